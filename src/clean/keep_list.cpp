@@ -1,0 +1,29 @@
+#include "clean/keep_list.h"
+
+namespace kelpa {
+
+std::string normalize_keep_path(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  while (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+
+bool matches_keep_list(std::string_view path, const std::vector<std::string>& keep_list) {
+  if (keep_list.empty()) return false;
+  std::string normalized = normalize_keep_path(path);
+  for (const auto& entry : keep_list) {
+    std::string kept = normalize_keep_path(entry);
+    if (kept.empty()) continue;
+    if (normalized == kept) return true;
+    if (normalized.size() > kept.size() && normalized.compare(0, kept.size(), kept) == 0 &&
+        normalized[kept.size()] == '/') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace kelpa

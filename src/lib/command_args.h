@@ -1,0 +1,42 @@
+// Reads a command's JSON arguments by their camelCase keys with the shell's exact error texts.
+// The first failure is kept; later reads do nothing, so a body is never run on partial input.
+//   {"paths": 3} as a list of texts => "invalid args `paths` for command `clean_files`:
+//                                       invalid type: integer `3`, expected a sequence"
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/records.h"
+
+namespace kelpa {
+
+class CommandArgs {
+ public:
+  CommandArgs(std::string_view command, const Json& args) : command_(command), args_(args) {}
+
+  bool boolean(std::string_view key);
+  uint64_t u64(std::string_view key);
+  std::string text(std::string_view key);
+  std::vector<std::string> texts(std::string_view key);
+  // Absent or null is none, not an error.
+  std::optional<std::vector<std::string>> optional_texts(std::string_view key);
+
+  bool ok() const { return !error_; }
+  const std::string& error() const { return *error_; }
+
+ private:
+  const Json* find(std::string_view key, bool optional);
+  void fail(std::string_view key, std::string_view detail);
+
+  std::string command_;
+  const Json& args_;
+  std::optional<std::string> error_;
+};
+
+std::string command_not_found_text(std::string_view command);
+
+}  // namespace kelpa

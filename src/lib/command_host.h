@@ -1,0 +1,40 @@
+// Where command bodies run: one serial thread for the commands that run one at a time in order,
+// and a thread per asynchronous task (start_scan, explore_path), so a cancel reaches a running scan
+// and the window keeps painting during a long clean.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kelpa {
+
+class CommandHost {
+ public:
+  CommandHost();
+  ~CommandHost();  // waits for every queued command and running task
+  CommandHost(const CommandHost&) = delete;
+  CommandHost& operator=(const CommandHost&) = delete;
+
+  void run_serial(std::function<void()> work);
+  void run_async(std::function<void()> work);
+  // Blocks until nothing is queued or running.
+  void wait_idle();
+
+ private:
+  void serial_loop();
+  void finish_one();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> queue_;
+  size_t outstanding_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> tasks_;
+  std::thread serial_;
+};
+
+}  // namespace kelpa

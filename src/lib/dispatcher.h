@@ -1,0 +1,22 @@
+// dispatch_command: the program's commands by name, their arguments read by camelCase keys, each
+// body run on the serial command thread or as an asynchronous task, and answered exactly once.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "lib/app.h"
+#include "lib/command_host.h"
+#include "lib/expected.h"
+#include "scan/records.h"
+
+namespace kelpa {
+
+// Resolves the page's pending call with a value, or rejects it with the error text.
+using Respond = std::function<void(Expected<Json>)>;
+
+// False when `name` is none of the program's commands: the caller rejects the call with
+// command_not_found_text and nothing runs.
+bool dispatch_command(App& app, CommandHost& host, std::string_view name, Json args, Respond respond);
+
+}  // namespace kelpa

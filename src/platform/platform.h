@@ -1,0 +1,99 @@
+// The operating-system boundary. Everything the core needs of the OS is one of these small
+// interfaces; each host (win32/, posix/) implements them and a test can build its own. Paths here
+// are Windows path texts (UTF-8, drive letters, '\' or '/'), whatever the host.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelpa::platform {
+
+// File attribute and reparse bits exactly as Windows reports them, so the core applies one rule.
+inline constexpr uint32_t kAttrDirectory = 0x10;
+inline constexpr uint32_t kAttrReparsePoint = 0x400;
+inline constexpr uint32_t kReparseTagNameSurrogate = 0x20000000;
+inline constexpr uint32_t kReparseTagSymlink = 0xA000000C;
+inline constexpr uint32_t kReparseTagMountPoint = 0xA0000003;
+
+// GetDriveTypeW's answers.
+enum class DriveType : uint32_t {
+  Unknown = 0,
+  NoRootDir = 1,
+  Removable = 2,
+  Fixed = 3,
+  Remote = 4,
+  CdRom = 5,
+  RamDisk = 6,
+};
+
+// One entry of a folder listing, as the find-file functions report it: no second metadata read.
+struct DirEntry {
+  std::string name;
+  uint32_t attributes = 0;
+  uint32_t reparse_tag = 0;  // meaningful only with kAttrReparsePoint
+  uint64_t length = 0;
+  uint64_t atime = 0;  // seconds since 1970, 0 for earlier
+  uint64_t mtime = 0;
+  // Bytes allocated on disk when the listing already knows them (the POSIX stand-in does); when
+  // absent the size-on-disk rule asks FileSystem::compressed_size.
+  std::optional<uint64_t> allocated;
+
+  bool is_directory() const { return attributes & kAttrDirectory; }
+  bool is_name_surrogate() const {
+    return (attributes & kAttrReparsePoint) && (reparse_tag & kReparseTagNameSurrogate);
+  }
+};
+
+struct FileMeta {
+  uint32_t attributes = 0;
+  uint32_t reparse_tag = 0;
+  uint64_t length = 0;
+  uint64_t atime = 0;
+  uint64_t mtime = 0;
+  std::optional<uint64_t> allocated;
+
+  bool is_directory() const { return attributes & kAttrDirectory; }
+  bool is_symlink() const {
+    return (attributes & kAttrReparsePoint) && (reparse_tag & kReparseTagNameSurrogate);
+  }
+};
+
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // nullopt when the variable is unset or its value is not valid text; "" when set but empty.
+  virtual std::optional<std::string> var(std::string_view name) const = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Calls visit once per entry ("." and ".." left out); false when the folder cannot be listed.
+  virtual bool list_dir(std::string_view path, const std::function<void(const DirEntry&)>& visit) const = 0;
+  virtual std::optional<FileMeta> metadata(std::string_view path, bool follow_links) const = 0;
+  // GetCompressedFileSizeW: the bytes the file occupies; nullopt when the call fails.
+  virtual std::optional<uint64_t> compressed_size(std::string_view path) const = 0;
+  virtual std::optional<std::string> read_link(std::string_view path) const = 0;
+  virtual DriveType drive_type(std::string_view root) const = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Whole seconds since 1970-01-01 UTC, 0 when the clock reads earlier.
+  virtual uint64_t wall_seconds() const = 0;
+  // A monotonic instant in nanoseconds from an arbitrary origin.
+  virtual uint64_t monotonic_ns() const = 0;
+};
+
+// The bundle the core receives by reference. Members are added as subsystems need them.
+struct Platform {
+  Environment& env;
+  FileSystem& fs;
+  Clock& clock;
+};
+
+}  // namespace kelpa::platform

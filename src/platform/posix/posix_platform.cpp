@@ -1,0 +1,135 @@
+#include "platform/posix/posix_platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/utf8.h"
+
+namespace kelpa::platform {
+namespace {
+
+uint64_t seconds_or_zero(const struct timespec& t) { return t.tv_sec > 0 ? static_cast<uint64_t>(t.tv_sec) : 0; }
+
+// A symbolic link is the stand-in for a name-surrogate reparse point.
+void fill_from_stat(const struct stat& st, uint32_t& attributes, uint32_t& tag, uint64_t& length, uint64_t& atime,
+                    uint64_t& mtime, std::optional<uint64_t>& allocated) {
+  attributes = 0;
+  tag = 0;
+  if (S_ISLNK(st.st_mode)) {
+    attributes |= kAttrReparsePoint;
+    tag = kReparseTagSymlink;
+  }
+  if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
+  length = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  atime = seconds_or_zero(st.st_atim);
+  mtime = seconds_or_zero(st.st_mtim);
+  allocated = static_cast<uint64_t>(st.st_blocks) * 512;
+}
+
+}  // namespace
+
+std::optional<std::string> PosixEnvironment::var(std::string_view name) const {
+  std::string key(name);
+  if (const char* value = std::getenv(key.c_str())) {
+    if (!is_valid_utf8(value)) return std::nullopt;
+    return std::string(value);
+  }
+  if (name == "USERPROFILE") {
+    const char* home = std::getenv("HOME");
+    if (home && *home && is_valid_utf8(home)) return drives_.to_windows(home);
+  }
+  return std::nullopt;
+}
+
+bool PosixFileSystem::list_dir(std::string_view path, const std::function<void(const DirEntry&)>& visit) const {
+  auto host = drives_.to_host(path);
+  if (!host) return false;
+  int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return false;
+  }
+  DirEntry entry;
+  while (struct dirent* d = ::readdir(dir)) {
+    const char* name = d->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    struct stat st;
+    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    entry.name = name;
+    fill_from_stat(st, entry.attributes, entry.reparse_tag, entry.length, entry.atime, entry.mtime, entry.allocated);
+    visit(entry);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+std::optional<FileMeta> PosixFileSystem::metadata(std::string_view path, bool follow_links) const {
+  auto host = drives_.to_host(path);
+  if (!host) return std::nullopt;
+  struct stat st;
+  int rc = follow_links ? ::stat(host->c_str(), &st) : ::lstat(host->c_str(), &st);
+  if (rc != 0) return std::nullopt;
+  FileMeta meta;
+  fill_from_stat(st, meta.attributes, meta.reparse_tag, meta.length, meta.atime, meta.mtime, meta.allocated);
+  return meta;
+}
+
+std::optional<uint64_t> PosixFileSystem::compressed_size(std::string_view path) const {
+  auto meta = metadata(path, true);
+  if (!meta) return std::nullopt;
+  return meta->allocated;
+}
+
+std::optional<std::string> PosixFileSystem::read_link(std::string_view path) const {
+  auto host = drives_.to_host(path);
+  if (!host) return std::nullopt;
+  std::string target(4096, '\0');
+  ssize_t n = ::readlink(host->c_str(), target.data(), target.size());
+  if (n < 0) return std::nullopt;
+  target.resize(static_cast<size_t>(n));
+  if (!target.empty() && target[0] == '/') {
+    if (auto windows = drives_.to_windows(target)) return windows;
+  }
+  for (char& c : target) {
+    if (c == '/') c = '\\';
+  }
+  return target;
+}
+
+DriveType PosixFileSystem::drive_type(std::string_view root) const {
+  if (root.size() < 2 || root[1] != ':') return DriveType::NoRootDir;
+  auto folder = drives_.folder(root[0]);
+  if (!folder) return DriveType::NoRootDir;
+  struct stat st;
+  if (::stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DriveType::NoRootDir;
+  return DriveType::Fixed;
+}
+
+uint64_t SystemClock::wall_seconds() const {
+  auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return s > 0 ? static_cast<uint64_t>(s) : 0;
+}
+
+uint64_t SystemClock::monotonic_ns() const {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+namespace {
+DriveTable drives_from_environment() {
+  const char* text = std::getenv("KELPA_DRIVES");
+  return DriveTable::parse(text ? text : "");
+}
+}  // namespace
+
+HostPlatform::HostPlatform()
+    : drives_(drives_from_environment()), env_(drives_), fs_(drives_), platform_{env_, fs_, clock_} {}
+
+}  // namespace kelpa::platform

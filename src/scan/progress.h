@@ -1,0 +1,45 @@
+// The running state of one measuring pass (a scan, an explorer listing, an auto-clean run): where
+// progress events go, how often, the byte total they carry and the cancel flag walkers poll.
+// Safe to share between the workers of one pass.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lib/app.h"
+
+namespace kelpa {
+
+inline constexpr uint64_t kProgressThrottleNs = 50'000'000;
+
+class ProgressContext {
+ public:
+  ProgressContext(EventSink& events, const platform::Clock& clock, const std::atomic<bool>& cancel,
+                  std::string event_name)
+      : events_(events), clock_(clock), cancel_(cancel), event_name_(std::move(event_name)),
+        last_emit_ns_(clock.monotonic_ns()) {}
+
+  bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+  uint64_t bytes_total() const { return total_.load(std::memory_order_relaxed); }
+  const std::atomic<bool>& cancel_flag() const { return cancel_; }
+
+  // Adds bytes to the running total, then emits the pass's event when more than 50 ms have passed
+  // since the last one. Concurrent callers race for the slot; exactly one of them emits.
+  void report(std::string_view path, uint64_t bytes);
+
+ private:
+  EventSink& events_;
+  const platform::Clock& clock_;
+  const std::atomic<bool>& cancel_;
+  std::string event_name_;
+  std::atomic<uint64_t> last_emit_ns_;
+  std::atomic<uint64_t> total_{0};
+};
+
+inline void report_scan_progress(ProgressContext& context, std::string_view path, uint64_t bytes) {
+  context.report(path, bytes);
+}
+
+}  // namespace kelpa

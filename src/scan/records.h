@@ -1,0 +1,122 @@
+// The records a scan answers and their exact JSON form: keys in declaration order, compact,
+// unsigned 64-bit sizes as integers, optional keys left out rather than written empty.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kelpa {
+
+using Json = nlohmann::ordered_json;
+
+enum class Reclaim : uint8_t { Free = 0, Costly = 1, Judgment = 2, ReportOnly = 3 };
+const char* reclaim_text(Reclaim r);
+
+struct SubItem {
+  std::string name;
+  std::string path;
+  uint64_t size = 0;
+  std::string type;  // "directory" or "file" (the explorer also uses "node_modules")
+  std::string confidence;
+};
+
+struct ScanItem {
+  std::string category_name;
+  std::string path;
+  uint64_t size = 0;
+  std::vector<SubItem> sub_items;
+  std::optional<std::string> explanation;
+  Reclaim reclaim = Reclaim::Free;
+};
+
+struct ScanCategory {
+  uint64_t size = 0;
+  std::vector<ScanItem> items;
+};
+
+struct FileEntry {
+  std::string name;
+  std::string path;
+  uint64_t size = 0;
+  std::string type = "file";
+  uint64_t atime = 0;
+  uint64_t mtime = 0;
+};
+
+struct FileCategory {
+  uint64_t size = 0;
+  std::vector<FileEntry> items;
+};
+
+struct Snapshot {
+  std::string id;
+  std::string name;
+  std::string date;
+  uint64_t size = 0;
+};
+
+struct SnapshotsCategory {
+  uint64_t size = 0;
+  std::vector<Snapshot> items;
+  bool supported = false;
+  bool requires_admin = false;
+};
+
+struct ScanResults {
+  ScanCategory system_junk;
+  ScanCategory trash;
+  ScanCategory developer_junk;
+  ScanCategory ai_junk;
+  ScanCategory ide_junk;
+  ScanCategory ai_app_junk;
+  ScanCategory creative_junk;
+  ScanCategory app_junk;
+  ScanCategory app_leftovers;
+  ScanCategory project_deps;
+  ScanCategory build_artifacts;
+  ScanCategory vm_images;
+  ScanCategory stale_toolchains;
+  ScanCategory orphaned_caches;
+  ScanCategory downloads_clutter;
+  ScanCategory git_refs;
+  ScanCategory startup_items;
+  ScanCategory agent_sessions;
+  ScanCategory simulators;
+  ScanCategory apple_device_files;
+  ScanCategory docker_data;
+  ScanCategory duplicates;
+  FileCategory large_files;
+  FileCategory old_files;
+  SnapshotsCategory snapshots;
+};
+
+struct ScanProgress {
+  std::string path;
+  uint64_t bytes_scanned = 0;
+};
+
+// One entry of the 22 ScanCategory fields, in JSON order, for code that treats them alike.
+struct CategoryField {
+  const char* key;
+  ScanCategory ScanResults::*member;
+};
+extern const CategoryField kScanCategoryFields[22];
+
+void to_json(Json& j, const SubItem& v);
+void to_json(Json& j, const ScanItem& v);
+void to_json(Json& j, const ScanCategory& v);
+void to_json(Json& j, const FileEntry& v);
+void to_json(Json& j, const FileCategory& v);
+void to_json(Json& j, const Snapshot& v);
+void to_json(Json& j, const SnapshotsCategory& v);
+void to_json(Json& j, const ScanResults& v);
+void to_json(Json& j, const ScanProgress& v);
+
+// Compact JSON text; invalid UTF-8 in a text becomes U+FFFD instead of failing.
+std::string to_json_text(const Json& j);
+
+}  // namespace kelpa

@@ -1,0 +1,51 @@
+#include "scan/scan_steps.h"
+
+#include "lib/host_services.h"
+#include "scan/path_helpers.h"
+#include "scan/win_path.h"
+
+namespace kelpa {
+namespace {
+
+void take_now(ScanState& s) { s.now = s.app.platform.clock.wall_seconds(); }
+
+// Downloads, Desktop and Documents of the home folder, then OneDrive's Desktop and Documents.
+void gather_user_roots(ScanState& s) {
+  for (const char* name : {"Downloads", "Desktop", "Documents"}) s.user_roots.push_back(win_path::join(s.home, name));
+  if (auto one_drive = non_empty_var(s.app.platform.env, "OneDrive")) {
+    for (const char* name : {"Desktop", "Documents"}) s.user_roots.push_back(win_path::join(*one_drive, name));
+  }
+}
+
+void find_project_roots(ScanState& s) { s.extra_roots = selected_extra_roots(s.app); }
+
+}  // namespace
+
+const std::array<ScanStep, kScanStepCount> kScanSteps = {{
+    {"Scanning System Junk...", nullptr},
+    {"Scanning Trash Bins...", nullptr},
+    {"Scanning Developer Junk...", nullptr},
+    {"Scanning AI & Python Caches...", nullptr},
+    {"Scanning IDE & Editor Caches...", nullptr},
+    {"Scanning AI Desktop Apps...", nullptr},
+    {"Scanning Creative & Design Caches...", nullptr},
+    {"Scanning Apps & Browsers...", nullptr},
+    {"Scanning Uninstalled App Leftovers...", nullptr},
+    {"Checking startup items...", take_now},
+    {"Scanning Large & Old Files...", gather_user_roots},
+    {"Finding duplicate files...", nullptr},
+    {"Scanning Idle Project Dependencies...", find_project_roots},
+    {"Scanning build output...", nullptr},
+    {"Scanning virtual machine images...", nullptr},
+    {"Checking installed toolchains...", nullptr},
+    {"Checking for orphaned tool caches...", nullptr},
+    {"Checking Xcode simulators...", nullptr},
+    {"Checking iPhone and iPad files...", nullptr},
+    {"Checking Docker...", nullptr},
+    {"Checking AI agent history...", nullptr},
+    {"Reviewing Downloads...", nullptr},
+    {"Checking repositories for dead git refs...", nullptr},
+    {"Checking local snapshots...", nullptr},
+}};
+
+}  // namespace kelpa

@@ -1,0 +1,196 @@
+#include "scan/win_path.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kelpa::win_path {
+namespace {
+
+bool is_drive_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// Splits off the next component; verbatim paths separate on '\' only.
+std::pair<std::string_view, std::string_view> next_component(std::string_view s, bool verbatim) {
+  size_t i = 0;
+  while (i < s.size() && !(verbatim ? s[i] == '\\' : is_separator(s[i]))) ++i;
+  if (i == s.size()) return {s, std::string_view{}};
+  return {s.substr(0, i), s.substr(i + 1)};
+}
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+int compare_text(std::string_view a, std::string_view b) {
+  int c = a.compare(b);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int compare_prefix(const Component& a, const Component& b) {
+  if (a.prefix_kind != b.prefix_kind) return a.prefix_kind < b.prefix_kind ? -1 : 1;
+  switch (a.prefix_kind) {
+    case PrefixKind::Disk:
+    case PrefixKind::VerbatimDisk:
+      return a.drive == b.drive ? 0 : (a.drive < b.drive ? -1 : 1);
+    default:
+      if (int c = compare_text(a.part1, b.part1)) return c;
+      return compare_text(a.part2, b.part2);
+  }
+}
+
+int compare_component(const Component& a, const Component& b) {
+  if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+  if (a.kind == ComponentKind::Prefix) return compare_prefix(a, b);
+  if (a.kind == ComponentKind::Normal) return compare_text(a.text, b.text);
+  return 0;
+}
+
+}  // namespace
+
+std::optional<Prefix> parse_prefix(std::string_view path) {
+  if (starts_with(path, "\\\\?\\")) {
+    std::string_view rest = path.substr(4);
+    if (starts_with(rest, "UNC\\")) {
+      auto [server, after_server] = next_component(rest.substr(4), true);
+      auto [share, unused] = next_component(after_server, true);
+      (void)unused;
+      std::string_view last = share.empty() ? server : share;
+      size_t len = static_cast<size_t>(last.data() + last.size() - path.data());
+      return Prefix{PrefixKind::VerbatimUnc, len, server, share};
+    }
+    auto [name, after] = next_component(rest, true);
+    size_t len = name.data() + name.size() - path.data();
+    if (name.size() == 2 && is_drive_letter(name[0]) && name[1] == ':') {
+      return Prefix{PrefixKind::VerbatimDisk, len, name, {}, upper(name[0])};
+    }
+    return Prefix{PrefixKind::Verbatim, len, name, {}};
+  }
+  if (path.size() >= 4 && is_separator(path[0]) && is_separator(path[1]) && path[2] == '.' &&
+      is_separator(path[3])) {
+    auto [name, after] = next_component(path.substr(4), false);
+    return Prefix{PrefixKind::DeviceNs, static_cast<size_t>(name.data() + name.size() - path.data()), name, {}};
+  }
+  if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
+    auto [server, after_server] = next_component(path.substr(2), false);
+    auto [share, after_share] = next_component(after_server, false);
+    if (server.empty() || share.empty()) return std::nullopt;
+    return Prefix{PrefixKind::Unc, static_cast<size_t>(share.data() + share.size() - path.data()), server, share};
+  }
+  if (path.size() >= 2 && is_drive_letter(path[0]) && path[1] == ':') {
+    return Prefix{PrefixKind::Disk, 2, path.substr(0, 2), {}, upper(path[0])};
+  }
+  return std::nullopt;
+}
+
+std::vector<Component> components(std::string_view path) {
+  std::vector<Component> out;
+  std::optional<Prefix> prefix = parse_prefix(path);
+  bool verbatim = prefix && (prefix->kind == PrefixKind::Verbatim || prefix->kind == PrefixKind::VerbatimUnc ||
+                             prefix->kind == PrefixKind::VerbatimDisk);
+  auto sep = [&](char c) { return verbatim ? c == '\\' : is_separator(c); };
+  std::string_view rest = path;
+  if (prefix) {
+    Component c{ComponentKind::Prefix, path.substr(0, prefix->length)};
+    c.prefix_kind = prefix->kind;
+    c.part1 = prefix->part1;
+    c.part2 = prefix->part2;
+    c.drive = prefix->drive;
+    out.push_back(c);
+    rest = path.substr(prefix->length);
+  }
+  bool physical_root = !rest.empty() && sep(rest[0]);
+  bool implicit_root = prefix && prefix->kind != PrefixKind::Disk;
+  if (physical_root || implicit_root) {
+    out.push_back({ComponentKind::RootDir, physical_root ? rest.substr(0, 1) : std::string_view{}});
+  }
+  if (physical_root) rest.remove_prefix(1);
+  bool first = true;
+  while (!rest.empty()) {
+    size_t i = 0;
+    while (i < rest.size() && !sep(rest[i])) ++i;
+    std::string_view name = rest.substr(0, i);
+    rest.remove_prefix(i < rest.size() ? i + 1 : i);
+    if (name.empty()) {
+      first = false;
+      continue;
+    }
+    if (name == ".") {
+      // "." opens a relative path as a component of its own; elsewhere it means nothing,
+      // except in verbatim paths where every name is literal.
+      bool opens_relative = first && !physical_root && !implicit_root;
+      if (verbatim || opens_relative) out.push_back({ComponentKind::CurDir, name});
+    } else if (name == "..") {
+      out.push_back({ComponentKind::ParentDir, name});
+    } else {
+      out.push_back({ComponentKind::Normal, name});
+    }
+    first = false;
+  }
+  return out;
+}
+
+std::string join(std::string_view base, std::string_view relative) {
+  std::string out(base);
+  bool bare_drive = base.size() == 2 && is_drive_letter(base[0]) && base[1] == ':';
+  if (!base.empty() && !is_separator(base.back()) && !bare_drive) out.push_back('\\');
+  out.append(relative);
+  return out;
+}
+
+std::optional<std::string_view> file_name(std::string_view path) {
+  auto comps = components(path);
+  if (comps.empty() || comps.back().kind != ComponentKind::Normal) return std::nullopt;
+  return comps.back().text;
+}
+
+std::optional<std::string_view> parent(std::string_view path) {
+  auto comps = components(path);
+  if (comps.empty()) return std::nullopt;
+  const Component& last = comps.back();
+  if (last.kind == ComponentKind::Prefix || last.kind == ComponentKind::RootDir) return std::nullopt;
+  if (comps.size() == 1) return path.substr(0, 0);
+  // The parent ends where the previous component ends: after a root keep the root separator.
+  const Component& prev = comps[comps.size() - 2];
+  size_t end;
+  if (prev.kind == ComponentKind::RootDir) {
+    end = prev.text.empty() ? static_cast<size_t>(comps.front().text.size()) : static_cast<size_t>(prev.text.data() - path.data() + 1);
+  } else {
+    end = static_cast<size_t>(prev.text.data() + prev.text.size() - path.data());
+  }
+  return path.substr(0, end);
+}
+
+bool has_root(std::string_view path) {
+  for (const auto& c : components(path)) {
+    if (c.kind == ComponentKind::RootDir) return true;
+    if (c.kind != ComponentKind::Prefix) break;
+  }
+  return false;
+}
+
+bool is_absolute(std::string_view path) {
+  auto prefix = parse_prefix(path);
+  if (!prefix) return false;
+  return prefix->kind != PrefixKind::Disk || has_root(path);
+}
+
+int compare_paths(std::string_view a, std::string_view b) {
+  auto ca = components(a);
+  auto cb = components(b);
+  size_t n = std::min(ca.size(), cb.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (int c = compare_component(ca[i], cb[i])) return c;
+  }
+  if (ca.size() == cb.size()) return 0;
+  return ca.size() < cb.size() ? -1 : 1;
+}
+
+bool starts_with_components(std::string_view path, std::string_view ancestor) {
+  auto cp = components(path);
+  auto ca = components(ancestor);
+  if (ca.size() > cp.size()) return false;
+  for (size_t i = 0; i < ca.size(); ++i) {
+    if (compare_component(cp[i], ca[i]) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace kelpa::win_path

@@ -1,0 +1,67 @@
+// Windows path texts: UTF-8 strings under Windows rules, on every host. The one place that splits,
+// joins and compares them; std::filesystem::path is never used for these (on Linux it treats '\'
+// as an ordinary letter).
+//
+//   join("C:\\Users\\me", "AppData/Local")  => "C:\\Users\\me\\AppData/Local"
+//   join("C:", "x")                         => "C:x"
+//   file_name("C:\\a\\b\\")                 => "b"
+//   file_name("C:\\")                       => nullopt
+//   parent("C:\\a\\b")                      => "C:\\a"
+//   paths_equal("C:\\a\\.\\b", "c:/a//b/") => true
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelpa::win_path {
+
+enum class PrefixKind { Verbatim, VerbatimUnc, VerbatimDisk, DeviceNs, Unc, Disk };
+
+// Kinds in the order that path order ranks them when two components differ in kind.
+enum class ComponentKind { Prefix, RootDir, CurDir, ParentDir, Normal };
+
+struct Component {
+  ComponentKind kind;
+  std::string_view text;  // the component as written (for a prefix, the whole prefix text)
+  // For prefixes: the parts that identify it (drive letter upper-cased, server, share, name).
+  PrefixKind prefix_kind = PrefixKind::Disk;
+  std::string_view part1;
+  std::string_view part2;
+  char drive = 0;
+};
+
+struct Prefix {
+  PrefixKind kind;
+  size_t length;  // bytes of the prefix text
+  std::string_view part1;
+  std::string_view part2;
+  char drive = 0;  // upper-case letter for Disk and VerbatimDisk
+};
+
+inline bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::optional<Prefix> parse_prefix(std::string_view path);
+std::vector<Component> components(std::string_view path);
+
+// The platform's join: the relative text is appended unchanged, with '\' between unless the base
+// is empty, ends in a separator, or is a bare drive such as "C:".
+std::string join(std::string_view base, std::string_view relative);
+
+// The last component when it is a name; nullopt for a root, a prefix alone, or a path ending in "..".
+std::optional<std::string_view> file_name(std::string_view path);
+// The path without its last component; nullopt for a root, a prefix alone or an empty path.
+std::optional<std::string_view> parent(std::string_view path);
+bool has_root(std::string_view path);
+// Has a prefix, and a root wherever that prefix can have one (so "C:x" is not absolute).
+bool is_absolute(std::string_view path);
+
+// Path order: component by component as the Windows rules split a path.
+int compare_paths(std::string_view a, std::string_view b);
+inline bool paths_equal(std::string_view a, std::string_view b) { return compare_paths(a, b) == 0; }
+// True when every component of `ancestor` equals the matching leading component of `path`
+// (an equal path counts).
+bool starts_with_components(std::string_view path, std::string_view ancestor);
+
+}  // namespace kelpa::win_path

@@ -1,0 +1,64 @@
+#include "platform/posix/posix_platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "support/fakes.h"
+
+namespace kelpa::platform {
+namespace {
+
+using kelpa::testing::TempDir;
+
+TEST(PosixEnvironment, TellsUnsetEmptyAndSetApartAndDerivesUserProfile) {
+  auto table = DriveTable::parse("H=/home");
+  PosixEnvironment env(table);
+  ::setenv("KELPA_TEST_EMPTY", "", 1);
+  ::setenv("KELPA_TEST_SET", "v", 1);
+  ::setenv("KELPA_TEST_BAD", "\xff", 1);
+  ::unsetenv("KELPA_TEST_UNSET");
+  EXPECT_EQ(env.var("KELPA_TEST_EMPTY"), "");
+  EXPECT_EQ(env.var("KELPA_TEST_SET"), "v");
+  EXPECT_EQ(env.var("KELPA_TEST_BAD"), std::nullopt);
+  EXPECT_EQ(env.var("KELPA_TEST_UNSET"), std::nullopt);
+
+  const char* saved = std::getenv("USERPROFILE");
+  std::string saved_value = saved ? saved : "";
+  ::unsetenv("USERPROFILE");
+  ::setenv("HOME", "/home/ana", 1);
+  EXPECT_EQ(env.var("USERPROFILE"), "H:\\ana");
+  if (saved) ::setenv("USERPROFILE", saved_value.c_str(), 1);
+}
+
+TEST(PosixFileSystem, ListsEntriesWithTheirKindFromOneCall) {
+  TempDir dir;
+  auto table = DriveTable::parse("T=" + dir.str());
+  PosixFileSystem fs(table);
+  std::filesystem::create_directory(dir.path() / "sub");
+  std::ofstream(dir.path() / "file.bin") << std::string(5000, 'x');
+  std::filesystem::create_directory_symlink(dir.path() / "sub", dir.path() / "link");
+
+  std::map<std::string, DirEntry> seen;
+  ASSERT_TRUE(fs.list_dir("T:\\", [&](const DirEntry& e) { seen[e.name] = e; }));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(seen["sub"].is_directory());
+  EXPECT_FALSE(seen["sub"].is_name_surrogate());
+  EXPECT_EQ(seen["file.bin"].length, 5000u);
+  EXPECT_FALSE(seen["file.bin"].is_directory());
+  EXPECT_GE(*seen["file.bin"].allocated, 4096u);
+  EXPECT_TRUE(seen["link"].is_name_surrogate());
+  EXPECT_FALSE(seen["link"].is_directory());
+
+  EXPECT_TRUE(fs.metadata("T:\\link", true)->is_directory());
+  EXPECT_TRUE(fs.metadata("T:\\link", false)->is_symlink());
+  EXPECT_EQ(fs.read_link("T:\\link"), "T:\\sub");
+  EXPECT_FALSE(fs.list_dir("T:\\missing", [](const DirEntry&) {}));
+  EXPECT_FALSE(fs.list_dir("Q:\\", [](const DirEntry&) {}));
+  EXPECT_EQ(fs.drive_type("T:\\"), DriveType::Fixed);
+  EXPECT_EQ(fs.drive_type("Q:\\"), DriveType::NoRootDir);
+}
+
+}  // namespace
+}  // namespace kelpa::platform

@@ -1,0 +1,79 @@
+#include "scan/keep_filter.h"
+
+#include <gtest/gtest.h>
+
+#include "clean/keep_list.h"
+
+namespace kelpa {
+namespace {
+
+TEST(KeepList, MatchesAnEntryAndWhatLiesUnderIt) {
+  struct Case { const char* path; std::vector<std::string> keep; bool kept; };
+  const Case cases[] = {
+      {"C:\\me\\app", {}, false},
+      {"C:\\me\\app", {"C:\\me\\app"}, true},
+      {"C:\\me\\app\\cache", {"C:/me/app/"}, true},
+      {"C:\\me\\application", {"C:\\me\\app"}, false},
+      {"C:\\me\\App", {"C:\\me\\app"}, false},
+      {"C:\\me\\app", {"\\\\//"}, false},
+      {"C:\\me\\app", {"", "C:\\me"}, true},
+      {"recyclebin://all", {"recyclebin://all"}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(matches_keep_list(c.path, c.keep), c.kept) << c.path;
+}
+
+ScanItem item(std::string path, std::vector<std::pair<std::string, uint64_t>> rows) {
+  ScanItem it{"x", std::move(path), 0, {}, std::nullopt, Reclaim::Free};
+  for (auto& [p, size] : rows) {
+    it.sub_items.push_back({p, p, size, "directory", ""});
+    it.size += size;
+  }
+  return it;
+}
+
+TEST(KeepFilter, EmptyListLeavesResultsAsBuilt) {
+  ScanResults results;
+  results.system_junk.items.push_back(item("C:\\h\\Temp", {{"C:\\h\\Temp\\a", 1}}));
+  results.system_junk.items.push_back(item("C:\\h\\history", {}));
+  results.system_junk.size = 99;  // a total the builder chose is not recomputed
+  drop_kept_items(results, {});
+  EXPECT_EQ(results.system_junk.items.size(), 2u);
+  EXPECT_EQ(results.system_junk.size, 99u);
+}
+
+TEST(KeepFilter, DropsKeptItemsAndRowsAndRecomputesTotals) {
+  ScanResults results;
+  results.app_junk.items.push_back(item("C:\\me\\app", {{"C:\\me\\app\\cache", 10}}));
+  results.app_junk.items.push_back(
+      item("C:\\me\\other", {{"C:\\me\\other\\a", 5}, {"C:\\me\\other\\b", 7}, {"C:\\me\\other\\c", 1}}));
+  results.app_junk.items.push_back(item("C:\\me\\all-kept", {{"C:\\me\\all-kept\\x", 3}}));
+  results.app_junk.items.push_back(item("C:\\me\\history", {}));  // information only, nothing to select
+  results.large_files.items = {{"a", "C:\\me\\a.iso", 100}, {"b", "C:\\me\\b.iso", 50}};
+  results.old_files.items = {{"a", "C:\\me\\a.iso", 100}};
+  Snapshot snap{"{1}", "n", "d", 9};
+  results.snapshots.items.push_back(snap);
+
+  drop_kept_items(results, {"C:\\me\\app", "C:\\me\\other\\b", "C:\\me\\all-kept\\x", "C:\\me\\a.iso"});
+
+  ASSERT_EQ(results.app_junk.items.size(), 2u);
+  const ScanItem& other = results.app_junk.items[0];
+  EXPECT_EQ(other.path, "C:\\me\\other");
+  ASSERT_EQ(other.sub_items.size(), 2u);
+  EXPECT_EQ(other.size, 6u);
+  EXPECT_EQ(results.app_junk.items[1].path, "C:\\me\\history");
+  EXPECT_EQ(results.app_junk.size, 6u);
+  EXPECT_EQ(results.large_files.items.size(), 1u);
+  EXPECT_EQ(results.large_files.size, 50u);
+  EXPECT_TRUE(results.old_files.items.empty());
+  EXPECT_EQ(results.snapshots.items.size(), 1u);
+}
+
+TEST(KeepFilter, AnInformationOnlyItemGoesOnlyWhenItsOwnPathIsKept) {
+  ScanItem history = item("C:\\me\\history", {});
+  history.size = 500;
+  EXPECT_TRUE(filter_kept_sub_items({""}, history));
+  EXPECT_FALSE(filter_kept_sub_items({"C:\\me"}, history));
+}
+
+}  // namespace
+}  // namespace kelpa

@@ -1,0 +1,114 @@
+#include "scan/win_path.h"
+
+#include <gtest/gtest.h>
+
+namespace kelpa::win_path {
+namespace {
+
+TEST(WinPathJoin, FollowsThePlatformRule) {
+  struct Case { const char* base; const char* rel; const char* joined; };
+  const Case cases[] = {
+      {"C:\\Users\\me", "AppData/Local", "C:\\Users\\me\\AppData/Local"},
+      {"C:\\Users\\me\\", "x", "C:\\Users\\me\\x"},
+      {"C:\\Users\\me/", "x", "C:\\Users\\me/x"},
+      {"C:", "x", "C:x"},
+      {"", "AppData/Local", "AppData/Local"},
+      {"\\\\server\\share", "dir", "\\\\server\\share\\dir"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(join(c.base, c.rel), c.joined) << c.base << " + " << c.rel;
+}
+
+TEST(WinPathFileName, IsTheLastNameOrNothing) {
+  struct Case { const char* path; std::optional<std::string_view> name; };
+  const Case cases[] = {
+      {"C:\\a\\b", "b"},
+      {"C:\\a\\b\\", "b"},
+      {"C:/a//b/.", "b"},
+      {"C:\\", std::nullopt},
+      {"C:", std::nullopt},
+      {"D:\\x\\..", std::nullopt},
+      {"\\\\server\\share", std::nullopt},
+      {"\\\\server\\share\\f.txt", "f.txt"},
+      {"\\\\?\\C:\\a\\b", "b"},
+      {"\\\\?\\C:\\a\\.", std::nullopt},  // "." is literal in verbatim paths, and no name
+      {"relative", "relative"},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto got = file_name(c.path);
+    EXPECT_EQ(got, c.name) << c.path;
+  }
+}
+
+TEST(WinPathParent, DropsTheLastComponent) {
+  struct Case { const char* path; std::optional<std::string_view> parent; };
+  const Case cases[] = {
+      {"C:\\a\\b", "C:\\a"},
+      {"C:\\a\\b\\", "C:\\a"},
+      {"C:\\a", "C:\\"},
+      {"C:\\", std::nullopt},
+      {"a", ""},
+      {"\\\\server\\share\\x", "\\\\server\\share\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parent(c.path), c.parent) << c.path;
+}
+
+TEST(WinPathPrefix, RecognisesEveryForm) {
+  struct Case { const char* path; std::optional<PrefixKind> kind; };
+  const Case cases[] = {
+      {"C:\\x", PrefixKind::Disk},
+      {"c:", PrefixKind::Disk},
+      {"\\\\server\\share\\x", PrefixKind::Unc},
+      {"//server/share/x", PrefixKind::Unc},
+      {"\\\\?\\C:\\x", PrefixKind::VerbatimDisk},
+      {"\\\\?\\UNC\\server\\share", PrefixKind::VerbatimUnc},
+      {"\\\\?\\GLOBALROOT", PrefixKind::Verbatim},
+      {"\\\\.\\COM1", PrefixKind::DeviceNs},
+      {"\\\\server", std::nullopt},
+      {"\\x", std::nullopt},
+      {"1:\\x", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto p = parse_prefix(c.path);
+    EXPECT_EQ(p ? std::optional(p->kind) : std::nullopt, c.kind) << c.path;
+  }
+}
+
+TEST(WinPathCompare, EqualSpellingsOfOnePath) {
+  const char* same[] = {"C:\\a\\b", "c:/a//b/", "C:\\a\\.\\b", "C:/a/b/."};
+  for (const char* p : same) EXPECT_TRUE(paths_equal("C:\\a\\b", p)) << p;
+  EXPECT_FALSE(paths_equal("C:\\a\\b", "C:\\A\\b"));
+  EXPECT_FALSE(paths_equal("C:\\a\\b", "\\\\?\\C:\\a\\b"));
+  EXPECT_FALSE(paths_equal("C:\\a", "C:a"));
+}
+
+TEST(WinPathCompare, OrdersComponentByComponent) {
+  // Path order, not text order: the name "a" is shorter than the name "a b".
+  EXPECT_LT(compare_paths("C:\\Users\\a\\b", "C:\\Users\\a b"), 0);
+  EXPECT_LT(compare_paths("C:\\Zeta", "C:\\alpha"), 0);
+  EXPECT_LT(compare_paths("C:\\a", "C:\\a\\b"), 0);
+  // Prefix kinds rank verbatim forms first and plain drives last.
+  EXPECT_LT(compare_paths("\\\\?\\C:\\x", "C:\\x"), 0);
+  EXPECT_LT(compare_paths("\\\\server\\share", "C:\\x"), 0);
+  EXPECT_GT(compare_paths("D:\\", "c:\\"), 0);
+  // A rooted path ranks before a relative one on the same drive ("C:\x" has a root, "C:x" not).
+  EXPECT_LT(compare_paths("C:\\x", "C:x"), 0);
+}
+
+TEST(WinPathCompare, LeadingComponents) {
+  EXPECT_TRUE(starts_with_components("C:\\p\\target", "c:/p"));
+  EXPECT_TRUE(starts_with_components("C:\\p", "C:\\p\\"));
+  EXPECT_FALSE(starts_with_components("C:\\project", "C:\\p"));
+}
+
+TEST(WinPathAbsolute, NeedsAPrefixAndARoot) {
+  EXPECT_TRUE(is_absolute("C:\\Users\\me"));
+  EXPECT_TRUE(is_absolute("\\\\server\\share"));
+  EXPECT_FALSE(is_absolute("C:Users"));
+  EXPECT_FALSE(is_absolute("\\Users\\me"));
+  EXPECT_FALSE(is_absolute("Users"));
+  EXPECT_FALSE(is_absolute(""));
+}
+
+}  // namespace
+}  // namespace kelpa::win_path

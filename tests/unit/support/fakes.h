@@ -1,0 +1,79 @@
+// Test doubles at the platform boundary only: an environment from a table, a clock the test moves,
+// an event sink that records what it is given, and a temporary folder that cleans up after itself.
+#pragma once
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/app.h"
+#include "platform/platform.h"
+
+namespace kelpa::testing {
+
+class MapEnvironment final : public platform::Environment {
+ public:
+  MapEnvironment() = default;
+  MapEnvironment(std::initializer_list<std::pair<const std::string, std::string>> values) : values_(values) {}
+  std::optional<std::string> var(std::string_view name) const override {
+    auto it = values_.find(std::string(name));
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+  }
+  void set(const std::string& name, const std::string& value) { values_[name] = value; }
+  void unset(const std::string& name) { values_.erase(name); }
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+class ManualClock final : public platform::Clock {
+ public:
+  uint64_t wall_seconds() const override { return wall; }
+  uint64_t monotonic_ns() const override { return mono; }
+  uint64_t wall = 1'700'000'000;
+  uint64_t mono = 1'000'000'000;
+};
+
+class RecordingSink final : public EventSink {
+ public:
+  void emit(std::string_view event, const Json& payload) override {
+    std::lock_guard lock(mutex);
+    events.emplace_back(std::string(event), payload);
+  }
+  std::vector<Json> payloads(std::string_view event) {
+    std::lock_guard lock(mutex);
+    std::vector<Json> out;
+    for (auto& [name, payload] : events) {
+      if (name == event) out.push_back(payload);
+    }
+    return out;
+  }
+  std::mutex mutex;
+  std::vector<std::pair<std::string, Json>> events;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelpa-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace kelpa::testing

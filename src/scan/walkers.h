@@ -1,0 +1,40 @@
+// The shared folder walkers and sizers. They measure space on disk, never enter or count a
+// name-surrogate reparse point (symbolic link, junction, mount point) found inside a folder, can
+// leave out ".git" and "node_modules", respect the in-use rule, and never fail: whatever cannot be
+// read counts as nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "scan/progress.h"
+#include "scan/records.h"
+
+namespace kelpa {
+
+struct SizeAndFiles {
+  uint64_t bytes = 0;
+  uint32_t files = 0;
+};
+
+// Recursive size with progress and cancellation; depth > 16 or a set cancel flag answers (0, 0).
+SizeAndFiles dir_size_with_progress(const platform::Platform& platform, std::string_view folder,
+                                    ProgressContext& context, uint32_t depth, bool skip_node_modules);
+// Recursive size without progress, cancellation or skip names.
+uint64_t dir_size_on_disk(const platform::Platform& platform, std::string_view folder, uint32_t depth);
+// A location as the sum of its direct children, each child that counts a SubItem, largest first.
+std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platform& platform,
+                                                           std::string_view location, ProgressContext& context,
+                                                           bool skip_node_modules);
+// One file or folder after the in-use rule.
+uint64_t path_size_checked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
+                           bool skip_node_modules);
+// One row for one path; none when it measures 0.
+std::optional<SubItem> sub_item_for_path(const platform::Platform& platform, std::string_view path,
+                                         ProgressContext& context, bool skip_node_modules);
+
+}  // namespace kelpa

@@ -30,18 +30,6 @@ export interface AppPage {
   close(): Promise<void>;
 }
 
-type FakeHandle = {
-  calls: FakeCall[];
-  emit(e: string, p: unknown): void;
-  answer(c: string, v: unknown): void;
-  fail(c: string, t: string): void;
-  pendingCount(c: string): number;
-};
-declare global {
-  interface Window {
-    __fakeHost: FakeHandle;
-  }
-}
 
 export async function openApp(url: string, script: FakeHostScript, init?: () => void): Promise<AppPage> {
   const profile = await mkdtemp(join(tmpdir(), "kelpa-ui-chromium-"));

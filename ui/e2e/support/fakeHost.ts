@@ -12,12 +12,27 @@ export interface FakeCall {
   args: Record<string, unknown>;
 }
 
+export interface FakeHandle {
+  calls: FakeCall[];
+  emit(event: string, payload: unknown): void;
+  listenerCount(event: string): number;
+  pendingCount(cmd: string): number;
+  answer(cmd: string, value: unknown): void;
+  fail(cmd: string, text: string): void;
+}
+
+declare global {
+  interface Window {
+    __fakeHost: FakeHandle;
+  }
+}
+
 /** Runs in the page before its scripts (through addInitScript); keep it self-contained. */
 export function installFakeHost(script: FakeHostScript): void {
   type Pending = { cmd: string; resolve: (v: unknown) => void; reject: (e: unknown) => void };
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
   const pending: Pending[] = [];
-  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+  const calls: FakeCall[] = [];
   const settle = (cmd: string): Pending => {
     const index = pending.findIndex((p) => p.cmd === cmd);
     if (index < 0) throw new Error(`no pending ${cmd}`);

@@ -10,7 +10,18 @@ const windowsUserAgent =
 export default defineConfig({
   plugins: [react()],
   server: { port: 5173, strictPort: true },
-  build: { outDir: "dist", emptyOutDir: true, assetsInlineLimit: 0 },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    rollupOptions: {
+      output: {
+        entryFileNames: "assets/main-[hash].js",
+        assetFileNames: (asset) =>
+          asset.names.some((name) => name.endsWith(".css")) ? "assets/main-[hash][extname]" : "assets/[name]-[hash][extname]",
+      },
+    },
+  },
   test: {
     environment: "jsdom",
     environmentOptions: { jsdom: { userAgent: windowsUserAgent } },

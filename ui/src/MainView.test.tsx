@@ -92,6 +92,18 @@ describe("the main view", () => {
     expect(fake.calls.filter((c) => c.cmd === "start_scan")).toHaveLength(1);
   });
 
+  test("starting again while a scan runs shows that scan instead of a second one", async () => {
+    const fake = host();
+    const user = userEvent.setup();
+    render(<MainView />);
+    await user.click(screen.getByRole("button", { name: "Start Scan" }));
+    await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
+    await user.click(screen.getByRole("button", { name: "Dashboard" }));
+    await user.click(screen.getByRole("button", { name: "Start Scan" }));
+    expect(heading()).toBe("Scanning");
+    expect(fake.calls.filter((c) => c.cmd === "start_scan" || c.cmd === "list_volumes")).toHaveLength(2);
+  });
+
   test("a card opens its goal focused on its group", async () => {
     host();
     sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));

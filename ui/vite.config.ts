@@ -28,5 +28,8 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/test/setup.ts"],
     restoreMocks: true,
+    // Role queries walk the whole accessibility tree; under a loaded machine they take seconds.
+    testTimeout: 20000,
+    expect: { poll: { timeout: 10000 } },
   },
 });

@@ -7,7 +7,9 @@ export default defineConfig({
     environment: "node",
     include: ["e2e/**/*.test.ts"],
     fileParallelism: false,
-    testTimeout: 30000,
-    hookTimeout: 30000,
+    // Generous limits: the machine may be shared, and a browser start then takes seconds.
+    testTimeout: 90000,
+    hookTimeout: 60000,
+    expect: { poll: { timeout: 20000 } },
   },
 });

@@ -67,6 +67,19 @@ describe("the page in the window", () => {
     const settings = await page.evaluate(() => JSON.parse(localStorage.getItem("kelpaSettings") ?? "null"));
     expect(settings).toEqual({ skipNodeModules: true, ignoreSystemWriteFailures: true, scanSnapshots: false, keepPaths: [] });
 
+    const look = () =>
+      page.evaluate(() => {
+        const style = getComputedStyle(document.documentElement);
+        return [style.getPropertyValue("--bg-primary"), style.getPropertyValue("--color-cyan")].map((v) => v.trim());
+      });
+    await page.evaluate(() => document.documentElement.removeAttribute("data-theme"));
+    expect(await look()).toEqual(["#0a0a0c", "#06b6d4"]);
+    await page.evaluate(() => document.documentElement.setAttribute("data-theme", "light"));
+    expect(await look()).toEqual(["#fbfbfd", "#007aff"]);
+    // Only the content area scrolls, never the page.
+    expect(await page.evaluate(() => document.scrollingElement!.scrollHeight <= window.innerHeight)).toBe(true);
+    expect(await page.locator(".panel-content").evaluate((el) => el.scrollHeight > el.clientHeight)).toBe(true);
+
     await expect.poll(() => page.locator(".monitor-intro").count()).toBe(1);
     await screenshotBothThemes(page, "dashboard-first-start");
     await page.getByRole("button", { name: "Not now" }).click();

@@ -31,19 +31,39 @@ export interface AppPage {
 }
 
 
-export async function openApp(url: string, script: FakeHostScript, init?: () => void): Promise<AppPage> {
+export interface LaunchedPage {
+  context: BrowserContext;
+  page: Page;
+  close(): Promise<void>;
+}
+
+/** A fresh profile; `prepare` installs the host's bridge before the page loads. */
+export async function launchPage(url: string, prepare: (context: BrowserContext) => Promise<void>): Promise<LaunchedPage> {
   const profile = await mkdtemp(join(tmpdir(), "kelpa-ui-chromium-"));
-  const context: BrowserContext = await chromium.launchPersistentContext(profile, {
+  const context = await chromium.launchPersistentContext(profile, {
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: chromiumArgs,
     userAgent: windowsUserAgent,
     viewport: { width: 1280, height: 800 },
   });
-  await context.addInitScript(installFakeHost, script);
-  if (init) await context.addInitScript(init);
+  await prepare(context);
   const page = context.pages()[0] ?? (await context.newPage());
   await page.goto(url);
+  return {
+    context,
+    page,
+    async close() {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function openApp(url: string, script: FakeHostScript): Promise<AppPage> {
+  const { page, close } = await launchPage(url, async (context) => {
+    await context.addInitScript(installFakeHost, script);
+  });
   return {
     page,
     calls: () => page.evaluate(() => window.__fakeHost.calls),
@@ -51,9 +71,6 @@ export async function openApp(url: string, script: FakeHostScript, init?: () => 
     answer: (cmd, value) => page.evaluate(([c, v]) => window.__fakeHost.answer(c as string, v), [cmd, value] as const),
     fail: (cmd, text) => page.evaluate(([c, t]) => window.__fakeHost.fail(c, t), [cmd, text] as const),
     pendingCount: (cmd) => page.evaluate((c) => window.__fakeHost.pendingCount(c), cmd),
-    async close() {
-      await context.close();
-      await rm(profile, { recursive: true, force: true });
-    },
+    close,
   };
 }

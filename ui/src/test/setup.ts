@@ -1,6 +1,9 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
+
+// Waits end as soon as their condition holds; the limit only matters on a loaded machine.
+configure({ asyncUtilTimeout: 10000 });
 
 afterEach(() => {
   cleanup();

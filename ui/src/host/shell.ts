@@ -12,18 +12,6 @@ export async function appVersion(): Promise<string> {
   }
 }
 
-export function autostartIsEnabled(): Promise<boolean> {
-  return invoke<boolean>("shell_autostart_is_enabled");
-}
-
-export async function setAutostart(on: boolean): Promise<void> {
-  await invoke(on ? "shell_autostart_enable" : "shell_autostart_disable");
-}
-
-export async function restartApp(): Promise<void> {
-  await invoke("shell_restart");
-}
-
 /** Hands a web or mail link to the default handler; outside the host, a new tab that cannot reach back. */
 export async function openExternalUrl(url: string): Promise<void> {
   if (inAppHost()) {

@@ -57,10 +57,6 @@ export function readScanSettings(): ScanSettings {
   return mergeScanSettings(readJson(localStorage, storageKeys.settings));
 }
 
-export function isFirstRun(): boolean {
-  return localStorage.getItem(storageKeys.settings) === null;
-}
-
 export function writeScanSettings(settings: ScanSettings): void {
   localStorage.setItem(storageKeys.settings, JSON.stringify(settings));
 }
@@ -69,8 +65,6 @@ export function writeScanSettings(settings: ScanSettings): void {
 export function keepPathsOf(settings: ScanSettings): string[] {
   return Array.isArray(settings.keepPaths) ? settings.keepPaths : [];
 }
-
-export type ThemeChoice = "light" | "dark" | "system";
 
 export function readTheme(): string {
   return localStorage.getItem(storageKeys.theme) ?? "system";
@@ -181,8 +175,6 @@ export function addCleanHistoryEntry(
   }
   return next;
 }
-
-export const restorableViews = ["results", "dashboard", "settings"] as const;
 
 export function readSessionJson(key: string): unknown {
   return readJson(sessionStorage, key);

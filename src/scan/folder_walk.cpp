@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -142,7 +143,12 @@ class Walk {
 
   void start_helpers_when_worthwhile() {
     if (!helpers_.empty() || threads_ == 1 || queued_.load() < 2) return;
-    for (unsigned i = 1; i < threads_; ++i) helpers_.emplace_back([this, i] { work(i); });
+    // A thread the system refuses only leaves fewer workers: the queues of helpers that never ran
+    // stay empty, and measuring must not fail.
+    try {
+      for (unsigned i = 1; i < threads_; ++i) helpers_.emplace_back([this, i] { work(i); });
+    } catch (const std::system_error&) {
+    }
   }
 
   const platform::Platform& platform_;

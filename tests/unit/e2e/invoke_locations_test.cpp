@@ -129,7 +129,8 @@ TEST_F(InvokeLocations, FillsEveryKnownLocationCategoryWithMeasuredExplainedItem
     std::vector<std::string> rows;
     for (const auto& row : item["subItems"]) rows.push_back(row["name"]);
     EXPECT_EQ(rows, e.rows) << e.name;
-    auto description = item_description(e.name == "Orphaned Code Workspaces" ? "Orphaned Editor Workspaces" : e.name);
+    const std::string key = e.name == "Orphaned Code Workspaces" ? "Orphaned Editor Workspaces" : e.name;
+    auto description = item_description(key);
     ASSERT_TRUE(description.has_value()) << e.name;
     EXPECT_EQ(item.value("explanation", ""), std::string(*description)) << e.name;
   }

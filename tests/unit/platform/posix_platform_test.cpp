@@ -77,7 +77,9 @@ TEST(PosixFileSystem, ReadsFilesAndTellsMissingFromUndecided) {
   EXPECT_EQ(fs.path_exists("T:\\gone"), false);
   EXPECT_EQ(fs.path_exists("T:\\gone\\deeper"), false);
   EXPECT_EQ(fs.path_exists("T:\\a.json\\below-a-file"), false);
-  if (::geteuid() != 0) EXPECT_EQ(fs.path_exists("T:\\locked\\inside"), std::nullopt);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(fs.path_exists("T:\\locked\\inside"), std::nullopt);
+  }
   EXPECT_EQ(fs.path_exists("\\\\server\\share\\x"), std::nullopt);
   std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_all);
 }

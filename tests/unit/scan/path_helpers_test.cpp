@@ -46,8 +46,6 @@ class DriveTypes final : public platform::FileSystem {
   std::optional<platform::FileMeta> metadata(std::string_view, bool) const override { return std::nullopt; }
   std::optional<uint64_t> compressed_size(std::string_view) const override { return std::nullopt; }
   std::optional<std::string> read_link(std::string_view) const override { return std::nullopt; }
-  std::optional<std::string> read_file(std::string_view) const override { return std::nullopt; }
-  std::optional<bool> path_exists(std::string_view) const override { return false; }
   platform::DriveType drive_type(std::string_view root) const override {
     auto it = types.find(root[0]);
     return it == types.end() ? platform::DriveType::NoRootDir : it->second;

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/drive_table.h"
+#include "platform/system_clock.h"
 
 namespace kelpa::platform {
 
@@ -33,12 +34,6 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   const DriveTable& drives_;
-};
-
-class SystemClock final : public Clock {
- public:
-  uint64_t wall_seconds() const override;
-  uint64_t monotonic_ns() const override;
 };
 
 // Everything a process on this host needs, built from its environment (KELPA_DRIVES).

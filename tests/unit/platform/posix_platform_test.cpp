@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "platform/posix/posix_platform.h"
 
 #include <gtest/gtest.h>
@@ -86,3 +87,8 @@ TEST(PosixFileSystem, ReadsFilesAndTellsMissingFromUndecided) {
 
 }  // namespace
 }  // namespace kelpa::platform
+#else
+#include <gtest/gtest.h>
+
+TEST(PosixPlatform, OnlyOnPosix) { GTEST_SKIP() << "the POSIX stand-in is not built for Windows"; }
+#endif

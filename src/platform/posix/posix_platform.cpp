@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/utf8.h"
@@ -107,6 +107,30 @@ std::optional<std::string> PosixFileSystem::read_link(std::string_view path) con
   return target;
 }
 
+std::optional<std::string> PosixFileSystem::read_file(std::string_view path) const {
+  auto host = drives_.to_host(path);
+  if (!host) return std::nullopt;
+  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(n));
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  return content;
+}
+
+std::optional<bool> PosixFileSystem::path_exists(std::string_view path) const {
+  auto host = drives_.to_host(path);
+  if (!host) return std::nullopt;
+  struct stat st;
+  if (::stat(host->c_str(), &st) == 0) return true;
+  // ENOTDIR is how POSIX says what Windows reports as ERROR_PATH_NOT_FOUND.
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return std::nullopt;
+}
+
 DriveType PosixFileSystem::drive_type(std::string_view root) const {
   if (root.size() < 2 || root[1] != ':') return DriveType::NoRootDir;
   auto folder = drives_.folder(root[0]);
@@ -114,16 +138,6 @@ DriveType PosixFileSystem::drive_type(std::string_view root) const {
   struct stat st;
   if (::stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DriveType::NoRootDir;
   return DriveType::Fixed;
-}
-
-uint64_t SystemClock::wall_seconds() const {
-  auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  return s > 0 ? static_cast<uint64_t>(s) : 0;
-}
-
-uint64_t SystemClock::monotonic_ns() const {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
 namespace {

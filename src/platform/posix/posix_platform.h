@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/drive_table.h"
+#include "platform/system_clock.h"
 
 namespace kelpa::platform {
 
@@ -25,18 +26,14 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileMeta> metadata(std::string_view path, bool follow_links) const override;
   std::optional<uint64_t> compressed_size(std::string_view path) const override;
   std::optional<std::string> read_link(std::string_view path) const override;
+  std::optional<std::string> read_file(std::string_view path) const override;
+  std::optional<bool> path_exists(std::string_view path) const override;
   DriveType drive_type(std::string_view root) const override;
 
   const DriveTable& drives() const { return drives_; }
 
  private:
   const DriveTable& drives_;
-};
-
-class SystemClock final : public Clock {
- public:
-  uint64_t wall_seconds() const override;
-  uint64_t monotonic_ns() const override;
 };
 
 // Everything a process on this host needs, built from its environment (KELPA_DRIVES).

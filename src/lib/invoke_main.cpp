@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/app.h"
+#include "lib/app_setup.h"
 #include "lib/command_args.h"
 #include "lib/command_host.h"
 #include "lib/dispatcher.h"
@@ -51,6 +52,7 @@ int main() {
   kelpa::platform::HostPlatform host_platform;
   LineWriter out;
   kelpa::App app(host_platform.platform(), out);
+  kelpa::load_shared_states(app);
   kelpa::CommandHost host;
 
   std::string line;

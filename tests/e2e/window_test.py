@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The real program in a real window, driven through WebKitWebDriver.
 
-    window_test.py KELPA SCENARIO
+    window_test.py KELPA SCENARIO CLOSE_WINDOW
 
 Run under Xvfb and a private D-Bus session (xvfb-run -a dbus-run-session -- ...), so the single
 instance of one scenario never meets another's. Scenarios: "page" (the page, commands, events,
-errors, settings files) and "hidden" ("--hidden" and a second start).
+errors, settings files), "hidden" ("--hidden" and a second start) and "close" (a close request,
+sent by the CLOSE_WINDOW tool the way a window manager sends it).
 """
 import json
 import os
@@ -84,7 +85,7 @@ def expect_equal(actual, expected, what):
     check(actual == expected, f"{what}: expected {expected!r}, got {actual!r}")
 
 
-def scenario_page(driver, kelpa, home):
+def scenario_page(driver, kelpa, home, close_window):
     driver.start(kelpa, ["--automation"])
     page = driver.run("return {href: location.href, root: !!document.getElementById('root'),"
                       " inApp: window.__KELPA_IN_APP__, agent: navigator.userAgent,"
@@ -156,7 +157,7 @@ def scenario_page(driver, kelpa, home):
     check(isinstance(status, str) and status, f"scan-status payload: {status!r}")
 
 
-def scenario_hidden(driver, kelpa, home):
+def scenario_hidden(driver, kelpa, home, close_window):
     driver.start(kelpa, ["--automation", "--hidden"])
     expect_equal(driver.run("return document.visibilityState;"), "hidden", "window with --hidden")
     second = subprocess.run([kelpa, "--hidden"], timeout=60, capture_output=True)
@@ -169,11 +170,39 @@ def scenario_hidden(driver, kelpa, home):
     expect_equal(shown, "visible", "first window after a second start")
 
 
-SCENARIOS = {"page": scenario_page, "hidden": scenario_hidden}
+def scenario_close(driver, kelpa, home, close_window):
+    # With auto-clean on, closing hides the window and the program lives on: a second start shows it.
+    data_folder = os.path.join(home, "data", "com.kelpa.app")
+    os.makedirs(data_folder)
+    with open(os.path.join(data_folder, "monitor_config.json"), "w") as f:
+        f.write('{"autoCleanEnabled": true}')
+    first = subprocess.Popen([kelpa])
+    try:
+        subprocess.run([close_window, "Kelpa"], check=True, timeout=60)
+        expect_equal(first.poll(), None, "program after closing with auto-clean on")
+        expect_equal(subprocess.run([kelpa], timeout=60).returncode, 0, "second start's exit code")
+        subprocess.run([close_window, "Kelpa"], check=True, timeout=60)  # shown again, so closable again
+        expect_equal(first.poll(), None, "program after the second close")
+    finally:
+        first.terminate()
+        first.wait(timeout=30)
+
+    # With monitoring and auto-clean off, closing ends the program with exit code 0.
+    os.remove(os.path.join(data_folder, "monitor_config.json"))
+    program = subprocess.Popen([kelpa])
+    try:
+        subprocess.run([close_window, "Kelpa"], check=True, timeout=60)
+        expect_equal(program.wait(timeout=30), 0, "exit code after closing")
+    finally:
+        if program.poll() is None:
+            program.kill()
+
+
+SCENARIOS = {"page": scenario_page, "hidden": scenario_hidden, "close": scenario_close}
 
 
 def main():
-    kelpa, scenario = os.path.abspath(sys.argv[1]), sys.argv[2]
+    kelpa, scenario, close_window = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
     with tempfile.TemporaryDirectory(prefix="kelpa-e2e-") as home:
         drive = os.path.join(home, "c")
         os.makedirs(os.path.join(drive, "Users", "tester"))
@@ -187,7 +216,7 @@ def main():
         driver = WebDriver(port)
         try:
             driver.wait_ready(time.monotonic() + 20)
-            SCENARIOS[scenario](driver, kelpa, home)
+            SCENARIOS[scenario](driver, kelpa, home, close_window)
         finally:
             driver.stop()
             server.terminate()

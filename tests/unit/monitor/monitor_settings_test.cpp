@@ -28,19 +28,10 @@ class CountingLoginItem final : public platform::LoginItem {
   int enables = 0;
 };
 
-class NoDrives final : public platform::FileSystem {
- public:
-  bool list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return false; }
-  std::optional<platform::FileMeta> metadata(std::string_view, bool) const override { return std::nullopt; }
-  std::optional<uint64_t> compressed_size(std::string_view) const override { return std::nullopt; }
-  std::optional<std::string> read_link(std::string_view) const override { return std::nullopt; }
-  platform::DriveType drive_type(std::string_view) const override { return platform::DriveType::NoRootDir; }
-};
-
 struct Fixture {
   TempDir dir;
   MapEnvironment env;
-  NoDrives fs;
+  testing::NoFiles fs;
   ManualClock clock;
   platform::PosixLocalData local_data{dir.str()};
   CountingLoginItem login;

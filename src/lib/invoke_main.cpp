@@ -49,6 +49,9 @@ kelpa::Json answer_line(const kelpa::Json& id, const kelpa::Expected<kelpa::Json
 
 int main() {
   std::ios::sync_with_stdio(false);
+  // Reading would flush the tied output from this thread, outside the writer's lock, while answers
+  // from the command threads are being written: lines came out twice.
+  std::cin.tie(nullptr);
   kelpa::platform::HostPlatform host_platform;
   LineWriter out;
   kelpa::App app(host_platform.platform(), out);

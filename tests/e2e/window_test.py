@@ -63,11 +63,13 @@ class WebDriver:
                         cmd, args or {})
 
     def stop(self):
+        """Ends the session, which ends the program."""
         if self.session:
             try:
                 self.call("DELETE", f"/session/{self.session}", timeout=20)
             except Exception:
                 pass
+            self.session = None
 
 
 def free_port():
@@ -155,6 +157,12 @@ def scenario_page(driver, kelpa, home, close_window):
               {skipNodeModules: true, scanSnapshots: false, keepPaths: []}).catch(() => {}));
         });""")
     check(isinstance(status, str) and status, f"scan-status payload: {status!r}")
+
+    # The page's origin never changes, so what it stores survives a restart of the program.
+    driver.run("localStorage.setItem('kelpaProbe', 'kept');")
+    driver.stop()
+    driver.start(kelpa, ["--automation"])
+    expect_equal(driver.run("return localStorage.getItem('kelpaProbe');"), "kept", "local storage after a restart")
 
 
 def scenario_hidden(driver, kelpa, home, close_window):

@@ -72,6 +72,33 @@ class WebDriver:
             self.session = None
 
 
+def wait_for_lines(path, count, timeout=20):
+    """The lines another process appends to a file, once there are `count` of them."""
+    deadline = time.monotonic() + timeout
+    while True:
+        lines = open(path).read().split() if os.path.exists(path) else []
+        if len(lines) >= count or time.monotonic() > deadline:
+            return lines
+        time.sleep(0.05)  # the handler runs in its own process
+
+
+def install_browser_stand_in(home):
+    """Makes a script the default handler of web links; it appends each address to opened.txt."""
+    script = os.path.join(home, "browser.sh")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\necho "$1" >> "%s"\n' % os.path.join(home, "opened.txt"))
+    os.chmod(script, 0o755)
+    applications = os.path.join(home, "data", "applications")
+    os.makedirs(applications)
+    with open(os.path.join(applications, "browser-stand-in.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Browser\nExec=%s %%u\n"
+                "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % script)
+    os.makedirs(os.path.join(home, "config"), exist_ok=True)
+    with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/http=browser-stand-in.desktop\n"
+                "x-scheme-handler/https=browser-stand-in.desktop\n")
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -158,6 +185,18 @@ def scenario_page(driver, kelpa, home, close_window):
         });""")
     check(isinstance(status, str) and status, f"scan-status payload: {status!r}")
 
+    # Web links go to the system's default handler (a script standing in for the browser): through
+    # the opener service, and on a click that asks for a new window, which the page never opens.
+    expect_equal(driver.invoke("shell_open_url", {"url": "https://kelpa.app/help"}), {"ok": None}, "open url")
+    driver.run("const a = document.createElement('a'); a.id = 'outside'; a.href = 'https://example.com/x';"
+               " a.target = '_blank'; a.textContent = 'outside'; document.body.prepend(a);")
+    link = driver.call("POST", f"/session/{driver.session}/element",
+                       {"using": "css selector", "value": "#outside"})
+    driver.call("POST", f"/session/{driver.session}/element/{list(link.values())[0]}/click", {})
+    opened = wait_for_lines(os.path.join(home, "opened.txt"), 2)
+    expect_equal(sorted(opened), ["https://example.com/x", "https://kelpa.app/help"], "links handed to the browser")
+    check(driver.run("return location.href;").startswith("kelpa://app/"), "the page navigated away")
+
     # The page's origin never changes, so what it stores survives a restart of the program.
     driver.run("localStorage.setItem('kelpaProbe', 'kept');")
     driver.stop()
@@ -218,6 +257,7 @@ def main():
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                    KELPA_DRIVES=f"C={drive}", USERPROFILE="C:\\Users\\tester")
         os.environ.update(env)  # the second start shares the first one's settings
+        install_browser_stand_in(home)
         port = free_port()
         log = open(os.path.join(home, "webdriver.log"), "w")
         server = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env, stdout=log, stderr=log)

@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   alarm(30);
+  // Windows come and go while the tree is read; a request about one that is gone is no failure.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 1;
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
@@ -63,5 +65,6 @@ int main(int argc, char** argv) {
   do {
     XWindowEvent(display, window, StructureNotifyMask, &event);
   } while (event.type != UnmapNotify && event.type != DestroyNotify);
+  XCloseDisplay(display);
   return 0;
 }

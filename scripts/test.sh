@@ -6,3 +6,4 @@ bash scripts/setup.sh
 # Sanitizers catch memory and undefined-behaviour faults while the suites run.
 bash scripts/build.sh build -DKELPA_SANITIZE=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
+bash scripts/test-ui.sh

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/settings_file.h"
+#include "monitor/monitor_config.h"
 #include "platform/platform.h"
 #include "scan/records.h"
 
@@ -36,6 +38,7 @@ struct PrescanState {
 struct VolumeSelection {
   std::mutex mutex;
   std::vector<std::string> roots;
+  uint64_t generation = 0;  // grows with every change, so saves can be ordered
 };
 
 struct App {
@@ -43,6 +46,9 @@ struct App {
   EventSink& events;
   ScanControl scan_control;
   VolumeSelection volumes;
+  MonitorState monitor;
+  SettingsFile volumes_file{"scan_volumes.json"};
+  SettingsFile monitor_file{"monitor_config.json"};
   // Registered during setup; absent until then (and in tools that run no indexer).
   std::unique_ptr<PrescanState> prescan;
 

@@ -24,6 +24,13 @@ std::string mismatch(const Json& v, std::string_view expected) {
 
 }  // namespace
 
+std::optional<uint64_t> json_u64(const Json& value) {
+  // The parser keeps whole numbers written without fraction or exponent in the integer kinds.
+  if (value.is_number_unsigned()) return value.get<uint64_t>();
+  if (value.is_number_integer() && value.get<int64_t>() >= 0) return static_cast<uint64_t>(value.get<int64_t>());
+  return std::nullopt;
+}
+
 std::string command_not_found_text(std::string_view command) {
   return "Command " + std::string(command) + " not found";
 }
@@ -55,9 +62,7 @@ bool CommandArgs::boolean(std::string_view key) {
 uint64_t CommandArgs::u64(std::string_view key) {
   const Json* v = find(key, false);
   if (!v) return 0;
-  // Only whole numbers written without fraction or exponent reach the integer kinds.
-  if (v->is_number_unsigned()) return v->get<uint64_t>();
-  if (v->is_number_integer() && v->get<int64_t>() >= 0) return static_cast<uint64_t>(v->get<int64_t>());
+  if (auto n = json_u64(*v)) return *n;
   if (v->is_number_integer()) {
     fail(key, "invalid value: integer `" + v->dump() + "`, expected u64");
   } else {

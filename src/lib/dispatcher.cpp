@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "lib/command_args.h"
+#include "monitor/monitor_settings.h"
 #include "scan/scan_driver.h"
+#include "volumes/volumes.h"
 
 namespace kelpa {
 namespace {
@@ -13,8 +15,17 @@ using Body = Expected<Json> (*)(App&, CommandArgs&);
 template <class T>
 Expected<Json> to_answer(Expected<T> result) {
   if (!result) return Error{result.error()};
-  Json j = result.value();
-  return j;
+  return Json(result.value());
+}
+
+Expected<Json> null_or_error(const std::string& error) {
+  if (!error.empty()) return Error{error};
+  return Json(nullptr);
+}
+
+// The answer of a command whose body is not part of this build yet.
+Expected<Json> not_available(std::string_view command) {
+  return Error{std::string(command) + " is not available yet"};
 }
 
 Expected<Json> run_start_scan(App& app, CommandArgs& args) {
@@ -31,6 +42,95 @@ Expected<Json> run_cancel_scan(App& app, CommandArgs&) {
   return Json(nullptr);
 }
 
+Expected<Json> run_clean_files(App&, CommandArgs& args) {
+  args.texts("paths");
+  args.optional_texts("trashPaths");
+  args.boolean("ignoreSystemWriteFailures");
+  args.texts("keepPaths");
+  if (!args.ok()) return Error{args.error()};
+  return not_available("clean_files");
+}
+
+Expected<Json> run_empty_trash(App&, CommandArgs&) { return not_available("empty_trash"); }
+
+Expected<Json> run_explore_path(App&, CommandArgs& args) {
+  args.text("path");
+  if (!args.ok()) return Error{args.error()};
+  return not_available("explore_path");
+}
+
+Expected<Json> run_list_volumes(App& app, CommandArgs&) {
+  Json rows = Json::array();
+  for (const auto& volume : list_volumes(app)) rows.push_back(to_json(volume));
+  return rows;
+}
+
+Expected<Json> run_explorer_roots(App&, CommandArgs&) { return not_available("explorer_roots"); }
+
+Expected<Json> run_get_disk_status(App& app, CommandArgs&) {
+  auto status = get_disk_status(app);
+  if (!status) return Error{status.error()};
+  return to_json(status.value());
+}
+
+Expected<Json> run_delete_snapshots(App&, CommandArgs& args) {
+  args.texts("ids");
+  if (!args.ok()) return Error{args.error()};
+  return not_available("delete_snapshots");
+}
+
+Expected<Json> monitor_answer(Expected<MonitorConfig> config) {
+  if (!config) return Error{config.error()};
+  return to_json(config.value());
+}
+
+Expected<Json> run_get_monitor_config(App& app, CommandArgs&) { return monitor_answer(get_monitor_config(app)); }
+
+Expected<Json> run_set_monitor_config(App& app, CommandArgs& args) {
+  bool enabled = args.boolean("enabled");
+  if (!args.ok()) return Error{args.error()};
+  return monitor_answer(set_monitor_enabled(app, enabled));
+}
+
+Expected<Json> run_set_auto_clean_config(App& app, CommandArgs& args) {
+  AutoCleanSettings settings;
+  settings.enabled = args.boolean("enabled");
+  settings.interval_days = args.u64("intervalDays");
+  settings.on_low_disk = args.boolean("onLowDisk");
+  settings.below_bytes = args.u64("belowBytes");
+  settings.keep_paths = args.texts("keepPaths");
+  if (!args.ok()) return Error{args.error()};
+  return monitor_answer(set_auto_clean_config(app, std::move(settings)));
+}
+
+Expected<Json> run_run_auto_clean_now(App&, CommandArgs&) { return not_available("run_auto_clean_now"); }
+
+Expected<Json> run_get_prescan_status(App&, CommandArgs&) { return not_available("get_prescan_status"); }
+
+Expected<Json> run_set_prescan_enabled(App&, CommandArgs& args) {
+  args.boolean("enabled");
+  if (!args.ok()) return Error{args.error()};
+  return not_available("set_prescan_enabled");
+}
+
+Expected<Json> run_set_selected_volumes(App& app, CommandArgs& args) {
+  auto paths = args.texts("paths");
+  if (!args.ok()) return Error{args.error()};
+  return null_or_error(set_selected_volumes(app, paths));
+}
+
+Expected<Json> run_check_running_apps(App&, CommandArgs& args) {
+  args.texts("names");
+  if (!args.ok()) return Error{args.error()};
+  return not_available("check_running_apps");
+}
+
+Expected<Json> run_has_full_disk_access(App&, CommandArgs&) { return Json(true); }
+
+Expected<Json> run_open_full_disk_access_settings(App&, CommandArgs&) {
+  return Error{"Full Disk Access is a macOS setting."};
+}
+
 enum class Runs { Serial, Async };
 
 struct Command {
@@ -42,6 +142,23 @@ struct Command {
 constexpr Command kCommands[] = {
     {"start_scan", Runs::Async, run_start_scan},
     {"cancel_scan", Runs::Serial, run_cancel_scan},
+    {"clean_files", Runs::Serial, run_clean_files},
+    {"empty_trash", Runs::Serial, run_empty_trash},
+    {"explore_path", Runs::Async, run_explore_path},
+    {"list_volumes", Runs::Serial, run_list_volumes},
+    {"explorer_roots", Runs::Serial, run_explorer_roots},
+    {"get_disk_status", Runs::Serial, run_get_disk_status},
+    {"delete_snapshots", Runs::Serial, run_delete_snapshots},
+    {"get_monitor_config", Runs::Serial, run_get_monitor_config},
+    {"set_monitor_config", Runs::Serial, run_set_monitor_config},
+    {"set_auto_clean_config", Runs::Serial, run_set_auto_clean_config},
+    {"run_auto_clean_now", Runs::Serial, run_run_auto_clean_now},
+    {"get_prescan_status", Runs::Serial, run_get_prescan_status},
+    {"set_prescan_enabled", Runs::Serial, run_set_prescan_enabled},
+    {"set_selected_volumes", Runs::Serial, run_set_selected_volumes},
+    {"check_running_apps", Runs::Serial, run_check_running_apps},
+    {"has_full_disk_access", Runs::Serial, run_has_full_disk_access},
+    {"open_full_disk_access_settings", Runs::Serial, run_open_full_disk_access_settings},
 };
 
 // A body that throws is a bug; the page still gets exactly one answer.

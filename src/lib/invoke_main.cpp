@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/app.h"
+#include "lib/app_setup.h"
 #include "lib/command_args.h"
 #include "lib/command_host.h"
 #include "lib/dispatcher.h"
@@ -48,9 +49,13 @@ kelpa::Json answer_line(const kelpa::Json& id, const kelpa::Expected<kelpa::Json
 
 int main() {
   std::ios::sync_with_stdio(false);
+  // Reading would flush the tied output from this thread, outside the writer's lock, while answers
+  // from the command threads are being written: lines came out twice.
+  std::cin.tie(nullptr);
   kelpa::platform::HostPlatform host_platform;
   LineWriter out;
   kelpa::App app(host_platform.platform(), out);
+  kelpa::load_shared_states(app);
   kelpa::CommandHost host;
 
   std::string line;

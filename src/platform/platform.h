@@ -96,11 +96,84 @@ class Clock {
   virtual uint64_t monotonic_ns() const = 0;
 };
 
-// The bundle the core receives by reference. Members are added as subsystems need them.
+// GetDiskFreeSpaceExW's three answers for one volume.
+struct DiskSpace {
+  uint64_t available = 0;  // free bytes the calling user may use (quotas apply)
+  uint64_t total = 0;
+  uint64_t total_free = 0;
+};
+
+class Volumes {
+ public:
+  virtual ~Volumes() = default;
+  // nullopt when the volume cannot be queried.
+  virtual std::optional<DiskSpace> disk_space(std::string_view root) const = 0;
+  // GetVolumeInformationW's label ("" for an unlabelled volume); nullopt when the call fails.
+  virtual std::optional<std::string> volume_label(std::string_view root) const = 0;
+};
+
+// The per-user local data folder and the whole-file reads and writes of the settings kept in it.
+// Paths here are the host's own (those that folder() answers), not drive-mapped texts.
+class LocalData {
+ public:
+  virtual ~LocalData() = default;
+  // The local application-data folder joined with `identifier`, created with its missing
+  // parents. On failure `error` holds "unknown path" (no such folder here) or the system's text.
+  virtual std::optional<std::string> folder(std::string_view identifier, std::string& error) const = 0;
+  // The file's bytes; nullopt when it is missing or cannot be read whole.
+  virtual std::optional<std::string> read_file(const std::string& path) const = 0;
+  // Writes the bytes to a temporary file beside `path` and renames it over `path`, so a reader
+  // never sees a half-written file. Answers "" or the system's error text.
+  virtual std::string replace_file(const std::string& path, std::string_view bytes) const = 0;
+};
+
+// Start at login, launching the program with "--hidden".
+class LoginItem {
+ public:
+  virtual ~LoginItem() = default;
+  virtual bool is_enabled() const = 0;
+  // Each answers "" or the error text.
+  virtual std::string enable() = 0;
+  virtual std::string disable() = 0;
+};
+
+// What a platform without the service answers: nothing is known and nothing can be written.
+class NoVolumes final : public Volumes {
+ public:
+  std::optional<DiskSpace> disk_space(std::string_view) const override { return std::nullopt; }
+  std::optional<std::string> volume_label(std::string_view) const override { return std::nullopt; }
+};
+
+class NoLocalData final : public LocalData {
+ public:
+  std::optional<std::string> folder(std::string_view, std::string& error) const override {
+    error = "unknown path";
+    return std::nullopt;
+  }
+  std::optional<std::string> read_file(const std::string&) const override { return std::nullopt; }
+  std::string replace_file(const std::string&, std::string_view) const override { return "unknown path"; }
+};
+
+class NoLoginItem final : public LoginItem {
+ public:
+  bool is_enabled() const override { return false; }
+  std::string enable() override { return "start at login is not available"; }
+  std::string disable() override { return "start at login is not available"; }
+};
+
+// The bundle the core receives by reference. Members are added as subsystems need them; the
+// later ones default to the stateless "not available" services so a test names only what it uses.
 struct Platform {
   Environment& env;
   FileSystem& fs;
   Clock& clock;
+  Volumes& volumes = no_volumes;
+  LocalData& local_data = no_local_data;
+  LoginItem& login_item = no_login_item;
+
+  static inline NoVolumes no_volumes;
+  static inline NoLocalData no_local_data;
+  static inline NoLoginItem no_login_item;
 };
 
 }  // namespace kelpa::platform

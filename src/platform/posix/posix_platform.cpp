@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/utf8.h"
 
@@ -145,9 +146,21 @@ DriveTable drives_from_environment() {
   const char* text = std::getenv("KELPA_DRIVES");
   return DriveTable::parse(text ? text : "");
 }
+
+std::string own_executable() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("kelpa") : path.string();
+}
 }  // namespace
 
 HostPlatform::HostPlatform()
-    : drives_(drives_from_environment()), env_(drives_), fs_(drives_), platform_{env_, fs_, clock_} {}
+    : drives_(drives_from_environment()),
+      env_(drives_),
+      fs_(drives_),
+      volumes_(drives_),
+      local_data_(PosixLocalData::base_from_environment()),
+      login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), own_executable()),
+      platform_{env_, fs_, clock_, volumes_, local_data_, login_item_} {}
 
 }  // namespace kelpa::platform

@@ -3,6 +3,9 @@
 // disk is st_blocks × 512.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "platform/platform.h"
 #include "platform/posix/drive_table.h"
 #include "platform/system_clock.h"
@@ -36,6 +39,49 @@ class PosixFileSystem final : public FileSystem {
   const DriveTable& drives_;
 };
 
+// Disk space through statvfs on the drive's host folder. Host folders carry no volume label, so a
+// mapped drive answers the empty label, which the core shows as "Local Disk (D:)".
+class PosixVolumes final : public Volumes {
+ public:
+  explicit PosixVolumes(const DriveTable& drives) : drives_(drives) {}
+  std::optional<DiskSpace> disk_space(std::string_view root) const override;
+  std::optional<std::string> volume_label(std::string_view root) const override;
+
+ private:
+  const DriveTable& drives_;
+};
+
+// $XDG_DATA_HOME, else $HOME/.local/share, as the local application-data folder.
+class PosixLocalData final : public LocalData {
+ public:
+  // An empty base means the folder cannot be determined.
+  explicit PosixLocalData(std::string base) : base_(std::move(base)) {}
+  static std::string base_from_environment();
+  std::optional<std::string> folder(std::string_view identifier, std::string& error) const override;
+  std::optional<std::string> read_file(const std::string& path) const override;
+  std::string replace_file(const std::string& path, std::string_view bytes) const override;
+
+ private:
+  std::string base_;
+};
+
+// XDG autostart: a desktop entry in $XDG_CONFIG_HOME/autostart (else $HOME/.config/autostart)
+// that starts this executable with "--hidden".
+class XdgLoginItem final : public LoginItem {
+ public:
+  // `entry_path` is where the desktop entry lives; empty when no config folder is known.
+  XdgLoginItem(std::string entry_path, std::string executable)
+      : entry_path_(std::move(entry_path)), executable_(std::move(executable)) {}
+  static std::string entry_path_from_environment(std::string_view file_name);
+  bool is_enabled() const override;
+  std::string enable() override;
+  std::string disable() override;
+
+ private:
+  std::string entry_path_;
+  std::string executable_;
+};
+
 // Everything a process on this host needs, built from its environment (KELPA_DRIVES).
 class HostPlatform {
  public:
@@ -47,6 +93,9 @@ class HostPlatform {
   PosixEnvironment env_;
   PosixFileSystem fs_;
   SystemClock clock_;
+  PosixVolumes volumes_;
+  PosixLocalData local_data_;
+  XdgLoginItem login_item_;
   Platform platform_;
 };
 

@@ -9,16 +9,8 @@ namespace {
 
 using testing::ManualClock;
 using testing::MapEnvironment;
+using testing::NoFiles;
 using testing::RecordingSink;
-
-class NoFiles final : public platform::FileSystem {
- public:
-  bool list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return false; }
-  std::optional<platform::FileMeta> metadata(std::string_view, bool) const override { return std::nullopt; }
-  std::optional<uint64_t> compressed_size(std::string_view) const override { return std::nullopt; }
-  std::optional<std::string> read_link(std::string_view) const override { return std::nullopt; }
-  platform::DriveType drive_type(std::string_view) const override { return platform::DriveType::NoRootDir; }
-};
 
 // Sets the cancel flag when a given status text is announced, as a cancel_scan would mid-scan.
 class CancelAt final : public EventSink {

@@ -33,6 +33,16 @@ class MapEnvironment final : public platform::Environment {
   std::map<std::string, std::string> values_;
 };
 
+// A machine with no files and no drives.
+class NoFiles final : public platform::FileSystem {
+ public:
+  bool list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return false; }
+  std::optional<platform::FileMeta> metadata(std::string_view, bool) const override { return std::nullopt; }
+  std::optional<uint64_t> compressed_size(std::string_view) const override { return std::nullopt; }
+  std::optional<std::string> read_link(std::string_view) const override { return std::nullopt; }
+  platform::DriveType drive_type(std::string_view) const override { return platform::DriveType::NoRootDir; }
+};
+
 class ManualClock final : public platform::Clock {
  public:
   uint64_t wall_seconds() const override { return wall; }

@@ -1,0 +1,59 @@
+#include "lib/settings_file.h"
+
+#include <set>
+#include <vector>
+
+#include "lib/app_identity.h"
+
+namespace kelpa {
+
+Expected<std::string> SettingsFile::path(platform::LocalData& data) const {
+  std::string error;
+  auto folder = data.folder(kAppIdentifier, error);
+  if (!folder) return Error{error};
+  return *folder + "/" + name_;
+}
+
+std::optional<std::string> SettingsFile::read(platform::LocalData& data) const {
+  auto file = path(data);
+  if (!file) return std::nullopt;
+  return data.read_file(file.value());
+}
+
+std::string SettingsFile::save(platform::LocalData& data, uint64_t generation, std::string_view bytes) {
+  auto file = path(data);
+  if (!file) return file.error();
+  std::lock_guard lock(save_mutex_);
+  if (generation < saved_generation_) return {};
+  std::string error = data.replace_file(file.value(), bytes);
+  if (error.empty()) saved_generation_ = generation;
+  return error;
+}
+
+std::optional<Json> parse_settings_json(std::string_view text) {
+  // One set of keys per object that is open while the parser descends.
+  std::vector<std::set<std::string>> open_objects;
+  bool duplicate = false;
+  auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
+      case Json::parse_event_t::object_end:
+        if (!open_objects.empty()) open_objects.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second) duplicate = true;
+        break;
+      default: break;
+    }
+    return true;
+  };
+  Json value = Json::parse(text.begin(), text.end(), watch, false);
+  if (value.is_discarded() || duplicate) return std::nullopt;
+  return value;
+}
+
+std::string settings_json_text(const Json& value) {
+  return value.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace kelpa

@@ -1,0 +1,48 @@
+// One settings file in the application's local data folder. Saves go through one lock per file and
+// a whole-file replace (temporary file, then rename), and a save of an older state than the one
+// already written is dropped, so neither a crash nor two racing saves leave a truncated or stale
+// file behind.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/expected.h"
+#include "platform/platform.h"
+#include "scan/records.h"
+
+namespace kelpa {
+
+class SettingsFile {
+ public:
+  explicit SettingsFile(std::string name) : name_(std::move(name)) {}
+  SettingsFile(const SettingsFile&) = delete;
+  SettingsFile& operator=(const SettingsFile&) = delete;
+
+  // The file's path; creates the local data folder with its missing parents on every call.
+  Expected<std::string> path(platform::LocalData& data) const;
+  // The file's bytes; nullopt when the path or the read fails.
+  std::optional<std::string> read(platform::LocalData& data) const;
+  // Writes `bytes`, a copy of the state taken at `generation` (a counter that grows with every
+  // change of the state). Answers "" or the error text.
+  std::string save(platform::LocalData& data, uint64_t generation, std::string_view bytes);
+
+ private:
+  std::string name_;
+  std::mutex save_mutex_;
+  uint64_t saved_generation_ = 0;
+};
+
+// Parses a settings file's text strictly: one JSON value, nothing after it, valid UTF-8, and no
+// object with a key twice. nullopt for anything else.
+//   {"a": 1, "a": 2} => nullopt
+std::optional<Json> parse_settings_json(std::string_view text);
+
+// Two-space indentation, members in order, no line break after the closing brace or bracket.
+//   ["D:\\"] => "[\n  \"D:\\\\\"\n]"
+std::string settings_json_text(const Json& value);
+
+}  // namespace kelpa

@@ -1,0 +1,72 @@
+// The disk monitor's and auto-clean's settings record, its JSON form (keys in this order, in the
+// settings file and in the commands' answers) and the shared state that guards the live copy.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scan/records.h"
+
+namespace kelpa {
+
+struct MonitorConfig {
+  bool monitor_enabled = false;
+  uint64_t threshold_bytes = 1073741824;  // 1 GiB
+  uint64_t rearm_bytes = 1610612736;      // 1.5 GiB
+  uint64_t renotify_hours = 6;
+  uint64_t last_notified_at = 0;
+  bool auto_clean_enabled = false;
+  uint64_t auto_clean_interval_days = 7;
+  bool auto_clean_on_low_disk = true;
+  uint64_t auto_clean_below_bytes = 10000000000;  // 10 GB
+  uint64_t last_auto_clean_at = 0;
+  uint64_t last_auto_clean_bytes = 0;
+  std::string last_auto_clean_trigger;
+  std::vector<std::string> keep_paths;
+
+  bool operator==(const MonitorConfig&) const = default;
+};
+
+Json to_json(const MonitorConfig& config);
+// nullopt when a member has the wrong type or the value is not an object; missing members keep
+// their defaults and unknown ones are ignored.
+//   {"monitorEnabled": true}   => defaults with monitor_enabled true
+//   {"thresholdBytes": -1}     => nullopt
+std::optional<MonitorConfig> monitor_config_from_json(const Json& value);
+
+// One lock over the live settings and the low-disk notification's armed flag. A thread that
+// leaves the lock by an exception poisons it for good, and every later user answers as if the
+// state were gone.
+struct MonitorState {
+  std::mutex mutex;
+  bool poisoned = false;
+  MonitorConfig config;
+  bool armed = false;
+  uint64_t generation = 0;  // grows with every change, so saves can be ordered
+};
+
+// Holds MonitorState's lock; marks the state poisoned when its scope is left by an exception.
+class MonitorLock {
+ public:
+  explicit MonitorLock(MonitorState& state)
+      : state_(state), lock_(state.mutex), exceptions_(std::uncaught_exceptions()) {}
+  ~MonitorLock() {
+    if (std::uncaught_exceptions() > exceptions_) state_.poisoned = true;
+  }
+  MonitorLock(const MonitorLock&) = delete;
+  MonitorLock& operator=(const MonitorLock&) = delete;
+  bool poisoned() const { return state_.poisoned; }
+
+ private:
+  MonitorState& state_;
+  std::lock_guard<std::mutex> lock_;
+  int exceptions_;
+};
+
+inline constexpr const char* kPoisonedLockText = "poisoned lock: another task failed inside";
+
+}  // namespace kelpa

@@ -1,0 +1,43 @@
+// The monitor and auto-clean settings: "monitor_config.json" in the local data folder, read once
+// at start-up into App::monitor, rewritten whole after every change (outside the state's lock).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/app.h"
+#include "lib/expected.h"
+
+namespace kelpa {
+
+// Defaults when the path, the read or the parse fails; never reports anything.
+MonitorConfig load_monitor_config(App& app);
+// Fills App::monitor with the file's settings and the armed flag clear.
+void register_monitor_state(App& app, MonitorConfig config);
+
+// nullopt when the lock is poisoned.
+std::optional<MonitorConfig> snapshot_monitor_config(App& app);
+bool is_monitor_enabled(App& app);
+// While this answers true, closing the window hides it instead of ending the program.
+bool keeps_running_in_tray(App& app);
+
+Expected<MonitorConfig> get_monitor_config(App& app);
+// Stores the switch, arms the low-disk notification when switched on, saves, and switches start
+// at login on when `enabled`.
+Expected<MonitorConfig> set_monitor_enabled(App& app, bool enabled);
+
+struct AutoCleanSettings {
+  bool enabled = false;
+  uint64_t interval_days = 0;
+  bool on_low_disk = false;
+  uint64_t below_bytes = 0;
+  std::vector<std::string> keep_paths;
+};
+// The interval is held to 1..90 days; the first switch-on starts the schedule's clock.
+Expected<MonitorConfig> set_auto_clean_config(App& app, AutoCleanSettings settings);
+
+// The outcome of one auto-clean run; a poisoned lock or a failed save is ignored.
+void record_auto_clean(App& app, uint64_t bytes, const std::string& trigger);
+
+}  // namespace kelpa

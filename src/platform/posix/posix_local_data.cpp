@@ -1,0 +1,88 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/posix/posix_platform.h"
+
+namespace kelpa::platform {
+namespace {
+
+std::string absolute_env(const char* name) {
+  const char* value = std::getenv(name);
+  return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PosixLocalData::base_from_environment() {
+  if (auto xdg = absolute_env("XDG_DATA_HOME"); !xdg.empty()) return xdg;
+  if (auto home = absolute_env("HOME"); !home.empty()) return home + "/.local/share";
+  return {};
+}
+
+std::optional<std::string> PosixLocalData::folder(std::string_view identifier, std::string& error) const {
+  if (base_.empty()) {
+    error = "unknown path";
+    return std::nullopt;
+  }
+  std::filesystem::path dir = std::filesystem::path(base_) / std::string(identifier);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = ec.message();
+    return std::nullopt;
+  }
+  return dir.string();
+}
+
+std::optional<std::string> PosixLocalData::read_file(const std::string& path) const {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::string PosixLocalData::replace_file(const std::string& path, std::string_view bytes) const {
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return std::strerror(errno);
+  bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
+  int write_errno = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    write_errno = errno;
+  }
+  if (written && ::rename(temp.c_str(), path.c_str()) == 0) return {};
+  if (written) write_errno = errno;
+  ::unlink(temp.c_str());
+  return std::strerror(write_errno);
+}
+
+}  // namespace kelpa::platform

@@ -1,0 +1,161 @@
+#include "shell/shell_app.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/app.h"
+#include "lib/app_identity.h"
+#include "lib/app_setup.h"
+#include "lib/command_host.h"
+#include "platform/posix/posix_platform.h"
+#include "shell/app_context.h"
+#include "shell/asset_scheme.h"
+#include "shell/main_window.h"
+#include "shell/page_bridge.h"
+
+namespace kelpa::shell {
+namespace {
+
+constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
+
+// Everything the event loop's handlers reach, alive until the process ends.
+struct Shell {
+  explicit Shell(std::vector<std::string> args) : arguments(std::move(args)) {}
+
+  std::vector<std::string> arguments;
+  bool automation = false;
+  AppContext context;
+  platform::HostPlatform host_platform;
+  PageEvents events;
+  App app{host_platform.platform(), events};
+  CommandHost commands;
+  CommandBridge bridge{app, commands, arguments};
+  std::unique_ptr<MainWindow> window;
+  bool set_up = false;
+};
+
+bool has_argument(const std::vector<std::string>& arguments, std::string_view wanted) {
+  for (const auto& argument : arguments) {
+    if (argument == wanted) return true;
+  }
+  return false;
+}
+
+// The context is built on a thread of its own with an 8 MiB stack.
+AppContext build_context_on_big_stack() {
+  struct Job {
+    std::optional<AppContext> context;
+  } job;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kContextStackBytes);
+  pthread_t thread;
+  auto body = [](void* data) -> void* {
+    auto* job = static_cast<Job*>(data);
+    try {
+      job->context = build_app_context();
+    } catch (const std::exception&) {
+      job->context.reset();
+    }
+    return nullptr;
+  };
+  if (pthread_create(&thread, &attributes, body, &job) != 0) {
+    std::fputs("unable to create thread with 8MiB stack\n", stderr);
+    std::exit(101);
+  }
+  pthread_attr_destroy(&attributes);
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::fputs("the application context failed during its creation\n", stderr);
+    std::exit(101);
+  }
+  return std::move(*job.context);
+}
+
+WebKitWebView* view_for_automation(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Shell*>(data)->window->view();
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  std::string name(kProductName);
+  webkit_application_info_set_name(info, name.c_str());
+  webkit_application_info_set_version(info, 0, 9, 15);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(view_for_automation), data);
+}
+
+// The web view's storage lives in the local data folder, so the page's settings survive restarts.
+WebKitWebContext* new_web_context(Shell& shell) {
+  std::string error;
+  std::string identifier(kAppIdentifier);
+  auto folder = shell.host_platform.platform().local_data.folder(identifier, error);
+  WebKitWebsiteDataManager* data = folder ? webkit_website_data_manager_new(
+                                                "base-data-directory", (*folder + "/webview").c_str(),
+                                                "base-cache-directory", (*folder + "/webview-cache").c_str(), nullptr)
+                                          : webkit_website_data_manager_new_ephemeral();
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  return context;
+}
+
+void on_startup(GApplication* gtk_app, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  WebKitWebContext* web_context = new_web_context(shell);
+  register_asset_scheme(web_context, shell.context);
+  if (shell.automation) {
+    webkit_web_context_set_automation_allowed(web_context, TRUE);
+    g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started), &shell);
+  }
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  shell.bridge.attach(content);
+  shell.window = std::make_unique<MainWindow>(GTK_APPLICATION(gtk_app), web_context, content, shell.context,
+                                              shell.app, shell.automation);
+  shell.events.set_view(shell.window->view());
+}
+
+// Set-up once the loop runs: the saved settings become the shared states, then the window shows
+// unless the program was started with "--hidden".
+void setup_app(Shell& shell) {
+  load_shared_states(shell.app);
+  if (!has_argument(shell.arguments, "--hidden")) shell.window->show();
+}
+
+int on_command_line(GApplication*, GApplicationCommandLine*, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  if (!shell.set_up) {
+    shell.set_up = true;
+    setup_app(shell);
+  } else {
+    // A second start: its arguments are not needed, the running window comes to the front.
+    shell.window->show_and_focus();
+  }
+  return 0;
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+  auto shell = std::make_unique<Shell>(std::vector<std::string>(argv, argv + argc));
+  shell->automation = has_argument(shell->arguments, "--automation");
+  shell->context = build_context_on_big_stack();
+
+  std::string identifier(kAppIdentifier);
+  GtkApplication* gtk_app = gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  g_signal_connect(gtk_app, "startup", G_CALLBACK(on_startup), shell.get());
+  g_signal_connect(gtk_app, "command-line", G_CALLBACK(on_command_line), shell.get());
+  int status = g_application_run(G_APPLICATION(gtk_app), argc, argv);
+  // Background threads and running commands end with the process; nothing waits for them.
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace kelpa::shell

@@ -1,0 +1,147 @@
+#include "volumes/volumes.h"
+
+#include "scan/path_helpers.h"
+#include "scan/win_path.h"
+
+namespace kelpa {
+namespace {
+
+bool names_root(const std::vector<std::string>& texts, const std::string& root) {
+  for (const auto& text : texts) {
+    if (win_path::paths_equal(text, root)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Json to_json(const DiskStatus& s) {
+  Json j = Json::object();
+  j["total"] = s.total;
+  j["free"] = s.free;
+  j["used"] = s.used;
+  j["percentageUsed"] = s.percentage_used;
+  j["purgeable"] = s.purgeable;
+  return j;
+}
+
+Json to_json(const Volume& v) {
+  Json j = Json::object();
+  j["path"] = v.path;
+  j["name"] = v.name;
+  j["isStartup"] = v.is_startup;
+  j["isExternal"] = v.is_external;
+  j["total"] = v.total;
+  j["free"] = v.free;
+  j["selected"] = v.selected;
+  return j;
+}
+
+Expected<DiskStatus> disk_status(const platform::Volumes& volumes, std::string_view root) {
+  auto space = volumes.disk_space(root);
+  if (!space || space->total == 0) return Error{kDiskStatusErrorText};
+  DiskStatus s;
+  s.total = space->total;
+  s.free = space->available;
+  s.used = space->total - std::min(space->total_free, space->total);
+  s.percentage_used = static_cast<double>(s.used) / static_cast<double>(s.total) * 100.0;
+  return s;
+}
+
+std::string system_drive_root(const platform::Environment& env) {
+  return env.var("SystemDrive").value_or("C:") + "\\";
+}
+
+Volume build_volume(const platform::Platform& platform, const std::string& root, bool is_startup, bool selected) {
+  std::string designator = root;
+  while (!designator.empty() && designator.back() == '\\') designator.pop_back();
+  Volume v;
+  v.path = root;
+  auto label = platform.volumes.volume_label(root);
+  if (!label) {
+    v.name = designator;
+  } else if (label->empty()) {
+    v.name = "Local Disk (" + designator + ")";
+  } else {
+    v.name = *label + " (" + designator + ")";
+  }
+  v.is_external = platform.fs.drive_type(root) == platform::DriveType::Removable;
+  if (auto status = disk_status(platform.volumes, root)) {
+    v.total = status.value().total;
+    v.free = status.value().free;
+  }
+  v.is_startup = is_startup;
+  v.selected = selected;
+  return v;
+}
+
+std::vector<std::string> keep_known_volume_roots(const std::vector<std::string>& requested,
+                                                 const std::string& system_root,
+                                                 const std::vector<std::string>& attached) {
+  std::vector<std::string> kept;
+  for (const auto& text : requested) {
+    if (win_path::paths_equal(text, system_root)) continue;
+    if (names_root(attached, text)) kept.push_back(text);
+  }
+  return kept;
+}
+
+std::vector<std::string> keep_selected_roots(const std::vector<std::string>& attached,
+                                             const std::vector<std::string>& saved) {
+  std::vector<std::string> chosen;
+  for (const auto& root : attached) {
+    if (names_root(saved, root)) chosen.push_back(root);
+  }
+  return chosen;
+}
+
+std::vector<std::string> load_volume_selection(App& app) {
+  auto bytes = app.volumes_file.read(app.platform.local_data);
+  if (!bytes) return {};
+  auto json = parse_settings_json(*bytes);
+  if (!json || !json->is_array()) return {};
+  std::vector<std::string> roots;
+  for (const auto& entry : *json) {
+    if (!entry.is_string()) return {};
+    roots.push_back(entry.get<std::string>());
+  }
+  return roots;
+}
+
+void register_volume_selection(App& app, std::vector<std::string> roots) {
+  std::lock_guard lock(app.volumes.mutex);
+  app.volumes.roots = std::move(roots);
+}
+
+std::vector<std::string> snapshot_volume_selection(App& app) {
+  std::lock_guard lock(app.volumes.mutex);
+  return app.volumes.roots;
+}
+
+Expected<DiskStatus> get_disk_status(App& app) {
+  return disk_status(app.platform.volumes, system_drive_root(app.platform.env));
+}
+
+std::vector<Volume> list_volumes(App& app) {
+  auto saved = snapshot_volume_selection(app);
+  std::vector<Volume> rows;
+  rows.push_back(build_volume(app.platform, system_drive_root(app.platform.env), true, true));
+  for (const auto& root : attached_drive_roots(app.platform.env, app.platform.fs)) {
+    rows.push_back(build_volume(app.platform, root, false, names_root(saved, root)));
+  }
+  return rows;
+}
+
+std::string set_selected_volumes(App& app, const std::vector<std::string>& paths) {
+  auto kept = keep_known_volume_roots(paths, system_drive_root(app.platform.env),
+                                      attached_drive_roots(app.platform.env, app.platform.fs));
+  uint64_t generation;
+  {
+    std::lock_guard lock(app.volumes.mutex);
+    app.volumes.roots = kept;
+    generation = ++app.volumes.generation;
+  }
+  return app.volumes_file.save(app.platform.local_data, generation, settings_json_text(Json(kept)));
+}
+
+}  // namespace kelpa

@@ -1,0 +1,62 @@
+// The startup disk's status, the list of volumes a scan can cover, and the user's choice of extra
+// drives ("scan_volumes.json"). Drive roots are compared as paths: "d:/" equals "D:\".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/app.h"
+#include "lib/expected.h"
+
+namespace kelpa {
+
+struct DiskStatus {
+  uint64_t total = 0;
+  uint64_t free = 0;  // available to the calling user
+  uint64_t used = 0;  // total minus all free bytes
+  double percentage_used = 0;
+  uint64_t purgeable = 0;
+};
+
+struct Volume {
+  std::string path;
+  std::string name;
+  uint64_t total = 0;
+  uint64_t free = 0;
+  bool is_startup = false;
+  bool is_external = false;
+  bool selected = false;
+};
+
+Json to_json(const DiskStatus& status);
+Json to_json(const Volume& volume);
+
+inline constexpr const char* kDiskStatusErrorText = "Failed to read disk status";
+
+Expected<DiskStatus> disk_status(const platform::Volumes& volumes, std::string_view root);
+// SystemDrive followed by "\", "C:\" when unset.
+std::string system_drive_root(const platform::Environment& env);
+//   label "Data" => "Data (D:)";  label "" => "Local Disk (D:)";  no label => "D:"
+Volume build_volume(const platform::Platform& platform, const std::string& root, bool is_startup, bool selected);
+
+// The requested texts that name an attached drive other than the system drive, as sent.
+std::vector<std::string> keep_known_volume_roots(const std::vector<std::string>& requested,
+                                                 const std::string& system_root,
+                                                 const std::vector<std::string>& attached);
+// The attached roots that some saved text names, in drive order.
+std::vector<std::string> keep_selected_roots(const std::vector<std::string>& attached,
+                                             const std::vector<std::string>& saved);
+
+// An empty selection when the file is missing, unreadable or not a JSON array of strings.
+std::vector<std::string> load_volume_selection(App& app);
+void register_volume_selection(App& app, std::vector<std::string> roots);
+std::vector<std::string> snapshot_volume_selection(App& app);
+
+Expected<DiskStatus> get_disk_status(App& app);
+std::vector<Volume> list_volumes(App& app);
+// Answers "" or the error text of the settings folder or the write; the selection in memory is
+// replaced either way.
+std::string set_selected_volumes(App& app, const std::vector<std::string>& paths);
+
+}  // namespace kelpa

@@ -1,0 +1,81 @@
+// The command surface as the page meets it, through the real kelpa-invoke: every name, its
+// argument errors and the bodies that answer here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/fakes.h"
+#include "support/invoke_process.h"
+
+namespace kelpa {
+namespace {
+
+using testing::invoke_all;
+using testing::TempDir;
+
+struct Case {
+  const char* cmd;
+  const char* args;
+  const char* answer;  // the answer line without its id
+};
+
+const Case kCases[] = {
+    {"has_full_disk_access", "{}", R"({"ok":true,"value":true})"},
+    {"open_full_disk_access_settings", "{}", R"({"ok":false,"error":"Full Disk Access is a macOS setting."})"},
+    {"cancel_scan", R"({"control": 1})", R"({"ok":true,"value":null})"},
+    {"Cancel_scan", "{}", R"({"ok":false,"error":"Command Cancel_scan not found"})"},
+    {"clean_files", R"({"trashPaths": null})",
+     R"({"ok":false,"error":"invalid args `paths` for command `clean_files`: command clean_files missing required key paths"})"},
+    {"clean_files", R"({"paths": [], "trashPaths": [1]})",
+     R"({"ok":false,"error":"invalid args `trashPaths` for command `clean_files`: invalid type: integer `1`, expected a string"})"},
+    {"set_auto_clean_config", R"({"enabled": true, "intervalDays": 7.0})",
+     R"({"ok":false,"error":"invalid args `intervalDays` for command `set_auto_clean_config`: invalid type: floating point `7.0`, expected u64"})"},
+    {"set_monitor_config", R"({"enabled": 1})",
+     R"({"ok":false,"error":"invalid args `enabled` for command `set_monitor_config`: invalid type: integer `1`, expected a boolean"})"},
+    {"explore_path", R"({"path": false})",
+     R"({"ok":false,"error":"invalid args `path` for command `explore_path`: invalid type: boolean `false`, expected a string"})"},
+    {"set_selected_volumes", R"({"paths": "D:\\"})",
+     R"({"ok":false,"error":"invalid args `paths` for command `set_selected_volumes`: invalid type: string \"D:\\\\\", expected a sequence"})"},
+    {"get_monitor_config", R"({"extra": true})",
+     R"({"ok":true,"value":{"monitorEnabled":false,"thresholdBytes":1073741824,"rearmBytes":1610612736,"renotifyHours":6,"lastNotifiedAt":0,"autoCleanEnabled":false,"autoCleanIntervalDays":7,"autoCleanOnLowDisk":true,"autoCleanBelowBytes":10000000000,"lastAutoCleanAt":0,"lastAutoCleanBytes":0,"lastAutoCleanTrigger":"","keepPaths":[]}})"},
+    {"set_selected_volumes", R"({"paths": ["C:\\"]})", R"({"ok":true,"value":null})"},
+    // Bodies that other parts of the program bring answer plainly until they are built in.
+    {"clean_files", R"({"paths": [], "ignoreSystemWriteFailures": false, "keepPaths": []})",
+     R"({"ok":false,"error":"clean_files is not available yet"})"},
+    {"empty_trash", "{}", R"({"ok":false,"error":"empty_trash is not available yet"})"},
+    {"explore_path", R"({"path": "C:\\"})", R"({"ok":false,"error":"explore_path is not available yet"})"},
+    {"explorer_roots", "{}", R"({"ok":false,"error":"explorer_roots is not available yet"})"},
+    {"delete_snapshots", R"({"ids": []})", R"({"ok":false,"error":"delete_snapshots is not available yet"})"},
+    {"run_auto_clean_now", "{}", R"({"ok":false,"error":"run_auto_clean_now is not available yet"})"},
+    {"get_prescan_status", "{}", R"({"ok":false,"error":"get_prescan_status is not available yet"})"},
+    {"set_prescan_enabled", R"({"enabled": true})", R"({"ok":false,"error":"set_prescan_enabled is not available yet"})"},
+    {"check_running_apps", R"({"names": []})", R"({"ok":false,"error":"check_running_apps is not available yet"})"},
+};
+
+TEST(InvokeCommands, AnswersEachCommandOrItsArgumentError) {
+  TempDir root;
+  std::filesystem::create_directories(root.path() / "c");
+  std::vector<Json> requests;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    requests.push_back({{"id", i}, {"cmd", kCases[i].cmd}, {"args", Json::parse(kCases[i].args)}});
+  }
+  auto lines = invoke_all(requests, {{"KELPA_DRIVES", "C=" + root.str() + "/c"},
+                                     {"XDG_DATA_HOME", root.str() + "/data"},
+                                     {"XDG_CONFIG_HOME", root.str() + "/config"}});
+  ASSERT_EQ(lines.size(), std::size(kCases)) << Json(lines).dump();
+  for (const Json& line : lines) {
+    const Case& c = kCases[line["id"].get<size_t>()];
+    Json expected = Json::parse(c.answer);
+    Json actual = line;
+    actual.erase("id");
+    EXPECT_EQ(actual, expected) << c.cmd << " " << c.args;
+  }
+  // The refused settings calls stored nothing; the accepted selection wrote its (empty) file.
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "data/com.kelpa.app/monitor_config.json"));
+  std::ifstream volumes(root.path() / "data/com.kelpa.app/scan_volumes.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(volumes), {}), "[]");
+}
+
+}  // namespace
+}  // namespace kelpa

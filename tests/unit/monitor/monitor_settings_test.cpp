@@ -1,0 +1,166 @@
+#include "monitor/monitor_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/posix/posix_platform.h"
+#include "support/fakes.h"
+
+namespace kelpa {
+namespace {
+
+using testing::ManualClock;
+using testing::MapEnvironment;
+using testing::RecordingSink;
+using testing::TempDir;
+
+// Counts what start at login was asked to do.
+class CountingLoginItem final : public platform::LoginItem {
+ public:
+  bool is_enabled() const override { return enables > 0; }
+  std::string enable() override {
+    ++enables;
+    return {};
+  }
+  std::string disable() override { return {}; }
+  int enables = 0;
+};
+
+struct Fixture {
+  TempDir dir;
+  MapEnvironment env;
+  testing::NoFiles fs;
+  ManualClock clock;
+  platform::PosixLocalData local_data{dir.str()};
+  CountingLoginItem login;
+  platform::NoVolumes volumes;
+  platform::Platform platform{env, fs, clock, volumes, local_data, login};
+  RecordingSink sink;
+  App app{platform, sink};
+
+  std::filesystem::path file() const { return dir.path() / "com.kelpa.app" / "monitor_config.json"; }
+  void write_file(const std::string& text) const {
+    std::filesystem::create_directories(file().parent_path());
+    std::ofstream(file()) << text;
+  }
+  std::string read_file() const {
+    std::ifstream in(file());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST(MonitorSettings, BrokenFilesGiveEveryDefault) {
+  const char* files[] = {
+      R"({"thresholdBytes": -1})",
+      R"({"keepPaths": null})",
+      R"({"renotifyHours": 6.0})",
+      R"({"monitorEnabled": "true"})",
+      R"({"monitorEnabled": true, "monitorEnabled": false})",
+      R"({"monitorEnabled": true} trailing)",
+      "{\"lastAutoCleanTrigger\": \"\xff\"}",
+      R"([true])",
+      R"({"monitorEnabled": true)",
+  };
+  for (const char* text : files) {
+    Fixture f;
+    f.write_file(text);
+    EXPECT_EQ(load_monitor_config(f.app), MonitorConfig{}) << text;
+  }
+  Fixture missing;
+  EXPECT_EQ(load_monitor_config(missing.app), MonitorConfig{});
+  EXPECT_FALSE(std::filesystem::exists(missing.file()));
+
+  Fixture unreadable;  // a folder where the file belongs cannot be read as one
+  std::filesystem::create_directories(unreadable.file());
+  EXPECT_EQ(load_monitor_config(unreadable.app), MonitorConfig{});
+}
+
+TEST(MonitorSettings, ReadsPresentMembersAndIgnoresUnknownOnes) {
+  Fixture f;
+  f.write_file(R"({"monitorEnabled": true, "color": "red", "keepPaths": ["C:\\a"], "thresholdBytes": 5})");
+  MonitorConfig expected;
+  expected.monitor_enabled = true;
+  expected.keep_paths = {"C:\\a"};
+  expected.threshold_bytes = 5;
+  EXPECT_EQ(load_monitor_config(f.app), expected);
+}
+
+TEST(MonitorSettings, SavesThePrettyPrintedRecordWithoutATrailingLineBreak) {
+  Fixture f;
+  f.write_file(R"({"color": "red"})");
+  register_monitor_state(f.app, load_monitor_config(f.app));
+  ASSERT_TRUE(set_monitor_enabled(f.app, true).ok());
+  EXPECT_EQ(f.read_file(),
+            "{\n  \"monitorEnabled\": true,\n  \"thresholdBytes\": 1073741824,\n  \"rearmBytes\": 1610612736,\n"
+            "  \"renotifyHours\": 6,\n  \"lastNotifiedAt\": 0,\n  \"autoCleanEnabled\": false,\n"
+            "  \"autoCleanIntervalDays\": 7,\n  \"autoCleanOnLowDisk\": true,\n  \"autoCleanBelowBytes\": 10000000000,\n"
+            "  \"lastAutoCleanAt\": 0,\n  \"lastAutoCleanBytes\": 0,\n  \"lastAutoCleanTrigger\": \"\",\n"
+            "  \"keepPaths\": []\n}");
+  AutoCleanSettings s{true, 7, true, 1, {"C:\\x", "C:\\y"}};
+  ASSERT_TRUE(set_auto_clean_config(f.app, s).ok());
+  EXPECT_NE(f.read_file().find("\"keepPaths\": [\n    \"C:\\\\x\",\n    \"C:\\\\y\"\n  ]\n}"), std::string::npos);
+  EXPECT_EQ(load_monitor_config(f.app), *snapshot_monitor_config(f.app));
+}
+
+TEST(MonitorSettings, AutoCleanHoldsTheIntervalToOneToNinetyDays) {
+  const std::pair<uint64_t, uint64_t> cases[] = {{0, 1}, {1, 1}, {30, 30}, {90, 90}, {365, 90}};
+  for (auto [given, stored] : cases) {
+    Fixture f;
+    auto answer = set_auto_clean_config(f.app, {false, given, true, 1, {}});
+    ASSERT_TRUE(answer.ok());
+    EXPECT_EQ(answer.value().auto_clean_interval_days, stored) << given;
+  }
+}
+
+TEST(MonitorSettings, TheFirstSwitchOnStartsTheScheduleAndEveryEnableAsksForStartAtLogin) {
+  Fixture f;
+  f.clock.wall = 1000;
+  EXPECT_EQ(set_auto_clean_config(f.app, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
+  f.clock.wall = 2000;
+  EXPECT_EQ(set_auto_clean_config(f.app, {false, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
+  EXPECT_EQ(set_auto_clean_config(f.app, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
+  EXPECT_EQ(set_auto_clean_config(f.app, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
+  EXPECT_EQ(f.login.enables, 3);
+
+  EXPECT_TRUE(set_monitor_enabled(f.app, true).ok());
+  EXPECT_TRUE(f.app.monitor.armed);
+  EXPECT_TRUE(set_monitor_enabled(f.app, false).ok());
+  EXPECT_TRUE(f.app.monitor.armed);  // switching off leaves the flag as it was
+  EXPECT_EQ(f.login.enables, 4);
+}
+
+TEST(MonitorSettings, AFailedSaveAnswersItsTextAndKeepsTheChangeInMemory) {
+  Fixture f;
+  std::filesystem::create_directories(f.file());  // a folder in the file's place cannot be replaced
+  auto answer = set_monitor_enabled(f.app, true);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_FALSE(answer.error().empty());
+  EXPECT_TRUE(get_monitor_config(f.app).value().monitor_enabled);
+  EXPECT_EQ(f.login.enables, 0);
+}
+
+TEST(MonitorSettings, APoisonedLockRefusesEveryChange) {
+  Fixture f;
+  f.app.monitor.poisoned = true;
+  EXPECT_EQ(get_monitor_config(f.app).error(), "poisoned lock: another task failed inside");
+  EXPECT_EQ(set_monitor_enabled(f.app, true).error(), "poisoned lock: another task failed inside");
+  EXPECT_EQ(set_auto_clean_config(f.app, {true, 7, true, 1, {}}).error(), "poisoned lock: another task failed inside");
+  EXPECT_FALSE(keeps_running_in_tray(f.app));
+  EXPECT_FALSE(f.app.monitor.config.monitor_enabled);
+  EXPECT_FALSE(std::filesystem::exists(f.file()));
+}
+
+TEST(MonitorSettings, KeepsRunningInTheTrayWhileMonitoringOrAutoCleanIsOn) {
+  Fixture f;
+  EXPECT_FALSE(keeps_running_in_tray(f.app));
+  set_auto_clean_config(f.app, {true, 7, true, 1, {}});
+  EXPECT_TRUE(keeps_running_in_tray(f.app));
+  set_auto_clean_config(f.app, {false, 7, true, 1, {}});
+  set_monitor_enabled(f.app, true);
+  EXPECT_TRUE(keeps_running_in_tray(f.app));
+}
+
+}  // namespace
+}  // namespace kelpa

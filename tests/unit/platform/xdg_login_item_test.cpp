@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/posix/posix_platform.h"
+#include "support/fakes.h"
+
+namespace kelpa::platform {
+namespace {
+
+using kelpa::testing::TempDir;
+
+TEST(XdgLoginItem, WritesAnAutostartEntryThatStartsHiddenAndRemovesIt) {
+  TempDir dir;
+  auto entry = dir.path() / "autostart" / "kelpa.desktop";
+  XdgLoginItem item(entry.string(), "/opt/my \"kelpa\"/kelpa");
+  EXPECT_FALSE(item.is_enabled());
+  EXPECT_EQ(item.enable(), "");
+  EXPECT_TRUE(item.is_enabled());
+  std::ifstream in(entry);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(text.find("\nExec=\"/opt/my \\\\\"kelpa\\\\\"/kelpa\" --hidden\n"), std::string::npos) << text;
+  EXPECT_EQ(item.disable(), "");
+  EXPECT_FALSE(item.is_enabled());
+  EXPECT_EQ(item.disable(), "");  // already off
+}
+
+}  // namespace
+}  // namespace kelpa::platform

@@ -1,0 +1,128 @@
+#include "volumes/volumes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/posix/posix_platform.h"
+#include "support/fakes.h"
+
+namespace kelpa {
+namespace {
+
+using testing::ManualClock;
+using testing::MapEnvironment;
+using testing::RecordingSink;
+using testing::TempDir;
+
+// Drives, labels and free space as a Windows machine would report them.
+struct FakeDrive {
+  platform::DriveType type = platform::DriveType::Fixed;
+  std::optional<std::string> label;
+  std::optional<platform::DiskSpace> space;
+};
+
+class FakeDrives final : public platform::FileSystem, public platform::Volumes {
+ public:
+  std::map<std::string, FakeDrive> drives;
+  bool list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return false; }
+  std::optional<platform::FileMeta> metadata(std::string_view, bool) const override { return std::nullopt; }
+  std::optional<uint64_t> compressed_size(std::string_view) const override { return std::nullopt; }
+  std::optional<std::string> read_link(std::string_view) const override { return std::nullopt; }
+  platform::DriveType drive_type(std::string_view root) const override {
+    auto it = drives.find(std::string(root));
+    return it == drives.end() ? platform::DriveType::NoRootDir : it->second.type;
+  }
+  std::optional<platform::DiskSpace> disk_space(std::string_view root) const override {
+    auto it = drives.find(std::string(root));
+    return it == drives.end() ? std::nullopt : it->second.space;
+  }
+  std::optional<std::string> volume_label(std::string_view root) const override {
+    auto it = drives.find(std::string(root));
+    return it == drives.end() ? std::nullopt : it->second.label;
+  }
+};
+
+struct Fixture {
+  TempDir dir;
+  MapEnvironment env;
+  FakeDrives drives;
+  ManualClock clock;
+  platform::PosixLocalData local_data{dir.str()};
+  platform::Platform platform{env, drives, clock, drives, local_data};
+  RecordingSink sink;
+  App app{platform, sink};
+
+  Fixture() {
+    drives.drives["C:\\"] = {platform::DriveType::Fixed, "", platform::DiskSpace{400, 1000, 500}};
+    drives.drives["D:\\"] = {platform::DriveType::Fixed, "Data", platform::DiskSpace{10, 100, 10}};
+    drives.drives["E:\\"] = {platform::DriveType::Removable, std::nullopt, std::nullopt};
+  }
+  std::filesystem::path file() const { return dir.path() / "com.kelpa.app" / "scan_volumes.json"; }
+};
+
+TEST(Volumes, DiskStatusCountsUsedFromAllFreeBytes) {
+  Fixture f;
+  auto status = get_disk_status(f.app);
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(to_json(status.value()).dump(), R"({"total":1000,"free":400,"used":500,"percentageUsed":50.0,"purgeable":0})");
+  f.env.set("SystemDrive", "E:");
+  EXPECT_EQ(get_disk_status(f.app).error(), "Failed to read disk status");
+  f.drives.drives["E:\\"].space = platform::DiskSpace{0, 0, 0};
+  EXPECT_EQ(get_disk_status(f.app).error(), "Failed to read disk status");
+}
+
+TEST(Volumes, ListsTheStartupDiskFirstThenAttachedDrivesWithTheirNames) {
+  Fixture f;
+  set_selected_volumes(f.app, {"d:/"});
+  Json rows = Json::array();
+  for (const auto& v : list_volumes(f.app)) rows.push_back(to_json(v));
+  EXPECT_EQ(rows.dump(),
+            R"j([{"path":"C:\\","name":"Local Disk (C:)","isStartup":true,"isExternal":false,"total":1000,"free":400,"selected":true},)j"
+            R"j({"path":"D:\\","name":"Data (D:)","isStartup":false,"isExternal":false,"total":100,"free":10,"selected":true},)j"
+            R"j({"path":"E:\\","name":"E:","isStartup":false,"isExternal":true,"total":0,"free":0,"selected":false}])j");
+}
+
+TEST(Volumes, StoresOnlyAttachedDrivesOtherThanTheSystemDriveAsSent) {
+  struct Case {
+    std::vector<std::string> sent;
+    std::vector<std::string> kept;
+    const char* file;
+  };
+  const Case cases[] = {
+      {{"C:\\", "D:\\Games", "F:\\"}, {}, "[]"},
+      {{"d:/"}, {"d:/"}, "[\n  \"d:/\"\n]"},
+      {{"D:\\", "D:\\"}, {"D:\\", "D:\\"}, "[\n  \"D:\\\\\",\n  \"D:\\\\\"\n]"},
+      {{"E:\\", "c:/"}, {"E:\\"}, "[\n  \"E:\\\\\"\n]"},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    EXPECT_EQ(set_selected_volumes(f.app, c.sent), "");
+    EXPECT_EQ(snapshot_volume_selection(f.app), c.kept);
+    std::ifstream in(f.file());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file);
+    EXPECT_EQ(load_volume_selection(f.app), c.kept);
+  }
+}
+
+TEST(Volumes, SelectedExtraRootsAreTheAttachedDrivesInLetterOrder) {
+  EXPECT_EQ(keep_selected_roots({"D:\\", "E:\\"}, {"e:/", "D:\\", "D:"}), (std::vector<std::string>{"D:\\", "E:\\"}));
+  EXPECT_EQ(keep_selected_roots({"D:\\"}, {"D:\\Games"}), std::vector<std::string>{});
+}
+
+TEST(Volumes, ABrokenSelectionFileGivesAnEmptySelection) {
+  const char* files[] = {R"(["D:\\", 3])", R"({"D:\\": true})", "[\"\xff\"]", "[", R"("D:\\")"};
+  for (const char* text : files) {
+    Fixture f;
+    std::filesystem::create_directories(f.file().parent_path());
+    std::ofstream(f.file()) << text;
+    EXPECT_TRUE(load_volume_selection(f.app).empty()) << text;
+  }
+  Fixture missing;
+  EXPECT_TRUE(load_volume_selection(missing.app).empty());
+}
+
+}  // namespace
+}  // namespace kelpa

@@ -72,7 +72,9 @@ describe("cleaning from the results", () => {
     expect(await page.getByRole("checkbox", { name: "app.dmp" }).isChecked()).toBe(false);
     expect((await storedJson(app, "localStorage", "kelpaSettings")).keepPaths).toEqual([crashDumps]);
     expect(await page.locator(".selected-size-value").textContent()).toBe("6.9 GB");
-    await page.mouse.move(0, 0);
+    await page.locator(".item-list-container").evaluate((el) => el.scrollTo(0, 0));
+    // Hovered, a row shows its Check and Keep buttons.
+    await page.locator(".list-item-card", { hasText: "Gradle Caches" }).hover();
     await screenshotBothThemes(page, "results-list");
 
     await page.getByRole("button", { name: "Clean 6.9 GB" }).click();
@@ -164,6 +166,9 @@ describe("cleaning from the results", () => {
 
     await page.getByRole("checkbox", { name: "model.gguf", exact: true }).first().uncheck();
     expect(await page.getByRole("checkbox", { name: "model.gguf — 3 copies" }).isChecked()).toBe(true);
+    await page.getByRole("status").click();
+    await page.mouse.move(0, 0);
+    await screenshotBothThemes(page, "results-list-own-files");
     await page.getByRole("button", { name: "Clean 10.5 GB" }).click();
     const confirm = page.getByRole("dialog", { name: "Review what will be removed" });
     expect(await confirm.locator(".clean-confirm-modes li").allTextContents()).toEqual([

@@ -19,7 +19,7 @@ import {
 import { goalByKey, goalOfGroup, groupByKey, isGroupVisible, type CategoryGroup, type GoalKey, type GroupKey } from "./model/groups";
 import { dashboardFigures } from "./model/dashboard";
 import type { DiskStatus, ScanResults, Volume } from "./model/records";
-import { keepPath } from "./model/keepList";
+import { keepPath, unkeepPath } from "./model/keepList";
 import { preselect, selectGroup, setPaths, togglePath } from "./model/selection";
 import { restoredView, type View } from "./state/views";
 import { useBackgroundStatus } from "./state/useBackgroundStatus";
@@ -27,6 +27,7 @@ import { useScanFlow } from "./state/useScanFlow";
 import { useCleanFlow } from "./state/useCleanFlow";
 import { CleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
 import { CleaningView, SuccessView } from "./components/CleanViews";
+import { KeepListRow } from "./components/KeepListRow";
 import { Dashboard } from "./components/Dashboard";
 import { DiskPicker, type DiskPickerState } from "./components/DiskPicker";
 import { Header } from "./components/Header";
@@ -334,6 +335,20 @@ export function MainView() {
               }}
               onBack={() => setView("dashboard")}
             />
+          )}
+          {view === "settings" && (
+            <div className="settings-container">
+              <section className="settings-card">
+                <h2 className="settings-card-title">Kelpa Safety Guidelines</h2>
+                <p className="settings-card-text">
+                  Configure safety limits for scanning and deletion. These settings apply to both local and mock scans.
+                </p>
+                <KeepListRow
+                  keepPaths={keepPathsOf(settings)}
+                  onRemove={(path) => setSettings({ ...settings, keepPaths: unkeepPath(keepPathsOf(settings), path) })}
+                />
+              </section>
+            </div>
           )}
           {view === "cleaning" && <CleaningView cleaning={cleanFlow.cleaning} />}
           {view === "success" && (

@@ -60,9 +60,14 @@ function estimatedHeight(row: ResultRow): number {
   return 70 + (row.item.explanation ? 20 : 0) + (row.item.subItems.length ? 8 + row.item.subItems.length * 34 : 0) + rowGapPx;
 }
 
+/** Positions change when a clean trims the results; a row keeps its measure by what it shows. */
+function rowKey(row: ResultRow): string {
+  return `${row.kind}\u0000${row.path}\u0000${row.name}`;
+}
+
 /** The slice of rows to draw and the space to leave above and below it. */
 function useRowWindow(rows: ResultRow[], scroller: React.RefObject<HTMLDivElement | null>) {
-  const heights = useRef(new Map<number, number>());
+  const heights = useRef(new Map<string, number>());
   const [, setMeasured] = useState(0);
   const [view, setView] = useState({ top: 0, height: 0 });
   const windowed = rows.length > windowingFrom;
@@ -86,11 +91,11 @@ function useRowWindow(rows: ResultRow[], scroller: React.RefObject<HTMLDivElemen
     const el = scroller.current;
     if (!el || !windowed) return;
     let changed = false;
-    for (const node of el.querySelectorAll<HTMLElement>("[data-row-id]")) {
-      const id = Number(node.dataset.rowId);
+    for (const node of el.querySelectorAll<HTMLElement>("[data-row-key]")) {
+      const key = node.dataset.rowKey!;
       const height = node.offsetHeight;
-      if (height > 0 && heights.current.get(id) !== height) {
-        heights.current.set(id, height);
+      if (height > 0 && heights.current.get(key) !== height) {
+        heights.current.set(key, height);
         changed = true;
       }
     }
@@ -98,7 +103,7 @@ function useRowWindow(rows: ResultRow[], scroller: React.RefObject<HTMLDivElemen
   });
 
   if (!windowed) return { shown: rows, before: 0, after: 0 };
-  const sizes = rows.map((row) => heights.current.get(row.id) ?? estimatedHeight(row));
+  const sizes = rows.map((row) => heights.current.get(rowKey(row)) ?? estimatedHeight(row));
   let first = 0;
   let offset = 0;
   while (first < rows.length - 1 && offset + sizes[first] < view.top - overscanPx) offset += sizes[first++];
@@ -159,7 +164,7 @@ export function ResultsList(props: ResultsListProps) {
       <div className="item-list-container scroll-area" ref={scroller} role="list">
         {before > 0 && <div style={{ height: before }} aria-hidden="true" />}
         {shown.map((row) => (
-          <div key={row.id} className="result-row" role="listitem" data-row-id={row.id}>
+          <div key={row.id} className="result-row" role="listitem" data-row-id={row.id} data-row-key={rowKey(row)}>
             <ResultRowView
               row={row}
               selectedPaths={selectedPaths}

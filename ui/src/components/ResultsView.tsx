@@ -61,6 +61,7 @@ export function ResultsView(props: ResultsViewProps) {
     <div className="results-layout">
       <div className="results-content-panel">
         <ResultsList
+          key={goal}
           rows={rows}
           chips={chips}
           activeFilters={groupFilter}

@@ -142,7 +142,8 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
     const trashed = answer.trashedBytes ?? 0;
     setOutcome({ freed, trashed, freeBefore: disk.free, errors });
     h.recordHistory(plan.paths, plan.trashPaths, { ...answer, errors });
-    const now = h.context();
+    // The sidebar stays usable while cleaning: trim what the page holds now.
+    const now = latest.current.context();
     if (now.results) {
       h.onTrimmed(
         trimAfterClean(now.results, now.selection, plan.paths, removedSnapshots, { errors, untouchedPaths: answer.untouchedPaths }),

@@ -220,6 +220,15 @@ describe("cleaning from the results", () => {
     expect(await rowNames(app)).toEqual(["Gradle Caches", "npm Cache", "User Temp", "Chrome Cache", "Pip Cache", "Crash Dumps"]);
     expect(await page.locator(".selected-size-value").textContent()).toBe("7.3 GB");
     expect(await storedJson(app, "localStorage", "kelpaCleanHistory")).toBeNull();
+
+    await page.getByRole("status").click();
+    await page.getByRole("checkbox", { name: "setup.log" }).uncheck();
+    const userTemp = page.getByRole("checkbox", { name: "User Temp" });
+    expect(await userTemp.evaluate((box: HTMLInputElement) => box.indeterminate)).toBe(true);
+    await page.getByRole("searchbox", { name: "Filter by name or path" }).fill("temp");
+    expect(await page.locator(".category-detail-count").textContent()).toBe("1 item");
+    await page.mouse.move(0, 0);
+    await screenshotBothThemes(page, "results-list-search");
   });
 
   test("restore points that cannot be removed are told apart; the files cleaned with them still count", async () => {

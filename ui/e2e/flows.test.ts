@@ -1,39 +1,10 @@
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import { mkdir } from "node:fs/promises";
-import { join, resolve } from "node:path";
-import type { Page } from "playwright-core";
+import { resolve } from "node:path";
 import { openApp, type AppPage } from "./support/browser";
 import { servePage, type PageServer } from "./support/server";
-import type { FakeHostScript } from "./support/fakeHost";
+import { artifacts, hostScript, screenshotBothThemes, volumeC, volumeD } from "./support/pageKit";
 import { busyHome } from "../src/test/scanFixture";
-
-const artifacts = resolve(process.cwd(), "..", "test-artifacts");
-const GB = 1024 ** 3;
-
-const volumeC = { path: "C:\\", name: "Local Disk (C:)", isStartup: true, isExternal: false, total: 512 * GB, free: 120 * GB, selected: true };
-const volumeD = { path: "D:\\", name: "Data (D:)", isStartup: false, isExternal: true, total: 1024 * GB, free: 700 * GB, selected: false };
-
-function hostScript(overrides: Partial<FakeHostScript["answers"]> = {}): FakeHostScript {
-  return {
-    answers: {
-      get_disk_status: { total: 512 * GB, free: 120 * GB, used: 392 * GB, percentageUsed: 76.5625, purgeable: 0 },
-      get_monitor_config: { monitorEnabled: false },
-      get_prescan_status: { enabled: true, active: false, indexedDirs: 0, currentPath: "" },
-      list_volumes: [volumeC],
-      set_selected_volumes: null,
-      cancel_scan: null,
-      ...overrides,
-    },
-  };
-}
-
-async function screenshotBothThemes(page: Page, name: string) {
-  for (const theme of ["dark", "light"]) {
-    await page.evaluate((t) => document.documentElement.setAttribute("data-theme", t), theme);
-    await page.screenshot({ path: join(artifacts, `${name}-${theme}.png`), animations: "disabled" });
-  }
-  await page.evaluate(() => document.documentElement.setAttribute("data-theme", "dark"));
-}
 
 let server: PageServer;
 let app: AppPage | undefined;

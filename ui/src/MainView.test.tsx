@@ -203,3 +203,36 @@ describe("the main view", () => {
     expect(screen.queryByText("Indexing folders…")).toBeNull();
   });
 });
+
+describe("the Keep List", () => {
+  test("a kept result leaves the selection and shows in Settings until removed, which selects nothing again", async () => {
+    host();
+    sessionStorage.setItem("activeTab", "results");
+    sessionStorage.setItem("resultsTab", "system");
+    sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
+    sessionStorage.setItem("selectedPaths", JSON.stringify(["C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log", "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp"]));
+    const user = userEvent.setup();
+    render(<MainView />);
+    await user.click(screen.getByRole("button", { name: "Always keep User Temp" }));
+    await user.click(screen.getByRole("button", { name: "Always keep User Temp" }));
+    expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual(["C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp"]);
+    expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual(["C:\\Users\\ana\\AppData\\Local\\Temp"]);
+
+    await user.click(screen.getByRole("button", { name: "Settings" }));
+    expect(screen.getByTitle("C:\\Users\\ana\\AppData\\Local\\Temp")).toHaveClass("keep-list-path");
+    await user.click(screen.getByRole("button", { name: "Stop keeping C:\\Users\\ana\\AppData\\Local\\Temp" }));
+    expect(screen.getByText(/^Nothing kept yet\./)).toBeInTheDocument();
+    expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual([]);
+    expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual(["C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp"]);
+  });
+
+  test("the next scan carries the Keep List", async () => {
+    localStorage.setItem("kelpaSettings", JSON.stringify({ keepPaths: ["C:\\Users\\ana\\Games"] }));
+    const fake = host();
+    const user = userEvent.setup();
+    render(<MainView />);
+    await user.click(screen.getByRole("button", { name: "Start Scan" }));
+    await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
+    expect(fake.calls.find((c) => c.cmd === "start_scan")?.args).toMatchObject({ keepPaths: ["C:\\Users\\ana\\Games"] });
+  });
+});

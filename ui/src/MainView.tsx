@@ -2,8 +2,11 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, inAppHost, invoke } from "./host/bridge";
 import { webDiskStatus } from "./host/webApi";
 import {
+  addCleanHistoryEntry,
+  historyEntryOf,
   isFlagSet,
   keepPathsOf,
+  readCleanHistory,
   readScanSettings,
   readSessionJson,
   sessionKeys,
@@ -16,10 +19,15 @@ import {
 import { goalByKey, goalOfGroup, groupByKey, isGroupVisible, type CategoryGroup, type GoalKey, type GroupKey } from "./model/groups";
 import { dashboardFigures } from "./model/dashboard";
 import type { DiskStatus, ScanResults, Volume } from "./model/records";
-import { preselect } from "./model/selection";
+import { keepPath, unkeepPath } from "./model/keepList";
+import { preselect, selectGroup, setPaths, togglePath } from "./model/selection";
 import { restoredView, type View } from "./state/views";
 import { useBackgroundStatus } from "./state/useBackgroundStatus";
 import { useScanFlow } from "./state/useScanFlow";
+import { useCleanFlow } from "./state/useCleanFlow";
+import { CleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
+import { CleaningView, SuccessView } from "./components/CleanViews";
+import { KeepListRow } from "./components/KeepListRow";
 import { Dashboard } from "./components/Dashboard";
 import { DiskPicker, type DiskPickerState } from "./components/DiskPicker";
 import { Header } from "./components/Header";
@@ -67,7 +75,9 @@ export function MainView() {
   const [disk, setDisk] = useState<DiskStatus>(emptyDisk);
   const [results, setResults] = useState<ScanResults | null>(storedResults);
   const [selection, setSelection] = useState<Set<string>>(storedSelection);
-  const [settings] = useState(readScanSettings);
+  const [settings, setSettings] = useState(readScanSettings);
+  const [, setHistory] = useState(readCleanHistory);
+  const [query, setQuery] = useState("");
   const [notice, setNotice] = useState<NoticeState | null>(null);
   const [, setLastError] = useState("");
   const [monitorIntroSeen, setMonitorIntroSeen] = useState(() => isFlagSet(storageKeys.monitorIntroSeen));
@@ -224,6 +234,31 @@ export function MainView() {
     [results, startScanFlow, openGoal],
   );
 
+  const keep = useCallback(
+    (path: string) => {
+      const change = keepPath(keepPathsOf(settings), selection, path);
+      if (!change) return;
+      setSettings({ ...settings, keepPaths: change.keepPaths });
+      setSelection(change.selection);
+    },
+    [settings, selection],
+  );
+
+  const cleanFlow = useCleanFlow({
+    context: () => ({ goal, results, selection, settings, disk }),
+    setView,
+    showError,
+    onTrimmed(trimmed) {
+      setResults(trimmed.results);
+      setSelection(trimmed.selection);
+    },
+    recordHistory(paths, trashPaths, answer) {
+      const entry = historyEntryOf(paths, trashPaths, answer, new Date());
+      if (entry) setHistory((history) => addCleanHistoryEntry(history, entry));
+    },
+    refreshDiskStatus,
+  });
+
   const figures = dashboardFigures(results);
   const [title, subtitle] =
     view === "results"
@@ -278,6 +313,14 @@ export function MainView() {
               results={results}
               selection={selection}
               groupFilter={groupFilter}
+              query={query}
+              onQuery={setQuery}
+              onSelectGroup={(key) => setSelection((current) => selectGroup(current, key, results))}
+              onTogglePath={(path) => setSelection((current) => togglePath(current, path))}
+              onToggleRows={(paths, on) => setSelection((current) => setPaths(current, paths, on))}
+              onKeep={keep}
+              onExplore={inAppHost() ? () => setView("explorer") : undefined}
+              onClean={cleanFlow.openConfirmation}
               onToggleFilter={(key) =>
                 setGroupFilter((current) => {
                   const next = new Set(current);
@@ -293,9 +336,49 @@ export function MainView() {
               onBack={() => setView("dashboard")}
             />
           )}
+          {view === "settings" && (
+            <div className="settings-container">
+              <section className="settings-card">
+                <h2 className="settings-card-title">Kelpa Safety Guidelines</h2>
+                <p className="settings-card-text">
+                  Configure safety limits for scanning and deletion. These settings apply to both local and mock scans.
+                </p>
+                <KeepListRow
+                  keepPaths={keepPathsOf(settings)}
+                  onRemove={(path) => setSettings({ ...settings, keepPaths: unkeepPath(keepPathsOf(settings), path) })}
+                />
+              </section>
+            </div>
+          )}
+          {view === "cleaning" && <CleaningView cleaning={cleanFlow.cleaning} />}
+          {view === "success" && (
+            <SuccessView
+              outcome={cleanFlow.outcome}
+              disk={disk}
+              emptying={cleanFlow.emptying}
+              onEmptyBin={() => void cleanFlow.emptyBin()}
+              onDone={() => setView("dashboard")}
+            />
+          )}
         </div>
       </main>
       {notice && <Notice key={notice.serial} notice={notice} onDismiss={() => setNotice(null)} />}
+      {cleanFlow.confirmation && (
+        <CleanConfirm
+          goalLabel={goalByKey(goal)!.label}
+          confirmation={cleanFlow.confirmation}
+          onCancel={cleanFlow.closeConfirmation}
+          onClean={cleanFlow.confirm}
+        />
+      )}
+      {cleanFlow.warning && (
+        <RunningAppsWarning
+          apps={cleanFlow.warning.apps}
+          checking={cleanFlow.warning.checking}
+          onCancel={cleanFlow.closeWarning}
+          onCheckAgain={cleanFlow.checkAgain}
+        />
+      )}
       {picker && (
         <DiskPicker picker={picker} onToggle={togglePickerVolume} onClose={() => setPicker(null)} onStart={() => void startFromPicker()} />
       )}

@@ -27,6 +27,8 @@ export interface AppPage {
   answer(cmd: string, value: unknown): Promise<void>;
   fail(cmd: string, text: string): Promise<void>;
   pendingCount(cmd: string): Promise<number>;
+  setAnswer(cmd: string, value: unknown): Promise<void>;
+  setFailure(cmd: string, text: string): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -71,6 +73,8 @@ export async function openApp(url: string, script: FakeHostScript): Promise<AppP
     answer: (cmd, value) => page.evaluate(([c, v]) => window.__fakeHost.answer(c as string, v), [cmd, value] as const),
     fail: (cmd, text) => page.evaluate(([c, t]) => window.__fakeHost.fail(c, t), [cmd, text] as const),
     pendingCount: (cmd) => page.evaluate((c) => window.__fakeHost.pendingCount(c), cmd),
+    setAnswer: (cmd, value) => page.evaluate(([c, v]) => window.__fakeHost.setAnswer(c as string, v), [cmd, value] as const),
+    setFailure: (cmd, text) => page.evaluate(([c, t]) => window.__fakeHost.setFailure(c, t), [cmd, text] as const),
     close,
   };
 }

@@ -19,6 +19,9 @@ export interface FakeHandle {
   pendingCount(cmd: string): number;
   answer(cmd: string, value: unknown): void;
   fail(cmd: string, text: string): void;
+  /** From now on the command answers this at once (or fails with it, for `setFailure`). */
+  setAnswer(cmd: string, value: unknown): void;
+  setFailure(cmd: string, text: string): void;
 }
 
 declare global {
@@ -47,6 +50,13 @@ export function installFakeHost(script: FakeHostScript): void {
     pendingCount: (cmd: string) => pending.filter((p) => p.cmd === cmd).length,
     answer: (cmd: string, value: unknown) => settle(cmd).resolve(value),
     fail: (cmd: string, text: string) => settle(cmd).reject(text),
+    setAnswer(cmd: string, value: unknown) {
+      if (script.failures) delete script.failures[cmd];
+      script.answers[cmd] = value;
+    },
+    setFailure(cmd: string, text: string) {
+      script.failures = { ...script.failures, [cmd]: text };
+    },
   };
   window.__KELPA_IN_APP__ = true;
   window.__KELPA__ = {

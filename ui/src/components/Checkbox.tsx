@@ -1,3 +1,4 @@
+import { useEffect, useRef } from "react";
 import { Icon } from "./icons";
 
 interface CheckboxProps {
@@ -6,13 +7,24 @@ interface CheckboxProps {
   onChange?: () => void;
   label?: string;
   inputClassName?: string;
+  /** Some but not all of what the box stands for is ticked. */
+  partial?: boolean;
+  /** A box that is not already inside a label brings its own, so a click on the drawing ticks it. */
+  asLabel?: boolean;
 }
 
 /** An invisible native box over a drawn one, so the keyboard and assistive technology see a real check box. */
-export function Checkbox({ checked, disabled, onChange, label, inputClassName }: CheckboxProps) {
+export function Checkbox({ checked, disabled, onChange, label, inputClassName, partial = false, asLabel = false }: CheckboxProps) {
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (input.current) input.current.indeterminate = partial;
+  }, [partial]);
+  const Wrapper = asLabel ? "label" : "span";
+  const drawn = checked ? " checked" : partial ? " partial" : "";
   return (
-    <span className="checkbox">
+    <Wrapper className="checkbox">
       <input
+        ref={input}
         type="checkbox"
         className={`checkbox-native${inputClassName ? ` ${inputClassName}` : ""}`}
         checked={checked}
@@ -20,9 +32,10 @@ export function Checkbox({ checked, disabled, onChange, label, inputClassName }:
         onChange={onChange}
         aria-label={label}
       />
-      <span className={`checkbox-custom${checked ? " checked" : ""}`} aria-hidden="true">
+      <span className={`checkbox-custom${drawn}`} aria-hidden="true">
         {checked && <Icon name="check" size={12} />}
+        {!checked && partial && <span className="checkbox-partial-mark" />}
       </span>
-    </span>
+    </Wrapper>
   );
 }

@@ -1,4 +1,4 @@
-import { useId, type ReactNode } from "react";
+import { useEffect, useId, type ReactNode } from "react";
 
 interface ModalProps {
   title: string;
@@ -7,9 +7,16 @@ interface ModalProps {
   children: ReactNode;
 }
 
-/** A modal dialog labelled by its title; a click outside it or on "×" closes it without effect. */
+/** A modal dialog labelled by its title; a click outside it, "×" or Escape closes it without effect. */
 export function Modal({ title, className, onClose, children }: ModalProps) {
   const titleId = useId();
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onClose();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [onClose]);
   return (
     <div className="modal-overlay" onClick={onClose}>
       <div

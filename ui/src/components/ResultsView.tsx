@@ -1,5 +1,6 @@
-import { formatBytes } from "../lib/format";
-import { goalByKey, reclaimLabels, type GoalKey, type GroupKey } from "../model/groups";
+import { formatAge, formatBytes } from "../lib/format";
+import { isWindows } from "../lib/platform";
+import { reclaimLabels, type GoalKey, type GroupKey } from "../model/groups";
 import type { ScanResults } from "../model/records";
 import {
   cleanButtonLabel,
@@ -8,19 +9,30 @@ import {
   goalRows,
   restorePointsSuffix,
   scopeNote,
-  type ResultRow,
 } from "../model/selection";
 import { Icon } from "./icons";
+import type { RowFunctions } from "./ResultRows";
+import { ResultsList } from "./ResultsList";
+
+const rowFunctions: RowFunctions = { formatBytes, formatAge, reclaimLabels, isWindows };
 
 interface ResultsViewProps {
   goal: GoalKey;
   results: ScanResults | null;
   selection: ReadonlySet<string>;
   groupFilter: ReadonlySet<GroupKey>;
+  query: string;
+  onQuery: (text: string) => void;
   onToggleFilter: (key: GroupKey) => void;
+  onSelectGroup: (key: GroupKey) => void;
+  onTogglePath: (path: string) => void;
+  onToggleRows: (paths: string[], on: boolean) => void;
+  onKeep: (path: string) => void;
+  /** Opens the explorer from an empty goal; absent outside the app host. */
+  onExplore?: () => void;
   onStartScan: () => void;
   onBack: () => void;
-  onClean?: () => void;
+  onClean: () => void;
 }
 
 function EmptyResults({ onStartScan }: { onStartScan: () => void }) {
@@ -38,78 +50,38 @@ function EmptyResults({ onStartScan }: { onStartScan: () => void }) {
   );
 }
 
-function RowCard({ row }: { row: ResultRow }) {
-  const badge = row.kind === "category" ? reclaimLabels[row.item.reclaim] : null;
-  return (
-    <li className="list-item-card">
-      <div className="list-item-left">
-        <span className="list-item-icon" style={{ color: `var(${row.group.color})` }}>
-          <Icon name={row.group.icon} size={16} />
-        </span>
-        <div className="list-item-info">
-          <div className="list-item-name">
-            <span>{row.name}</span>
-            <span className="row-type-chip">{row.group.label}</span>
-            {badge && (
-              <span className={`confidence-badge reclaim-${row.kind === "category" ? row.item.reclaim : ""}`} title={badge.hint}>
-                {badge.badge}
-              </span>
-            )}
-          </div>
-          {row.path && (
-            <div className="list-item-path" title={row.path}>
-              {row.path}
-            </div>
-          )}
-        </div>
-      </div>
-      <div className="list-item-right">
-        <span className="list-item-size">{formatBytes(row.size)}</span>
-      </div>
-    </li>
-  );
-}
-
 export function ResultsView(props: ResultsViewProps) {
   const { goal, results, selection, groupFilter } = props;
   if (!results) return <EmptyResults onStartScan={props.onStartScan} />;
   const rows = goalRows(goal, results);
   const chips = filterChips(goal, rows, results, selection);
-  const shown = groupFilter.size ? rows.filter((r) => groupFilter.has(r.groupKey)) : rows;
   const figures = goalFigures(goal, results, selection);
   const k = figures.restorePoints;
   return (
     <div className="results-layout">
       <div className="results-content-panel">
-        {chips.length > 0 && (
-          <div className="results-filters">
-            {chips.map((chip) => (
-              <button
-                type="button"
-                key={chip.key}
-                className={`results-chip${groupFilter.has(chip.key) ? " active" : ""}`}
-                aria-pressed={groupFilter.has(chip.key)}
-                onClick={() => props.onToggleFilter(chip.key)}
-              >
-                <span className={`results-sidebar-dot ${chip.dot}`} />
-                {chip.label}
-                <span className="tabular">{chip.amount}</span>
+        <ResultsList
+          key={goal}
+          rows={rows}
+          chips={chips}
+          activeFilters={groupFilter}
+          query={props.query}
+          onQuery={props.onQuery}
+          onToggleFilter={props.onToggleFilter}
+          onSelectGroup={props.onSelectGroup}
+          selectedPaths={selection}
+          onTogglePath={props.onTogglePath}
+          onToggleRows={props.onToggleRows}
+          onKeep={props.onKeep}
+          rowFunctions={rowFunctions}
+          emptyAction={
+            props.onExplore && (
+              <button type="button" className="btn-done" onClick={props.onExplore}>
+                Explore Disk for other space hogs
               </button>
-            ))}
-          </div>
-        )}
-        {shown.length > 0 ? (
-          <ul className="item-list-container" aria-label={goalByKey(goal)?.label} style={{ margin: 0, padding: 0 }}>
-            {shown.map((row) => (
-              <RowCard key={row.id} row={row} />
-            ))}
-          </ul>
-        ) : (
-          <div className="category-empty-state">
-            <Icon name="check" size={28} />
-            <div className="category-empty-title">Nothing to clean here</div>
-          </div>
-        )}
+            )
+          }
+        />
       </div>
       <footer className="results-footer">
         <div className="results-footer-left">
@@ -126,16 +98,14 @@ export function ResultsView(props: ResultsViewProps) {
           <button type="button" className="btn-done" onClick={props.onBack}>
             Back
           </button>
-          {props.onClean && (
-            <button
-              type="button"
-              className="btn-clean"
-              disabled={figures.selectedTotal === 0 && k === 0}
-              onClick={props.onClean}
-            >
-              {cleanButtonLabel(figures.selectedTotal, k)}
-            </button>
-          )}
+          <button
+            type="button"
+            className="btn-clean"
+            disabled={figures.selectedTotal === 0 && k === 0}
+            onClick={props.onClean}
+          >
+            {cleanButtonLabel(figures.selectedTotal, k)}
+          </button>
         </div>
       </footer>
     </div>

@@ -1,11 +1,25 @@
 // The product's web API, used only when the page is opened outside the app host.
 import type { DiskStatus, ScanResults } from "../model/records";
+import type { CleanAnswer } from "../lib/storage";
 import type { ScanEvents } from "./scanTransport";
 
 async function getJson<T>(url: string): Promise<T> {
-  const response = await fetch(url);
+  return (await (await checked(await fetch(url))).json()) as T;
+}
+
+async function checked(response: Response): Promise<Response> {
   if (!response.ok) throw new Error(`HTTP error! status: ${response.status}`);
-  return (await response.json()) as T;
+  return response;
+}
+
+export async function webClean(paths: string[], ignoreSystemWriteFailures: boolean): Promise<CleanAnswer> {
+  const body = { items: paths.map((path) => ({ path })), userPermissionBounds: true, ignoreSystemWriteFailures };
+  const response = await fetch("/api/clean", {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  return (await (await checked(response)).json()) as CleanAnswer;
 }
 
 export function webDiskStatus(): Promise<DiskStatus> {

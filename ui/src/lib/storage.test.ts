@@ -67,6 +67,21 @@ describe("cleaning history", () => {
     expect([entry.freedBytes, entry.trashedBytes]).toEqual([10, 5]);
   });
 
+  test("failed counts sent paths only: not the stop note, not a restore point's error", () => {
+    const entry = historyEntryOf(["C:\\a", "C:\\b"], [], {
+      success: true,
+      errors: [
+        { path: "C:\\a", error: "in use" },
+        { path: "C:\\a", error: "in use again" },
+        { path: "snapshot://{0a6a2c1e-0000-0000-0000-000000000000}", error: "vssadmin failed" },
+        { path: "", error: "Stopped after the first failure, so 1 remaining item was not touched." },
+      ],
+      untouchedPaths: ["C:\\b"],
+    }, at)!;
+    expect(entry.failed).toBe(2);
+    expect(entry.items).toEqual([]);
+  });
+
   test("an answer without byte counts records 0, and a failed clean records nothing", () => {
     expect(historyEntryOf(["a"], [], { success: true }, at)).toMatchObject({ freedBytes: 0, trashedBytes: 0, failed: 0 });
     expect(historyEntryOf(["a"], [], { success: false }, at)).toBeNull();

@@ -120,12 +120,17 @@ export interface CleanHistoryEntry {
   failed: number;
 }
 
+export interface CleanError {
+  path: string;
+  error: string;
+}
+
 export interface CleanAnswer {
   success: boolean;
   reclaimedBytes?: number;
   trashedBytes?: number;
   untouchedPaths?: string[];
-  errors?: { path: string; error: string }[];
+  errors?: CleanError[];
 }
 
 const historyLimit = 20;
@@ -144,10 +149,10 @@ export function historyEntryOf(
   at: Date,
 ): CleanHistoryEntry | null {
   if (!answer.success) return null;
-  // The closing note of a stopped run carries an empty path: it names no path.
-  const failedPaths = new Set(
-    [...(answer.errors ?? []).map((e) => e.path), ...(answer.untouchedPaths ?? [])].filter(Boolean),
-  );
+  const named = new Set([...(answer.errors ?? []).map((e) => e.path), ...(answer.untouchedPaths ?? [])]);
+  // Only sent paths count as failed: the closing note of a stopped run names no path, and a
+  // restore point's error names a snapshot, which is no item of this entry.
+  const failedPaths = new Set(sentPaths.filter((path) => named.has(path)));
   const trash = new Set(trashPaths);
   const items = sentPaths
     .filter((path) => !failedPaths.has(path))

@@ -1,0 +1,184 @@
+// The three kinds of result row: a scan item with its sub-items, a large or old file, a restore point.
+import { formatAge, formatBytes } from "../lib/format";
+import { reclaimLabels } from "../model/groups";
+import type { SubItem } from "../model/records";
+import type { ResultRow } from "../model/selection";
+import { Checkbox } from "./Checkbox";
+import { Icon, type IconName } from "./icons";
+import { SizeCheckButton } from "./SizeCheckButton";
+
+export interface RowFunctions {
+  formatBytes: typeof formatBytes;
+  formatAge: typeof formatAge;
+  reclaimLabels: typeof reclaimLabels;
+  isWindows: boolean;
+}
+
+export interface RowProps<R extends ResultRow = ResultRow> {
+  row: R;
+  selectedPaths: ReadonlySet<string>;
+  onTogglePath: (path: string) => void;
+  onToggleRows: (paths: string[], on: boolean) => void;
+  onKeep: (path: string) => void;
+  fns: RowFunctions;
+}
+
+export function RowCheckbox({ ticked, onChange, label, partTicked = false }: { ticked: boolean; onChange: () => void; label: string; partTicked?: boolean }) {
+  return <Checkbox checked={ticked} partial={partTicked} onChange={onChange} label={label} asLabel />;
+}
+
+export function RowIcon({ drawing }: { drawing: IconName }) {
+  return (
+    <span className="list-item-icon">
+      <Icon name={drawing} size={16} />
+    </span>
+  );
+}
+
+export function RowTypeChip({ label }: { label: string }) {
+  return <span className="row-type-chip">{label}</span>;
+}
+
+function SubRow({ sub, selected, onToggle, fns }: { sub: SubItem; selected: boolean; onToggle: () => void; fns: RowFunctions }) {
+  const badgeClass = sub.confidence === "confirmed" || sub.confidence === "review" ? sub.confidence : "location";
+  return (
+    <div className="sub-item-row">
+      <div className="sub-item-left">
+        <RowCheckbox ticked={selected} onChange={onToggle} label={sub.name} />
+        <span className="sub-item-name" title={sub.path}>
+          {sub.name}
+        </span>
+        {sub.confidence && <span className={`confidence-badge ${badgeClass}`}>{sub.confidence}</span>}
+      </div>
+      <span className="sub-item-size">{fns.formatBytes(sub.size)}</span>
+    </div>
+  );
+}
+
+export function CategoryRow({ row, selectedPaths, onTogglePath, onToggleRows, onKeep, fns }: RowProps<Extract<ResultRow, { kind: "category" }>>) {
+  const { item } = row;
+  const picked = row.paths.filter((p) => selectedPaths.has(p)).length;
+  const allTicked = row.paths.length > 0 && picked === row.paths.length;
+  const partTicked = picked > 0 && !allTicked;
+  const reportOnly = item.reclaim === "reportOnly";
+  const badge = fns.reclaimLabels[item.reclaim];
+  return (
+    <div className="list-item-group">
+      <div className="list-item-card">
+        <div className="list-item-left">
+          {!reportOnly && (
+            <RowCheckbox
+              ticked={allTicked}
+              partTicked={partTicked}
+              label={item.categoryName}
+              onChange={() => row.paths.length > 0 && onToggleRows(row.paths, !allTicked)}
+            />
+          )}
+          <RowIcon drawing="folder" />
+          <div className="list-item-info">
+            <div className="list-item-name">
+              <span className="list-item-title">{item.categoryName}</span>
+              <RowTypeChip label={row.group.label} />
+              {badge && (
+                <span className={`confidence-badge reclaim-${item.reclaim}`} title={badge.hint}>
+                  {badge.badge}
+                </span>
+              )}
+            </div>
+            <div className="list-item-path" title={item.path}>
+              {item.path}
+            </div>
+            {item.explanation && <div className="list-item-explanation">{item.explanation}</div>}
+          </div>
+        </div>
+        <div className="list-item-right">
+          <SizeCheckButton path={item.path} name={item.categoryName} isFile={false} fns={fns} />
+          {!reportOnly && (
+            <button
+              type="button"
+              className="keep-path-btn"
+              title="Never touch this — excluded from all future scans"
+              aria-label={`Always keep ${item.categoryName}`}
+              onClick={(event) => {
+                event.stopPropagation();
+                onKeep(item.path);
+              }}
+            >
+              Keep
+            </button>
+          )}
+          <span className="list-item-size">{fns.formatBytes(item.size)}</span>
+        </div>
+      </div>
+      {item.subItems.length > 0 && (
+        <div className="sub-items-container">
+          {item.subItems.map((sub, index) => (
+            <SubRow
+              key={`${index}:${sub.path}`}
+              sub={sub}
+              selected={selectedPaths.has(sub.path)}
+              onToggle={() => onTogglePath(sub.path)}
+              fns={fns}
+            />
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function FileRow({ row, selectedPaths, onTogglePath, fns }: RowProps<Extract<ResultRow, { kind: "file" }>>) {
+  const { item } = row;
+  const age = fns.formatAge(Math.max(item.atime ?? 0, item.mtime ?? 0));
+  return (
+    <div className="list-item-card">
+      <div className="list-item-left">
+        <RowCheckbox ticked={selectedPaths.has(item.path)} onChange={() => onTogglePath(item.path)} label={item.name} />
+        <RowIcon drawing="page" />
+        <div className="list-item-info">
+          <div className="list-item-name">
+            <span className="list-item-title">{item.name}</span>
+            <RowTypeChip label={row.group.label} />
+          </div>
+          <div className="list-item-path" title={item.path}>
+            {item.path}
+          </div>
+        </div>
+      </div>
+      <div className="list-item-right">
+        {age && <span className="list-item-age">{age}</span>}
+        <SizeCheckButton path={item.path} name={item.name} isFile fns={fns} />
+        <span className="list-item-size">{fns.formatBytes(item.size)}</span>
+      </div>
+    </div>
+  );
+}
+
+export function SnapshotRow({ row, selectedPaths, onTogglePath }: RowProps<Extract<ResultRow, { kind: "snapshot" }>>) {
+  const key = row.paths[0];
+  return (
+    <div className="list-item-card">
+      <div className="list-item-left">
+        <RowCheckbox ticked={selectedPaths.has(key)} onChange={() => onTogglePath(key)} label={row.item.name} />
+        <RowIcon drawing="clock" />
+        <div className="list-item-info">
+          <div className="list-item-name">
+            <span className="list-item-title">{row.item.name}</span>
+            <RowTypeChip label={row.group.label} />
+          </div>
+          <div className="list-item-path">Volume Shadow Copy</div>
+        </div>
+      </div>
+      <div className="list-item-right">
+        <span className="list-item-size dimmed">size unknown</span>
+      </div>
+    </div>
+  );
+}
+
+export function ResultRowView(props: RowProps) {
+  const { row } = props;
+  if (row.kind === "file") return <FileRow {...props} row={row} />;
+  if (row.kind === "snapshot") return <SnapshotRow {...props} row={row} />;
+  return <CategoryRow {...props} row={row} />;
+}

@@ -1,0 +1,166 @@
+import { describe, expect, test } from "vitest";
+import { cleanConfirmation, cleanPlan, runningAppCandidates, trimAfterClean } from "./clean";
+import { busyHome, file, item, scanResults, sub } from "../test/scanFixture";
+import type { GoalKey } from "./groups";
+
+const MB = 1024 * 1024;
+
+// One of everything a clean can meet: caches, own files, a duplicate set, restore points.
+const home = () =>
+  scanResults({
+    items: {
+      systemJunk: [item("User Temp", "C:\\t", "free", [sub("C:\\t\\a", 10 * MB), sub("C:\\t\\b", 20 * MB)])],
+      trash: [item("Recycle Bin", "recyclebin://all", "free", [sub("recyclebin://all", 500 * MB)])],
+      ideJunk: [item("VS Code", "C:\\code", "free", [sub("C:\\code\\Cache", 5 * MB)])],
+      appJunk: [
+        item("Slack", "C:\\slack", "free", [sub("C:\\slack\\Cache", 4 * MB)]),
+        item("Discord", "C:\\discord", "free", [sub("C:\\discord\\Cache", 3 * MB)]),
+      ],
+      downloadsClutter: [item("Older than a year", "C:\\dl", "judgment", [sub("C:\\dl\\old.zip", 7 * MB)])],
+      buildArtifacts: [item("target", "C:\\p\\target", "free", [sub("C:\\p\\target\\debug", 9 * MB)])],
+      duplicates: [
+        item("a.bin — 3 copies", "C:\\a1", "judgment", [sub("C:\\a1", 8 * MB), sub("C:\\a2", 8 * MB), sub("C:\\a3", 8 * MB)]),
+        item("b.bin — 2 copies", "C:\\b1", "judgment", [sub("C:\\b1", 2 * MB), sub("C:\\b2", 2 * MB)]),
+      ],
+    },
+    largeFiles: [file("C:\\v.mkv", 900 * MB)],
+    oldFiles: [file("C:\\old.iso", 60 * MB)],
+    snapshotsSupported: true,
+    snapshots: [{ id: "{s1}", name: "Restore point 1", date: "", size: 0 }, { id: "{s2}", name: "Restore point 2", date: "", size: 0 }],
+  });
+
+describe("what a clean sends", () => {
+  test.each<[string, GoalKey, string[], { paths: string[]; trashPaths: string[]; snapshotIds: string[] }]>([
+    [
+      "caches are deleted; the hidden Recycle Bin is never sent",
+      "cleanup",
+      ["C:\\t\\b", "recyclebin://all", "C:\\slack\\Cache", "C:\\code\\Cache"],
+      { paths: ["C:\\t\\b", "C:\\code\\Cache", "C:\\slack\\Cache"], trashPaths: [], snapshotIds: [] },
+    ],
+    [
+      "own files go to the bin too, build output does not; restore points by id",
+      "clutter",
+      ["C:\\old.iso", "C:\\v.mkv", "C:\\dl\\old.zip", "C:\\p\\target\\debug", "snapshot://{s2}"],
+      {
+        paths: ["C:\\v.mkv", "C:\\old.iso", "C:\\dl\\old.zip", "C:\\p\\target\\debug"],
+        trashPaths: ["C:\\v.mkv", "C:\\old.iso", "C:\\dl\\old.zip"],
+        snapshotIds: ["{s2}"],
+      },
+    ],
+    [
+      "a duplicate set with one copy left is sent; a fully ticked one never",
+      "clutter",
+      ["C:\\a2", "C:\\a3", "C:\\b1", "C:\\b2"],
+      { paths: ["C:\\a2", "C:\\a3"], trashPaths: ["C:\\a2", "C:\\a3"], snapshotIds: [] },
+    ],
+    ["a selection in another goal is left alone", "applications", ["C:\\t\\a", "C:\\v.mkv"], { paths: [], trashPaths: [], snapshotIds: [] }],
+  ])("%s", (_, goal, selected, plan) => {
+    expect(cleanPlan(goal, home(), new Set(selected))).toEqual(plan);
+  });
+});
+
+describe("apps checked before a clean", () => {
+  test("the names of app-cache items with something ticked, in the app-cache order, each once", () => {
+    const selection = new Set(["C:\\discord\\Cache", "C:\\code\\Cache", "C:\\t\\a"]);
+    expect(runningAppCandidates("cleanup", home(), selection)).toEqual(["VS Code", "Discord"]);
+    expect(runningAppCandidates("clutter", home(), selection)).toEqual([]);
+  });
+});
+
+describe("the confirmation", () => {
+  test.each<[string, GoalKey, string[], object]>([
+    [
+      "caches only, with something ticked elsewhere",
+      "cleanup",
+      ["C:\\t\\a", "C:\\slack\\Cache", "C:\\v.mkv"],
+      {
+        cachesDeleted: true,
+        ownFilesToBin: false,
+        selectedElsewhere: true,
+        rows: [
+          { key: "system", label: "System", dot: "system-junk", amount: "10 MB" },
+          { key: "apps", label: "General Apps", dot: "app-junk", amount: "4 MB" },
+        ],
+        totalText: "14 MB",
+        cleanLabel: "Clean 14 MB",
+      },
+    ],
+    [
+      "own files and restore points",
+      "clutter",
+      ["C:\\v.mkv", "snapshot://{s1}", "snapshot://{s2}"],
+      {
+        cachesDeleted: false,
+        ownFilesToBin: true,
+        selectedElsewhere: false,
+        rows: [
+          { key: "largeFiles", label: "Large & Old Files", dot: "large-files", amount: "900 MB" },
+          { key: "snapshots", label: "Restore Points", dot: "snapshots", amount: "2 restore points" },
+        ],
+        totalText: "900 MB + 2 restore points",
+        cleanLabel: "Clean 900 MB",
+      },
+    ],
+    [
+      "one restore point alone",
+      "clutter",
+      ["snapshot://{s1}"],
+      { rows: [{ key: "snapshots", label: "Restore Points", dot: "snapshots", amount: "1 restore point" }], totalText: "1 restore point", cleanLabel: "Clean 1 Restore Point" },
+    ],
+  ])("%s", (_, goal, selected, expected) => {
+    expect(cleanConfirmation(goal, home(), new Set(selected))).toMatchObject(expected);
+  });
+});
+
+describe("the results after a clean", () => {
+  const sentOf = (goal: GoalKey, selected: string[]) => cleanPlan(goal, home(), new Set(selected));
+
+  test("removed sub-items, files and restore points go; sizes follow, never below 0", () => {
+    const selected = ["C:\\t\\b", "C:\\v.mkv", "snapshot://{s1}", "C:\\slack\\Cache", "C:\\keepme"];
+    const plan = { ...sentOf("clutter", selected), paths: ["C:\\t\\b", "C:\\v.mkv", "C:\\slack\\Cache"] };
+    const before = home();
+    before.largeFiles.size = 100 * MB; // a list total the scan reported lower than its entries
+    const { results, selection } = trimAfterClean(before, new Set(selected), plan.paths, plan.snapshotIds, {});
+    expect(results.systemJunk.items[0].subItems.map((s) => s.path)).toEqual(["C:\\t\\a"]);
+    expect([results.systemJunk.items[0].size, results.systemJunk.size]).toEqual([10 * MB, 10 * MB]);
+    expect(results.appJunk.items.map((i) => i.categoryName)).toEqual(["Discord"]);
+    expect(results.largeFiles).toEqual({ size: 0, items: [] });
+    expect(results.snapshots.items.map((s) => s.id)).toEqual(["{s2}"]);
+    expect([...selection]).toEqual(["C:\\keepme"]);
+  });
+
+  test("what failed or was left untouched stays listed and selected", () => {
+    const selected = ["C:\\t\\a", "C:\\t\\b", "C:\\code\\Cache"];
+    const { results, selection } = trimAfterClean(home(), new Set(selected), selected, ["{s1}"], {
+      errors: [
+        { path: "C:\\t\\a", error: "Skipped: on your Keep List" },
+        { path: "snapshot://{s1}", error: "vssadmin failed" },
+        { path: "", error: "Stopped after the first failure, so 1 remaining item was not touched." },
+      ],
+      untouchedPaths: ["C:\\code\\Cache"],
+    });
+    expect(results.systemJunk.items[0].subItems.map((s) => s.path)).toEqual(["C:\\t\\a"]);
+    expect(results.ideJunk.items).toHaveLength(1);
+    expect(results.snapshots.items).toHaveLength(2);
+    expect([...selection]).toEqual(["C:\\t\\a", "C:\\code\\Cache"]);
+  });
+
+  test.each([
+    ["one extra copy removed: the set stays, counting the rest minus the largest", ["C:\\a3"], [["a.bin — 3 copies", 8 * MB]], 8 * MB + 2 * MB],
+    ["a set down to one copy is dropped", ["C:\\a2", "C:\\a3", "C:\\b2"], [], 0],
+  ])("duplicates: %s", (_, removed, left, total) => {
+    const before = home();
+    before.duplicates.items[1].subItems[1].size = 3 * MB; // b's copies differ: the larger is the one kept
+    const { results } = trimAfterClean(before, new Set(), removed, [], {});
+    const sets = results.duplicates.items.map((i) => [i.categoryName, i.size]);
+    expect(sets).toEqual([...left, ...(removed.includes("C:\\b2") ? [] : [["b.bin — 2 copies", 2 * MB]])]);
+    expect(results.duplicates.size).toBe(total);
+  });
+
+  test("the scan before is left as it was", () => {
+    const before = busyHome();
+    const copy = structuredClone(before);
+    trimAfterClean(before, new Set(), ["C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log"], [], {});
+    expect(before).toEqual(copy);
+  });
+});

@@ -1,0 +1,198 @@
+// What a clean of one goal sends, what its confirmation says, and what is left of the results
+// afterwards. Pure functions over the results and the selection.
+import { formatBytes } from "../lib/format";
+import type { CleanAnswer } from "../lib/storage";
+import {
+  categoryGroups,
+  fileListSources,
+  goalByKey,
+  groupByKey,
+  groupSelection,
+  isGroupHiddenOnPlatform,
+  ownFileSources,
+  snapshotPath,
+  sourceSelection,
+  allSources,
+  type GoalKey,
+} from "./groups";
+import type { FileSourceKey, ItemSourceKey, ScanItem, ScanResults, SourceKey } from "./records";
+import { goalFigures, restorePointsSuffix } from "./selection";
+
+/** Sources of the goal's groups in the goal's order; a group hidden here is never cleaned unseen. */
+export function goalSources(goalKey: GoalKey): SourceKey[] {
+  return (goalByKey(goalKey)?.groups ?? [])
+    .map((key) => groupByKey(key)!)
+    .filter((group) => !isGroupHiddenOnPlatform(group))
+    .flatMap((group) => group.sources);
+}
+
+const isOwnFiles = (key: SourceKey) => ownFileSources.includes(key);
+const isFileList = (key: SourceKey) => (fileListSources as SourceKey[]).includes(key);
+
+export interface CleanPlan {
+  paths: string[];
+  trashPaths: string[];
+  snapshotIds: string[];
+}
+
+function selectedPathsOf(key: SourceKey, results: ScanResults, selection: ReadonlySet<string>): string[] {
+  if (isFileList(key)) {
+    return (results[key as FileSourceKey]?.items ?? []).map((e) => e.path).filter((p) => selection.has(p));
+  }
+  const items = results[key as ItemSourceKey]?.items ?? [];
+  // A duplicate set whose every copy is ticked is refused before a clean; never send its last copy.
+  const eligible =
+    key === "duplicates" ? items.filter((item) => !item.subItems.every((s) => selection.has(s.path))) : items;
+  return eligible.flatMap((item) => item.subItems.map((s) => s.path).filter((p) => selection.has(p)));
+}
+
+/**
+ * The paths, the part of them that goes to the Recycle Bin (the user's own files) and the restore
+ * points of one goal's selection, in the goal's group order and each group's source order.
+ */
+export function cleanPlan(goalKey: GoalKey, results: ScanResults, selection: ReadonlySet<string>): CleanPlan {
+  const plan: CleanPlan = { paths: [], trashPaths: [], snapshotIds: [] };
+  const sent = new Set<string>();
+  for (const key of goalSources(goalKey)) {
+    if (key === "snapshots") {
+      plan.snapshotIds = (results.snapshots?.items ?? [])
+        .filter((s) => selection.has(snapshotPath(s.id)))
+        .map((s) => s.id);
+      continue;
+    }
+    for (const path of selectedPathsOf(key, results, selection)) {
+      if (sent.has(path)) continue;
+      sent.add(path);
+      plan.paths.push(path);
+      if (isOwnFiles(key)) plan.trashPaths.push(path);
+    }
+  }
+  return plan;
+}
+
+/** Sources whose apps may hold their caches open, in the order their names are checked. */
+export const appCacheSources: ItemSourceKey[] = ["ideJunk", "aiAppJunk", "creativeJunk", "appJunk", "aiJunk", "vmImages"];
+
+/** The display names of the goal's app-cache items that have something selected, each once. */
+export function runningAppCandidates(goalKey: GoalKey, results: ScanResults, selection: ReadonlySet<string>): string[] {
+  const inGoal = new Set(goalSources(goalKey));
+  const names: string[] = [];
+  for (const key of appCacheSources) {
+    if (!inGoal.has(key)) continue;
+    for (const item of results[key]?.items ?? []) {
+      if (item.subItems.some((s) => selection.has(s.path)) && !names.includes(item.categoryName)) {
+        names.push(item.categoryName);
+      }
+    }
+  }
+  return names;
+}
+
+export interface ConfirmRow {
+  key: string;
+  label: string;
+  dot: string;
+  amount: string;
+}
+
+export interface CleanConfirmation {
+  cachesDeleted: boolean;
+  ownFilesToBin: boolean;
+  selectedElsewhere: boolean;
+  rows: ConfirmRow[];
+  totalText: string;
+  cleanLabel: string;
+}
+
+export function restorePointsText(k: number): string {
+  return `${k} restore point${k > 1 ? "s" : ""}`;
+}
+
+export function cleanConfirmation(goalKey: GoalKey, results: ScanResults, selection: ReadonlySet<string>): CleanConfirmation {
+  const figures = goalFigures(goalKey, results, selection);
+  const k = figures.restorePoints;
+  const selectedIn = (key: SourceKey) => sourceSelection(key, results, selection).selected > 0;
+  const sources = goalSources(goalKey);
+  const rows = categoryGroups
+    .filter((group) => figures.confirmedGroups.includes(group.key))
+    .map((group) => ({
+      key: group.key,
+      label: group.label,
+      dot: group.dot,
+      amount: group.key === "snapshots" ? restorePointsText(k) : formatBytes(groupSelection(group.key, results, selection).selected),
+    }));
+  const total = figures.selectedTotal;
+  const totalText =
+    total > 0 ? `${formatBytes(total)}${restorePointsSuffix(k)}` : k > 0 ? restorePointsText(k) : "";
+  const cleanLabel =
+    total > 0 ? `Clean ${formatBytes(total)}` : `Clean ${k} Restore Point${k > 1 ? "s" : ""}`;
+  return {
+    cachesDeleted: sources.some((key) => !isOwnFiles(key) && key !== "snapshots" && selectedIn(key)),
+    ownFilesToBin: sources.some((key) => isOwnFiles(key) && selectedIn(key)),
+    selectedElsewhere: figures.selectedElsewhere,
+    rows,
+    totalText,
+    cleanLabel,
+  };
+}
+
+/** The text a refused clean names: the duplicate set's name without its " — n copies" part. */
+export function duplicateSetName(item: ScanItem): string {
+  return item.categoryName.split(" — ")[0];
+}
+
+export interface Trimmed {
+  results: ScanResults;
+  selection: Set<string>;
+}
+
+/**
+ * Drops from the results what this clean removed (sent and not named as failed or untouched) and
+ * keeps selected only what failed or was not part of the clean.
+ */
+export function trimAfterClean(
+  results: ScanResults,
+  selection: ReadonlySet<string>,
+  sentPaths: readonly string[],
+  sentSnapshotIds: readonly string[],
+  answer: Pick<CleanAnswer, "errors" | "untouchedPaths">,
+): Trimmed {
+  const failed = new Set([...(answer.errors ?? []).map((e) => e.path), ...(answer.untouchedPaths ?? [])]);
+  const cleaned = new Set([...sentPaths, ...sentSnapshotIds.map(snapshotPath)]);
+  const removed = (path: string) => cleaned.has(path) && !failed.has(path);
+  const minus = (size: number, by: number) => Math.max(0, size - by);
+  const copy = structuredClone(results);
+
+  for (const key of allSources) {
+    if (key === "snapshots") {
+      if (copy.snapshots) copy.snapshots.items = copy.snapshots.items.filter((s) => !removed(snapshotPath(s.id)));
+      continue;
+    }
+    if (isFileList(key)) {
+      const list = copy[key as FileSourceKey];
+      if (!list) continue;
+      const dropped = list.items.filter((e) => removed(e.path));
+      list.items = list.items.filter((e) => !removed(e.path));
+      list.size = minus(list.size, dropped.reduce((sum, e) => sum + e.size, 0));
+      continue;
+    }
+    const category = copy[key as ItemSourceKey];
+    if (!category) continue;
+    for (const item of category.items) {
+      const gone = item.subItems.filter((s) => removed(s.path)).reduce((sum, s) => sum + s.size, 0);
+      item.subItems = item.subItems.filter((s) => !removed(s.path));
+      item.size = minus(item.size, gone);
+      category.size = minus(category.size, gone);
+    }
+    category.items = category.items.filter((item) => item.size > 0 || item.subItems.length > 0);
+    if (key === "duplicates") {
+      category.items = category.items.filter((item) => item.subItems.length >= 2);
+      for (const item of category.items) {
+        const sizes = item.subItems.map((s) => s.size);
+        item.size = sizes.reduce((a, b) => a + b, 0) - Math.max(...sizes);
+      }
+      category.size = category.items.reduce((sum, item) => sum + item.size, 0);
+    }
+  }
+  return { results: copy, selection: new Set([...selection].filter((path) => failed.has(path) || !cleaned.has(path))) };
+}

@@ -1,0 +1,40 @@
+import { describe, expect, test } from "vitest";
+import { isKept, keepPath, unkeepPath } from "./keepList";
+
+describe("what the Keep List covers", () => {
+  const list = ["C:\\Users\\me\\Games", "D:/media"];
+  test.each([
+    ["the entry itself", "C:\\Users\\me\\Games", true],
+    ["a path under it", "C:\\Users\\me\\Games\\save", true],
+    ["a path under it with the other separator", "C:\\Users\\me\\Games/save", true],
+    ["a sibling that shares its beginning", "C:\\Users\\me\\Games2", false],
+    ["the same path in other capitals", "c:\\users\\me\\games", false],
+    ["a forward-slash entry", "D:/media/film.mkv", true],
+    ["a parent of an entry", "C:\\Users\\me", false],
+  ])("%s", (_, path, kept) => {
+    expect(isKept(list, path)).toBe(kept);
+  });
+});
+
+describe("keeping and unkeeping", () => {
+  const ticked = new Set(["C:\\cache\\a", "C:\\cache/b", "C:\\cache2\\c", "C:\\other"]);
+
+  test("keeping unticks every ticked path under it, whichever separator, and nothing else", () => {
+    const change = keepPath([], ticked, "C:\\cache")!;
+    expect(change.keepPaths).toEqual(["C:\\cache"]);
+    expect([...change.selection]).toEqual(["C:\\cache2\\c", "C:\\other"]);
+  });
+
+  test.each([
+    ["an empty path", ["C:\\x"], ""],
+    ["a path already kept", ["C:\\cache"], "C:\\cache"],
+  ])("%s changes nothing", (_, list, path) => {
+    expect(keepPath(list, ticked, path)).toBeNull();
+  });
+
+  test("paths differing only in case are two entries; removing one leaves the other", () => {
+    const both = keepPath(["C:\\Cache"], new Set(), "C:\\cache")!.keepPaths;
+    expect(both).toEqual(["C:\\Cache", "C:\\cache"]);
+    expect(unkeepPath(both, "C:\\cache")).toEqual(["C:\\Cache"]);
+  });
+});

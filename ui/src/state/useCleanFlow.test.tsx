@@ -1,0 +1,154 @@
+// The clean flow inside the main view, with the scripted host and a clock the test moves.
+import { act, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { MainView } from "../MainView";
+import { installFakeHost, type FakeHostScript } from "../../e2e/support/fakeHost";
+import { busyHome, file, scanResults } from "../test/scanFixture";
+import type { ScanResults } from "../model/records";
+
+const GB = 1024 ** 3;
+const disk = { total: 100 * GB, free: 40 * GB, used: 60 * GB, percentageUsed: 60, purgeable: 0 };
+const npmCache = "C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache";
+const chromeCache = "C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache";
+const snapshotId = "{3808876b-c176-4e48-b7ae-04046e6cc752}";
+
+function host(answers: FakeHostScript["answers"] = {}, failures: Record<string, string> = {}) {
+  installFakeHost({
+    answers: { get_disk_status: disk, get_monitor_config: { monitorEnabled: true }, get_prescan_status: { enabled: true, active: false, indexedDirs: 0, currentPath: "" }, ...answers },
+    failures,
+  });
+  return window.__fakeHost;
+}
+
+function onResults(results: ScanResults, selected: string[], group: string) {
+  sessionStorage.setItem("activeTab", "results");
+  sessionStorage.setItem("resultsTab", group);
+  sessionStorage.setItem("scanResults", JSON.stringify(results));
+  sessionStorage.setItem("selectedPaths", JSON.stringify(selected));
+  render(<MainView />);
+}
+
+const withSnapshot = () => {
+  const results = scanResults({ largeFiles: [file("C:\\v.mkv", GB)] });
+  results.snapshots = { size: 0, supported: true, requiresAdmin: false, items: [{ id: snapshotId, name: "Restore point", date: "", size: 0 }] };
+  return results;
+};
+
+let user: ReturnType<typeof userEvent.setup>;
+beforeEach(() => {
+  vi.useFakeTimers({ shouldAdvanceTime: true });
+  user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
+});
+afterEach(() => vi.useRealTimers());
+
+async function confirmClean() {
+  await user.click(document.querySelector(".results-footer .btn-clean") as HTMLElement);
+  const dialog = await screen.findByRole("dialog", { name: "Review what will be removed" });
+  await user.click(within(dialog).getByRole("button", { name: /^Clean / }));
+}
+
+describe("the clean inside the main view", () => {
+  test("a quick clean still shows the cleaning view for 600 ms, the last part finishing up", async () => {
+    host({ check_running_apps: [], clean_files: { success: true, reclaimedBytes: GB, trashedBytes: 0, untouchedPaths: [], errors: [] } });
+    onResults(busyHome(), [npmCache], "developer");
+    await confirmClean();
+    await waitFor(() => expect(screen.getByText("Finishing up...")).toBeInTheDocument());
+    expect(document.querySelector(".scan-progress-meta")?.textContent).toBe("Removing 1 of 1 items");
+    expect(document.querySelector(".scan-progress-bar-fill")).toHaveStyle({ width: "100%" });
+    await act(async () => void vi.advanceTimersByTime(300));
+    expect(document.querySelector(".cleaning-layout")).not.toBeNull();
+    await act(async () => void vi.advanceTimersByTime(400));
+    await waitFor(() => expect(document.querySelector(".success-size")?.textContent).toBe("1 GB"));
+  });
+
+  test("only restore points: no clean_files, their own status, and 0 B freed", async () => {
+    const fake = host();
+    onResults(withSnapshot(), [`snapshot://${snapshotId}`], "snapshots");
+    expect(screen.getByRole("button", { name: "Clean 1 Restore Point" })).toBeEnabled();
+    await confirmClean();
+    await waitFor(() => expect(fake.pendingCount("delete_snapshots")).toBe(1));
+    expect(document.querySelector(".cleaning-sub")?.textContent).toBe("Removing local snapshots...");
+    await act(async () => fake.answer("delete_snapshots", { success: true, reclaimedBytes: 0, trashedBytes: 0, untouchedPaths: [], errors: [] }));
+    await waitFor(() => expect(screen.getByText("Finishing up...")).toBeInTheDocument());
+    expect(document.querySelector(".cleaning-layout .scanning-path")).toBeNull();
+    expect(document.querySelector(".scan-progress-meta")).toBeNull();
+    expect(document.querySelector(".scan-progress-bar-fill")).toHaveStyle({ width: "100%" });
+    await act(async () => void vi.advanceTimersByTime(600));
+    await waitFor(() => expect(document.querySelector(".success-size")?.textContent).toBe("0 B"));
+    expect(fake.calls.map((c) => c.cmd)).not.toContain("clean_files");
+    expect(fake.calls.find((c) => c.cmd === "delete_snapshots")?.args).toEqual({ ids: [snapshotId] });
+  });
+
+  test("only restore points whose removal fails: back to the results, nothing recorded", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    host({}, { delete_snapshots: "Invalid snapshot id: {x}" });
+    onResults(withSnapshot(), [`snapshot://${snapshotId}`], "snapshots");
+    await confirmClean();
+    await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent("Failed to clean files: Invalid snapshot id: {x}"));
+    expect(document.querySelector(".results-layout")).not.toBeNull();
+    expect(localStorage.getItem("kelpaCleanHistory")).toBeNull();
+    expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual([`snapshot://${snapshotId}`]);
+  });
+
+  test("seven errors: six are listed, and the closing line counts one more", async () => {
+    const errors = Array.from({ length: 7 }, (_, i) => ({ path: `C:\\Users\\ana\\x\\f${i}`, error: "Skipped: in use" }));
+    host({ check_running_apps: [], clean_files: { success: true, reclaimedBytes: GB, trashedBytes: 0, untouchedPaths: [], errors } });
+    onResults(busyHome(), [npmCache], "developer");
+    await confirmClean();
+    await act(async () => void vi.advanceTimersByTime(600));
+    const box = await waitFor(() => document.querySelector(".cleanup-warning-box") as HTMLElement);
+    expect(box).toHaveTextContent("7 items were left in place:");
+    expect(box.querySelectorAll("li")).toHaveLength(6);
+    expect(within(box).getByText("f0")).toHaveAttribute("title", "C:\\Users\\ana\\x\\f0");
+    expect(box).toHaveTextContent("and 1 more. The full list is in Settings → Cleaning History.");
+  });
+
+  test("emptying the Recycle Bin fails: the notice names the error, the box stays", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    host(
+      { clean_files: { success: true, reclaimedBytes: 0, trashedBytes: GB, untouchedPaths: [], errors: [] } },
+      { empty_trash: "SHEmptyRecycleBinW failed (0x80004005)" },
+    );
+    onResults(scanResults({ largeFiles: [file("C:\\v.mkv", GB)] }), ["C:\\v.mkv"], "largeFiles");
+    await confirmClean();
+    await act(async () => void vi.advanceTimersByTime(600));
+    await user.click(await screen.findByRole("button", { name: "Empty Recycle Bin now" }));
+    await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent(/^SHEmptyRecycleBinW failed \(0x80004005\)$/));
+    expect(screen.getByRole("button", { name: "Empty Recycle Bin now" })).toBeEnabled();
+    expect(document.querySelector(".success-title")?.textContent).toBe("moved to the Recycle Bin on your PC");
+  });
+
+  test("the running-apps warning: Cancel cleans nothing; a failed check lets the clean go ahead", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const fake = host({ clean_files: { success: true, reclaimedBytes: GB, trashedBytes: 0, untouchedPaths: [], errors: [] } });
+    onResults(busyHome(), [chromeCache], "apps");
+    await confirmClean();
+    await waitFor(() => expect(fake.pendingCount("check_running_apps")).toBe(1));
+    await act(async () => fake.answer("check_running_apps", ["Chrome Cache"]));
+    await user.click(within(screen.getByRole("dialog", { name: "Close these apps first" })).getByRole("button", { name: "Cancel" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(fake.calls.map((c) => c.cmd)).not.toContain("clean_files");
+
+    await confirmClean();
+    await waitFor(() => expect(fake.pendingCount("check_running_apps")).toBe(1));
+    await act(async () => fake.fail("check_running_apps", "tasklist failed"));
+    await waitFor(() => expect(fake.calls.map((c) => c.cmd)).toContain("clean_files"));
+  });
+});
+
+describe("the clean outside the app host", () => {
+  test("a web answer without success removes nothing and says so", async () => {
+    const fetch = vi.spyOn(window, "fetch").mockImplementation(async (url) =>
+      String(url).endsWith("/api/clean")
+        ? new Response(JSON.stringify({ success: false }), { status: 200 })
+        : new Response(JSON.stringify(disk), { status: 200 }),
+    );
+    onResults(busyHome(), [npmCache], "developer");
+    await confirmClean();
+    await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent("Cleanup encountered an error. Nothing was removed."));
+    const [, init] = fetch.mock.calls.find(([url]) => String(url).endsWith("/api/clean"))!;
+    expect(JSON.parse(String(init!.body))).toEqual({ items: [{ path: npmCache }], userPermissionBounds: true, ignoreSystemWriteFailures: true });
+    expect(document.querySelector(".results-layout")).not.toBeNull();
+  });
+});

@@ -1,0 +1,213 @@
+// From the Clean button to the success view: the duplicate rule, the confirmation, the check for
+// running apps, the clean with its progress, the trimmed results and the history entry.
+import { useCallback, useRef, useState } from "react";
+import { errorText, inAppHost, invoke, listen } from "../host/bridge";
+import { webClean } from "../host/webApi";
+import { keepPathsOf, type CleanAnswer, type CleanError, type ScanSettings } from "../lib/storage";
+import {
+  cleanConfirmation,
+  cleanPlan,
+  duplicateSetName,
+  runningAppCandidates,
+  trimAfterClean,
+  type CleanConfirmation,
+  type Trimmed,
+} from "../model/clean";
+import { fullyTickedDuplicate, type GoalKey } from "../model/groups";
+import type { DiskStatus, ScanResults } from "../model/records";
+import type { CleaningState, CleanOutcome } from "../components/CleanViews";
+import type { View } from "./views";
+
+/** The cleaning view stays at least this long, so a quick clean is seen to happen. */
+export const minimumCleaningMs = 600;
+
+export interface CleanContext {
+  goal: GoalKey;
+  results: ScanResults | null;
+  selection: ReadonlySet<string>;
+  settings: ScanSettings;
+  disk: DiskStatus;
+}
+
+export interface CleanFlowHandlers {
+  context(): CleanContext;
+  setView(view: View): void;
+  showError(text: string): void;
+  onTrimmed(trimmed: Trimmed): void;
+  recordHistory(paths: string[], trashPaths: string[], answer: CleanAnswer): void;
+  refreshDiskStatus(): Promise<void>;
+}
+
+interface CleanProgress {
+  current: number;
+  total: number;
+  path?: string;
+  bytesReclaimed: number;
+}
+
+const idleCleaning: CleaningState = { status: "", path: "", current: 0, total: 0 };
+const noOutcome: CleanOutcome = { freed: 0, trashed: 0, freeBefore: 0, errors: [] };
+
+const delay = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
+
+export function useCleanFlow(handlers: CleanFlowHandlers) {
+  const latest = useRef(handlers);
+  latest.current = handlers;
+  const [confirmation, setConfirmation] = useState<CleanConfirmation | null>(null);
+  const [warning, setWarning] = useState<{ apps: string[]; checking: boolean } | null>(null);
+  const [cleaning, setCleaning] = useState<CleaningState>(idleCleaning);
+  const [outcome, setOutcome] = useState<CleanOutcome>(noOutcome);
+  const [emptying, setEmptying] = useState(false);
+
+  const openConfirmation = useCallback(() => {
+    const { goal, results, selection } = latest.current.context();
+    if (!results) return;
+    const duplicate = fullyTickedDuplicate(results, selection);
+    if (duplicate) {
+      latest.current.showError(`Keep at least one copy of ${duplicateSetName(duplicate)}. Untick one copy, then clean again.`);
+      return;
+    }
+    setConfirmation(cleanConfirmation(goal, results, selection));
+  }, []);
+
+  const clean = useCallback(async () => {
+    const h = latest.current;
+    const { goal, results, selection, settings, disk } = h.context();
+    if (!results) return;
+    h.setView("cleaning");
+    setCleaning({ status: "Preparing to clean...", path: "", current: 0, total: 0 });
+    setOutcome({ ...noOutcome, freeBefore: disk.free });
+    const plan = cleanPlan(goal, results, selection);
+    const started = Date.now();
+    const fail = (error: unknown) => {
+      console.error("Clean failed:", error);
+      h.showError(`Failed to clean files: ${errorText(error)}`);
+      h.setView("results");
+    };
+
+    let answer: CleanAnswer = { success: true, reclaimedBytes: 0, trashedBytes: 0, untouchedPaths: [], errors: [] };
+    if (plan.paths.length > 0) {
+      setCleaning({ status: "Removing selected files...", path: "", current: 0, total: plan.paths.length });
+      const ignoreSystemWriteFailures = settings.ignoreSystemWriteFailures !== false;
+      try {
+        if (inAppHost()) {
+          const stop = await listen<CleanProgress>("clean-progress", (p) =>
+            setCleaning((c) => ({ ...c, current: p.current, total: p.total, path: p.path ?? "" })),
+          );
+          try {
+            answer = await invoke<CleanAnswer>("clean_files", {
+              paths: plan.paths,
+              trashPaths: plan.trashPaths,
+              ignoreSystemWriteFailures,
+              keepPaths: keepPathsOf(settings),
+            });
+          } finally {
+            stop();
+          }
+        } else {
+          answer = await webClean(plan.paths, ignoreSystemWriteFailures);
+          if (!answer.success) {
+            h.showError("Cleanup encountered an error. Nothing was removed.");
+            h.setView("results");
+            return;
+          }
+        }
+      } catch (error) {
+        return fail(error);
+      }
+    }
+
+    const errors: CleanError[] = [...(answer.errors ?? [])];
+    let removedSnapshots: string[] = [];
+    let snapshotFailure: string | null = null;
+    if (plan.snapshotIds.length > 0 && inAppHost()) {
+      setCleaning((c) => ({ ...c, status: "Removing local snapshots...", path: "" }));
+      try {
+        const snapshots = await invoke<CleanAnswer>("delete_snapshots", { ids: plan.snapshotIds });
+        errors.push(...(snapshots.errors ?? []));
+        removedSnapshots = plan.snapshotIds;
+      } catch (error) {
+        // What clean_files already removed is gone: report it, and the restore points apart.
+        if (plan.paths.length === 0) return fail(error);
+        console.error("Removing restore points failed:", error);
+        snapshotFailure = `Restore points were not removed: ${errorText(error)}`;
+      }
+    }
+
+    setCleaning((c) => ({ ...c, status: "Finishing up...", current: plan.paths.length, total: plan.paths.length }));
+    const elapsed = Math.max(0, Date.now() - started);
+    if (elapsed < minimumCleaningMs) await delay(minimumCleaningMs - elapsed);
+
+    const freed = answer.reclaimedBytes ?? 0;
+    const trashed = answer.trashedBytes ?? 0;
+    setOutcome({ freed, trashed, freeBefore: disk.free, errors });
+    h.recordHistory(plan.paths, plan.trashPaths, { ...answer, errors });
+    // The sidebar stays usable while cleaning: trim what the page holds now.
+    const now = latest.current.context();
+    if (now.results) {
+      h.onTrimmed(
+        trimAfterClean(now.results, now.selection, plan.paths, removedSnapshots, { errors, untouchedPaths: answer.untouchedPaths }),
+      );
+    }
+    await h.refreshDiskStatus();
+    h.setView("success");
+    if (snapshotFailure) h.showError(snapshotFailure);
+  }, []);
+
+  const check = useCallback(
+    async (whenRunning: (apps: string[]) => void) => {
+      const { goal, results, selection } = latest.current.context();
+      const names = inAppHost() && results ? runningAppCandidates(goal, results, selection) : [];
+      if (names.length === 0) return void clean();
+      let apps: string[] = [];
+      try {
+        apps = await invoke<string[]>("check_running_apps", { names });
+      } catch (error) {
+        console.error("Could not check running apps:", error);
+      }
+      if (apps.length === 0) {
+        setWarning(null);
+        return void clean();
+      }
+      whenRunning(apps);
+    },
+    [clean],
+  );
+
+  const confirm = useCallback(() => {
+    setConfirmation(null);
+    void check((apps) => setWarning({ apps, checking: false }));
+  }, [check]);
+
+  const checkAgain = useCallback(() => {
+    setWarning((w) => w && { ...w, checking: true });
+    void check((apps) => setWarning({ apps, checking: false }));
+  }, [check]);
+
+  const emptyBin = useCallback(async () => {
+    setEmptying(true);
+    try {
+      const freed = await invoke<number | null>("empty_trash");
+      setOutcome((o) => ({ ...o, freed: o.freed + (freed ?? 0), trashed: 0 }));
+      await latest.current.refreshDiskStatus();
+    } catch (error) {
+      latest.current.showError(errorText(error));
+    } finally {
+      setEmptying(false);
+    }
+  }, []);
+
+  return {
+    confirmation,
+    warning,
+    cleaning,
+    outcome,
+    emptying,
+    openConfirmation,
+    closeConfirmation: useCallback(() => setConfirmation(null), []),
+    confirm,
+    closeWarning: useCallback(() => setWarning(null), []),
+    checkAgain,
+    emptyBin,
+  };
+}

@@ -130,6 +130,11 @@ DriveTable drives_from_environment() {
 }  // namespace
 
 HostPlatform::HostPlatform()
-    : drives_(drives_from_environment()), env_(drives_), fs_(drives_), platform_{env_, fs_, clock_} {}
+    : drives_(drives_from_environment()),
+      env_(drives_),
+      fs_(drives_),
+      remover_(drives_),
+      trash_(drives_, FreedesktopTrash::home_trash_from_environment()),
+      platform_{env_, fs_, clock_, remover_, trash_, processes_} {}
 
 }  // namespace kelpa::platform

@@ -5,6 +5,9 @@
 
 #include "platform/platform.h"
 #include "platform/posix/drive_table.h"
+#include "platform/posix/freedesktop_trash.h"
+#include "platform/posix/posix_processes.h"
+#include "platform/posix/posix_remover.h"
 
 namespace kelpa::platform {
 
@@ -39,7 +42,7 @@ class SystemClock final : public Clock {
   uint64_t monotonic_ns() const override;
 };
 
-// Everything a process on this host needs, built from its environment (KELPA_DRIVES).
+// Everything a process on this host needs, built from its environment (KELPA_DRIVES, XDG_DATA_HOME).
 class HostPlatform {
  public:
   HostPlatform();
@@ -50,6 +53,9 @@ class HostPlatform {
   PosixEnvironment env_;
   PosixFileSystem fs_;
   SystemClock clock_;
+  PosixFileRemover remover_;
+  FreedesktopTrash trash_;
+  PosixProcessRunner processes_;
   Platform platform_;
 };
 

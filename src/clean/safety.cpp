@@ -1,0 +1,90 @@
+#include "clean/safety.h"
+
+#include <algorithm>
+
+#include "platform/text_case.h"
+#include "scan/win_path.h"
+
+namespace kelpa {
+namespace {
+
+inline constexpr std::string_view kDefaultWindowsFolder = "C:\\Windows";
+inline constexpr uint64_t kInUseSeconds = 7200;
+
+std::string lower_backslashed(std::string_view text) {
+  std::string out = unicode_lower(text);
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+
+// The folder itself or anything inside it.
+bool is_or_inside(std::string_view path, const std::string& folder) {
+  return path == folder || (starts_with(path, folder) && path.size() > folder.size() && path[folder.size()] == '\\');
+}
+
+// An empty WINDIR would turn the Temp rule into "\temp\", allowing a rooted path on any drive.
+std::string windows_folder(const platform::Environment& env) {
+  auto value = env.var("WINDIR");
+  if (!value || value->empty()) return std::string(kDefaultWindowsFolder);
+  return *value;
+}
+
+}  // namespace
+
+bool is_within_allowed_roots(const platform::Environment& env, std::string_view path, std::string_view home,
+                             const std::vector<std::string>& roots) {
+  // With no home every path would only need to begin with "\" to pass the home test.
+  if (home.empty()) return false;
+  for (const auto& component : win_path::components(path)) {
+    if (component.kind == win_path::ComponentKind::ParentDir) return false;
+  }
+  const std::string p = lower_backslashed(path);
+  const std::string h = lower_backslashed(home);
+  const std::string w = unicode_lower(windows_folder(env));
+  const std::string temp = w + "\\temp\\";
+  const std::string update_downloads = w + "\\softwaredistribution\\download";
+  const std::string delivery_cache =
+      w + "\\serviceprofiles\\networkservice\\appdata\\local\\microsoft\\windows\\deliveryoptimization";
+
+  auto inside_a_root = [&] {
+    for (const auto& root : roots) {
+      std::string r = lower_backslashed(root);
+      while (!r.empty() && r.back() == '\\') r.pop_back();
+      if (!r.empty() && p.size() >= r.size() + 2 && starts_with(p, r) && p[r.size()] == '\\') return true;
+    }
+    return false;
+  };
+  bool candidate = starts_with(p, h + "\\") || starts_with(p, temp) || inside_a_root() ||
+                   is_or_inside(p, update_downloads) || is_or_inside(p, delivery_cache);
+  if (!candidate) return false;
+  if (p == h || p.size() <= 3 || p == w) return false;
+  // A folder that may only be touched inside must not pass when spelled with a trailing separator
+  // or a "." component: compared by components it is still the folder itself.
+  auto is_folder_itself = [&](std::string_view folder) { return win_path::paths_equal(p, folder); };
+  if (is_folder_itself(h) || is_folder_itself(w) || is_folder_itself(w + "\\temp")) return false;
+  for (const auto& root : roots) {
+    if (is_folder_itself(lower_backslashed(root))) return false;
+  }
+  return true;
+}
+
+bool is_not_in_use(const platform::Platform& platform, std::string_view path) {
+  if (path.find(".gemini") == std::string_view::npos || path.find("antigravity-ide") == std::string_view::npos) {
+    return true;
+  }
+  auto meta = platform.fs.metadata(path, true);
+  if (!meta) return true;
+  uint64_t now = platform.clock.wall_seconds();
+  if (meta->mtime > now) return true;
+  return now - meta->mtime >= kInUseSeconds;
+}
+
+uint64_t size_on_disk(const platform::FileSystem& fs, std::string_view path, uint64_t length) {
+  auto allocated = fs.compressed_size(path);
+  if (!allocated) return length;
+  return std::min(*allocated, length);
+}
+
+}  // namespace kelpa

@@ -2,6 +2,9 @@
 
 #include <exception>
 
+#include "clean/clean_files.h"
+#include "clean/recycle_bin.h"
+#include "clean/running_apps.h"
 #include "lib/command_args.h"
 #include "scan/scan_driver.h"
 
@@ -31,6 +34,24 @@ Expected<Json> run_cancel_scan(App& app, CommandArgs&) {
   return Json(nullptr);
 }
 
+Expected<Json> run_clean_files(App& app, CommandArgs& args) {
+  CleanRequest request;
+  request.paths = args.texts("paths");
+  request.trash_paths = args.optional_texts("trashPaths");
+  request.ignore_system_write_failures = args.boolean("ignoreSystemWriteFailures");
+  request.keep_paths = args.texts("keepPaths");
+  if (!args.ok()) return Error{args.error()};
+  return to_answer(clean_files(app, request));
+}
+
+Expected<Json> run_empty_trash(App& app, CommandArgs&) { return to_answer(empty_trash(app)); }
+
+Expected<Json> run_check_running_apps(App& app, CommandArgs& args) {
+  auto names = args.texts("names");
+  if (!args.ok()) return Error{args.error()};
+  return Json(check_running_apps(app.platform.processes, names));
+}
+
 enum class Runs { Serial, Async };
 
 struct Command {
@@ -42,6 +63,9 @@ struct Command {
 constexpr Command kCommands[] = {
     {"start_scan", Runs::Async, run_start_scan},
     {"cancel_scan", Runs::Serial, run_cancel_scan},
+    {"clean_files", Runs::Serial, run_clean_files},
+    {"empty_trash", Runs::Serial, run_empty_trash},
+    {"check_running_apps", Runs::Serial, run_check_running_apps},
 };
 
 // A body that throws is a bug; the page still gets exactly one answer.

@@ -1,5 +1,6 @@
 #include "scan/scan_steps.h"
 
+#include "clean/recycle_bin.h"
 #include "lib/host_services.h"
 #include "scan/path_helpers.h"
 #include "scan/win_path.h"
@@ -19,11 +20,13 @@ void gather_user_roots(ScanState& s) {
 
 void find_project_roots(ScanState& s) { s.extra_roots = selected_extra_roots(s.app); }
 
+void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.app.platform.recycle_bin); }
+
 }  // namespace
 
 const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning System Junk...", nullptr},
-    {"Scanning Trash Bins...", nullptr},
+    {"Scanning Trash Bins...", query_recycle_bin},
     {"Scanning Developer Junk...", nullptr},
     {"Scanning AI & Python Caches...", nullptr},
     {"Scanning IDE & Editor Caches...", nullptr},

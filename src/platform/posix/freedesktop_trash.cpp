@@ -12,6 +12,7 @@
 #include <dirent.h>
 
 #include "platform/posix/host_removal.h"
+#include "platform/posix/posix_remover.h"
 
 namespace kelpa::platform {
 namespace {
@@ -173,8 +174,8 @@ std::string FreedesktopTrash::home_trash_from_environment() {
 }
 
 std::optional<std::string> FreedesktopTrash::move_to(std::string_view path) {
-  auto host = drives_.to_host(path);
-  if (!host) return std::string("this path is not on a drive of this computer");
+  auto host = entry_host_path(drives_, path);
+  if (!host) return std::string("this is not a file or folder on a drive of this computer");
   std::string item = *host;
   while (item.size() > 1 && item.back() == '/') item.pop_back();
   struct stat st;

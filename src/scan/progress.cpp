@@ -1,5 +1,7 @@
 #include "scan/progress.h"
 
+#include "platform/utf8.h"
+
 namespace kelpa {
 
 void ProgressContext::report(std::string_view path, uint64_t bytes) {
@@ -10,7 +12,7 @@ void ProgressContext::report(std::string_view path, uint64_t bytes) {
   if (elapsed <= kProgressThrottleNs) return;
   if (!last_emit_ns_.compare_exchange_strong(last, now, std::memory_order_relaxed)) return;
   Json payload;
-  to_json(payload, ScanProgress{std::string(path), total});
+  to_json(payload, ScanProgress{platform::to_valid_utf8(path), total});
   events_.emit(event_name_, payload);
 }
 

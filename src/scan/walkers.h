@@ -11,15 +11,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scan/folder_walk.h"
 #include "scan/progress.h"
 #include "scan/records.h"
 
 namespace kelpa {
-
-struct SizeAndFiles {
-  uint64_t bytes = 0;
-  uint32_t files = 0;
-};
 
 // Recursive size with progress and cancellation; depth > 16 or a set cancel flag answers (0, 0).
 SizeAndFiles dir_size_with_progress(const platform::Platform& platform, std::string_view folder,

@@ -51,22 +51,26 @@ bool PosixFileSystem::list_dir(std::string_view path, const std::function<void(c
   if (!host) return false;
   int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return false;
-  }
+  // Read the entries straight from the kernel: the directory stream would add a stat and two fcntl
+  // calls per folder, which the size walks pay twenty thousand times on a large tree.
+  alignas(struct dirent64) char buffer[32 * 1024];
   DirEntry entry;
-  while (struct dirent* d = ::readdir(dir)) {
-    const char* name = d->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    struct stat st;
-    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    entry.name = name;
-    fill_from_stat(st, entry.attributes, entry.reparse_tag, entry.length, entry.atime, entry.mtime, entry.allocated);
-    visit(entry);
+  for (;;) {
+    ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t offset = 0; offset < n;) {
+      auto* d = reinterpret_cast<struct dirent64*>(buffer + offset);
+      offset += d->d_reclen;
+      const char* name = d->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      struct stat st;
+      if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      entry.name = name;
+      fill_from_stat(st, entry.attributes, entry.reparse_tag, entry.length, entry.atime, entry.mtime, entry.allocated);
+      visit(entry);
+    }
   }
-  ::closedir(dir);
+  ::close(fd);
   return true;
 }
 

@@ -1,0 +1,173 @@
+#include "scan/folder_walk.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clean/safety.h"
+#include "scan/win_path.h"
+
+namespace kelpa {
+namespace {
+
+struct Folder {
+  std::string path;
+  uint32_t depth;
+};
+
+// Folders are the work items. Each worker keeps its own queue, takes its newest folder first (so the
+// walk stays depth-first and small) and, when it runs dry, steals the oldest folder of another
+// worker (the biggest untouched subtree). The calling thread is worker 0 and starts the others only
+// once the tree shows it has more than one folder waiting, so sizing a small folder costs no thread.
+class Walk {
+ public:
+  Walk(const platform::Platform& platform, const WalkSettings& settings)
+      : platform_(platform), settings_(settings), threads_(settings.threads) {
+    if (threads_ == 0) threads_ = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>());
+  }
+
+  SizeAndFiles run(std::string_view folder, uint32_t depth) {
+    push(*workers_[0], Folder{std::string(folder), depth});
+    work(0);
+    for (auto& helper : helpers_) helper.join();
+    SizeAndFiles total;
+    for (const auto& worker : workers_) {
+      total.bytes += worker->bytes;
+      total.files += worker->files;
+    }
+    return total;
+  }
+
+ private:
+  struct alignas(64) Worker {
+    std::mutex mutex;
+    std::deque<Folder> folders;
+    uint64_t bytes = 0;
+    uint32_t files = 0;
+    std::string entry_path;
+  };
+
+  void work(unsigned self) {
+    Folder folder;
+    for (;;) {
+      if (take(self, folder)) {
+        visit(*workers_[self], folder);
+        if (pending_.fetch_sub(1) == 1) {
+          wake_all();
+          return;
+        }
+        if (self == 0) start_helpers_when_worthwhile();
+        continue;
+      }
+      if (pending_.load() == 0) return;
+      wait_for_work();
+    }
+  }
+
+  void visit(Worker& worker, const Folder& folder) {
+    if (folder.depth > kMaxWalkDepth) return;
+    if (settings_.context && settings_.context->cancelled()) return;
+    std::string& entry_path = worker.entry_path;
+    entry_path = win_path::join(folder.path, "");
+    const size_t base = entry_path.size();
+    platform_.fs.list_dir(folder.path, [&](const platform::DirEntry& entry) {
+      if (entry.is_name_surrogate()) return;
+      entry_path.resize(base);
+      entry_path += entry.name;
+      if (entry.is_directory()) {
+        if (settings_.skip_node_modules && is_skip_name(entry.name)) return;
+        if (folder.depth < kMaxWalkDepth) push(worker, Folder{entry_path, folder.depth + 1});
+        return;
+      }
+      uint64_t size = file_size_on_disk(platform_.fs, entry_path, entry.length, entry.allocated);
+      if (settings_.context) report_scan_progress(*settings_.context, entry_path, size);
+      worker.bytes += size;
+      ++worker.files;
+    });
+  }
+
+  void push(Worker& worker, Folder folder) {
+    // Counted before it can be stolen, so the count never reaches zero while work remains.
+    pending_.fetch_add(1);
+    {
+      std::lock_guard lock(worker.mutex);
+      worker.folders.push_back(std::move(folder));
+    }
+    queued_.fetch_add(1);
+    if (sleepers_.load() > 0) {
+      std::lock_guard lock(idle_mutex_);
+      idle_.notify_one();
+    }
+  }
+
+  bool take(unsigned self, Folder& out) {
+    if (pop(*workers_[self], true, out)) return true;
+    for (unsigned i = 1; i < threads_; ++i) {
+      if (pop(*workers_[(self + i) % threads_], false, out)) return true;
+    }
+    return false;
+  }
+
+  bool pop(Worker& worker, bool newest, Folder& out) {
+    std::lock_guard lock(worker.mutex);
+    if (worker.folders.empty()) return false;
+    if (newest) {
+      out = std::move(worker.folders.back());
+      worker.folders.pop_back();
+    } else {
+      out = std::move(worker.folders.front());
+      worker.folders.pop_front();
+    }
+    queued_.fetch_sub(1);
+    return true;
+  }
+
+  void wait_for_work() {
+    std::unique_lock lock(idle_mutex_);
+    sleepers_.fetch_add(1);
+    idle_.wait(lock, [&] { return queued_.load() > 0 || pending_.load() == 0; });
+    sleepers_.fetch_sub(1);
+  }
+
+  void wake_all() {
+    std::lock_guard lock(idle_mutex_);
+    idle_.notify_all();
+  }
+
+  void start_helpers_when_worthwhile() {
+    if (!helpers_.empty() || threads_ == 1 || queued_.load() < 2) return;
+    for (unsigned i = 1; i < threads_; ++i) helpers_.emplace_back([this, i] { work(i); });
+  }
+
+  const platform::Platform& platform_;
+  const WalkSettings& settings_;
+  unsigned threads_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::vector<std::thread> helpers_;
+  std::atomic<size_t> pending_{0};  // folders queued or being listed
+  std::atomic<size_t> queued_{0};   // folders waiting in a queue
+  std::atomic<unsigned> sleepers_{0};
+  std::mutex idle_mutex_;
+  std::condition_variable idle_;
+};
+
+}  // namespace
+
+uint64_t file_size_on_disk(const platform::FileSystem& fs, std::string_view path, uint64_t length,
+                           const std::optional<uint64_t>& allocated) {
+  if (allocated) return std::min(*allocated, length);
+  return size_on_disk(fs, path, length);
+}
+
+SizeAndFiles walk_folder(const platform::Platform& platform, std::string_view folder, uint32_t depth,
+                         const WalkSettings& settings) {
+  return Walk(platform, settings).run(folder, depth);
+}
+
+}  // namespace kelpa

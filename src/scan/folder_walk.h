@@ -1,0 +1,43 @@
+// The one folder traversal behind every recursive sizer: folders are the work items, each listed
+// once, every entry sized from what the listing already carries. With more than one thread the
+// folders are shared out between workers that steal from each other.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "scan/progress.h"
+
+namespace kelpa {
+
+// Folders deeper than this below the starting folder are not read.
+inline constexpr uint32_t kMaxWalkDepth = 16;
+
+// The folder names a walk told to skip them leaves out, byte for byte; files of these names count.
+inline bool is_skip_name(std::string_view name) { return name == ".git" || name == "node_modules"; }
+
+struct SizeAndFiles {
+  uint64_t bytes = 0;
+  uint32_t files = 0;
+};
+
+struct WalkSettings {
+  // Receives every file's size and is polled for cancellation on entry to each folder; none for a
+  // walk without progress or cancellation.
+  ProgressContext* context = nullptr;
+  // Leaves out folders named exactly ".git" or "node_modules".
+  bool skip_node_modules = false;
+  // Workers, the calling thread included; 0 means one per core.
+  unsigned threads = 0;
+};
+
+SizeAndFiles walk_folder(const platform::Platform& platform, std::string_view folder, uint32_t depth,
+                         const WalkSettings& settings);
+
+// A file's bytes on disk: the allocated size the caller already holds, else the system's
+// compressed size, never more than the length.
+uint64_t file_size_on_disk(const platform::FileSystem& fs, std::string_view path, uint64_t length,
+                           const std::optional<uint64_t>& allocated);
+
+}  // namespace kelpa

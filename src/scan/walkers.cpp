@@ -1,0 +1,81 @@
+#include "scan/walkers.h"
+
+#include "clean/safety.h"
+#include "platform/utf8.h"
+#include "scan/orderings.h"
+#include "scan/win_path.h"
+
+namespace kelpa {
+namespace {
+
+SubItem make_row(std::string_view name, std::string_view path, std::string type, uint64_t size) {
+  return SubItem{platform::to_valid_utf8(name), platform::to_valid_utf8(path), size, std::move(type), {}};
+}
+
+}  // namespace
+
+SizeAndFiles dir_size_with_progress(const platform::Platform& platform, std::string_view folder,
+                                    ProgressContext& context, uint32_t depth, bool skip_node_modules) {
+  return walk_folder(platform, folder, depth, WalkSettings{&context, skip_node_modules});
+}
+
+uint64_t dir_size_on_disk(const platform::Platform& platform, std::string_view folder, uint32_t depth) {
+  return walk_folder(platform, folder, depth, WalkSettings{}).bytes;
+}
+
+std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platform& platform,
+                                                           std::string_view location, ProgressContext& context,
+                                                           bool skip_node_modules) {
+  std::pair<uint64_t, std::vector<SubItem>> result{0, {}};
+  if (!platform.fs.metadata(location, true)) return result;
+  if (context.cancelled()) return result;
+  std::vector<platform::DirEntry> entries;
+  if (!platform.fs.list_dir(location, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) {
+    return result;
+  }
+  auto& [total, rows] = result;
+  for (const auto& entry : entries) {
+    const std::string path = win_path::join(location, entry.name);
+    report_scan_progress(context, path, 0);
+    if (entry.is_name_surrogate()) continue;
+    if (entry.is_directory()) {
+      if (skip_node_modules && is_skip_name(entry.name)) continue;
+      if (!is_not_in_use(platform, path)) continue;
+      uint64_t size = dir_size_with_progress(platform, path, context, 0, skip_node_modules).bytes;
+      if (size == 0) continue;
+      rows.push_back(make_row(entry.name, path, "directory", size));
+      total += size;
+    } else {
+      if (!is_not_in_use(platform, path)) continue;
+      uint64_t size = file_size_on_disk(platform.fs, path, entry.length, entry.allocated);
+      report_scan_progress(context, path, size);
+      rows.push_back(make_row(entry.name, path, "file", size));
+      total += size;
+    }
+  }
+  sort_sub_items_by_size(rows);
+  return result;
+}
+
+uint64_t path_size_checked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
+                           bool skip_node_modules) {
+  auto meta = platform.fs.metadata(path, true);
+  if (!meta) return 0;
+  if (!is_not_in_use(platform, path)) return 0;
+  report_scan_progress(context, path, 0);
+  if (meta->is_directory()) return dir_size_with_progress(platform, path, context, 0, skip_node_modules).bytes;
+  uint64_t size = file_size_on_disk(platform.fs, path, meta->length, meta->allocated);
+  report_scan_progress(context, path, size);
+  return size;
+}
+
+std::optional<SubItem> sub_item_for_path(const platform::Platform& platform, std::string_view path,
+                                         ProgressContext& context, bool skip_node_modules) {
+  uint64_t size = path_size_checked(platform, path, context, skip_node_modules);
+  if (size == 0) return std::nullopt;
+  auto meta = platform.fs.metadata(path, true);
+  bool directory = meta && meta->is_directory();
+  return make_row(win_path::file_name(path).value_or(path), path, directory ? "directory" : "file", size);
+}
+
+}  // namespace kelpa

@@ -1,0 +1,119 @@
+#include "scan/folder_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "scan/walk_fixture.h"
+
+namespace kelpa {
+namespace {
+
+using testing::on_t;
+using testing::RecordingSink;
+
+class FolderWalk : public ::testing::Test, protected testing::WalkFixture {
+ protected:
+  // About a hundred folders up to 20 levels deep with links, skip names and refused folders among them.
+  void build_tree() {
+    std::mt19937 random(7);
+    std::vector<std::string> folders{"tree"};
+    for (int i = 1; i < 150; ++i) {
+      const std::string& parent = folders[random() % folders.size()];
+      // Skip names must be exact; the others get a number to stay apart.
+      const std::string names[] = {".git", "node_modules", "d" + std::to_string(i), "Node_Modules" + std::to_string(i),
+                                   "locked" + std::to_string(i)};
+      const std::string& name = names[random() % 5];
+      std::string path = parent + "/" + name;
+      if (std::filesystem::exists(dir.path() / path)) continue;
+      folder(path);
+      folders.push_back(path);
+      if (name.rfind("locked", 0) == 0) fs.unreadable.insert(on_t(path));
+    }
+    std::string chain = "tree/deep";
+    for (int level = 1; level <= 20; ++level) {
+      chain += "/l" + std::to_string(level);
+      file(chain + "/f", 100 + level);
+    }
+    for (int i = 0; i < 600; ++i) {
+      file(folders[random() % folders.size()] + "/f" + std::to_string(i), random() % 20'000);
+    }
+    for (int i = 0; i < 20; ++i) {
+      link(folders[random() % folders.size()], folders[random() % folders.size()] + "/link" + std::to_string(i));
+    }
+  }
+};
+
+TEST_F(FolderWalk, ParallelAndOneThreadWalksAgree) {
+  build_tree();
+  ASSERT_FALSE(fs.unreadable.empty());
+  std::map<bool, uint64_t> bytes_by_skip;
+  for (bool skip : {false, true}) {
+    RecordingSink one_sink;
+    ProgressContext one_context(one_sink, clock, cancel, "scan-progress");
+    auto one = walk_folder(platform, on_t("tree"), 0, {&one_context, skip, 1});
+    EXPECT_GT(one.files, 100u);
+    EXPECT_EQ(one_context.bytes_total(), one.bytes);
+    bytes_by_skip[skip] = one.bytes;
+    for (int run = 0; run < 10; ++run) {
+      RecordingSink sink;
+      ProgressContext parallel_context(sink, clock, cancel, "scan-progress");
+      auto parallel = walk_folder(platform, on_t("tree"), 0, {&parallel_context, skip, 8});
+      EXPECT_EQ(parallel.bytes, one.bytes) << "skip " << skip;
+      EXPECT_EQ(parallel.files, one.files) << "skip " << skip;
+      EXPECT_EQ(parallel_context.bytes_total(), one.bytes);
+      EXPECT_EQ(walk_folder(platform, on_t("tree"), 0, {nullptr, skip, 8}).bytes, one.bytes);
+    }
+  }
+  EXPECT_LT(bytes_by_skip[true], bytes_by_skip[false]);
+}
+
+// The clock moves 60 ms at every reading, so every report may emit: the events show what workers
+// reported, and their totals only ever grow.
+class TickingClock final : public platform::Clock {
+ public:
+  uint64_t wall_seconds() const override { return 1'700'000'000; }
+  uint64_t monotonic_ns() const override { return now_.fetch_add(60'000'000) + 60'000'000; }
+
+ private:
+  mutable std::atomic<uint64_t> now_{0};
+};
+
+TEST_F(FolderWalk, WorkersShareOneRunningTotalAndThrottle) {
+  build_tree();
+  TickingClock ticking;
+  ProgressContext ticking_context(sink, ticking, cancel, "scan-progress");
+  auto counted = walk_folder(platform, on_t("tree"), 0, {&ticking_context, false, 8});
+  auto events = sink.payloads("scan-progress");
+  ASSERT_FALSE(events.empty());
+  EXPECT_LE(events.size(), counted.files);
+  for (const auto& event : events) {
+    EXPECT_LE(event["bytesScanned"].get<uint64_t>(), counted.bytes);
+    EXPECT_EQ(event["path"].get<std::string>().rfind("T:\\tree\\", 0), 0u);
+  }
+  EXPECT_EQ(ticking_context.bytes_total(), counted.bytes);
+}
+
+TEST_F(FolderWalk, ACancelMidWalkStopsEveryWorkerWithAPartialTotal) {
+  build_tree();
+  // Cancels from inside the walk, the way cancel_scan lands while workers are listing.
+  class CancelAfter final : public EventSink {
+   public:
+    explicit CancelAfter(std::atomic<bool>& flag) : flag_(flag) {}
+    void emit(std::string_view, const Json&) override { flag_ = true; }
+
+   private:
+    std::atomic<bool>& flag_;
+  } cancelling(cancel);
+  TickingClock ticking;
+  ProgressContext cancelled_context(cancelling, ticking, cancel, "scan-progress");
+  auto whole = walk_folder(platform, on_t("tree"), 0, {nullptr, false, 8});
+  auto partial = walk_folder(platform, on_t("tree"), 0, {&cancelled_context, false, 8});
+  EXPECT_TRUE(cancel);
+  EXPECT_LT(partial.files, whole.files);
+  EXPECT_EQ(cancelled_context.bytes_total(), partial.bytes);
+}
+
+}  // namespace
+}  // namespace kelpa

@@ -1,0 +1,86 @@
+// A real folder tree in a temp folder seen as drive T:, behind a file system that can refuse to list
+// chosen folders (as an access-denied folder would), hide what the listing knows of sizes on disk
+// (as the Windows find-file functions do), and count the calls a walk makes.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "platform/posix/posix_platform.h"
+#include "scan/progress.h"
+#include "support/fakes.h"
+
+namespace kelpa::testing {
+
+class FaultyFileSystem final : public platform::FileSystem {
+ public:
+  explicit FaultyFileSystem(const platform::FileSystem& inner) : inner_(inner) {}
+
+  bool list_dir(std::string_view path, const std::function<void(const platform::DirEntry&)>& visit) const override {
+    ++list_calls;
+    if (unreadable.count(std::string(path))) return false;
+    if (!hide_allocated) return inner_.list_dir(path, visit);
+    return inner_.list_dir(path, [&](const platform::DirEntry& entry) {
+      platform::DirEntry copy = entry;
+      copy.allocated.reset();
+      visit(copy);
+    });
+  }
+  std::optional<platform::FileMeta> metadata(std::string_view path, bool follow_links) const override {
+    ++metadata_calls;
+    return inner_.metadata(path, follow_links);
+  }
+  std::optional<uint64_t> compressed_size(std::string_view path) const override {
+    ++compressed_calls;
+    return inner_.compressed_size(path);
+  }
+  std::optional<std::string> read_link(std::string_view path) const override { return inner_.read_link(path); }
+  platform::DriveType drive_type(std::string_view root) const override { return inner_.drive_type(root); }
+
+  std::set<std::string> unreadable;  // Windows path texts exactly as the walk spells them
+  bool hide_allocated = false;
+  mutable std::atomic<int> list_calls{0};
+  mutable std::atomic<int> metadata_calls{0};
+  mutable std::atomic<int> compressed_calls{0};
+
+ private:
+  const platform::FileSystem& inner_;
+};
+
+struct WalkFixture {
+  TempDir dir;
+  platform::DriveTable drives = platform::DriveTable::parse("T=" + dir.str());
+  MapEnvironment env;
+  platform::PosixFileSystem host_fs{drives};
+  FaultyFileSystem fs{host_fs};
+  ManualClock clock;
+  platform::Platform platform{env, fs, clock};
+  RecordingSink sink;
+  std::atomic<bool> cancel{false};
+  ProgressContext context{sink, clock, cancel, "scan-progress"};
+
+  // Writes `bytes` bytes at T:\relative ('/' between names), making its folders.
+  void file(const std::string& relative, size_t bytes) {
+    auto host = dir.path() / relative;
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << std::string(bytes, 'k');
+  }
+  void folder(const std::string& relative) { std::filesystem::create_directories(dir.path() / relative); }
+  void link(const std::string& target, const std::string& relative) {
+    std::filesystem::create_symlink(dir.path() / target, dir.path() / relative);
+  }
+};
+
+// "a/b" => "T:\a\b"
+inline std::string on_t(const std::string& relative) {
+  std::string out = "T:\\" + relative;
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
+}  // namespace kelpa::testing

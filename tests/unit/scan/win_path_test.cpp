@@ -95,6 +95,40 @@ TEST(WinPathCompare, OrdersComponentByComponent) {
   EXPECT_LT(compare_paths("C:\\x", "C:x"), 0);
 }
 
+TEST(WinPathCompare, ComponentRules) {
+  struct Case { const char* a; const char* b; int sign; };
+  const Case cases[] = {
+      // Kinds rank prefix, root, ".", "..", name.
+      {"C:\\x", "\\x", -1},
+      {"\\x", "x", -1},
+      {".\\a", "a", -1},
+      {"C:\\x\\..", "C:\\x\\a", -1},
+      {"a\\.\\b", "a\\b", 0},
+      {"C:\\a\\..\\b", "C:\\b", -1},  // ".." stays a component
+      // Verbatim paths split on '\' only and keep "." names.
+      {"\\\\?\\C:\\a\\.\\b", "\\\\?\\C:\\a\\b", -1},
+      {"\\\\?\\C:\\a/b", "\\\\?\\C:\\a\\b", 1},
+      {"\\\\?\\c:\\x", "\\\\?\\C:\\x", 0},
+      // Prefix kinds: verbatim, verbatim UNC, verbatim drive, device, UNC, drive.
+      {"\\\\?\\GLOBALROOT", "\\\\?\\UNC\\s\\sh", -1},
+      {"\\\\?\\UNC\\s\\sh", "\\\\?\\C:\\x", -1},
+      {"\\\\?\\C:\\x", "\\\\.\\COM1", -1},
+      {"\\\\.\\COM1", "\\\\server\\share", -1},
+      // UNC parts compare in text order, case included.
+      {"\\\\server\\share\\x", "\\\\server\\share2\\x", -1},
+      {"\\\\Server\\share", "\\\\server\\share", -1},
+      {"\\\\server\\share", "//server/share/", 0},
+      // Names compare by unsigned bytes.
+      {"C:\\z", "C:\\\xC3\xA9", -1},
+  };
+  for (const auto& c : cases) {
+    int got = compare_paths(c.a, c.b);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " vs " << c.b;
+    int back = compare_paths(c.b, c.a);
+    EXPECT_EQ((back > 0) - (back < 0), -c.sign) << c.b << " vs " << c.a;
+  }
+}
+
 TEST(WinPathCompare, LeadingComponents) {
   EXPECT_TRUE(starts_with_components("C:\\p\\target", "c:/p"));
   EXPECT_TRUE(starts_with_components("C:\\p", "C:\\p\\"));

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up this machine, builds everything and runs every test suite.
+# Sets up this machine, builds everything and runs every test suite: on Linux, then the Windows
+# build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # Sanitizers catch memory and undefined-behaviour faults while the suites run.
 bash scripts/build.sh build -DKELPA_SANITIZE=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
+bash scripts/test-windows.sh

@@ -10,7 +10,7 @@
 #include "lib/command_args.h"
 #include "lib/command_host.h"
 #include "lib/dispatcher.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/host_platform.h"
 
 namespace {
 

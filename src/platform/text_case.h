@@ -1,5 +1,5 @@
 // Unicode lower-casing (full case mapping, no locale), never ASCII-only. Each host brings its own
-// case tables (ICU here).
+// case tables (ICU on POSIX, the OS on Windows).
 //   unicode_lower("C:\\Users\\ÅSA") => "c:\\users\\åsa"
 #pragma once
 
@@ -9,5 +9,10 @@
 namespace kelpa {
 
 std::string unicode_lower(std::string_view text);
+
+namespace platform {
+// The host's half of unicode_lower, for texts that are not plain ASCII.
+std::string lower_with_host_tables(std::string_view text);
+}  // namespace platform
 
 }  // namespace kelpa

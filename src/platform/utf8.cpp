@@ -5,13 +5,18 @@
 namespace kelpa::platform {
 namespace {
 
-// Length of the well-formed sequence at s[i], or 0 when it is ill-formed.
-size_t sequence_length(std::string_view s, size_t i) {
+constexpr uint32_t kReplacement = 0xFFFD;
+
+// Length of the well-formed sequence at s[i] and its code point, or 0 when it is ill-formed.
+size_t decode(std::string_view s, size_t i, uint32_t& cp) {
   unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return 1;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
   size_t extra = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
   if (extra == 0 || i + extra >= s.size()) return 0;
-  uint32_t cp = c & (0x7F >> (extra + 1));
+  cp = c & (0x7F >> (extra + 1));
   for (size_t k = 1; k <= extra; ++k) {
     unsigned char cc = static_cast<unsigned char>(s[i + k]);
     if ((cc & 0xC0) != 0x80) return 0;
@@ -22,11 +27,59 @@ size_t sequence_length(std::string_view s, size_t i) {
   return extra + 1;
 }
 
+bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The code point at text[i] and how many units it takes; an unpaired surrogate is U+FFFD.
+size_t decode16(std::u16string_view text, size_t i, uint32_t& cp) {
+  char16_t c = text[i];
+  if (is_high_surrogate(c) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
+    cp = 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    return 2;
+  }
+  cp = is_high_surrogate(c) || is_low_surrogate(c) ? kReplacement : c;
+  return 1;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Calls visit with each code point, U+FFFD for each byte that starts no well-formed sequence.
+template <typename Visit>
+void for_each_code_point(std::string_view text, Visit visit) {
+  uint32_t cp;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = decode(text, i, cp);
+    if (n == 0) {
+      cp = kReplacement;
+      n = 1;
+    }
+    visit(cp);
+    i += n;
+  }
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
+  uint32_t cp;
   for (size_t i = 0; i < text.size();) {
-    size_t n = sequence_length(text, i);
+    size_t n = decode(text, i, cp);
     if (n == 0) return false;
     i += n;
   }
@@ -36,16 +89,42 @@ bool is_valid_utf8(std::string_view text) {
 std::string to_valid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  for_each_code_point(text, [&out](uint32_t cp) { append_utf8(out, cp); });
+  return out;
+}
+
+bool is_valid_utf16(std::u16string_view text) {
+  uint32_t cp;
   for (size_t i = 0; i < text.size();) {
-    size_t n = sequence_length(text, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(text.substr(i, n));
-      i += n;
-    }
+    size_t n = decode16(text, i, cp);
+    if (n == 1 && (is_high_surrogate(text[i]) || is_low_surrogate(text[i]))) return false;
+    i += n;
   }
+  return true;
+}
+
+std::string utf16_to_utf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  uint32_t cp;
+  for (size_t i = 0; i < text.size();) {
+    i += decode16(text, i, cp);
+    append_utf8(out, cp);
+  }
+  return out;
+}
+
+std::u16string utf8_to_utf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for_each_code_point(text, [&out](uint32_t cp) {
+    if (cp < 0x10000) {
+      out.push_back(static_cast<char16_t>(cp));
+    } else {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+  });
   return out;
 }
 

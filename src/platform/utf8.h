@@ -1,4 +1,7 @@
-// UTF-8 checks shared by both hosts.
+// UTF-8 checks and the UTF-16 conversions, shared by both hosts. Windows hands out UTF-16 that may
+// hold unpaired surrogates (names are arbitrary 16-bit sequences); the core only sees UTF-8.
+//   utf16_to_utf8(u"a\xD800") => "a\xEF\xBF\xBD"
+//   utf8_to_utf16("\xC3\xA5") => u"\u00E5"
 #pragma once
 
 #include <string>
@@ -10,5 +13,12 @@ namespace kelpa::platform {
 bool is_valid_utf8(std::string_view text);
 // Every ill-formed sequence becomes U+FFFD.
 std::string to_valid_utf8(std::string_view text);
+
+// Well-formed UTF-16: every surrogate in a high-low pair.
+bool is_valid_utf16(std::u16string_view text);
+// Every unpaired surrogate becomes U+FFFD.
+std::string utf16_to_utf8(std::u16string_view text);
+// Every ill-formed UTF-8 sequence becomes U+FFFD.
+std::u16string utf8_to_utf16(std::string_view text);
 
 }  // namespace kelpa::platform

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "platform/utf8.h"
@@ -114,16 +113,6 @@ DriveType PosixFileSystem::drive_type(std::string_view root) const {
   struct stat st;
   if (::stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DriveType::NoRootDir;
   return DriveType::Fixed;
-}
-
-uint64_t SystemClock::wall_seconds() const {
-  auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  return s > 0 ? static_cast<uint64_t>(s) : 0;
-}
-
-uint64_t SystemClock::monotonic_ns() const {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/posix/freedesktop_trash.h"
 #include "platform/posix/posix_processes.h"
 #include "platform/posix/posix_remover.h"
+#include "platform/system_clock.h"
 
 namespace kelpa::platform {
 
@@ -34,12 +35,6 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   const DriveTable& drives_;
-};
-
-class SystemClock final : public Clock {
- public:
-  uint64_t wall_seconds() const override;
-  uint64_t monotonic_ns() const override;
 };
 
 // Everything a process on this host needs, built from its environment (KELPA_DRIVES, XDG_DATA_HOME).

@@ -1,5 +1,6 @@
 // The clean as the front end drives it: real files in a temp home, a real trash folder, and faults
 // injected where the cleaner meets the system.
+#ifndef _WIN32
 #include "clean/clean_files.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,9 @@ TEST(CleanFiles, RecordsEachPathItLeavesAloneAndGoesOn) {
   std::vector<std::pair<std::string, std::string>> expected;
   for (const auto& c : cases) {
     if (!c.record.empty()) expected.emplace_back(c.path, c.record);
-    if (!c.survivor.empty()) EXPECT_TRUE(f.exists(c.survivor)) << c.path;
+    if (!c.survivor.empty()) {
+      EXPECT_TRUE(f.exists(c.survivor)) << c.path;
+    }
   }
   EXPECT_EQ(records(r), expected);
   EXPECT_TRUE(r.untouched_paths.empty());
@@ -265,3 +268,4 @@ TEST(CleanFiles, SpecialTargetsNotYetSupportedRemoveNothingAndSayWhy) {
 
 }  // namespace
 }  // namespace kelpa
+#endif

@@ -1,5 +1,6 @@
 // Nothing outside the user's own folder and attached drives may ever be removed, however the path
 // is spelled.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,3 +85,4 @@ TEST(CleanFilesHostilePaths, EverySpellingOfAForbiddenPathSurvives) {
 
 }  // namespace
 }  // namespace kelpa
+#endif

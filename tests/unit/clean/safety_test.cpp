@@ -125,10 +125,13 @@ TEST(IsWithinAllowedRoots, AnEmptyHomeRefusesEverything) {
 class InUseFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Folders created here carry the real time, so the clock starts there.
-    clock.wall = static_cast<uint64_t>(::time(nullptr));
     std::filesystem::create_directories(dir.path() / ".gemini" / "antigravity-ide");
     std::filesystem::create_directories(dir.path() / ".gemini" / "other");
+    // Folders created here carry the real time, so the clock starts at the folder's own time: a
+    // second that ticks between creating it and reading the clock must not make it "future".
+    struct stat st;
+    ::stat((dir.path() / ".gemini" / "antigravity-ide").c_str(), &st);
+    clock.wall = static_cast<uint64_t>(st.st_mtim.tv_sec);
   }
   // A file below the temp folder whose modification time is `age` seconds before the clock.
   std::string file_aged(const std::string& relative, int64_t age) {

@@ -1,5 +1,6 @@
 // A clean as the front end runs it: the real kelpa-invoke over a fixture home, a real trash folder
 // and a stand-in tasklist first on PATH.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -186,3 +187,4 @@ TEST_F(InvokeClean, ArgumentsAreCheckedBeforeAnythingIsTouched) {
 
 }  // namespace
 }  // namespace kelpa
+#endif

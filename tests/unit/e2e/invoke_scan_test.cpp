@@ -50,7 +50,16 @@ class InvokeScan : public ::testing::Test {
     std::filesystem::create_directories(root.path() / "Users/ana/Downloads");
     std::ofstream(root.path() / "Users/ana/Downloads/notes.txt") << "hello";
   }
-  std::map<std::string, std::optional<std::string>> env(std::optional<std::string> profile) {
+  // The home folder as the tool sees it: the POSIX stand-in maps drive C: onto the temp folder,
+  // while Windows (and Wine) takes the temp folder's own path.
+  std::string home() const {
+#ifdef _WIN32
+    return root.str() + "\\Users\\ana";
+#else
+    return "C:\\Users\\ana";
+#endif
+  }
+  testing::EnvChanges env(std::optional<std::string> profile) {
     return {{"KELPA_DRIVES", "C=" + root.str()}, {"USERPROFILE", profile}, {"HOME", root.str() + "/Users/ana"}};
   }
   TempDir root;
@@ -58,7 +67,7 @@ class InvokeScan : public ::testing::Test {
 
 TEST_F(InvokeScan, AnnouncesEveryStepAndAnswersAllCategories) {
   for (bool snapshots : {false, true}) {
-    auto lines = invoke_all({scan_request(1, snapshots)}, env("C:\\Users\\ana"));
+    auto lines = invoke_all({scan_request(1, snapshots)}, env(home()));
     ASSERT_NE(answer(lines, 1), nullptr);
     const Json& reply = *answer(lines, 1);
     ASSERT_TRUE(reply["ok"].get<bool>()) << reply.dump();
@@ -82,6 +91,9 @@ TEST_F(InvokeScan, AMissingOrUnusableHomeFailsTheScanWithoutEvents) {
 }
 
 TEST_F(InvokeScan, DerivesTheHomeFolderFromHomeWhenUserProfileIsUnset) {
+#ifdef _WIN32
+  GTEST_SKIP() << "only the POSIX stand-in derives USERPROFILE from HOME";
+#endif
   auto lines = invoke_all({scan_request(1, false)}, env(std::nullopt));
   ASSERT_NE(answer(lines, 1), nullptr);
   EXPECT_TRUE((*answer(lines, 1))["ok"].get<bool>());
@@ -92,7 +104,7 @@ TEST_F(InvokeScan, RejectsUnknownCommandsAndBadArguments) {
       {{{"id", 1}, {"cmd", "Start_Scan"}, {"args", Json::object()}},
        {{"id", 2}, {"cmd", "start_scan"}, {"args", {{"scanSnapshots", false}, {"keepPaths", Json::array()}}}},
        {{"id", 3}, {"cmd", "cancel_scan"}}},
-      env("C:\\Users\\ana"));
+      env(home()));
   EXPECT_EQ((*answer(lines, 1))["error"], "Command Start_Scan not found");
   EXPECT_EQ((*answer(lines, 2))["error"],
             "invalid args `skipNodeModules` for command `start_scan`: command start_scan missing required key "

@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "platform/posix/drive_table.h"
 
 #include <gtest/gtest.h>
@@ -39,3 +40,8 @@ TEST(DriveTable, MapsHostFoldersBackToTheClosestDrive) {
 
 }  // namespace
 }  // namespace kelpa::platform
+#else
+#include <gtest/gtest.h>
+
+TEST(DriveTable, OnlyOnPosix) { GTEST_SKIP() << "the drive table maps Windows paths onto POSIX folders; Windows needs none"; }
+#endif

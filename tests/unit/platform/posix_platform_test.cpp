@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "platform/posix/posix_platform.h"
 
 #include <gtest/gtest.h>
@@ -62,3 +63,8 @@ TEST(PosixFileSystem, ListsEntriesWithTheirKindFromOneCall) {
 
 }  // namespace
 }  // namespace kelpa::platform
+#else
+#include <gtest/gtest.h>
+
+TEST(PosixPlatform, OnlyOnPosix) { GTEST_SKIP() << "the POSIX stand-in is not built for Windows"; }
+#endif

@@ -1,5 +1,6 @@
 // Child processes: arguments reach the program as given, both pipes are drained, a missing program
 // or a run that never ends answers nothing.
+#ifndef _WIN32
 #include "platform/posix/posix_processes.h"
 
 #include <gtest/gtest.h>
@@ -52,3 +53,4 @@ TEST(PosixProcessRunner, AnswersNothingWhenTheProgramCannotRunOrNeverEnds) {
 
 }  // namespace
 }  // namespace kelpa::platform
+#endif

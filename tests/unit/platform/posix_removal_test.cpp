@@ -1,4 +1,5 @@
 // Removal for good and the freedesktop trash on real folders.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -146,3 +147,4 @@ TEST(FreedesktopTrash, CountsSizesAndEmpties) {
 
 }  // namespace
 }  // namespace kelpa::platform
+#endif

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,8 +62,10 @@ class RecordingSink final : public EventSink {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelpa-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    std::random_device random;
+    do {
+      path_ = std::filesystem::temp_directory_path() / ("kelpa-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path_));
   }
   ~TempDir() {
     std::error_code ec;
@@ -70,7 +73,11 @@ class TempDir {
     std::filesystem::remove_all(path_, ec);
   }
   const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
+  // UTF-8 on both hosts (on Windows, string() would use the ANSI code page).
+  std::string str() const {
+    auto text = path_.u8string();
+    return std::string(text.begin(), text.end());
+  }
 
  private:
   std::filesystem::path path_;

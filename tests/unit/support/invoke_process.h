@@ -1,20 +1,19 @@
 // Runs the real kelpa-invoke as a child process and talks to it line by line.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "scan/records.h"
+#include "support/child_process.h"
 
 namespace kelpa::testing {
 
 class InvokeProcess {
  public:
   // `env` entries replace or add variables; an entry whose value is nullopt removes the variable.
-  explicit InvokeProcess(const std::map<std::string, std::optional<std::string>>& env);
-  ~InvokeProcess();
+  explicit InvokeProcess(const EnvChanges& env);
 
   void send(const Json& request);
   void close_input();
@@ -24,14 +23,11 @@ class InvokeProcess {
   int finish(std::vector<Json>& lines);
 
  private:
-  int pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
+  ChildProcess child_;
   std::string buffer_;
 };
 
 // Sends every request, closes the input and collects every line the tool writes.
-std::vector<Json> invoke_all(const std::vector<Json>& requests,
-                             const std::map<std::string, std::optional<std::string>>& env);
+std::vector<Json> invoke_all(const std::vector<Json>& requests, const EnvChanges& env);
 
 }  // namespace kelpa::testing

@@ -1,0 +1,17 @@
+#include "platform/system_clock.h"
+
+#include <chrono>
+
+namespace kelpa::platform {
+
+uint64_t SystemClock::wall_seconds() const {
+  auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return s > 0 ? static_cast<uint64_t>(s) : 0;
+}
+
+uint64_t SystemClock::monotonic_ns() const {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace kelpa::platform

@@ -1,0 +1,178 @@
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/win32/wide.h"
+#include "platform/win32/win32_platform.h"
+#include "scan/win_path.h"
+
+namespace kelpa::platform {
+namespace {
+
+// 100 ns ticks from 1601-01-01 to 1970-01-01.
+constexpr uint64_t kUnixEpochTicks = 116444736000000000ULL;
+
+uint64_t unix_seconds(const FILETIME& t) {
+  uint64_t ticks = (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  return ticks > kUnixEpochTicks ? (ticks - kUnixEpochTicks) / 10'000'000 : 0;
+}
+
+uint64_t join_halves(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() {
+    if (valid()) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+// Opens for reading metadata only, which works on folders too and on files others hold open.
+HANDLE open_for_metadata(const std::wstring& path, bool follow_links) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+std::optional<FileMeta> meta_from_handle(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
+  FileMeta meta;
+  meta.attributes = info.dwFileAttributes;
+  meta.length = join_halves(info.nFileSizeHigh, info.nFileSizeLow);
+  meta.atime = unix_seconds(info.ftLastAccessTime);
+  meta.mtime = unix_seconds(info.ftLastWriteTime);
+  if (meta.attributes & kAttrReparsePoint) {
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) meta.reparse_tag = tag.ReparseTag;
+  }
+  return meta;
+}
+
+// The reparse data layouts of symbolic links and mount points (junctions): a tag, then the offsets
+// and lengths in bytes of two names in the path buffer that follows.
+struct ReparseHeader {
+  uint32_t tag;
+  uint16_t data_length;
+  uint16_t reserved;
+};
+struct ReparseNames {
+  uint16_t substitute_offset;
+  uint16_t substitute_length;
+  uint16_t print_offset;
+  uint16_t print_length;
+};
+constexpr size_t kSymlinkFlagsSize = 4;
+
+std::optional<std::wstring> name_in(const std::vector<char>& data, size_t buffer_start, uint16_t offset,
+                                    uint16_t length) {
+  size_t begin = buffer_start + offset;
+  if (begin + length > data.size() || length % 2 != 0) return std::nullopt;
+  std::wstring name(length / 2, L'\0');
+  std::memcpy(name.data(), data.data() + begin, length);
+  return name;
+}
+
+// "\??\C:\x" => "C:\x" and "\??\UNC\srv\share" => "\\srv\share": the NT names links store.
+std::wstring win32_name(std::wstring name) {
+  if (name.rfind(L"\\??\\UNC\\", 0) == 0) return L"\\\\" + name.substr(8);
+  if (name.rfind(L"\\??\\", 0) == 0) return name.substr(4);
+  return name;
+}
+
+}  // namespace
+
+bool Win32FileSystem::list_dir(std::string_view path, const std::function<void(const DirEntry&)>& visit) const {
+  std::wstring pattern = long_path(win_path::join(path, "*"));
+  WIN32_FIND_DATAW data;
+  HANDLE found = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                  FIND_FIRST_EX_LARGE_FETCH);
+  if (found == INVALID_HANDLE_VALUE) {
+    // A drive root has no "." entry, so an empty one finds nothing at all.
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    auto meta = metadata(path, true);
+    return meta && meta->is_directory();
+  }
+  DirEntry entry;
+  do {
+    const wchar_t* name = data.cFileName;
+    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
+    entry.name = narrow(name);
+    entry.attributes = data.dwFileAttributes;
+    entry.reparse_tag = (data.dwFileAttributes & kAttrReparsePoint) ? data.dwReserved0 : 0;
+    entry.length = join_halves(data.nFileSizeHigh, data.nFileSizeLow);
+    entry.atime = unix_seconds(data.ftLastAccessTime);
+    entry.mtime = unix_seconds(data.ftLastWriteTime);
+    visit(entry);
+  } while (FindNextFileW(found, &data));
+  FindClose(found);
+  return true;
+}
+
+std::optional<FileMeta> Win32FileSystem::metadata(std::string_view path, bool follow_links) const {
+  std::wstring wide = long_path(path);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!(data.dwFileAttributes & kAttrReparsePoint)) {
+    FileMeta meta;
+    meta.attributes = data.dwFileAttributes;
+    meta.length = join_halves(data.nFileSizeHigh, data.nFileSizeLow);
+    meta.atime = unix_seconds(data.ftLastAccessTime);
+    meta.mtime = unix_seconds(data.ftLastWriteTime);
+    return meta;
+  }
+  // Only a reparse point needs the handle: for its tag, or for what it leads to.
+  Handle h(open_for_metadata(wide, follow_links));
+  if (!h.valid()) return std::nullopt;
+  return meta_from_handle(h.get());
+}
+
+std::optional<uint64_t> Win32FileSystem::compressed_size(std::string_view path) const {
+  std::wstring wide = long_path(path);
+  DWORD high = 0;
+  SetLastError(ERROR_SUCCESS);
+  DWORD low = GetCompressedFileSizeW(wide.c_str(), &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return std::nullopt;
+  return join_halves(high, low);
+}
+
+std::optional<std::string> Win32FileSystem::read_link(std::string_view path) const {
+  Handle h(open_for_metadata(long_path(path), false));
+  if (!h.valid()) return std::nullopt;
+  std::vector<char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD bytes = 0;
+  if (!DeviceIoControl(h.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(), static_cast<DWORD>(data.size()),
+                       &bytes, nullptr)) {
+    return std::nullopt;
+  }
+  data.resize(bytes);
+  ReparseHeader header;
+  ReparseNames names;
+  if (data.size() < sizeof header + sizeof names) return std::nullopt;
+  std::memcpy(&header, data.data(), sizeof header);
+  std::memcpy(&names, data.data() + sizeof header, sizeof names);
+  size_t buffer_start = sizeof header + sizeof names;
+  if (header.tag == kReparseTagSymlink) buffer_start += kSymlinkFlagsSize;
+  else if (header.tag != kReparseTagMountPoint) return std::nullopt;
+
+  auto print = name_in(data, buffer_start, names.print_offset, names.print_length);
+  if (print && !print->empty()) return narrow(*print);
+  auto substitute = name_in(data, buffer_start, names.substitute_offset, names.substitute_length);
+  if (!substitute) return std::nullopt;
+  return narrow(win32_name(*substitute));
+}
+
+DriveType Win32FileSystem::drive_type(std::string_view root) const {
+  return static_cast<DriveType>(GetDriveTypeW(widen(root).c_str()));
+}
+
+}  // namespace kelpa::platform

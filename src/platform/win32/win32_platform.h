@@ -1,0 +1,39 @@
+// The Windows platform: the Win32 calls themselves, path texts widened at the edge.
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/system_clock.h"
+
+namespace kelpa::platform {
+
+class Win32Environment final : public Environment {
+ public:
+  // nullopt also when the value holds an unpaired surrogate.
+  std::optional<std::string> var(std::string_view name) const override;
+};
+
+// Listings come from FindFirstFileExW (basic information, large fetch), so each entry carries its
+// attributes, reparse tag, length and times with no second call; size on disk is asked per file.
+class Win32FileSystem final : public FileSystem {
+ public:
+  bool list_dir(std::string_view path, const std::function<void(const DirEntry&)>& visit) const override;
+  std::optional<FileMeta> metadata(std::string_view path, bool follow_links) const override;
+  std::optional<uint64_t> compressed_size(std::string_view path) const override;
+  // The target a symbolic link or junction names, as its print name shows it.
+  std::optional<std::string> read_link(std::string_view path) const override;
+  DriveType drive_type(std::string_view root) const override;
+};
+
+class HostPlatform {
+ public:
+  HostPlatform() : platform_{env_, fs_, clock_} {}
+  Platform& platform() { return platform_; }
+
+ private:
+  Win32Environment env_;
+  Win32FileSystem fs_;
+  SystemClock clock_;
+  Platform platform_;
+};
+
+}  // namespace kelpa::platform

@@ -1,0 +1,167 @@
+#ifdef _WIN32
+#include "platform/win32/win32_platform.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <winioctl.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/win32/wide.h"
+#include "support/fakes.h"
+
+namespace kelpa::platform {
+namespace {
+
+using kelpa::testing::TempDir;
+
+void write_file(const std::string& path, size_t bytes) {
+  HANDLE h = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  std::string data(bytes, 'x');
+  DWORD written = 0;
+  WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+// A junction needs no privilege, unlike a symbolic link: an empty folder given mount-point data.
+bool make_junction(const std::string& link, const std::string& target) {
+  if (!CreateDirectoryW(widen(link).c_str(), nullptr)) return false;
+  HANDLE h = CreateFileW(widen(link).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::wstring substitute = L"\\??\\" + widen(target);
+  std::wstring print = widen(target);
+  uint16_t names[4] = {0, static_cast<uint16_t>(substitute.size() * 2), static_cast<uint16_t>(substitute.size() * 2 + 2),
+                       static_cast<uint16_t>(print.size() * 2)};
+  std::wstring paths = substitute + L'\0' + print + L'\0';
+  uint16_t data_length = static_cast<uint16_t>(sizeof names + paths.size() * 2);
+  std::vector<char> buffer(8 + data_length);
+  uint32_t tag = kReparseTagMountPoint;
+  std::memcpy(buffer.data(), &tag, 4);
+  std::memcpy(buffer.data() + 4, &data_length, 2);
+  std::memcpy(buffer.data() + 8, names, sizeof names);
+  std::memcpy(buffer.data() + 8 + sizeof names, paths.data(), paths.size() * 2);
+  DWORD out = 0;
+  BOOL ok = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, 0,
+                            &out, nullptr);
+  CloseHandle(h);
+  return ok;
+}
+
+TEST(Win32Environment, TellsUnsetEmptySetAndBrokenApart) {
+  Win32Environment env;
+  std::wstring long_value(5000, L'v');
+  SetEnvironmentVariableW(L"KELPA_TEST_EMPTY", L"");
+  SetEnvironmentVariableW(L"KELPA_TEST_SET", L"C:\\Users\\\x00C5sa");
+  SetEnvironmentVariableW(L"KELPA_TEST_LONG", long_value.c_str());
+  SetEnvironmentVariableW(L"KELPA_TEST_BROKEN", L"a\xD800");
+  SetEnvironmentVariableW(L"KELPA_TEST_UNSET", nullptr);
+  EXPECT_EQ(env.var("KELPA_TEST_EMPTY"), "");
+  EXPECT_EQ(env.var("KELPA_TEST_SET"), "C:\\Users\\\xC3\x85sa");
+  EXPECT_EQ(env.var("KELPA_TEST_LONG"), std::string(5000, 'v'));
+  EXPECT_EQ(env.var("KELPA_TEST_BROKEN"), std::nullopt);
+  EXPECT_EQ(env.var("KELPA_TEST_UNSET"), std::nullopt);
+}
+
+TEST(Win32FileSystem, ListsEntriesWithKindLengthAndTimesFromTheListing) {
+  TempDir dir;
+  Win32FileSystem fs;
+  std::string root = dir.str();
+  ASSERT_TRUE(CreateDirectoryW(widen(root + "\\sub").c_str(), nullptr));
+  write_file(root + "\\file.bin", 5000);
+  write_file(root + "\\\xC3\x85sa \xF0\x9F\x98\x80.txt", 1);  // Åsa 😀.txt
+
+  std::map<std::string, DirEntry> seen;
+  ASSERT_TRUE(fs.list_dir(root, [&](const DirEntry& e) { seen[e.name] = e; }));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(seen["sub"].is_directory());
+  EXPECT_FALSE(seen["sub"].is_name_surrogate());
+  EXPECT_FALSE(seen["file.bin"].is_directory());
+  EXPECT_EQ(seen["file.bin"].length, 5000u);
+  EXPECT_EQ(seen["file.bin"].allocated, std::nullopt) << "size on disk is asked per file";
+  EXPECT_EQ(seen["\xC3\x85sa \xF0\x9F\x98\x80.txt"].length, 1u);
+  uint64_t now = SystemClock().wall_seconds();
+  EXPECT_LE(seen["file.bin"].mtime, now + 5);
+  EXPECT_GE(seen["file.bin"].mtime, now - 3600);
+
+  EXPECT_GE(fs.compressed_size(root + "\\file.bin"), 1u);
+  EXPECT_EQ(fs.compressed_size(root + "\\missing"), std::nullopt);
+  EXPECT_TRUE(fs.metadata(root + "/sub", true)->is_directory());
+  EXPECT_EQ(fs.metadata(root + "\\file.bin", false)->length, 5000u);
+  EXPECT_EQ(fs.metadata(root + "\\missing", false), std::nullopt);
+  EXPECT_FALSE(fs.list_dir(root + "\\missing", [](const DirEntry&) {}));
+  EXPECT_FALSE(fs.list_dir(root + "\\file.bin", [](const DirEntry&) {}));
+  size_t empty_count = 0;
+  EXPECT_TRUE(fs.list_dir(root + "\\sub", [&](const DirEntry&) { ++empty_count; }));
+  EXPECT_EQ(empty_count, 0u);
+}
+
+TEST(Win32FileSystem, ReachesPathsLongerThanMaxPath) {
+  TempDir dir;
+  Win32FileSystem fs;
+  std::string deep = dir.str();
+  for (int i = 0; deep.size() < 600; ++i) {
+    // Mixed separators too: the long form must not pass '/' through to the system untouched.
+    deep += (i % 2 ? "\\" : "/") + std::string("a-folder-name-of-some-length-") + std::to_string(i);
+    ASSERT_TRUE(CreateDirectoryW(long_path(deep).c_str(), nullptr)) << deep.size();
+  }
+  write_file(deep + "\\deep.txt", 300);
+
+  std::vector<std::string> names;
+  ASSERT_TRUE(fs.list_dir(deep, [&](const DirEntry& e) { names.push_back(e.name); }));
+  EXPECT_EQ(names, std::vector<std::string>{"deep.txt"});
+  EXPECT_EQ(fs.metadata(deep + "\\deep.txt", true)->length, 300u);
+  EXPECT_GE(fs.compressed_size(deep + "\\deep.txt"), 1u);
+
+  // TempDir's clean-up goes through std::filesystem, which may not reach this deep.
+  for (std::string p = deep + "\\deep.txt"; p.size() > dir.str().size(); p = p.substr(0, p.find_last_of("\\/"))) {
+    if (!DeleteFileW(long_path(p).c_str())) RemoveDirectoryW(long_path(p).c_str());
+  }
+}
+
+TEST(Win32FileSystem, TellsFixedDrivesFromMissingOnes) {
+  Win32FileSystem fs;
+  wchar_t windows[MAX_PATH];
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 2u);
+  std::string system_root = narrow(std::wstring(windows, 3));
+  EXPECT_EQ(fs.drive_type(system_root), DriveType::Fixed);
+  DWORD drives = GetLogicalDrives();
+  for (char letter = 'Z'; letter >= 'A'; --letter) {
+    if (drives & (1u << (letter - 'A'))) continue;
+    EXPECT_EQ(fs.drive_type(std::string{letter, ':', '\\'}), DriveType::NoRootDir);
+    return;
+  }
+}
+
+TEST(Win32FileSystem, SeesJunctionsAsNameSurrogatesAndReadsTheirTarget) {
+  TempDir dir;
+  Win32FileSystem fs;
+  std::string target = dir.str() + "\\target";
+  std::string link = dir.str() + "\\link";
+  ASSERT_TRUE(CreateDirectoryW(widen(target).c_str(), nullptr));
+  write_file(target + "\\inside.bin", 10);
+  if (!make_junction(link, target)) GTEST_SKIP() << "this system cannot make junctions (Wine cannot)";
+
+  std::map<std::string, DirEntry> seen;
+  ASSERT_TRUE(fs.list_dir(dir.str(), [&](const DirEntry& e) { seen[e.name] = e; }));
+  EXPECT_TRUE(seen["link"].is_name_surrogate());
+  EXPECT_EQ(seen["link"].reparse_tag, kReparseTagMountPoint);
+  EXPECT_TRUE(fs.metadata(link, false)->is_symlink());
+  EXPECT_FALSE(fs.metadata(link, true)->is_symlink());
+  EXPECT_TRUE(fs.metadata(link, true)->is_directory());
+  EXPECT_EQ(fs.read_link(link), target);
+  EXPECT_EQ(fs.read_link(target), std::nullopt);
+  RemoveDirectoryW(widen(link).c_str());
+}
+
+}  // namespace
+}  // namespace kelpa::platform
+#else
+#include <gtest/gtest.h>
+
+TEST(Win32Platform, OnlyOnWindows) { GTEST_SKIP() << "the Win32 layer is built only for Windows"; }
+#endif

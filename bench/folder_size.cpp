@@ -9,6 +9,7 @@
 
 #include "platform/posix/posix_platform.h"
 #include "scan/folder_walk.h"
+#include "scan/walkers.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ int main(int argc, char** argv) {
   DroppedEvents events;
   std::atomic<bool> cancel{false};
   kelpa::ProgressContext context(events, clock, cancel, "scan-progress");
-  kelpa::WalkSettings settings{&context, false, argc == 3 ? static_cast<unsigned>(std::atoi(argv[2])) : 0u};
-  auto counted = kelpa::walk_folder(platform, "B:\\", 0, settings);
+  auto counted = argc == 3 ? kelpa::walk_folder(platform, "B:\\", 0,
+                                                {&context, false, static_cast<unsigned>(std::atoi(argv[2]))})
+                           : kelpa::dir_size_with_progress(platform, "B:\\", context, 0, false);
   std::printf("%llu %u\n", static_cast<unsigned long long>(counted.bytes), counted.files);
   return 0;
 }

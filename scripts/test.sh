@@ -8,3 +8,4 @@ bash scripts/setup.sh
 bash scripts/build.sh build -DKELPA_SANITIZE=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
 bash scripts/test-windows.sh
+bash scripts/test-ui.sh

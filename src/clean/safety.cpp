@@ -48,13 +48,16 @@ bool is_within_allowed_roots(const platform::Environment& env, std::string_view 
   const std::string delivery_cache =
       w + "\\serviceprofiles\\networkservice\\appdata\\local\\microsoft\\windows\\deliveryoptimization";
 
+  std::vector<std::string> root_texts;
+  for (const auto& root : roots) {
+    std::string r = lower_backslashed(root);
+    while (!r.empty() && r.back() == '\\') r.pop_back();
+    root_texts.push_back(std::move(r));
+  }
   auto inside_a_root = [&] {
-    for (const auto& root : roots) {
-      std::string r = lower_backslashed(root);
-      while (!r.empty() && r.back() == '\\') r.pop_back();
-      if (!r.empty() && p.size() >= r.size() + 2 && starts_with(p, r) && p[r.size()] == '\\') return true;
-    }
-    return false;
+    return std::any_of(root_texts.begin(), root_texts.end(), [&](const std::string& r) {
+      return !r.empty() && p.size() >= r.size() + 2 && starts_with(p, r) && p[r.size()] == '\\';
+    });
   };
   bool candidate = starts_with(p, h + "\\") || starts_with(p, temp) || inside_a_root() ||
                    is_or_inside(p, update_downloads) || is_or_inside(p, delivery_cache);
@@ -64,8 +67,8 @@ bool is_within_allowed_roots(const platform::Environment& env, std::string_view 
   // or a "." component: compared by components it is still the folder itself.
   auto is_folder_itself = [&](std::string_view folder) { return win_path::paths_equal(p, folder); };
   if (is_folder_itself(h) || is_folder_itself(w) || is_folder_itself(w + "\\temp")) return false;
-  for (const auto& root : roots) {
-    if (is_folder_itself(lower_backslashed(root))) return false;
+  for (const auto& r : root_texts) {
+    if (is_folder_itself(r + "\\")) return false;
   }
   return true;
 }

@@ -78,6 +78,13 @@ class FileSystem {
   // GetCompressedFileSizeW: the bytes the file occupies; nullopt when the call fails.
   virtual std::optional<uint64_t> compressed_size(std::string_view path) const = 0;
   virtual std::optional<std::string> read_link(std::string_view path) const = 0;
+  // The whole content of a file; nullopt when it cannot be opened or read. Every host overrides
+  // it; the default (nothing readable) only spares test doubles that never read files.
+  virtual std::optional<std::string> read_file(std::string_view) const { return std::nullopt; }
+  // false only when the system reports the file or its path as not found; nullopt when it cannot
+  // tell (access denied and the like), so callers never judge a path gone on a failed check. Every
+  // host overrides it; the default never judges.
+  virtual std::optional<bool> path_exists(std::string_view) const { return std::nullopt; }
   virtual DriveType drive_type(std::string_view root) const = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,12 +19,17 @@ namespace {
 struct Folder {
   std::string path;
   uint32_t depth;
+  uint32_t root;  // which of the walk's starting folders it lies under
 };
+
+// Thread start-up costs about as much as listing a few folders, so a walk only brings in helpers
+// once it has listed this many and still has more than one waiting.
+inline constexpr size_t kFoldersBeforeHelpers = 8;
 
 // Folders are the work items. Each worker keeps its own queue, takes its newest folder first (so the
 // walk stays depth-first and small) and, when it runs dry, steals the oldest folder of another
 // worker (the biggest untouched subtree). The calling thread is worker 0 and starts the others only
-// once the tree shows it has more than one folder waiting, so sizing a small folder costs no thread.
+// once the tree shows some size, so sizing a small folder costs no thread.
 class Walk {
  public:
   Walk(const platform::Platform& platform, const WalkSettings& settings)
@@ -32,24 +38,29 @@ class Walk {
     for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>());
   }
 
-  SizeAndFiles run(std::string_view folder, uint32_t depth) {
-    push(*workers_[0], Folder{std::string(folder), depth});
+  std::vector<SizeAndFiles> run(const std::vector<std::string>& folders, uint32_t depth) {
+    for (auto& worker : workers_) worker->totals.resize(folders.size());
+    // Pushed last first, so the calling thread starts with the first folder.
+    for (size_t i = folders.size(); i-- > 0;) {
+      push(*workers_[0], Folder{folders[i], depth, static_cast<uint32_t>(i)});
+    }
     work(0);
     for (auto& helper : helpers_) helper.join();
-    SizeAndFiles total;
+    std::vector<SizeAndFiles> totals(folders.size());
     for (const auto& worker : workers_) {
-      total.bytes += worker->bytes;
-      total.files += worker->files;
+      for (size_t i = 0; i < totals.size(); ++i) {
+        totals[i].bytes += worker->totals[i].bytes;
+        totals[i].files += worker->totals[i].files;
+      }
     }
-    return total;
+    return totals;
   }
 
  private:
   struct alignas(64) Worker {
     std::mutex mutex;
     std::deque<Folder> folders;
-    uint64_t bytes = 0;
-    uint32_t files = 0;
+    std::vector<SizeAndFiles> totals;  // by starting folder
     std::string entry_path;
   };
 
@@ -62,7 +73,10 @@ class Walk {
           wake_all();
           return;
         }
-        if (self == 0) start_helpers_when_worthwhile();
+        if (self == 0) {
+          ++folders_listed_by_caller_;
+          start_helpers_when_worthwhile();
+        }
         continue;
       }
       if (pending_.load() == 0) return;
@@ -82,13 +96,14 @@ class Walk {
       entry_path += entry.name;
       if (entry.is_directory()) {
         if (settings_.skip_node_modules && is_skip_name(entry.name)) return;
-        if (folder.depth < kMaxWalkDepth) push(worker, Folder{entry_path, folder.depth + 1});
+        if (folder.depth < kMaxWalkDepth) push(worker, Folder{entry_path, folder.depth + 1, folder.root});
         return;
       }
       uint64_t size = file_size_on_disk(platform_.fs, entry_path, entry.length, entry.allocated);
       if (settings_.context) report_scan_progress(*settings_.context, entry_path, size);
-      worker.bytes += size;
-      ++worker.files;
+      SizeAndFiles& total = worker.totals[folder.root];
+      total.bytes += size;
+      ++total.files;
     });
   }
 
@@ -141,8 +156,16 @@ class Walk {
   }
 
   void start_helpers_when_worthwhile() {
-    if (!helpers_.empty() || threads_ == 1 || queued_.load() < 2) return;
-    for (unsigned i = 1; i < threads_; ++i) helpers_.emplace_back([this, i] { work(i); });
+    if (!helpers_.empty() || threads_ == 1 || folders_listed_by_caller_ < kFoldersBeforeHelpers ||
+        queued_.load() < 2) {
+      return;
+    }
+    // A thread the system refuses only leaves fewer workers: the queues of helpers that never ran
+    // stay empty, and measuring must not fail.
+    try {
+      for (unsigned i = 1; i < threads_; ++i) helpers_.emplace_back([this, i] { work(i); });
+    } catch (const std::system_error&) {
+    }
   }
 
   const platform::Platform& platform_;
@@ -150,6 +173,7 @@ class Walk {
   unsigned threads_;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<std::thread> helpers_;
+  size_t folders_listed_by_caller_ = 0;
   std::atomic<size_t> pending_{0};  // folders queued or being listed
   std::atomic<size_t> queued_{0};   // folders waiting in a queue
   std::atomic<unsigned> sleepers_{0};
@@ -165,9 +189,15 @@ uint64_t file_size_on_disk(const platform::FileSystem& fs, std::string_view path
   return size_on_disk(fs, path, length);
 }
 
+std::vector<SizeAndFiles> walk_folders(const platform::Platform& platform, const std::vector<std::string>& folders,
+                                       uint32_t depth, const WalkSettings& settings) {
+  if (folders.empty()) return {};
+  return Walk(platform, settings).run(folders, depth);
+}
+
 SizeAndFiles walk_folder(const platform::Platform& platform, std::string_view folder, uint32_t depth,
                          const WalkSettings& settings) {
-  return Walk(platform, settings).run(folder, depth);
+  return walk_folders(platform, {std::string(folder)}, depth, settings).front();
 }
 
 }  // namespace kelpa

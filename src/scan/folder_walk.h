@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "scan/progress.h"
@@ -34,6 +36,9 @@ struct WalkSettings {
 
 SizeAndFiles walk_folder(const platform::Platform& platform, std::string_view folder, uint32_t depth,
                          const WalkSettings& settings);
+// Several folders in one pass, sharing the workers; each answer is that folder's own walk.
+std::vector<SizeAndFiles> walk_folders(const platform::Platform& platform, const std::vector<std::string>& folders,
+                                       uint32_t depth, const WalkSettings& settings);
 
 // A file's bytes on disk: the allocated size the caller already holds, else the system's
 // compressed size, never more than the length.

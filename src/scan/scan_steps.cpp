@@ -4,6 +4,7 @@
 #include "lib/host_services.h"
 #include "scan/path_helpers.h"
 #include "scan/win_path.h"
+#include "scanners/location_steps.h"
 
 namespace kelpa {
 namespace {
@@ -25,23 +26,23 @@ void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.
 }  // namespace
 
 const std::array<ScanStep, kScanStepCount> kScanSteps = {{
-    {"Scanning System Junk...", nullptr},
+    {"Scanning System Junk...", fill_system_junk},
     {"Scanning Trash Bins...", query_recycle_bin},
-    {"Scanning Developer Junk...", nullptr},
-    {"Scanning AI & Python Caches...", nullptr},
-    {"Scanning IDE & Editor Caches...", nullptr},
-    {"Scanning AI Desktop Apps...", nullptr},
-    {"Scanning Creative & Design Caches...", nullptr},
-    {"Scanning Apps & Browsers...", nullptr},
+    {"Scanning Developer Junk...", fill_developer_junk},
+    {"Scanning AI & Python Caches...", fill_ai_junk},
+    {"Scanning IDE & Editor Caches...", fill_ide_junk},
+    {"Scanning AI Desktop Apps...", fill_ai_app_junk},
+    {"Scanning Creative & Design Caches...", fill_creative_junk},
+    {"Scanning Apps & Browsers...", fill_app_junk},
     {"Scanning Uninstalled App Leftovers...", nullptr},
     {"Checking startup items...", take_now},
     {"Scanning Large & Old Files...", gather_user_roots},
     {"Finding duplicate files...", nullptr},
     {"Scanning Idle Project Dependencies...", find_project_roots},
     {"Scanning build output...", nullptr},
-    {"Scanning virtual machine images...", nullptr},
+    {"Scanning virtual machine images...", fill_vm_images},
     {"Checking installed toolchains...", nullptr},
-    {"Checking for orphaned tool caches...", nullptr},
+    {"Checking for orphaned tool caches...", add_orphaned_workspaces},
     {"Checking Xcode simulators...", nullptr},
     {"Checking iPhone and iPad files...", nullptr},
     {"Checking Docker...", nullptr},

@@ -34,25 +34,31 @@ std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platf
     return result;
   }
   auto& [total, rows] = result;
+  // Rows stay in listing order until the sort, so equal sizes keep it; the child folders are sized
+  // together in one walk, each as a pass of its own.
+  std::vector<std::string> folders;
+  std::vector<size_t> folder_rows;
   for (const auto& entry : entries) {
-    const std::string path = win_path::join(location, entry.name);
+    std::string path = win_path::join(location, entry.name);
     report_scan_progress(context, path, 0);
     if (entry.is_name_surrogate()) continue;
     if (entry.is_directory()) {
       if (skip_node_modules && is_skip_name(entry.name)) continue;
       if (!is_not_in_use(platform, path)) continue;
-      uint64_t size = dir_size_with_progress(platform, path, context, 0, skip_node_modules).bytes;
-      if (size == 0) continue;
-      rows.push_back(make_row(entry.name, path, "directory", size));
-      total += size;
+      folder_rows.push_back(rows.size());
+      rows.push_back(make_row(entry.name, path, "directory", 0));
+      folders.push_back(std::move(path));
     } else {
       if (!is_not_in_use(platform, path)) continue;
       uint64_t size = file_size_on_disk(platform.fs, path, entry.length, entry.allocated);
       report_scan_progress(context, path, size);
       rows.push_back(make_row(entry.name, path, "file", size));
-      total += size;
     }
   }
+  auto sizes = walk_folders(platform, folders, 0, WalkSettings{&context, skip_node_modules});
+  for (size_t i = 0; i < sizes.size(); ++i) rows[folder_rows[i]].size = sizes[i].bytes;
+  std::erase_if(rows, [](const SubItem& row) { return row.type == "directory" && row.size == 0; });
+  for (const auto& row : rows) total += row.size;
   sort_sub_items_by_size(rows);
   return result;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/utf8.h"
@@ -104,6 +105,30 @@ std::optional<std::string> PosixFileSystem::read_link(std::string_view path) con
     if (c == '/') c = '\\';
   }
   return target;
+}
+
+std::optional<std::string> PosixFileSystem::read_file(std::string_view path) const {
+  auto host = drives_.to_host(path);
+  if (!host) return std::nullopt;
+  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(n));
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  return content;
+}
+
+std::optional<bool> PosixFileSystem::path_exists(std::string_view path) const {
+  auto host = drives_.to_host(path);
+  if (!host) return std::nullopt;
+  struct stat st;
+  if (::stat(host->c_str(), &st) == 0) return true;
+  // ENOTDIR is how POSIX says what Windows reports as ERROR_PATH_NOT_FOUND.
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return std::nullopt;
 }
 
 DriveType PosixFileSystem::drive_type(std::string_view root) const {

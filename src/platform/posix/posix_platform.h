@@ -29,6 +29,8 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileMeta> metadata(std::string_view path, bool follow_links) const override;
   std::optional<uint64_t> compressed_size(std::string_view path) const override;
   std::optional<std::string> read_link(std::string_view path) const override;
+  std::optional<std::string> read_file(std::string_view path) const override;
+  std::optional<bool> path_exists(std::string_view path) const override;
   DriveType drive_type(std::string_view root) const override;
 
   const DriveTable& drives() const { return drives_; }

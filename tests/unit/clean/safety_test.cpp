@@ -111,6 +111,13 @@ TEST(IsWithinAllowedRoots, TakesTheWindowsFolderFromWindirOrItsDefault) {
                {{"\\temp\\x", false}, {"\\softwaredistribution\\download", false}, {"C:\\Windows\\Temp\\x", true}});
 }
 
+TEST(IsWithinAllowedRoots, ARootWithoutItsSeparatorIsStillRefusedItself) {
+  MapEnvironment env;
+  expect_cases(env, "C:\\Users\\Me", {"D:", "\\\\nas\\share"},
+               {{"D:\\\\", false}, {"D:\\.", false}, {"D:\\x", true}, {"\\\\nas\\share\\\\", false},
+                {"\\\\nas\\share\\x", true}});
+}
+
 TEST(IsWithinAllowedRoots, RefusesShortPaths) {
   MapEnvironment env;
   expect_cases(env, "C:", {"x"}, {{"C:\\", false}, {"C:\\a", true}, {"x\\a", false}, {"x\\ab", true}});

@@ -61,6 +61,30 @@ TEST(PosixFileSystem, ListsEntriesWithTheirKindFromOneCall) {
   EXPECT_EQ(fs.drive_type("Q:\\"), DriveType::NoRootDir);
 }
 
+TEST(PosixFileSystem, ReadsFilesAndTellsMissingFromUndecided) {
+  TempDir dir;
+  auto table = DriveTable::parse("T=" + dir.str());
+  PosixFileSystem fs(table);
+  std::ofstream(dir.path() / "a.json", std::ios::binary) << std::string("{\"x\":\0 1}", 9);
+  std::filesystem::create_directory(dir.path() / "locked");
+  std::ofstream(dir.path() / "locked/inside") << "x";
+  std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::none);
+
+  EXPECT_EQ(fs.read_file("T:\\a.json"), std::string("{\"x\":\0 1}", 9));
+  EXPECT_EQ(fs.read_file("T:\\missing.json"), std::nullopt);
+  EXPECT_EQ(fs.read_file("T:\\locked"), std::nullopt);
+
+  EXPECT_EQ(fs.path_exists("T:\\a.json"), true);
+  EXPECT_EQ(fs.path_exists("T:\\gone"), false);
+  EXPECT_EQ(fs.path_exists("T:\\gone\\deeper"), false);
+  EXPECT_EQ(fs.path_exists("T:\\a.json\\below-a-file"), false);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(fs.path_exists("T:\\locked\\inside"), std::nullopt);
+  }
+  EXPECT_EQ(fs.path_exists("\\\\server\\share\\x"), std::nullopt);
+  std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_all);
+}
+
 }  // namespace
 }  // namespace kelpa::platform
 #else

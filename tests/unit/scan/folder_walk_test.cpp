@@ -69,6 +69,27 @@ TEST_F(FolderWalk, ParallelAndOneThreadWalksAgree) {
   EXPECT_LT(bytes_by_skip[true], bytes_by_skip[false]);
 }
 
+TEST_F(FolderWalk, SeveralFoldersInOnePassEachGetTheirOwnWalk) {
+  build_tree();
+  std::vector<std::string> folders{on_t("tree"), on_t("missing")};
+  host_fs.list_dir(on_t("tree"), [&](const platform::DirEntry& entry) {
+    if (entry.is_directory()) folders.push_back(on_t("tree/" + entry.name));
+  });
+  ASSERT_GT(folders.size(), 4u);
+  // Nested starting folders are each counted whole.
+  auto together = walk_folders(platform, folders, 0, {&context, true, 8});
+  ASSERT_EQ(together.size(), folders.size());
+  uint64_t sum = 0;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    auto alone = walk_folder(platform, folders[i], 0, {nullptr, true, 1});
+    EXPECT_EQ(together[i].bytes, alone.bytes) << folders[i];
+    EXPECT_EQ(together[i].files, alone.files) << folders[i];
+    sum += alone.bytes;
+  }
+  EXPECT_EQ(context.bytes_total(), sum);
+  EXPECT_TRUE(walk_folders(platform, {}, 0, {}).empty());
+}
+
 // The clock moves 60 ms at every reading, so every report may emit: the events show what workers
 // reported, and their totals only ever grow.
 class TickingClock final : public platform::Clock {

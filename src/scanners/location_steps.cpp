@@ -1,0 +1,84 @@
+#include "scanners/location_steps.h"
+
+#include "scan/cache_targets.h"
+#include "scanners/ai_app_cache_targets.h"
+#include "scanners/ai_cache_locations.h"
+#include "scanners/ai_tool_log_targets.h"
+#include "scanners/antigravity_recording_targets.h"
+#include "scanners/browser_app_cache_targets.h"
+#include "scanners/creative_cache_targets.h"
+#include "scanners/developer_cache_locations.h"
+#include "scanners/editor_history.h"
+#include "scanners/gemini_nano_model_target.h"
+#include "scanners/ide_cache_targets.h"
+#include "scanners/known_location_items.h"
+#include "scanners/orphaned_workspaces.h"
+#include "scanners/system_junk_locations.h"
+#include "scanners/vm_image_targets.h"
+
+namespace kelpa {
+namespace {
+
+const platform::Environment& env(const ScanState& scan) { return scan.app.platform.env; }
+bool skip(const ScanState& scan) { return scan.options.skip_node_modules; }
+
+ScanCategory measure(ScanState& scan, const std::vector<CacheTarget>& rows, Reclaim reclaim) {
+  return scan_cache_targets(scan.app.platform, rows, reclaim, scan.progress, skip(scan));
+}
+
+std::vector<CacheTarget> joined(std::vector<CacheTarget> first, const std::vector<CacheTarget>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+}  // namespace
+
+void fill_system_junk(ScanState& scan) {
+  auto& category = scan.results.system_junk;
+  category = measure_junk_locations(scan.app.platform, system_junk_locations(env(scan), scan.home), scan.progress,
+                                    skip(scan));
+  for (auto& item : scan_editor_history(scan.app.platform, scan.home)) category.items.push_back(std::move(item));
+}
+
+void fill_developer_junk(ScanState& scan) {
+  scan.results.developer_junk = measure_cache_locations(
+      scan.app.platform, developer_cache_locations(env(scan), scan.home), scan.progress, skip(scan));
+}
+
+void fill_ai_junk(ScanState& scan) {
+  scan.results.ai_junk = measure_nested_cache_locations(scan.app.platform, ai_cache_locations(env(scan), scan.home),
+                                                        scan.progress, skip(scan));
+}
+
+void fill_ide_junk(ScanState& scan) {
+  scan.results.ide_junk = measure(scan, ide_cache_targets(env(scan), scan.home), Reclaim::Free);
+}
+
+void fill_ai_app_junk(ScanState& scan) {
+  auto& category = scan.results.ai_app_junk;
+  category = measure(scan, joined(ai_app_cache_targets(env(scan), scan.home), ai_tool_log_targets(env(scan), scan.home)),
+                     Reclaim::Free);
+  auto recordings = antigravity_recording_targets(env(scan), scan.home);
+  recordings.push_back(gemini_nano_model_target(env(scan), scan.home));
+  auto judged = measure(scan, recordings, Reclaim::Judgment);
+  category.size += judged.size;
+  for (auto& item : judged.items) category.items.push_back(std::move(item));
+}
+
+void fill_creative_junk(ScanState& scan) {
+  scan.results.creative_junk = measure(scan, creative_cache_targets(env(scan), scan.home), Reclaim::Free);
+}
+
+void fill_app_junk(ScanState& scan) {
+  scan.results.app_junk = measure(scan, browser_app_cache_targets(env(scan), scan.home), Reclaim::Free);
+}
+
+void fill_vm_images(ScanState& scan) {
+  scan.results.vm_images = measure(scan, vm_image_targets(env(scan), scan.home), Reclaim::Judgment);
+}
+
+void add_orphaned_workspaces(ScanState& scan) {
+  scan_orphaned_workspaces(scan.app.platform, scan.home, scan.progress, scan.results.orphaned_caches);
+}
+
+}  // namespace kelpa

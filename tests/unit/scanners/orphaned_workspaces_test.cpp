@@ -1,0 +1,126 @@
+// Orphaned editor workspaces over a real editor storage folder whose workspaces come and go.
+#include "scanners/orphaned_workspaces.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "scan/win_path.h"
+#include "support/fixture_home.h"
+
+namespace kelpa {
+namespace {
+
+using testing::FixtureHome;
+using testing::TempDir;
+
+const std::string kStorage = "Users/ana/AppData/Roaming/Code/User/workspaceStorage/";
+
+void storage_entry(FixtureHome& home, const std::string& editor_storage, const std::string& hash,
+                   const std::string& workspace_json) {
+  home.text(editor_storage + hash + "/workspace.json", workspace_json);
+  home.file(editor_storage + hash + "/state.vscdb", 1000);
+}
+
+// Answers as Windows would in a working folder that lacks every relative path; the POSIX layer
+// itself cannot place a relative Windows path anywhere.
+class RelativePathsMissing final : public platform::FileSystem {
+ public:
+  explicit RelativePathsMissing(const platform::FileSystem& real) : real_(real) {}
+  bool list_dir(std::string_view p, const std::function<void(const platform::DirEntry&)>& v) const override {
+    return real_.list_dir(p, v);
+  }
+  std::optional<platform::FileMeta> metadata(std::string_view p, bool follow) const override {
+    return real_.metadata(p, follow);
+  }
+  std::optional<uint64_t> compressed_size(std::string_view p) const override { return real_.compressed_size(p); }
+  std::optional<std::string> read_link(std::string_view p) const override { return real_.read_link(p); }
+  std::optional<std::string> read_file(std::string_view p) const override { return real_.read_file(p); }
+  std::optional<bool> path_exists(std::string_view p) const override {
+    return win_path::parse_prefix(p) ? real_.path_exists(p) : false;
+  }
+  platform::DriveType drive_type(std::string_view root) const override { return real_.drive_type(root); }
+
+ private:
+  const platform::FileSystem& real_;
+};
+
+std::vector<std::string> sorted_names(const ScanItem& item) {
+  std::vector<std::string> out;
+  for (const auto& row : item.sub_items) out.push_back(row.name);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(OrphanedWorkspaces, ReportsStorageWhoseWorkspaceIsDefinitelyGone) {
+  FixtureHome home;
+  home.folder("projects/here");
+  storage_entry(home, kStorage, "gone-folder", R"({"folder":"file:///c%3A/projects/gone"})");
+  storage_entry(home, kStorage, "present", R"({"folder":"file:///c%3A/projects/here"})");
+  storage_entry(home, kStorage, "remote", R"({"folder":"vscode-remote://ssh-remote%2Bbox/home/x"})");
+  storage_entry(home, kStorage, "number",
+                R"({"folder":42,"workspace":"file:///c%3A/ws/gone.code-workspace"})");
+  storage_entry(home, kStorage, "gone-workspace", R"({"workspace":"file:///c%3A/ws/gone.code-workspace"})");
+  storage_entry(home, kStorage, "unattached-drive", R"({"folder":"file:///e%3A/work/app"})");
+  storage_entry(home, kStorage, "broken", R"({"folder":"file:///c%3A/projects/gone")");
+  storage_entry(home, kStorage, "not-an-object", R"(["file:///c%3A/projects/gone"])");
+  // No drive in the target: it would name a folder relative to whatever the process runs in.
+  storage_entry(home, kStorage, "no-drive", R"({"folder":"file:///projects/gone"})");
+  home.file(kStorage + "stray-file", 10);
+
+  RelativePathsMissing fs(home.fs);
+  platform::Platform windows_like{home.env, fs, home.clock};
+  ScanCategory category;
+  category.items.push_back({"Some Tool Cache", "C:\\tool", 5, {}, std::nullopt, Reclaim::Free});
+  category.size = 5;
+  scan_orphaned_workspaces(windows_like, home.home, home.progress, category);
+
+  ASSERT_EQ(category.items.size(), 2u);
+  const auto& item = category.items[1];
+  EXPECT_EQ(item.category_name, "Orphaned Code Workspaces");
+  EXPECT_EQ(item.path, "C:\\Users\\ana\\AppData/Roaming\\Code\\User/workspaceStorage");
+  EXPECT_EQ(item.reclaim, Reclaim::Judgment);
+  EXPECT_EQ(sorted_names(item), (std::vector<std::string>{"gone-folder", "gone-workspace"}));
+  EXPECT_EQ(item.sub_items[0].type, "directory");
+  uint64_t expected = 2000 + std::string(R"({"folder":"file:///c%3A/projects/gone"})").size() +
+                      std::string(R"({"workspace":"file:///c%3A/ws/gone.code-workspace"})").size();
+  EXPECT_EQ(item.size, expected);
+  EXPECT_EQ(category.size, 5 + expected);
+}
+
+TEST(OrphanedWorkspaces, JudgesAWorkspaceOnceItsDriveIsAttached) {
+  TempDir e_drive;
+  for (bool attached : {false, true}) {
+    FixtureHome home;
+    storage_entry(home, kStorage, "on-e", R"({"folder":"file:///e%3A/work/app"})");
+    auto drives = platform::DriveTable::parse("C=" + home.root.str() + (attached ? ";E=" + e_drive.str() : ""));
+    platform::PosixFileSystem fs(drives);
+    platform::Platform with_e{home.env, fs, home.clock};
+    ScanCategory category;
+    scan_orphaned_workspaces(with_e, home.home, home.progress, category);
+    EXPECT_EQ(category.items.size(), attached ? 1u : 0u) << (attached ? "attached" : "not attached");
+  }
+}
+
+TEST(OrphanedWorkspaces, GivesOneItemPerEditorInEditorOrderAndStopsWhenCancelled) {
+  FixtureHome home;
+  storage_entry(home, kStorage, "a", R"({"folder":"file:///c%3A/gone"})");
+  storage_entry(home, "Users/ana/AppData/Roaming/Cursor/User/workspaceStorage/", "b",
+                R"({"folder":"file:///c%3A/gone"})");
+  storage_entry(home, "Users/ana/AppData/Roaming/Sublime Text/User/workspaceStorage/", "c",
+                R"({"folder":"file:///c%3A/gone"})");
+  ScanCategory category;
+  scan_orphaned_workspaces(home.platform, home.home, home.progress, category);
+  ASSERT_EQ(category.items.size(), 3u);
+  EXPECT_EQ(category.items[0].category_name, "Orphaned Cursor Workspaces");
+  EXPECT_EQ(category.items[1].category_name, "Orphaned Code Workspaces");
+  EXPECT_EQ(category.items[2].category_name, "Orphaned Sublime Text Workspaces");
+
+  home.cancel = true;
+  ScanCategory cancelled;
+  scan_orphaned_workspaces(home.platform, home.home, home.progress, cancelled);
+  EXPECT_TRUE(cancelled.items.empty());
+}
+
+}  // namespace
+}  // namespace kelpa

@@ -1,0 +1,59 @@
+// The page driving the real scan engine through kelpa-invoke: the step texts, the events and the
+// answer's JSON are the engine's own, not a script's.
+import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
+import { existsSync } from "node:fs";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { launchPage, type LaunchedPage } from "./support/browser";
+import { connectEngine, Engine } from "./support/engine";
+import { servePage, type PageServer } from "./support/server";
+
+const binary = process.env.KELPA_INVOKE ?? resolve(process.cwd(), "..", "build", "kelpa-invoke");
+
+let server: PageServer;
+let drive: string;
+let launched: LaunchedPage | undefined;
+let engine: Engine | undefined;
+
+beforeAll(async () => {
+  server = await servePage(resolve(process.cwd(), "dist"));
+  drive = await mkdtemp(join(tmpdir(), "kelpa-ui-drive-"));
+  const home = join(drive, "Users", "tester");
+  await mkdir(join(home, "Downloads"), { recursive: true });
+  await writeFile(join(home, "Downloads", "notes.txt"), "kept\n");
+});
+afterAll(async () => {
+  await server.close();
+  await rm(drive, { recursive: true, force: true });
+});
+afterEach(async () => {
+  await launched?.close();
+  expect(await engine?.close()).toBe(0);
+  launched = engine = undefined;
+});
+
+describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
+  test("a scan of a fixture home runs every step and lands on the dashboard", async () => {
+    const env: NodeJS.ProcessEnv = { ...process.env, KELPA_DRIVES: `C=${drive}`, HOME: join(drive, "Users", "tester") };
+    delete env.USERPROFILE;
+    const running = new Engine(binary, env);
+    engine = running;
+    const steps: string[] = [];
+    running.onEvent((event, payload) => event === "scan-status" && steps.push(payload as string));
+    launched = await launchPage(server.url, (context) => connectEngine(context, () => launched!.page, running));
+    const { page } = launched;
+
+    await page.getByRole("button", { name: "Start Scan" }).click();
+    await expect
+      .poll(() => page.locator(".scan-hero-title").textContent(), { timeout: 60000 })
+      .toMatch(/ safe to clean$/);
+    expect(steps).toHaveLength(23);
+    expect(steps[0]).toBe("Scanning System Junk...");
+    expect(steps[22]).toBe("Checking repositories for dead git refs...");
+    expect(await page.locator(".app-notice").count()).toBe(0);
+    const stored = await page.evaluate(() => JSON.parse(sessionStorage.getItem("scanResults") ?? "null"));
+    expect(Object.keys(stored)).toHaveLength(25);
+    expect(stored.snapshots).toEqual({ size: 0, items: [], supported: false, requiresAdmin: false });
+  });
+});

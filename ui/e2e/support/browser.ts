@@ -1,0 +1,76 @@
+// Debian's chromium, driven through playwright-core with a fresh profile for every page.
+import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { installFakeHost, type FakeCall, type FakeHostScript } from "./fakeHost";
+
+const chromiumArgs = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+// The window's web view names Windows, which picks the Windows side of every platform switch.
+const windowsUserAgent =
+  "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0 Safari/537.36";
+
+export interface AppPage {
+  page: Page;
+  calls(): Promise<FakeCall[]>;
+  emit(event: string, payload: unknown): Promise<void>;
+  answer(cmd: string, value: unknown): Promise<void>;
+  fail(cmd: string, text: string): Promise<void>;
+  pendingCount(cmd: string): Promise<number>;
+  close(): Promise<void>;
+}
+
+
+export interface LaunchedPage {
+  context: BrowserContext;
+  page: Page;
+  close(): Promise<void>;
+}
+
+/** A fresh profile; `prepare` installs the host's bridge before the page loads. */
+export async function launchPage(url: string, prepare: (context: BrowserContext) => Promise<void>): Promise<LaunchedPage> {
+  const profile = await mkdtemp(join(tmpdir(), "kelpa-ui-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: chromiumArgs,
+    userAgent: windowsUserAgent,
+    viewport: { width: 1280, height: 800 },
+  });
+  await prepare(context);
+  const page = context.pages()[0] ?? (await context.newPage());
+  await page.goto(url);
+  return {
+    context,
+    page,
+    async close() {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function openApp(url: string, script: FakeHostScript): Promise<AppPage> {
+  const { page, close } = await launchPage(url, async (context) => {
+    await context.addInitScript(installFakeHost, script);
+  });
+  return {
+    page,
+    calls: () => page.evaluate(() => window.__fakeHost.calls),
+    emit: (event, payload) => page.evaluate(([e, p]) => window.__fakeHost.emit(e as string, p), [event, payload] as const),
+    answer: (cmd, value) => page.evaluate(([c, v]) => window.__fakeHost.answer(c as string, v), [cmd, value] as const),
+    fail: (cmd, text) => page.evaluate(([c, t]) => window.__fakeHost.fail(c, t), [cmd, text] as const),
+    pendingCount: (cmd) => page.evaluate((c) => window.__fakeHost.pendingCount(c), cmd),
+    close,
+  };
+}

@@ -1,0 +1,205 @@
+import { act, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, test, vi } from "vitest";
+import { MainView } from "./MainView";
+import { installFakeHost, type FakeHostScript } from "../e2e/support/fakeHost";
+import { busyHome } from "./test/scanFixture";
+
+const GB = 1024 ** 3;
+const disk = { total: 100 * GB, free: 40 * GB, used: 60 * GB, percentageUsed: 60, purgeable: 0 };
+const volumeC = { path: "C:\\", name: "Local Disk (C:)", isStartup: true, isExternal: false, total: 100 * GB, free: 40 * GB, selected: true };
+const volumeE = { path: "E:\\", name: "E:", isStartup: false, isExternal: true, total: 0, free: 0, selected: true };
+
+function host(answers: FakeHostScript["answers"] = {}, failures: Record<string, string> = {}) {
+  installFakeHost({
+    answers: {
+      get_disk_status: disk,
+      get_monitor_config: { monitorEnabled: false },
+      get_prescan_status: { enabled: true, active: false, indexedDirs: 0, currentPath: "" },
+      list_volumes: [volumeC],
+      cancel_scan: null,
+      ...answers,
+    },
+    failures,
+  });
+  return window.__fakeHost;
+}
+
+const heading = () => screen.getByRole("heading", { level: 1 }).textContent;
+
+describe("the main view", () => {
+  test("shows the disk status in the header before any scan", async () => {
+    host();
+    render(<MainView />);
+    await waitFor(() => expect(document.querySelector(".header-storage-free")?.textContent).toBe("40 GB free"));
+    expect(document.querySelector(".header-storage-total")?.textContent).toBe("60% of 100 GB");
+    expect(screen.getByRole("img", { name: "Disk 60% used" })).toBeInTheDocument();
+  });
+
+  test("a disk status that cannot be read leaves zeros", async () => {
+    host({}, { get_disk_status: "Failed to read disk status" });
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    render(<MainView />);
+    await waitFor(() => expect(log).toHaveBeenCalledWith("Failed to fetch disk status:", "Failed to read disk status"));
+    expect(document.querySelector(".header-storage-labels")?.textContent).toBe("0 B free0% of 0 B");
+  });
+
+  test.each([
+    ["results", "leftovers", "Clean up after apps"],
+    ["results", "nonsense", "Free up space now"],
+    ["cleaning", "leftovers", "Dashboard"],
+    ["explorer", "system", "Dashboard"],
+    ["settings", "system", "Settings & Safety"],
+  ])("a reload with view %s and group %s opens %s", (tab, group, title) => {
+    host();
+    sessionStorage.setItem("activeTab", tab);
+    sessionStorage.setItem("resultsTab", group);
+    render(<MainView />);
+    expect(heading()).toBe(title);
+  });
+
+  test("a reload on the results keeps the results and the selection", () => {
+    host();
+    sessionStorage.setItem("activeTab", "results");
+    sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
+    sessionStorage.setItem("selectedPaths", JSON.stringify(["C:\\Users\\ana\\.gradle\\caches\\modules-2"]));
+    render(<MainView />);
+    expect(document.querySelector(".selected-size-value")?.textContent).toBe("5.1 GB");
+    expect(screen.getAllByRole("listitem")).toHaveLength(6);
+  });
+
+  test("a scan with one volume starts at once, follows the events and lands on the dashboard", async () => {
+    const fake = host();
+    const user = userEvent.setup();
+    render(<MainView />);
+    await user.click(screen.getByRole("button", { name: "Start Scan" }));
+    await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
+    expect(heading()).toBe("Scanning");
+    expect(sessionStorage.getItem("activeTab")).toBe("scanning");
+    const bar = screen.getByRole("progressbar", { name: "Scan progress" });
+    expect(bar).toHaveAttribute("aria-valuenow", "0");
+    expect(bar.firstElementChild).toHaveStyle({ width: "3%" });
+
+    act(() => fake.emit("scan-status", "Checking Docker..."));
+    expect(screen.getByText("Step 20 of 23 · 0 B checked")).toBeInTheDocument();
+
+    await act(async () => fake.answer("start_scan", busyHome()));
+    expect(heading()).toBe("Dashboard");
+    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("12.4 GB safe to clean");
+    const leftovers = screen.getByRole("button", { name: /App Leftovers/ });
+    expect(within(leftovers).getByText("Review")).toBeInTheDocument();
+    expect(within(screen.getByRole("button", { name: /^System/ })).queryByText("Review")).toBeNull();
+    expect(fake.calls.filter((c) => c.cmd === "start_scan")).toHaveLength(1);
+  });
+
+  test("starting again while a scan runs shows that scan instead of a second one", async () => {
+    const fake = host();
+    const user = userEvent.setup();
+    render(<MainView />);
+    await user.click(screen.getByRole("button", { name: "Start Scan" }));
+    await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
+    await user.click(screen.getByRole("button", { name: "Dashboard" }));
+    await user.click(screen.getByRole("button", { name: "Start Scan" }));
+    expect(heading()).toBe("Scanning");
+    expect(fake.calls.filter((c) => c.cmd === "start_scan" || c.cmd === "list_volumes")).toHaveLength(2);
+  });
+
+  test("a card opens its goal focused on its group", async () => {
+    host();
+    sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
+    const user = userEvent.setup();
+    render(<MainView />);
+    await user.click(screen.getByRole("button", { name: /Idle Projects/ }));
+    expect(heading()).toBe("Find what is hogging");
+    expect(screen.getByRole("button", { name: /Idle Projects/, pressed: true })).toBeInTheDocument();
+    expect(screen.getAllByRole("listitem").map((li) => li.querySelector(".list-item-name span")?.textContent)).toEqual(["webshop"]);
+    expect(sessionStorage.getItem("resultsTab")).toBe("projects");
+  });
+
+  test("Start Scan from an empty goal lands in that goal", async () => {
+    const fake = host();
+    const user = userEvent.setup();
+    render(<MainView />);
+    await user.click(screen.getByRole("button", { name: "Clean up after apps" }));
+    expect(screen.getByText("No scan data yet")).toBeInTheDocument();
+    await user.click(screen.getByRole("button", { name: "Start Scan" }));
+    await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
+    await act(async () => fake.answer("start_scan", busyHome()));
+    expect(heading()).toBe("Clean up after apps");
+    expect(screen.getAllByRole("listitem")).toHaveLength(2);
+  });
+
+  test("the disk picker saves the choice; a failure to save is told and the scan still runs", async () => {
+    const fake = host({ list_volumes: [volumeC, volumeE] }, { set_selected_volumes: "Access is denied." });
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const user = userEvent.setup();
+    render(<MainView />);
+    await user.click(screen.getByRole("button", { name: "Start Scan" }));
+    const picker = await screen.findByRole("dialog", { name: "Which disks should Kelpa scan?" });
+    const [startup, external] = within(picker).getAllByRole("checkbox");
+    expect(startup).toBeChecked();
+    expect(startup).toBeDisabled();
+    expect(external).toBeChecked();
+    expect(picker.querySelectorAll(".volume-row-free")).toHaveLength(1);
+    await user.click(within(picker).getByRole("button", { name: "Start Scan" }));
+    await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
+    expect(fake.calls.find((c) => c.cmd === "set_selected_volumes")?.args).toEqual({ paths: ["E:\\"] });
+    expect(screen.getByRole("status").textContent).toBe("Could not apply the disk selection: Access is denied.");
+  });
+
+  test("closing the disk picker scans nothing", async () => {
+    const fake = host({ list_volumes: [volumeC, volumeE] });
+    const user = userEvent.setup();
+    render(<MainView />);
+    await user.click(screen.getByRole("button", { name: "Start Scan" }));
+    await user.click(await screen.findByRole("button", { name: "Close" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(fake.calls.some((c) => c.cmd === "start_scan")).toBe(false);
+  });
+
+  test("a notice lasts 7 seconds, and a new one starts the 7 seconds again", async () => {
+    const fake = host({}, { set_monitor_config: "poisoned lock: another task failed inside" });
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
+      render(<MainView />);
+      await user.click(await screen.findByRole("button", { name: "Enable monitoring" }));
+      const text =
+        "Couldn't change disk monitoring: poisoned lock: another task failed inside. Try again, or restart Kelpa if it keeps failing.";
+      expect(await screen.findByRole("status")).toHaveTextContent(text);
+      expect(localStorage.getItem("kelpaMonitorIntroSeen")).toBe("1");
+      expect(screen.queryByText("Kelpa can watch your disk space")).toBeNull();
+      act(() => void vi.advanceTimersByTime(5000));
+      await user.click(screen.getByRole("button", { name: "Start Scan" }));
+      await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
+      await act(async () => fake.fail("start_scan", "Could not find USERPROFILE directory"));
+      expect(screen.getByRole("status")).toHaveTextContent("Scan failed: Could not find USERPROFILE directory");
+      act(() => void vi.advanceTimersByTime(6000));
+      expect(screen.getByRole("status")).toBeInTheDocument();
+      act(() => void vi.advanceTimersByTime(1100));
+      expect(screen.queryByRole("status")).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  test("the offer to monitor is not shown while monitoring is on", async () => {
+    host({ get_monitor_config: { monitorEnabled: true } });
+    render(<MainView />);
+    await waitFor(() => expect(window.__fakeHost.calls.some((c) => c.cmd === "get_monitor_config")).toBe(true));
+    await act(async () => {});
+    expect(screen.queryByText("Kelpa can watch your disk space")).toBeNull();
+  });
+
+  test("the indexing chip shows while the indexer measures", async () => {
+    const fake = host();
+    render(<MainView />);
+    await waitFor(() => expect(fake.calls.some((c) => c.cmd === "get_prescan_status")).toBe(true));
+    await waitFor(() => expect(fake.listenerCount("prescan-progress")).toBeGreaterThan(0));
+    act(() => fake.emit("prescan-progress", { path: "C:\\Users\\ana\\src", indexed: 12 }));
+    expect(screen.getByText("Indexing folders…").parentElement).toHaveAttribute("title", "Measuring C:\\Users\\ana\\src");
+    act(() => fake.emit("prescan-active", false));
+    expect(screen.queryByText("Indexing folders…")).toBeNull();
+  });
+});

@@ -1,0 +1,40 @@
+import { render, screen } from "@testing-library/react";
+import { describe, expect, test, vi } from "vitest";
+import { Dashboard } from "./Dashboard";
+import { item, scanResults, sub } from "../test/scanFixture";
+
+function renderDashboard(results: Parameters<typeof Dashboard>[0]["results"]) {
+  const handlers = { onMonitorNotNow: vi.fn(), onMonitorEnable: vi.fn(), onStartScan: vi.fn(), onReview: vi.fn(), onCard: vi.fn() };
+  render(<Dashboard results={results} showMonitorOffer={false} {...handlers} />);
+  return handlers;
+}
+
+describe("the dashboard after a scan", () => {
+  test("one cleanup category, no own files: the singular and no second sentence", () => {
+    renderDashboard(scanResults({ items: { systemJunk: [item("User Temp", "C:\\t", "free", [sub("C:\\t\\a", 2048)])] } }));
+    expect(screen.getByText("2 KB safe to clean")).toBeInTheDocument();
+    expect(document.querySelector(".scan-hero-sub")?.textContent).toBe(
+      "Caches your apps and tools rebuild on their own, across 1 category.",
+    );
+    expect([...document.querySelectorAll(".widget-title")].map((e) => e.textContent)).toEqual(["System"]);
+    expect(screen.getByRole("button", { name: "Scan Again" })).toHaveClass("btn-done");
+    expect(screen.getByRole("button", { name: "Review & Clean" })).toHaveClass("btn-scan-main");
+  });
+
+  test("every cleanup group empty: 0 B and the groups named as checked", () => {
+    renderDashboard(scanResults());
+    expect(screen.getByText("0 B safe to clean")).toBeInTheDocument();
+    expect(document.querySelector(".cards-row")?.children).toHaveLength(0);
+    expect(document.querySelector(".cards-all-clear")?.textContent).toBe(
+      "Also checked, nothing to clean: System, Developer & IDEs, AI Desktop Apps and 13 more",
+    );
+  });
+
+  test("own files worth a look are named in bold", () => {
+    renderDashboard(scanResults({ items: { projectDeps: [item("p", "D:\\p", "costly", [sub("D:\\p\\node_modules", 1024 ** 3)])] } }));
+    expect(document.querySelector(".scan-hero-sub b")?.textContent).toBe("1 GB");
+    expect(document.querySelector(".scan-hero-sub")?.textContent).toBe(
+      "Caches your apps and tools rebuild on their own, across 0 categories. Plus 1 GB of your own files worth a look.",
+    );
+  });
+});

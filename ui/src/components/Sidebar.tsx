@@ -1,0 +1,82 @@
+import { formatBytes } from "../lib/format";
+import { goals, type GoalKey } from "../model/groups";
+import type { View } from "../state/views";
+import { Icon } from "./icons";
+
+interface SidebarProps {
+  view: View;
+  goal: GoalKey;
+  goalSizes: Record<GoalKey, number> | null;
+  showExplorer: boolean;
+  onView: (view: View) => void;
+  onGoal: (goal: GoalKey) => void;
+  onExplorer: () => void;
+}
+
+export function Sidebar({ view, goal, goalSizes, showExplorer, onView, onGoal, onExplorer }: SidebarProps) {
+  const navClass = (active: boolean) => `nav-item${active ? " active" : ""}`;
+  return (
+    <aside className="sidebar">
+      <div className="brand">
+        <span className="brand-icon">
+          <Icon name="leaf" size={18} />
+        </span>
+        <span className="brand-name">Kelpa</span>
+      </div>
+      <nav className="nav-group" aria-label="Main">
+        <button type="button" className={navClass(view === "dashboard")} onClick={() => onView("dashboard")}>
+          <span className="nav-item-icon">
+            <Icon name="dashboard" />
+          </span>
+          <span className="nav-item-label">Dashboard</span>
+        </button>
+        <div className="nav-group-label">Goals</div>
+        {goals.map((g) => {
+          const size = goalSizes?.[g.key] ?? 0;
+          return (
+            <button
+              type="button"
+              key={g.key}
+              className={navClass(view === "results" && goal === g.key)}
+              title={g.description}
+              data-tour={`goal-${g.key}`}
+              onClick={() => onGoal(g.key)}
+            >
+              <span className="nav-item-icon">
+                <Icon name={g.icon} />
+              </span>
+              <span className="nav-item-label">{g.label}</span>
+              {size > 0 && <span className="nav-item-size">{formatBytes(size)}</span>}
+            </button>
+          );
+        })}
+        <div className="nav-group-label">Tools</div>
+        {showExplorer && (
+          <button
+            type="button"
+            className={navClass(view === "explorer")}
+            title="Browse folders by size to find space the scanners don't know to look for"
+            data-tour="explorer"
+            onClick={onExplorer}
+          >
+            <span className="nav-item-icon">
+              <Icon name="compass" />
+            </span>
+            <span className="nav-item-label">Explore Disk</span>
+          </button>
+        )}
+        <button
+          type="button"
+          className={navClass(view === "settings")}
+          data-tour="settings"
+          onClick={() => onView("settings")}
+        >
+          <span className="nav-item-icon">
+            <Icon name="gear" />
+          </span>
+          <span className="nav-item-label">Settings</span>
+        </button>
+      </nav>
+    </aside>
+  );
+}

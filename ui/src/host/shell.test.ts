@@ -1,0 +1,40 @@
+import { describe, expect, test, vi } from "vitest";
+import { installFakeHost } from "../../e2e/support/fakeHost";
+import { inAppHost } from "./bridge";
+import { appVersion, openExternalUrl } from "./shell";
+
+describe("the shell's services", () => {
+  test("the in-app flag is read each time it is asked", () => {
+    expect(inAppHost()).toBe(false);
+    window.__KELPA_IN_APP__ = true;
+    expect(inAppHost()).toBe(true);
+  });
+
+  test("a link inside the app goes to the shell's opener", async () => {
+    installFakeHost({ answers: { shell_open_url: null } });
+    await openExternalUrl("mailto:help@example.com");
+    expect(window.__fakeHost.calls).toEqual([{ cmd: "shell_open_url", args: { url: "mailto:help@example.com" } }]);
+  });
+
+  test("the opener's refusal reaches the caller", async () => {
+    installFakeHost({ answers: {}, failures: { shell_open_url: "Not allowed to open url file:///etc" } });
+    await expect(openExternalUrl("file:///etc")).rejects.toBe("Not allowed to open url file:///etc");
+  });
+
+  test("outside the app a link opens a tab that cannot reach back", async () => {
+    const open = vi.spyOn(window, "open").mockReturnValue(null);
+    await openExternalUrl("https://example.com/");
+    expect(open).toHaveBeenCalledWith("https://example.com/", "_blank", "noopener,noreferrer");
+  });
+
+  test.each([
+    ["outside the app", null, "dev"],
+    ["a version the shell gives", { answers: { shell_version: "0.9.15" } }, "0.9.15"],
+    ["a version the shell cannot give", { answers: {}, failures: { shell_version: "no package info" } }, "dev"],
+  ])("the version: %s", async (_, script, version) => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    if (script) installFakeHost(script);
+    expect(await appVersion()).toBe(version);
+    if (version === "dev" && script) expect(log).toHaveBeenCalledWith("Could not read app version:", "no package info");
+  });
+});

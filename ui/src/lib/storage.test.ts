@@ -1,0 +1,108 @@
+import { describe, expect, test } from "vitest";
+import {
+  addCleanHistoryEntry,
+  historyEntryOf,
+  keepPathsOf,
+  mergeScanSettings,
+  readCleanHistory,
+  readScanSettings,
+  readUpdateCheck,
+  writeUpdateCheckField,
+  type CleanHistoryEntry,
+} from "./storage";
+import { restoredView } from "../state/views";
+
+describe("scan settings", () => {
+  const defaults = { skipNodeModules: true, ignoreSystemWriteFailures: true, scanSnapshots: false, keepPaths: [] };
+  test.each([
+    ["nothing stored", undefined, defaults],
+    ["only scanSnapshots", { scanSnapshots: true }, { ...defaults, scanSnapshots: true }],
+    ["a field of a later version is carried along", { skipNodeModules: false, futureSwitch: 3 }, { ...defaults, skipNodeModules: false, futureSwitch: 3 }],
+    ["a list is not an object", [1, 2], defaults],
+    ["a Keep List", { keepPaths: ["C:\\Users\\ana\\keep"] }, { ...defaults, keepPaths: ["C:\\Users\\ana\\keep"] }],
+  ])("%s", (_, stored, expected) => {
+    expect(mergeScanSettings(stored)).toEqual(expected);
+  });
+
+  test("text that is not JSON reads as the defaults", () => {
+    localStorage.setItem("kelpaSettings", "{not json");
+    expect(readScanSettings()).toEqual(defaults);
+  });
+
+  test("a Keep List that is not a list is sent empty", () => {
+    expect(keepPathsOf(mergeScanSettings({ keepPaths: "C:\\x" }))).toEqual([]);
+  });
+});
+
+describe("update check state", () => {
+  test("each writer replaces its one field and keeps the other", () => {
+    writeUpdateCheckField("dismissedVersion", "1.0.0");
+    writeUpdateCheckField("lastCheckedAt", 1700000000000);
+    expect(readUpdateCheck()).toEqual({ dismissedVersion: "1.0.0", lastCheckedAt: 1700000000000 });
+    expect(localStorage.getItem("kelpaUpdateCheck")).toBe('{"dismissedVersion":"1.0.0","lastCheckedAt":1700000000000}');
+  });
+});
+
+describe("cleaning history", () => {
+  const at = new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 6));
+
+  test("an entry leaves out what failed and keeps the first 500 paths", () => {
+    const paths = Array.from({ length: 600 }, (_, i) => `C:\\junk\\${i}`);
+    const entry = historyEntryOf(paths, [paths[1]], {
+      success: true,
+      reclaimedBytes: 10,
+      trashedBytes: 5,
+      errors: [
+        { path: paths[0], error: "in use" },
+        { path: paths[2], error: "denied" },
+        { path: "", error: "Stopped after the first failure, so 1 remaining item was not touched." },
+      ],
+      untouchedPaths: [paths[599]],
+    }, at)!;
+    expect(entry.at).toBe("2026-01-02T03:04:05.006Z");
+    expect(entry.items).toHaveLength(500);
+    expect(entry.items[0]).toEqual({ path: paths[1], mode: "trash" });
+    expect(entry.items[1]).toEqual({ path: paths[3], mode: "deleted" });
+    expect(entry.failed).toBe(3);
+    expect([entry.freedBytes, entry.trashedBytes]).toEqual([10, 5]);
+  });
+
+  test("an answer without byte counts records 0, and a failed clean records nothing", () => {
+    expect(historyEntryOf(["a"], [], { success: true }, at)).toMatchObject({ freedBytes: 0, trashedBytes: 0, failed: 0 });
+    expect(historyEntryOf(["a"], [], { success: false }, at)).toBeNull();
+  });
+
+  test("a 21st entry drops the oldest, newest first", () => {
+    let history: CleanHistoryEntry[] = [];
+    for (let i = 0; i < 21; i++) {
+      history = addCleanHistoryEntry(history, historyEntryOf([`p${i}`], [], { success: true }, at)!);
+    }
+    expect(history).toHaveLength(20);
+    expect(history[0].items[0].path).toBe("p20");
+    expect(history[19].items[0].path).toBe("p1");
+    expect(readCleanHistory()).toEqual(history);
+  });
+
+  test("a stored history that is not well-formed reads as empty", () => {
+    localStorage.setItem("kelpaCleanHistory", "[{");
+    expect(readCleanHistory()).toEqual([]);
+    localStorage.setItem("kelpaCleanHistory", '{"at":1}');
+    expect(readCleanHistory()).toEqual([]);
+  });
+});
+
+describe("the view restored after a reload", () => {
+  test.each([
+    [null, "dashboard"],
+    ["results", "results"],
+    ["settings", "settings"],
+    ["dashboard", "dashboard"],
+    ["scanning", "dashboard"],
+    ["cleaning", "dashboard"],
+    ["success", "dashboard"],
+    ["explorer", "dashboard"],
+    ["nonsense", "dashboard"],
+  ])("%s opens %s", (stored, view) => {
+    expect(restoredView(stored)).toBe(view);
+  });
+});

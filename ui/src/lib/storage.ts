@@ -1,0 +1,190 @@
+// Everything the front end keeps: settings and history in localStorage, the window's state in
+// sessionStorage. Every value is written whole; JSON values compact.
+import type { ScanResults } from "../model/records";
+
+export const storageKeys = {
+  settings: "kelpaSettings",
+  theme: "kelpaTheme",
+  updateCheck: "kelpaUpdateCheck",
+  tourSeen: "kelpaTourSeen",
+  monitorIntroSeen: "kelpaMonitorIntroSeen",
+  fdaNoticeDismissed: "kelpaFdaNoticeDismissed",
+  cleanHistory: "kelpaCleanHistory",
+} as const;
+
+export const sessionKeys = {
+  activeTab: "activeTab",
+  resultsTab: "resultsTab",
+  scanResults: "scanResults",
+  selectedPaths: "selectedPaths",
+} as const;
+
+export interface ScanSettings {
+  skipNodeModules: boolean;
+  ignoreSystemWriteFailures: boolean;
+  scanSnapshots: boolean;
+  keepPaths: string[];
+  [other: string]: unknown;
+}
+
+export const defaultScanSettings: ScanSettings = {
+  skipNodeModules: true,
+  ignoreSystemWriteFailures: true,
+  scanSnapshots: false,
+  keepPaths: [],
+};
+
+function readJson(storage: Storage, key: string): unknown {
+  const text = storage.getItem(key);
+  if (text === null) return undefined;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/** The stored fields laid over the defaults; fields this version does not know are carried along. */
+export function mergeScanSettings(stored: unknown): ScanSettings {
+  return isObject(stored) ? { ...defaultScanSettings, ...stored } : { ...defaultScanSettings };
+}
+
+export function readScanSettings(): ScanSettings {
+  return mergeScanSettings(readJson(localStorage, storageKeys.settings));
+}
+
+export function writeScanSettings(settings: ScanSettings): void {
+  localStorage.setItem(storageKeys.settings, JSON.stringify(settings));
+}
+
+/** The Keep List as sent to the host: an empty list when the setting holds none. */
+export function keepPathsOf(settings: ScanSettings): string[] {
+  return Array.isArray(settings.keepPaths) ? settings.keepPaths : [];
+}
+
+export function readTheme(): string {
+  return localStorage.getItem(storageKeys.theme) ?? "system";
+}
+
+/** Sets the document's theme; "system" follows the system's colour-scheme preference. */
+export function applyTheme(choice: string): void {
+  const theme =
+    choice === "system"
+      ? window.matchMedia?.("(prefers-color-scheme: light)").matches
+        ? "light"
+        : "dark"
+      : choice;
+  document.documentElement.setAttribute("data-theme", theme);
+}
+
+export interface UpdateCheckState {
+  lastCheckedAt?: number;
+  dismissedVersion?: string;
+}
+
+export function readUpdateCheck(): UpdateCheckState {
+  const stored = readJson(localStorage, storageKeys.updateCheck);
+  return isObject(stored) ? (stored as UpdateCheckState) : {};
+}
+
+/** Replaces one field and writes the whole object back, read afresh so no writer loses another's field. */
+export function writeUpdateCheckField<K extends keyof UpdateCheckState>(
+  field: K,
+  value: UpdateCheckState[K],
+): void {
+  localStorage.setItem(storageKeys.updateCheck, JSON.stringify({ ...readUpdateCheck(), [field]: value }));
+}
+
+export function isFlagSet(key: string): boolean {
+  return localStorage.getItem(key) === "1";
+}
+
+export function setFlag(key: string): void {
+  localStorage.setItem(key, "1");
+}
+
+export interface CleanHistoryItem {
+  path: string;
+  mode: "trash" | "deleted";
+}
+
+export interface CleanHistoryEntry {
+  at: string;
+  freedBytes: number;
+  trashedBytes: number;
+  items: CleanHistoryItem[];
+  failed: number;
+}
+
+export interface CleanAnswer {
+  success: boolean;
+  reclaimedBytes?: number;
+  trashedBytes?: number;
+  untouchedPaths?: string[];
+  errors?: { path: string; error: string }[];
+}
+
+const historyLimit = 20;
+const historyItemLimit = 500;
+
+export function readCleanHistory(): CleanHistoryEntry[] {
+  const stored = readJson(localStorage, storageKeys.cleanHistory);
+  return Array.isArray(stored) ? (stored as CleanHistoryEntry[]) : [];
+}
+
+/** The history entry of one clean, or none when the clean did not succeed. */
+export function historyEntryOf(
+  sentPaths: string[],
+  trashPaths: string[],
+  answer: CleanAnswer,
+  at: Date,
+): CleanHistoryEntry | null {
+  if (!answer.success) return null;
+  // The closing note of a stopped run carries an empty path: it names no path.
+  const failedPaths = new Set(
+    [...(answer.errors ?? []).map((e) => e.path), ...(answer.untouchedPaths ?? [])].filter(Boolean),
+  );
+  const trash = new Set(trashPaths);
+  const items = sentPaths
+    .filter((path) => !failedPaths.has(path))
+    .slice(0, historyItemLimit)
+    .map((path): CleanHistoryItem => ({ path, mode: trash.has(path) ? "trash" : "deleted" }));
+  return {
+    at: at.toISOString(),
+    freedBytes: answer.reclaimedBytes ?? 0,
+    trashedBytes: answer.trashedBytes ?? 0,
+    items,
+    failed: failedPaths.size,
+  };
+}
+
+/** Newest first, at most 20; a failed write (a full storage) keeps the list for this page's life. */
+export function addCleanHistoryEntry(
+  history: CleanHistoryEntry[],
+  entry: CleanHistoryEntry,
+): CleanHistoryEntry[] {
+  const next = [entry, ...history].slice(0, historyLimit);
+  try {
+    localStorage.setItem(storageKeys.cleanHistory, JSON.stringify(next));
+  } catch {
+    // The entry stays in the list on screen until the page is reloaded.
+  }
+  return next;
+}
+
+export function readSessionJson(key: string): unknown {
+  return readJson(sessionStorage, key);
+}
+
+export function writeSessionResults(results: ScanResults | null): void {
+  if (results) sessionStorage.setItem(sessionKeys.scanResults, JSON.stringify(results));
+  else sessionStorage.removeItem(sessionKeys.scanResults);
+}
+
+export function writeSessionSelection(selection: Set<string>): void {
+  sessionStorage.setItem(sessionKeys.selectedPaths, JSON.stringify([...selection]));
+}

@@ -1,0 +1,13 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import "./styles/main.css";
+import { applyTheme, readTheme } from "./lib/storage";
+import { MainView } from "./MainView";
+
+applyTheme(readTheme());
+
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <MainView />
+  </StrictMode>,
+);

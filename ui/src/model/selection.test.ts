@@ -1,0 +1,139 @@
+import { describe, expect, test } from "vitest";
+import {
+  cleanButtonLabel,
+  filterChips,
+  goalFigures,
+  goalRows,
+  preselect,
+  restorePointsSuffix,
+  scopeNote,
+  selectGroup,
+  setPaths,
+  togglePath,
+} from "./selection";
+import { busyHome, file, item, scanResults, sub } from "../test/scanFixture";
+
+describe("pre-selection after a scan", () => {
+  const selected = preselect(busyHome());
+
+  test.each([
+    ["a free cache", "C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache", true],
+    ["a costly cache", "C:\\Users\\ana\\.gradle\\caches\\modules-2", false],
+    ["a confirmed leftover", "C:\\Users\\ana\\AppData\\Roaming\\OldEditor", true],
+    ["a leftover under review", "C:\\Users\\ana\\AppData\\Local\\OldEditorHelper", false],
+    ["a large file", "C:\\Users\\ana\\Videos\\holiday.mkv", false],
+    ["the hidden Recycle Bin, though free", "recyclebin://all", false],
+  ])("%s: %s", (_, path, on) => {
+    expect(selected.has(path)).toBe(on);
+  });
+
+  test("restore points are never pre-selected", () => {
+    const results = scanResults({ snapshotsSupported: true, snapshots: [{ id: "{s}", name: "x", date: "", size: 0 }] });
+    expect(preselect(results).size).toBe(0);
+  });
+});
+
+describe("selection operations", () => {
+  test("toggling adds and removes one path", () => {
+    const once = togglePath(new Set(), "a");
+    expect([...once]).toEqual(["a"]);
+    expect([...togglePath(once, "a")]).toEqual([]);
+  });
+
+  test("setting paths on and off", () => {
+    expect([...setPaths(new Set(["a"]), ["b", "c"], true)]).toEqual(["a", "b", "c"]);
+    expect([...setPaths(new Set(["a", "b"]), ["b", "x"], false)]).toEqual(["a"]);
+  });
+
+  test("a partly selected group is completed, then a full one is emptied", () => {
+    const results = busyHome();
+    const some = new Set(["C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache"]);
+    const all = selectGroup(some, "developer", results);
+    expect(all.has("C:\\Users\\ana\\.gradle\\caches\\modules-2")).toBe(true);
+    expect(filterChips("cleanup", goalRows("cleanup", results), results, all).find((c) => c.key === "developer")?.selectState).toBe("all");
+    expect(selectGroup(all, "developer", results).size).toBe(0);
+  });
+});
+
+describe("a goal's rows", () => {
+  test("largest first across groups, numbered in that order, hidden groups left out", () => {
+    const rows = goalRows("cleanup", busyHome());
+    expect(rows.map((r) => [r.id, r.name])).toEqual([
+      [0, "Gradle Caches"],
+      [1, "npm Cache"],
+      [2, "User Temp"],
+      [3, "Chrome Cache"],
+      [4, "Pip Cache"],
+      [5, "Crash Dumps"],
+    ]);
+  });
+
+  test("large and old files, duplicates and their paths", () => {
+    const results = scanResults({
+      largeFiles: [file("C:\\big.iso", 300)],
+      oldFiles: [file("C:\\old.zip", 100)],
+      items: { duplicates: [item("d — 2 copies", "C:\\d1", "judgment", [sub("C:\\d1", 200), sub("C:\\d2", 200)])] },
+    });
+    const rows = goalRows("clutter", results);
+    expect(rows.map((r) => [r.kind, r.name, r.paths])).toEqual([
+      ["category", "d — 2 copies", ["C:\\d2"]],
+      ["file", "big.iso", ["C:\\big.iso"]],
+      ["file", "old.zip", ["C:\\old.zip"]],
+    ]);
+  });
+
+  test("no results, no rows", () => {
+    expect(goalRows("cleanup", null)).toEqual([]);
+  });
+});
+
+describe("filter chips", () => {
+  test("count-only groups and empty totals show items; selection states", () => {
+    const results = busyHome();
+    const chips = filterChips("applications", goalRows("applications", results), results, preselect(results));
+    expect(chips.map((c) => [c.key, c.amount, c.selectState])).toEqual([
+      ["leftovers", "720 MB", "some"],
+      ["startupItems", "1 item", "none"],
+    ]);
+    const largeChip = filterChips("clutter", goalRows("clutter", results), results, new Set());
+    expect(largeChip.find((c) => c.key === "largeFiles")?.canSelectAll).toBe(false);
+  });
+});
+
+describe("the footer's figures", () => {
+  test("selected total, scope and what lies elsewhere", () => {
+    const results = busyHome();
+    const selection = preselect(results);
+    const cleanup = goalFigures("cleanup", results, selection);
+    expect(cleanup.confirmedGroups).toEqual(["system", "developer", "aiApps", "apps"]);
+    expect(cleanup.selectedElsewhere).toBe(true);
+    expect(cleanup.restorePoints).toBe(0);
+    // A Recycle Bin path selected by hand still counts nowhere while its group is hidden.
+    const withBin = goalFigures("cleanup", results, new Set([...selection, "recyclebin://all"]));
+    expect(withBin.selectedTotal).toBe(cleanup.selectedTotal);
+  });
+
+  test("restore points of the goal are counted", () => {
+    const results = scanResults({ snapshotsSupported: true, snapshots: [{ id: "{a}", name: "a", date: "", size: 0 }, { id: "{b}", name: "b", date: "", size: 0 }] });
+    const figures = goalFigures("clutter", results, new Set(["snapshot://{a}", "snapshot://{b}"]));
+    expect(figures).toMatchObject({ selectedTotal: 0, restorePoints: 2, confirmedGroups: ["snapshots"] });
+  });
+
+  test.each([
+    [1024 ** 3, 0, "Clean 1 GB"],
+    [0, 1, "Clean 1 Restore Point"],
+    [0, 3, "Clean 3 Restore Points"],
+    [0, 0, "Clean Selected"],
+  ])("the Clean button for %s bytes and %s restore points reads %s", (total, k, label) => {
+    expect(cleanButtonLabel(total, k)).toBe(label);
+  });
+
+  test.each([
+    [0, "", ""],
+    [1, " + 1 restore point", "across 1 category"],
+    [2, " + 2 restore points", "across 2 categories"],
+  ])("%s of a kind", (n, suffix, note) => {
+    expect(restorePointsSuffix(n)).toBe(suffix);
+    expect(scopeNote(n)).toBe(note);
+  });
+});

@@ -1,0 +1,212 @@
+// The selection (a set of path texts) and what is derived from it for one goal.
+import { formatBytes } from "../lib/format";
+import {
+  allSources,
+  categoryGroups,
+  extraCopyPaths,
+  fileListSources,
+  goalByKey,
+  groupByKey,
+  groupSelection,
+  isFreeItem,
+  isGroupHiddenOnPlatform,
+  isGroupVisible,
+  itemCountText,
+  snapshotPath,
+  sourceSelection,
+  type CategoryGroup,
+  type GoalKey,
+  type GroupKey,
+} from "./groups";
+import type { FileEntry, ItemSourceKey, ScanItem, ScanResults, Snapshot, SourceKey } from "./records";
+
+/** Sources of groups shown on this platform; a hidden group's items are never picked unseen. */
+function shownSources(): SourceKey[] {
+  const hidden = new Set(categoryGroups.filter(isGroupHiddenOnPlatform).flatMap((g) => g.sources));
+  return allSources.filter((key) => !hidden.has(key));
+}
+
+/** After a scan: every free item's sub-items, then confirmed leftovers; the old selection is dropped. */
+export function preselect(results: ScanResults): Set<string> {
+  const selection = new Set<string>();
+  for (const key of shownSources()) {
+    if (key === "snapshots" || (fileListSources as SourceKey[]).includes(key)) continue;
+    for (const item of results[key as ItemSourceKey]?.items ?? []) {
+      if (isFreeItem(item)) for (const sub of item.subItems) selection.add(sub.path);
+    }
+  }
+  if (shownSources().includes("appLeftovers")) {
+    for (const item of results.appLeftovers?.items ?? []) {
+      for (const sub of item.subItems) if (sub.confidence === "confirmed") selection.add(sub.path);
+    }
+  }
+  return selection;
+}
+
+export function togglePath(selection: ReadonlySet<string>, path: string): Set<string> {
+  const next = new Set(selection);
+  if (next.has(path)) next.delete(path);
+  else next.add(path);
+  return next;
+}
+
+export function setPaths(selection: ReadonlySet<string>, paths: string[], on: boolean): Set<string> {
+  const next = new Set(selection);
+  for (const path of paths) {
+    if (on) next.add(path);
+    else next.delete(path);
+  }
+  return next;
+}
+
+/** Deselects the whole group when all of it is selected, else selects the rest. */
+export function selectGroup(
+  selection: ReadonlySet<string>,
+  key: string,
+  results: ScanResults | null,
+): Set<string> {
+  const { paths } = groupSelection(key, results, selection);
+  const allOn = paths.length > 0 && paths.every((p) => selection.has(p));
+  return setPaths(selection, paths, !allOn);
+}
+
+export type ResultRow = {
+  groupKey: GroupKey;
+  group: CategoryGroup;
+  size: number;
+  name: string;
+  path: string;
+  paths: string[];
+  id: number;
+} & (
+  | { kind: "file"; item: FileEntry }
+  | { kind: "snapshot"; item: Snapshot }
+  | { kind: "category"; item: ScanItem }
+);
+
+type UnnumberedRow = ResultRow extends infer R ? (R extends ResultRow ? Omit<R, "id"> : never) : never;
+
+function rowsOfGroup(group: CategoryGroup, results: ScanResults): UnnumberedRow[] {
+  const base = { groupKey: group.key, group };
+  if (group.key === "largeFiles") {
+    return [...(results.largeFiles?.items ?? []), ...(results.oldFiles?.items ?? [])].map((entry) => ({
+      ...base, kind: "file" as const, item: entry, size: entry.size, name: entry.name, path: entry.path, paths: [entry.path],
+    }));
+  }
+  if (group.key === "snapshots") {
+    return (results.snapshots?.items ?? []).map((snap) => ({
+      ...base, kind: "snapshot" as const, item: snap, size: 0, name: snap.name, path: "", paths: [snapshotPath(snap.id)],
+    }));
+  }
+  const rows = group.sources.flatMap((key) =>
+    (results[key as ItemSourceKey]?.items ?? []).map((item) => ({
+      ...base,
+      kind: "category" as const,
+      item,
+      size: item.size,
+      name: item.categoryName,
+      path: item.path ?? "",
+      paths: key === "duplicates" ? extraCopyPaths(item) : item.subItems.map((s) => s.path),
+    })),
+  );
+  return rows.sort((a, b) => b.size - a.size);
+}
+
+/** The goal's rows from its visible groups, largest first (stable), numbered in that order. */
+export function goalRows(goalKey: GoalKey, results: ScanResults | null): ResultRow[] {
+  const goal = goalByKey(goalKey);
+  if (!goal || !results) return [];
+  const rows = goal.groups.flatMap((key) => {
+    const group = groupByKey(key);
+    return group && isGroupVisible(group, results) ? rowsOfGroup(group, results) : [];
+  });
+  return rows.sort((a, b) => b.size - a.size).map((row, id) => ({ ...row, id }) as ResultRow);
+}
+
+export type SelectState = "none" | "some" | "all";
+
+export interface FilterChip {
+  key: GroupKey;
+  label: string;
+  dot: string;
+  amount: string;
+  selectState: SelectState;
+  canSelectAll: boolean;
+}
+
+export function filterChips(
+  goalKey: GoalKey,
+  rows: ResultRow[],
+  results: ScanResults | null,
+  selection: ReadonlySet<string>,
+): FilterChip[] {
+  const goal = goalByKey(goalKey);
+  if (!goal) return [];
+  const withRows = new Set(rows.map((r) => r.groupKey));
+  return goal.groups
+    .filter((key) => withRows.has(key))
+    .map((key) => {
+      const group = groupByKey(key)!;
+      const stats = groupSelection(key, results, selection);
+      const picked = stats.paths.filter((p) => selection.has(p)).length;
+      return {
+        key,
+        label: group.label,
+        dot: group.dot,
+        amount: group.countOnly || stats.total === 0 ? itemCountText(stats.paths.length) : formatBytes(stats.total),
+        selectState: picked === 0 ? "none" : picked === stats.paths.length ? "all" : "some",
+        canSelectAll: key !== "largeFiles",
+      };
+    });
+}
+
+export interface GoalFigures {
+  selectedTotal: number;
+  restorePoints: number;
+  confirmedGroups: GroupKey[];
+  selectedElsewhere: boolean;
+}
+
+function groupHoldsSelection(key: GroupKey, results: ScanResults | null, selection: ReadonlySet<string>, restorePoints: number): boolean {
+  return key === "snapshots" ? restorePoints > 0 : groupSelection(key, results, selection).selected > 0;
+}
+
+/** The footer's figures; groups hidden on this platform count nowhere. */
+export function goalFigures(
+  goalKey: GoalKey,
+  results: ScanResults | null,
+  selection: ReadonlySet<string>,
+): GoalFigures {
+  const goal = goalByKey(goalKey);
+  const shown = (key: GroupKey) => !isGroupHiddenOnPlatform(groupByKey(key)!);
+  const inGoal = (goal?.groups ?? []).filter(shown);
+  const restorePoints = inGoal.includes("snapshots")
+    ? (results?.snapshots?.items ?? []).filter((s) => selection.has(snapshotPath(s.id))).length
+    : 0;
+  const selectedTotal = inGoal
+    .flatMap((key) => groupByKey(key)!.sources)
+    .reduce((sum, source) => sum + sourceSelection(source, results, selection).selected, 0);
+  const allSnapshots = (results?.snapshots?.items ?? []).filter((s) => selection.has(snapshotPath(s.id))).length;
+  const confirmedGroups = categoryGroups
+    .filter((g) => inGoal.includes(g.key) && groupHoldsSelection(g.key, results, selection, restorePoints))
+    .map((g) => g.key);
+  const selectedElsewhere = categoryGroups
+    .filter((g) => !goal?.groups.includes(g.key) && shown(g.key))
+    .some((g) => groupHoldsSelection(g.key, results, selection, allSnapshots));
+  return { selectedTotal, restorePoints, confirmedGroups, selectedElsewhere };
+}
+
+/** " + 2 restore points" after the selected total, or nothing. */
+export function restorePointsSuffix(k: number): string {
+  return k > 0 ? ` + ${k} restore point${k > 1 ? "s" : ""}` : "";
+}
+
+export function scopeNote(count: number): string {
+  return count > 0 ? `across ${count === 1 ? "1 category" : `${count} categories`}` : "";
+}
+
+export function cleanButtonLabel(selectedTotal: number, restorePoints: number): string {
+  if (selectedTotal > 0) return `Clean ${formatBytes(selectedTotal)}`;
+  if (restorePoints > 0) return `Clean ${restorePoints} Restore Point${restorePoints > 1 ? "s" : ""}`;
+  return "Clean Selected";
+}

@@ -1,0 +1,80 @@
+// Scan results as the host answers them, built from the few lists a test cares about.
+import type { FileEntry, ItemSourceKey, Reclaim, ScanItem, ScanResults, Snapshot, SubItem } from "../model/records";
+
+const itemSources: ItemSourceKey[] = [
+  "systemJunk", "trash", "developerJunk", "aiJunk", "ideJunk", "aiAppJunk", "creativeJunk", "appJunk", "appLeftovers",
+  "projectDeps", "buildArtifacts", "vmImages", "staleToolchains", "orphanedCaches", "downloadsClutter", "gitRefs",
+  "startupItems", "agentSessions", "simulators", "appleDeviceFiles", "dockerData", "duplicates",
+];
+
+export function sub(path: string, size: number, confidence?: string): SubItem {
+  const name = path.split("\\").pop() ?? path;
+  return { name, path, size, type: "directory", ...(confidence ? { confidence } : {}) };
+}
+
+export function item(categoryName: string, path: string, reclaim: Reclaim, subItems: SubItem[]): ScanItem {
+  return { categoryName, path, size: subItems.reduce((s, x) => s + x.size, 0), subItems, reclaim };
+}
+
+export function file(path: string, size: number): FileEntry {
+  return { name: path.split("\\").pop() ?? path, path, size, type: "file", atime: 0, mtime: 0 };
+}
+
+export interface FixtureLists {
+  items?: Partial<Record<ItemSourceKey, ScanItem[]>>;
+  largeFiles?: FileEntry[];
+  oldFiles?: FileEntry[];
+  snapshots?: Snapshot[];
+  snapshotsSupported?: boolean;
+}
+
+export function scanResults(lists: FixtureLists = {}): ScanResults {
+  const total = (xs: { size: number }[]) => xs.reduce((s, x) => s + x.size, 0);
+  const results = {} as ScanResults;
+  for (const key of itemSources) {
+    const items = lists.items?.[key] ?? [];
+    results[key] = { size: total(items), items };
+  }
+  results.largeFiles = { size: total(lists.largeFiles ?? []), items: lists.largeFiles ?? [] };
+  results.oldFiles = { size: total(lists.oldFiles ?? []), items: lists.oldFiles ?? [] };
+  const snaps = lists.snapshots ?? [];
+  results.snapshots = { size: 0, items: snaps, supported: lists.snapshotsSupported ?? false, requiresAdmin: false };
+  return results;
+}
+
+const MB = 1024 * 1024;
+const GB = 1024 * MB;
+
+/** A home with something in most groups, the Recycle Bin among them. */
+export function busyHome(): ScanResults {
+  return scanResults({
+    items: {
+      systemJunk: [
+        item("User Temp", "C:\\Users\\ana\\AppData\\Local\\Temp", "free", [sub("C:\\Users\\ana\\AppData\\Local\\Temp\\build-cache", 1.2 * GB), sub("C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log", 300 * MB)]),
+        item("Crash Dumps", "C:\\Users\\ana\\AppData\\Local\\CrashDumps", "free", [sub("C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp", 420 * MB)]),
+      ],
+      trash: [item("Recycle Bin", "recyclebin://all", "free", [sub("recyclebin://all", 2 * GB)])],
+      developerJunk: [
+        item("npm Cache", "C:\\Users\\ana\\AppData\\Local\\npm-cache", "free", [sub("C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache", 3.4 * GB)]),
+        item("Gradle Caches", "C:\\Users\\ana\\.gradle\\caches", "costly", [sub("C:\\Users\\ana\\.gradle\\caches\\modules-2", 5.1 * GB)]),
+      ],
+      aiJunk: [item("Pip Cache", "C:\\Users\\ana\\AppData\\Local\\pip\\Cache", "free", [sub("C:\\Users\\ana\\AppData\\Local\\pip\\Cache\\http", 900 * MB)])],
+      appJunk: [item("Chrome Cache", "C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data", "free", [sub("C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache", 1.1 * GB)])],
+      appLeftovers: [
+        item("OldEditor", "C:\\Users\\ana\\AppData\\Roaming\\OldEditor", "judgment", [
+          sub("C:\\Users\\ana\\AppData\\Roaming\\OldEditor", 640 * MB, "confirmed"),
+          sub("C:\\Users\\ana\\AppData\\Local\\OldEditorHelper", 80 * MB, "review"),
+        ]),
+      ],
+      startupItems: [item("Updater", "startup-reg://Run/Updater", "judgment", [sub("startup-reg://Run/Updater", 0)])],
+      projectDeps: [item("webshop", "D:\\code\\webshop", "costly", [sub("D:\\code\\webshop\\node_modules", 1.8 * GB)])],
+      duplicates: [
+        item("model.gguf — 3 copies", "C:\\Users\\ana\\Downloads\\model.gguf", "judgment", [
+          sub("C:\\Users\\ana\\Downloads\\model.gguf", 4 * GB, "Downloads"),
+          sub("C:\\Users\\ana\\Documents\\model.gguf", 4 * GB, "Documents"),
+        ]),
+      ],
+    },
+    largeFiles: [file("C:\\Users\\ana\\Videos\\holiday.mkv", 6.5 * GB)],
+  });
+}

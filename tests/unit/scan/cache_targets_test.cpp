@@ -33,7 +33,6 @@ class CacheTargets : public ::testing::Test {
 TEST_F(CacheTargets, ChromiumCacheDirsMeasuresOnlyTheKnownCacheFoldersDirectlyInside) {
   home.file("app/Cache/data_1", 3000);
   home.file("app/Code Cache/js/a", 1000);
-  home.file("app/cache/not-this-one", 7000);               // lower case is another folder
   home.file("app/Service Worker/CacheStorage/x", 2000);    // only CacheStorage counts
   home.file("app/Service Worker/ScriptCache/y", 9000);
   home.file("app/Local Storage/leveldb/z", 9000);          // state, not cache
@@ -43,6 +42,7 @@ TEST_F(CacheTargets, ChromiumCacheDirsMeasuresOnlyTheKnownCacheFoldersDirectlyIn
   std::error_code no_links_here;  // Wine cannot make links; the row measures the same without one
   std::filesystem::create_directory_symlink(home.host("elsewhere"), home.host("app/ShaderCache"), no_links_here);
   home.folder("bare/Service Worker/ScriptCache");
+  home.file("bare/cache/not-this-one", 7000);              // names compare case-sensitively
 
   auto category = measure({{home.win("app"), "App", CacheTargetMode::ChromiumCacheDirs, {}},
                            {home.win("bare"), "Bare", CacheTargetMode::ChromiumCacheDirs, {}}});

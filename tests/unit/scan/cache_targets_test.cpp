@@ -118,10 +118,17 @@ TEST_F(CacheTargets, FindersStopThreeLevelsDownAndDoNotEnterLostFolders) {
   home.folder("UD/a/b/c/IndexedDB/lost");             // store three levels below the row: not searched
   home.folder("UD/Sync Data/x/y/lost");               // lost three levels below the store
   home.folder("UD/Sync Data/x/y/z/lost");             // four levels: not found
+  // Unlike a walk, the finders follow links.
+  home.folder("elsewhere/IndexedDB/lost");
+  std::error_code no_links_here;
+  std::filesystem::create_directory_symlink(home.host("elsewhere"), home.host("UD/linked"), no_links_here);
+  std::vector<std::string> expected = {home.win("UD/Sync Data/x/y/lost"), home.win("UD/a/b/IndexedDB/lost")};
+  if (!no_links_here) expected.push_back(home.win("UD/linked/IndexedDB/lost"));
+
   std::vector<std::string> found;
   find_profile_lost_folders(home.fs, home.win("UD"), 0, found);
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{home.win("UD/Sync Data/x/y/lost"), home.win("UD/a/b/IndexedDB/lost")}));
+  EXPECT_EQ(found, expected);
 }
 
 TEST_F(CacheTargets, ACancelledScanMeasuresNoMoreFolders) {

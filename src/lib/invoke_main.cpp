@@ -48,6 +48,9 @@ kelpa::Json answer_line(const kelpa::Json& id, const kelpa::Expected<kelpa::Json
 
 int main() {
   std::ios::sync_with_stdio(false);
+  // A tied cin flushes cout before each read, outside the writer's lock, racing the scan thread's
+  // writes (a line could come out twice).
+  std::cin.tie(nullptr);
   kelpa::platform::HostPlatform host_platform;
   LineWriter out;
   kelpa::App app(host_platform.platform(), out);

@@ -123,16 +123,25 @@ bool rows_need_sorting(CacheTargetMode mode) {
          mode == CacheTargetMode::LevelDbLostFolders;
 }
 
-// Visits the sub-folders of `folder` (links followed), by name and path.
+// Visits the sub-folders of `folder` by name and path. Links are followed here: only a link needs a
+// second look to learn what it leads to.
 template <class Visit>
 void each_sub_folder(const platform::FileSystem& fs, std::string_view folder, Visit visit) {
   std::vector<std::string> names;
-  if (!fs.list_dir(folder, [&](const platform::DirEntry& entry) { names.push_back(entry.name); })) return;
-  for (const auto& name : names) {
-    std::string path = win_path::join(folder, name);
-    auto meta = fs.metadata(path, true);
-    if (meta && meta->is_directory()) visit(name, path);
+  std::vector<std::string> links;
+  bool listed = fs.list_dir(folder, [&](const platform::DirEntry& entry) {
+    if (entry.attributes & platform::kAttrReparsePoint) {
+      links.push_back(entry.name);
+    } else if (entry.is_directory()) {
+      names.push_back(entry.name);
+    }
+  });
+  if (!listed) return;
+  for (const auto& name : links) {
+    auto meta = fs.metadata(win_path::join(folder, name), true);
+    if (meta && meta->is_directory()) names.push_back(name);
   }
+  for (const auto& name : names) visit(name, win_path::join(folder, name));
 }
 
 }  // namespace

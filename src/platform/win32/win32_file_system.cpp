@@ -171,6 +171,29 @@ std::optional<std::string> Win32FileSystem::read_link(std::string_view path) con
   return narrow(win32_name(*substitute));
 }
 
+std::optional<std::string> Win32FileSystem::read_file(std::string_view path) const {
+  Handle file(CreateFileW(long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+    if (got == 0) return content;
+    content.append(buffer, got);
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> Win32FileSystem::path_exists(std::string_view path) const {
+  // Opened rather than asked for attributes, so a link whose target is gone counts as gone.
+  Handle opened(open_for_metadata(long_path(path), true));
+  if (opened.valid()) return true;
+  DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+  return std::nullopt;
+}
+
 DriveType Win32FileSystem::drive_type(std::string_view root) const {
   return static_cast<DriveType>(GetDriveTypeW(widen(root).c_str()));
 }

@@ -22,6 +22,8 @@ class Win32FileSystem final : public FileSystem {
   std::optional<uint64_t> compressed_size(std::string_view path) const override;
   // The target a symbolic link or junction names, as its print name shows it.
   std::optional<std::string> read_link(std::string_view path) const override;
+  std::optional<std::string> read_file(std::string_view path) const override;
+  std::optional<bool> path_exists(std::string_view path) const override;
   DriveType drive_type(std::string_view root) const override;
 };
 

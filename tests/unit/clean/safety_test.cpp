@@ -129,6 +129,7 @@ TEST(IsWithinAllowedRoots, AnEmptyHomeRefusesEverything) {
                {{"\\x", false}, {"\\Users\\x", false}, {"C:\\Windows\\Temp\\x", false}, {"D:\\x", false}});
 }
 
+#ifndef _WIN32
 class InUseFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -182,6 +183,9 @@ TEST_F(InUseFixture, OnlyRecentlyWrittenPathsWithBothMarkersAreInUse) {
   std::filesystem::create_directories(dir.path() / ".Gemini" / "antigravity-ide");
   EXPECT_TRUE(is_not_in_use(platform, "T:\\.Gemini\\antigravity-ide"));
 }
+#else
+TEST(InUseFixture, OnlyOnPosix) { GTEST_SKIP() << "sets file times through the POSIX stand-in's drive table"; }
+#endif
 
 // Answers a fixed compressed size, as GetCompressedFileSizeW would for a compressed or sparse file.
 class FixedCompressedSize final : public platform::FileSystem {
@@ -216,6 +220,7 @@ TEST(SizeOnDisk, CountsTheAllocatedSizeCappedAtTheLength) {
   }
 }
 
+#ifndef _WIN32
 TEST(SizeOnDisk, ASparseFileCountsWhatItOccupies) {
   TempDir dir;
   auto drives = platform::DriveTable::parse("T=" + dir.str());
@@ -225,6 +230,10 @@ TEST(SizeOnDisk, ASparseFileCountsWhatItOccupies) {
   EXPECT_LT(size_on_disk(fs, "T:\\sparse", 64 << 20), 1u << 20);
   EXPECT_EQ(size_on_disk(fs, "T:\\missing", 123), 123u);
 }
+
+#else
+TEST(SizeOnDiskSparse, OnlyOnPosix) { GTEST_SKIP() << "makes its sparse file through the POSIX stand-in's drive table"; }
+#endif
 
 }  // namespace
 }  // namespace kelpa

@@ -6,34 +6,26 @@
 #include <fstream>
 
 #include "scan/catalog.h"
-#include "support/fakes.h"
+#include "support/fixture_home.h"
 #include "support/invoke_process.h"
 
 namespace kelpa {
 namespace {
 
 using testing::invoke_all;
-using testing::TempDir;
 
 class InvokeLocations : public ::testing::Test {
  protected:
-  void file(const std::string& relative, uint64_t bytes) {
-    auto path = root.path() / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << std::string(bytes, 'k');
-  }
-  void text(const std::string& relative, const std::string& content) {
-    auto path = root.path() / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
+  void file(const std::string& relative, uint64_t bytes) { fixture.file(relative, bytes); }
+  void text(const std::string& relative, const std::string& content) { fixture.text(relative, content); }
+  std::string win(const std::string& relative) const { return fixture.win(relative); }
 
   Json scan() {
     Json request = {{"id", 1}, {"cmd", "start_scan"},
                     {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}};
-    auto lines = invoke_all({request}, {{"KELPA_DRIVES", "C=" + root.str()},
-                                        {"USERPROFILE", "C:\\Users\\ana"},
-                                        {"WINDIR", "C:\\Windows"},
+    auto lines = invoke_all({request}, {{"KELPA_DRIVES", "C=" + fixture.root.str()},
+                                        {"USERPROFILE", win("Users/ana")},
+                                        {"WINDIR", win("Windows")},
                                         {"LOCALAPPDATA", std::nullopt},
                                         {"APPDATA", std::nullopt},
                                         {"ANDROID_HOME", std::nullopt},
@@ -44,7 +36,7 @@ class InvokeLocations : public ::testing::Test {
     return Json();
   }
 
-  TempDir root;
+  testing::FixtureHome fixture;
 };
 
 const std::string kHome = "Users/ana/";
@@ -64,7 +56,7 @@ TEST_F(InvokeLocations, FillsEveryKnownLocationCategoryWithMeasuredExplainedItem
   file(kLocal + "Temp/setup.log", 1200);
   file("Windows/Temp/patch.tmp", 800);
   file(kRoaming + "Code/User/globalStorage/state.vscdb", 0);
-  std::filesystem::resize_file(root.path() / (kRoaming + "Code/User/globalStorage/state.vscdb"), 3ull << 30);
+  std::filesystem::resize_file(fixture.host(kRoaming + "Code/User/globalStorage/state.vscdb"), 3ull << 30);
   file(kLocal + "npm-cache/_cacache/index", 5000);
   file(kHome + ".gradle/caches/modules-2/lib.jar", 3000);
   file(kHome + ".cache/huggingface/hub/models--gpt2/blobs/abc", 4000);
@@ -79,21 +71,21 @@ TEST_F(InvokeLocations, FillsEveryKnownLocationCategoryWithMeasuredExplainedItem
   file(kLocal + "Google/Chrome/User Data/Default/IndexedDB/https_mail.leveldb/lost/000001.ldb", 400);
   file(kLocal + "Google/Chrome/User Data/Default/Cache/Cache_Data/f_1", 800);
   file(kHome + "VirtualBox VMs/dev/dev.vdi", 2000);
-  text(kRoaming + "Code/User/workspaceStorage/9f2e/workspace.json",
-       R"({"folder":"file:///c%3A/Users/ana/old-project"})");
+  const std::string workspace_json = R"({"folder":")" + testing::file_address(win("Users/ana/old-project")) + R"("})";
+  text(kRoaming + "Code/User/workspaceStorage/9f2e/workspace.json", workspace_json);
   file(kRoaming + "Code/User/workspaceStorage/9f2e/state.vscdb", 640);
 
   Json reply = scan();
   ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
   const Json& results = reply["value"];
 
-  const std::string home = "C:\\Users\\ana";
+  const std::string home = win("Users/ana");
   const std::string local = home + "\\AppData/Local\\";
   const std::string roaming = home + "\\AppData/Roaming\\";
-  uint64_t workspace_size = 640 + std::string(R"({"folder":"file:///c%3A/Users/ana/old-project"})").size();
+  uint64_t workspace_size = 640 + workspace_json.size();
   const std::vector<Expected> expected = {
       {"systemJunk", "User Temp", local + "Temp", 1200, "free", {"setup.log"}},
-      {"systemJunk", "Windows Temp", "C:\\Windows\\Temp", 800, "free", {"patch.tmp"}},
+      {"systemJunk", "Windows Temp", win("Windows/Temp"), 800, "free", {"patch.tmp"}},
       {"systemJunk", "Oversized Editor History", roaming + "Code\\User/globalStorage/state.vscdb", 3ull << 30,
        "reportOnly", {}},
       {"developerJunk", "npm Cache", local + "npm-cache", 5000, "free", {"_cacache"}},

@@ -13,6 +13,7 @@ using testing::MapEnvironment;
 using testing::RecordingSink;
 using testing::TempDir;
 
+#ifndef _WIN32
 TEST(SelectedExtraRoots, AnswersAttachedDrivesThatMatchTheSavedSelectionInDriveOrder) {
   TempDir d, e;
   auto drives = platform::DriveTable::parse("D=" + d.str() + ";E=" + e.str() + ";F=/nonexistent-kelpa-drive");
@@ -27,6 +28,10 @@ TEST(SelectedExtraRoots, AnswersAttachedDrivesThatMatchTheSavedSelectionInDriveO
   app.volumes.roots = {"e:/", "F:\\", "D:\\", "G:\\"};
   EXPECT_EQ(selected_extra_roots(app), (std::vector<std::string>{"D:\\", "E:\\"}));
 }
+
+#else
+TEST(SelectedExtraRoots, OnlyOnPosix) { GTEST_SKIP() << "attaches drives through the POSIX stand-in's drive table"; }
+#endif
 
 }  // namespace
 }  // namespace kelpa

@@ -67,6 +67,20 @@ TEST(Win32Environment, TellsUnsetEmptySetAndBrokenApart) {
   EXPECT_EQ(env.var("KELPA_TEST_UNSET"), std::nullopt);
 }
 
+TEST(Win32FileSystem, ReadsFilesAndTellsMissingFromUndecided) {
+  TempDir dir;
+  Win32FileSystem fs;
+  std::string file = dir.str() + "\\a.json";
+  write_file(file, 5);
+  EXPECT_EQ(fs.read_file(file), "xxxxx");
+  EXPECT_EQ(fs.read_file(dir.str() + "\\missing.json"), std::nullopt);
+  EXPECT_EQ(fs.read_file(dir.str()), std::nullopt);
+  EXPECT_EQ(fs.path_exists(file), true);
+  EXPECT_EQ(fs.path_exists(dir.str()), true);
+  EXPECT_EQ(fs.path_exists(dir.str() + "\\gone"), false);
+  EXPECT_EQ(fs.path_exists(dir.str() + "\\gone\\deeper"), false);
+}
+
 TEST(Win32FileSystem, ListsEntriesWithKindLengthAndTimesFromTheListing) {
   TempDir dir;
   Win32FileSystem fs;

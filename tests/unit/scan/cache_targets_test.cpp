@@ -33,25 +33,26 @@ class CacheTargets : public ::testing::Test {
 TEST_F(CacheTargets, ChromiumCacheDirsMeasuresOnlyTheKnownCacheFoldersDirectlyInside) {
   home.file("app/Cache/data_1", 3000);
   home.file("app/Code Cache/js/a", 1000);
-  home.file("app/cache/not-this-one", 7000);               // lower case is another folder
   home.file("app/Service Worker/CacheStorage/x", 2000);    // only CacheStorage counts
   home.file("app/Service Worker/ScriptCache/y", 9000);
   home.file("app/Local Storage/leveldb/z", 9000);          // state, not cache
   home.file("app/GPUCache", 500);                          // a file of a cache name
   home.file("app/nested/Cache/deep", 9000);                // only direct children are examined
   home.file("elsewhere/big", 8000);
-  std::filesystem::create_directory_symlink(home.host("elsewhere"), home.host("app/ShaderCache"));
+  std::error_code no_links_here;  // Wine cannot make links; the row measures the same without one
+  std::filesystem::create_directory_symlink(home.host("elsewhere"), home.host("app/ShaderCache"), no_links_here);
   home.folder("bare/Service Worker/ScriptCache");
+  home.file("bare/cache/not-this-one", 7000);              // names compare case-sensitively
 
-  auto category = measure({{"C:\\app", "App", CacheTargetMode::ChromiumCacheDirs, {}},
-                           {"C:\\bare", "Bare", CacheTargetMode::ChromiumCacheDirs, {}}});
+  auto category = measure({{home.win("app"), "App", CacheTargetMode::ChromiumCacheDirs, {}},
+                           {home.win("bare"), "Bare", CacheTargetMode::ChromiumCacheDirs, {}}});
   ASSERT_EQ(category.items.size(), 1u);
   const auto& item = category.items[0];
   EXPECT_EQ(item.category_name, "App");
-  EXPECT_EQ(item.path, "C:\\app");
+  EXPECT_EQ(item.path, home.win("app"));
   EXPECT_EQ(item.size, 6000u);
   EXPECT_EQ(rows_of(item), (std::vector<Row>{{"Cache", 3000}, {"Service Worker/CacheStorage", 2000}, {"Code Cache", 1000}}));
-  EXPECT_EQ(item.sub_items[1].path, "C:\\app\\Service Worker\\CacheStorage");
+  EXPECT_EQ(item.sub_items[1].path, home.win("app/Service Worker/CacheStorage"));
   EXPECT_EQ(category.size, 6000u);
 }
 
@@ -64,11 +65,11 @@ TEST_F(CacheTargets, ChildrenOfFolderAndWholeFolderGiveNoItemForNothing) {
   home.file("Spotify/Data/blob", 250);
 
   auto category = measure({
-      {"C:\\logs", "Logs", CacheTargetMode::ChildrenOfFolder, {}},
-      {"C:\\zeros", "Zeros", CacheTargetMode::ChildrenOfFolder, {}},
-      {"C:\\empty", "Empty", CacheTargetMode::WholeFolder, {}},
-      {"C:\\missing", "Missing", CacheTargetMode::WholeFolder, {}},
-      {"C:\\Spotify/Data", "Spotify Cache", CacheTargetMode::WholeFolder, {}},
+      {home.win("logs"), "Logs", CacheTargetMode::ChildrenOfFolder, {}},
+      {home.win("zeros"), "Zeros", CacheTargetMode::ChildrenOfFolder, {}},
+      {home.win("empty"), "Empty", CacheTargetMode::WholeFolder, {}},
+      {home.win("missing"), "Missing", CacheTargetMode::WholeFolder, {}},
+      {home.win("Spotify/Data"), "Spotify Cache", CacheTargetMode::WholeFolder, {}},
   }, Reclaim::Judgment);
   ASSERT_EQ(category.items.size(), 2u);
   EXPECT_EQ(rows_of(category.items[0]), (std::vector<Row>{{"b.log", 400}, {"a.log", 100}}));
@@ -85,13 +86,13 @@ TEST_F(CacheTargets, ListedSubpathsNamesEachRowByItsSubpathAndKeepsListOrderForE
   home.file("User Data/ShaderCache/f", 900);
   home.file("User Data/Default/Preferences", 5000);
 
-  auto category = measure({{"C:\\User Data", "Browser", CacheTargetMode::ListedSubpaths,
+  auto category = measure({{home.win("User Data"), "Browser", CacheTargetMode::ListedSubpaths,
                             {"Default/Cache", "Default/Code Cache", "Default/GPUCache", "ShaderCache"}}});
   ASSERT_EQ(category.items.size(), 1u);
   EXPECT_EQ(rows_of(category.items[0]),
             (std::vector<Row>{{"ShaderCache", 900}, {"Default/Cache", 100}, {"Default/GPUCache", 100}}));
   // The sub-path keeps its own separators inside the joined path.
-  EXPECT_EQ(category.items[0].sub_items[1].path, "C:\\User Data\\Default/Cache");
+  EXPECT_EQ(category.items[0].sub_items[1].path, home.win("User Data") + "\\Default/Cache");
   EXPECT_EQ(category.size, 1100u);
 }
 
@@ -103,12 +104,12 @@ TEST_F(CacheTargets, LevelDbLostFoldersShowsEachRepairFolderByItsPlaceBelowTheUs
   home.file("UD/Default/Cache/lost/not-in-a-store", 5000);
   home.file("UD/Default/IndexedDB/a/b/c/lost/too-deep", 5000);
 
-  auto category = measure({{"C:\\UD", "Chrome Recovery Dumps", CacheTargetMode::LevelDbLostFolders, {}}});
+  auto category = measure({{home.win("UD"), "Chrome Recovery Dumps", CacheTargetMode::LevelDbLostFolders, {}}});
   ASSERT_EQ(category.items.size(), 1u);
   EXPECT_EQ(rows_of(category.items[0]), (std::vector<Row>{{"Default / IndexedDB / https_site.leveldb", 700},
                                                           {"Default / IndexedDB", 300},
                                                           {"Profile 1 / Local Storage / leveldb", 300}}));
-  EXPECT_EQ(category.items[0].sub_items[1].path, "C:\\UD\\Default\\IndexedDB\\lost");
+  EXPECT_EQ(category.items[0].sub_items[1].path, home.win("UD/Default/IndexedDB/lost"));
   EXPECT_EQ(category.size, 1300u);
 }
 
@@ -117,10 +118,17 @@ TEST_F(CacheTargets, FindersStopThreeLevelsDownAndDoNotEnterLostFolders) {
   home.folder("UD/a/b/c/IndexedDB/lost");             // store three levels below the row: not searched
   home.folder("UD/Sync Data/x/y/lost");               // lost three levels below the store
   home.folder("UD/Sync Data/x/y/z/lost");             // four levels: not found
+  // Unlike a walk, the finders follow links.
+  home.folder("elsewhere/IndexedDB/lost");
+  std::error_code no_links_here;
+  std::filesystem::create_directory_symlink(home.host("elsewhere"), home.host("UD/linked"), no_links_here);
+  std::vector<std::string> expected = {home.win("UD/Sync Data/x/y/lost"), home.win("UD/a/b/IndexedDB/lost")};
+  if (!no_links_here) expected.push_back(home.win("UD/linked/IndexedDB/lost"));
+
   std::vector<std::string> found;
-  find_profile_lost_folders(home.fs, "C:\\UD", 0, found);
+  find_profile_lost_folders(home.fs, home.win("UD"), 0, found);
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"C:\\UD\\Sync Data\\x\\y\\lost", "C:\\UD\\a\\b\\IndexedDB\\lost"}));
+  EXPECT_EQ(found, expected);
 }
 
 TEST_F(CacheTargets, ACancelledScanMeasuresNoMoreFolders) {
@@ -128,9 +136,9 @@ TEST_F(CacheTargets, ACancelledScanMeasuresNoMoreFolders) {
   home.file("UD/Default/IndexedDB/lost/x", 100);
   home.file("logs/a", 100);
   home.cancel = true;
-  auto category = measure({{"C:\\app", "App", CacheTargetMode::ChromiumCacheDirs, {}},
-                           {"C:\\UD", "Dumps", CacheTargetMode::LevelDbLostFolders, {}},
-                           {"C:\\logs", "Logs", CacheTargetMode::ChildrenOfFolder, {}}});
+  auto category = measure({{home.win("app"), "App", CacheTargetMode::ChromiumCacheDirs, {}},
+                           {home.win("UD"), "Dumps", CacheTargetMode::LevelDbLostFolders, {}},
+                           {home.win("logs"), "Logs", CacheTargetMode::ChildrenOfFolder, {}}});
   EXPECT_TRUE(category.items.empty());
   EXPECT_EQ(category.size, 0u);
 }

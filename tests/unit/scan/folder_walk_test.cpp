@@ -10,7 +10,6 @@
 namespace kelpa {
 namespace {
 
-using testing::on_t;
 using testing::RecordingSink;
 
 class FolderWalk : public ::testing::Test, protected testing::WalkFixture {

@@ -1,4 +1,5 @@
-// A real folder tree in a temp folder seen as drive T:, behind a file system that can refuse to list
+// A real folder tree in a temp folder (seen as drive T: on the POSIX stand-in, by its own path on
+// Windows), behind a file system that can refuse to list
 // chosen folders (as an access-denied folder would), hide what the listing knows of sizes on disk
 // (as the Windows find-file functions do), and count the calls a walk makes.
 #pragma once
@@ -9,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "platform/posix/posix_platform.h"
+#include "platform/host_platform.h"
 #include "scan/progress.h"
 #include "support/fakes.h"
 
@@ -52,15 +53,30 @@ class FaultyFileSystem final : public platform::FileSystem {
 
 struct WalkFixture {
   TempDir dir;
+#ifdef _WIN32
+  platform::Win32FileSystem host_fs;
+  std::string root = dir.str();
+#else
   platform::DriveTable drives = platform::DriveTable::parse("T=" + dir.str());
-  MapEnvironment env;
   platform::PosixFileSystem host_fs{drives};
+  std::string root = "T:";
+#endif
+  MapEnvironment env;
   FaultyFileSystem fs{host_fs};
   ManualClock clock;
   platform::Platform platform{env, fs, clock};
   RecordingSink sink;
   std::atomic<bool> cancel{false};
   ProgressContext context{sink, clock, cancel, "scan-progress"};
+
+  // "a/b" => "T:\a\b" (on Windows, the temp folder's path in place of T:)
+  std::string on_t(const std::string& relative) const {
+    std::string out = root + "\\" + relative;
+    for (char& c : out) {
+      if (c == '/') c = '\\';
+    }
+    return out;
+  }
 
   // Writes `bytes` bytes at T:\relative ('/' between names), making its folders.
   void file(const std::string& relative, size_t bytes) {
@@ -73,14 +89,5 @@ struct WalkFixture {
     std::filesystem::create_symlink(dir.path() / target, dir.path() / relative);
   }
 };
-
-// "a/b" => "T:\a\b"
-inline std::string on_t(const std::string& relative) {
-  std::string out = "T:\\" + relative;
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  return out;
-}
 
 }  // namespace kelpa::testing

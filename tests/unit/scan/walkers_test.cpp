@@ -2,14 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
+
+#include <ctime>
 
 #include "scan/walk_fixture.h"
 
 namespace kelpa {
 namespace {
-
-using testing::on_t;
 
 class Walkers : public ::testing::Test, protected testing::WalkFixture {};
 
@@ -20,6 +22,9 @@ std::vector<std::pair<std::string, uint64_t>> names_and_sizes(const std::vector<
 }
 
 TEST_F(Walkers, CountFilesWithTheirSpaceOnDiskNeverAboveTheirLength) {
+#ifdef _WIN32
+  GTEST_SKIP() << "makes a sparse file with POSIX calls and expects the stand-in's listing to know allocations";
+#else
   file("tree/small", 10);
   file("tree/sub/page", 4096);
   // 64 MiB long, one block written: counts the block, not the length.
@@ -42,9 +47,13 @@ TEST_F(Walkers, CountFilesWithTheirSpaceOnDiskNeverAboveTheirLength) {
   EXPECT_EQ(dir_size_on_disk(platform, on_t("tree"), 0), counted.bytes);
   EXPECT_EQ(fs.compressed_calls, 3);
   EXPECT_EQ(fs.metadata_calls, 0);
+#endif
 }
 
 TEST_F(Walkers, LinksInsideAFolderAreNeitherEnteredNorCountedNorListed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "makes symbolic links, which Windows allows only with privilege and Wine not at all";
+#endif
   file("big/data", 100'000);
   folder("only_link");
   link("big", "only_link/to_big");
@@ -68,6 +77,9 @@ TEST_F(Walkers, LinksInsideAFolderAreNeitherEnteredNorCountedNorListed) {
 }
 
 TEST_F(Walkers, SkipNamesLeaveOutGitAndNodeModulesFoldersAtEveryDepth) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs .git beside .GIT, which a Windows file system holds as one folder";
+#endif
   file("project/.git/objects/pack", 1000);
   file("project/node_modules/lib/index.js", 2000);
   file("project/src/node_modules/dep", 3000);
@@ -109,7 +121,7 @@ TEST_F(Walkers, ListsZeroByteFilesButNotEmptyFoldersAndKeepsListingOrderForEqual
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0].name, "d");
   EXPECT_EQ(rows[0].type, "directory");
-  EXPECT_EQ(rows[0].path, "T:\\loc\\d");
+  EXPECT_EQ(rows[0].path, on_t("loc/d"));
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(rows[1 + i].name, same_size_in_listing_order[i]);
   EXPECT_EQ(rows[4].name, "empty.txt");
   EXPECT_EQ(rows[4].size, 0u);
@@ -180,12 +192,17 @@ TEST_F(Walkers, SubItemForPathAnswersNoneForWhatMeasuresNothing) {
   auto file_row = sub_item_for_path(platform, on_t("tree/file.bin"), context, false);
   ASSERT_TRUE(file_row);
   EXPECT_EQ(file_row->name, "file.bin");
-  EXPECT_EQ(file_row->path, "T:\\tree\\file.bin");
+  EXPECT_EQ(file_row->path, on_t("tree/file.bin"));
   EXPECT_EQ(file_row->type, "file");
   EXPECT_EQ(file_row->size, 300u);
 
-  // No last component: the whole path text is the name.
-  for (std::string path : {std::string("T:\\"), on_t("tree/empty/..")}) {
+  // No last component: the whole path text is the name. (A drive root too, where the drive is the
+  // temp folder.)
+  std::vector<std::string> nameless{on_t("tree/empty/..")};
+#ifndef _WIN32
+  nameless.push_back("T:\\");
+#endif
+  for (const std::string& path : nameless) {
     auto row = sub_item_for_path(platform, path, context, false);
     ASSERT_TRUE(row) << path;
     EXPECT_EQ(row->name, path);
@@ -194,6 +211,9 @@ TEST_F(Walkers, SubItemForPathAnswersNoneForWhatMeasuresNothing) {
 }
 
 TEST_F(Walkers, RowsAndEventsCarryValidTextForNamesThatAreNot) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16; their unpaired surrogates are covered by the UTF-16 tests";
+#endif
   file("loc/bad\xff.txt", 300);
   class TickingClock final : public platform::Clock {
    public:
@@ -207,7 +227,7 @@ TEST_F(Walkers, RowsAndEventsCarryValidTextForNamesThatAreNot) {
   EXPECT_EQ(rows[0].name, "bad\xEF\xBF\xBD.txt");
   auto events = sink.payloads("scan-progress");
   ASSERT_EQ(events.size(), 2u);  // the entry shown, then its bytes added
-  EXPECT_EQ(events[0]["path"], "T:\\loc\\bad\xEF\xBF\xBD.txt");
+  EXPECT_EQ(events[0]["path"], on_t("loc/bad\xEF\xBF\xBD.txt"));
   EXPECT_EQ(events[0]["bytesScanned"], 0u);
   EXPECT_EQ(events[1]["bytesScanned"], 300u);
 }

@@ -73,10 +73,10 @@ TEST(KnownLocationItems, JunkRowsAreFreeAndEmptyRowsGiveNoItem) {
   home.file("t/sub/b.tmp", 20);
   home.folder("empty");
   auto category = measure_junk_locations(
-      home.platform, {{"User Temp", "C:\\t"}, {"Crash Dumps", "C:\\empty"}, {"Internet Cache", "C:\\none"}},
+      home.platform, {{"User Temp", home.win("t")}, {"Crash Dumps", home.win("empty")}, {"Internet Cache", home.win("none")}},
       home.progress, false);
   ASSERT_EQ(category.items.size(), 1u);
-  EXPECT_EQ(category.items[0].path, "C:\\t");
+  EXPECT_EQ(category.items[0].path, home.win("t"));
   EXPECT_EQ(names(category.items[0].sub_items), (std::vector<std::string>{"sub", "a.tmp"}));
   EXPECT_EQ(category.items[0].reclaim, Reclaim::Free);
   EXPECT_EQ(category.size, 30u);

@@ -1,5 +1,7 @@
-// A small real folder tree mapped as drive C: through the POSIX layer, with the platform, a
-// progress context and helpers to lay out files of exact lengths.
+// A small real folder tree and the host's own file system over it, with a progress context and
+// helpers to lay out files of exact lengths. On POSIX the tree is drive C: through the drive
+// table; on Windows it is the temp folder itself. Tests name fixture paths with '/' and get the
+// Windows path text the scanners see from win().
 #pragma once
 
 #include <atomic>
@@ -7,28 +9,44 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/posix_platform.h"
+#include "platform/host_platform.h"
 #include "scan/progress.h"
 #include "support/fakes.h"
 
 namespace kelpa::testing {
 
+// The address an editor writes for a folder: "C:\projects\gone" => "file:///C%3A/projects/gone"
+inline std::string file_address(const std::string& windows_path) {
+  std::string out = "file:///";
+  for (char c : windows_path) {
+    if (c == '\\') {
+      out += '/';
+    } else if (c == ':') {
+      out += "%3A";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 class FixtureHome {
  public:
-  FixtureHome()
-      : drives(platform::DriveTable::parse("C=" + root.str())),
-        fs(drives),
-        platform{env, fs, clock},
-        progress(sink, clock, cancel, "scan-progress") {
-    env.set("USERPROFILE", home);
+  FixtureHome() : progress(sink, clock, cancel, "scan-progress") { env.set("USERPROFILE", home); }
+
+  // "Users/ana/x" => "C:\Users\ana\x" (POSIX) or "<temp folder>\Users\ana\x" (Windows)
+  std::string win(const std::string& relative) const {
+#ifdef _WIN32
+    std::string out = root.str() + "\\";
+#else
+    std::string out = "C:\\";
+#endif
+    for (char c : relative) out += c == '/' ? '\\' : c;
+    return out;
   }
 
-  // A file of `bytes` bytes at a path below the drive root written with '/'.
-  void file(const std::string& relative, size_t bytes) {
-    auto path = host(relative);
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
-  }
+  // A file of `bytes` bytes.
+  void file(const std::string& relative, size_t bytes) { text(relative, std::string(bytes, 'x')); }
   void text(const std::string& relative, const std::string& content) {
     auto path = host(relative);
     std::filesystem::create_directories(path.parent_path());
@@ -37,13 +55,17 @@ class FixtureHome {
   void folder(const std::string& relative) { std::filesystem::create_directories(host(relative)); }
   std::filesystem::path host(const std::string& relative) const { return root.path() / relative; }
 
-  const std::string home = "C:\\Users\\ana";
   TempDir root;
-  platform::DriveTable drives;
+  const std::string home = win("Users/ana");
+#ifndef _WIN32
+  platform::DriveTable drives = platform::DriveTable::parse("C=" + root.str());
+  platform::PosixFileSystem fs{drives};
+#else
+  platform::Win32FileSystem fs;
+#endif
   MapEnvironment env;
-  platform::PosixFileSystem fs;
   ManualClock clock;
-  platform::Platform platform;
+  platform::Platform platform{env, fs, clock};
   RecordingSink sink;
   std::atomic<bool> cancel{false};
   ProgressContext progress;

@@ -29,7 +29,9 @@ class Win32FileSystem final : public FileSystem {
 
 class HostPlatform {
  public:
-  HostPlatform() : platform_{env_, fs_, clock_, remover_, recycle_bin_, processes_} {}
+  HostPlatform()
+      : platform_{.env = env_, .fs = fs_, .clock = clock_, .remover = remover_, .recycle_bin = recycle_bin_,
+                  .processes = processes_} {}
   Platform& platform() { return platform_; }
 
  private:

@@ -1,3 +1,4 @@
+#ifndef _WIN32
 // The command surface as the page meets it, through the real kelpa-invoke: every name, its
 // argument errors and the bodies that answer here.
 #include <gtest/gtest.h>
@@ -81,3 +82,8 @@ TEST(InvokeCommands, AnswersEachCommandOrItsArgumentError) {
 
 }  // namespace
 }  // namespace kelpa
+#else
+#include <gtest/gtest.h>
+
+TEST(InvokeCommands, OnlyOnPosix) { GTEST_SKIP() << "its settings folders come from XDG_DATA_HOME and KELPA_DRIVES, which only the POSIX stand-in reads"; }
+#endif

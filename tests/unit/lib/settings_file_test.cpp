@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "lib/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -65,3 +66,8 @@ TEST(SettingsFile, AnUnknownDataFolderIsReportedByName) {
 
 }  // namespace
 }  // namespace kelpa
+#else
+#include <gtest/gtest.h>
+
+TEST(SettingsFile, OnlyOnPosix) { GTEST_SKIP() << "reads and writes through the POSIX stand-in's local data folder"; }
+#endif

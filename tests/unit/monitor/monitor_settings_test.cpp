@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "monitor/monitor_settings.h"
 
 #include <gtest/gtest.h>
@@ -164,3 +165,8 @@ TEST(MonitorSettings, KeepsRunningInTheTrayWhileMonitoringOrAutoCleanIsOn) {
 
 }  // namespace
 }  // namespace kelpa
+#else
+#include <gtest/gtest.h>
+
+TEST(MonitorSettings, OnlyOnPosix) { GTEST_SKIP() << "reads and writes through the POSIX stand-in's local data folder"; }
+#endif

@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,3 +29,8 @@ TEST(XdgLoginItem, WritesAnAutostartEntryThatStartsHiddenAndRemovesIt) {
 
 }  // namespace
 }  // namespace kelpa::platform
+#else
+#include <gtest/gtest.h>
+
+TEST(XdgLoginItem, OnlyOnPosix) { GTEST_SKIP() << "start at login is an XDG autostart entry only on the POSIX stand-in"; }
+#endif

@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "scan/folder_walk.h"
 
 #include <gtest/gtest.h>
@@ -137,3 +138,8 @@ TEST_F(FolderWalk, ACancelMidWalkStopsEveryWorkerWithAPartialTotal) {
 
 }  // namespace
 }  // namespace kelpa
+#else
+#include <gtest/gtest.h>
+
+TEST(FolderWalk, OnlyOnPosix) { GTEST_SKIP() << "its trees hold symbolic links, which Wine cannot create"; }
+#endif

@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "volumes/volumes.h"
 
 #include <gtest/gtest.h>
@@ -126,3 +127,8 @@ TEST(Volumes, ABrokenSelectionFileGivesAnEmptySelection) {
 
 }  // namespace
 }  // namespace kelpa
+#else
+#include <gtest/gtest.h>
+
+TEST(Volumes, OnlyOnPosix) { GTEST_SKIP() << "maps its drives through the POSIX stand-in's drive table"; }
+#endif

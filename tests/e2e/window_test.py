@@ -46,7 +46,8 @@ class WebDriver:
     def start(self, binary, args):
         capabilities = {"capabilities": {"alwaysMatch": {
             "webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
-        self.session = self.call("POST", "/session", capabilities)["sessionId"]
+        # The sanitized program starts slowly on a busy machine; the session waits for its page.
+        self.session = self.call("POST", "/session", capabilities, timeout=240)["sessionId"]
 
     def run(self, script, *args):
         """Runs the script in the page; a returned promise is awaited."""

@@ -2,6 +2,9 @@
 
 #include <exception>
 
+#include "clean/clean_files.h"
+#include "clean/recycle_bin.h"
+#include "clean/running_apps.h"
 #include "lib/command_args.h"
 #include "monitor/monitor_settings.h"
 #include "scan/scan_driver.h"
@@ -42,16 +45,17 @@ Expected<Json> run_cancel_scan(App& app, CommandArgs&) {
   return Json(nullptr);
 }
 
-Expected<Json> run_clean_files(App&, CommandArgs& args) {
-  args.texts("paths");
-  args.optional_texts("trashPaths");
-  args.boolean("ignoreSystemWriteFailures");
-  args.texts("keepPaths");
+Expected<Json> run_clean_files(App& app, CommandArgs& args) {
+  CleanRequest request;
+  request.paths = args.texts("paths");
+  request.trash_paths = args.optional_texts("trashPaths");
+  request.ignore_system_write_failures = args.boolean("ignoreSystemWriteFailures");
+  request.keep_paths = args.texts("keepPaths");
   if (!args.ok()) return Error{args.error()};
-  return not_available("clean_files");
+  return to_answer(clean_files(app, request));
 }
 
-Expected<Json> run_empty_trash(App&, CommandArgs&) { return not_available("empty_trash"); }
+Expected<Json> run_empty_trash(App& app, CommandArgs&) { return to_answer(empty_trash(app)); }
 
 Expected<Json> run_explore_path(App&, CommandArgs& args) {
   args.text("path");
@@ -119,10 +123,10 @@ Expected<Json> run_set_selected_volumes(App& app, CommandArgs& args) {
   return null_or_error(set_selected_volumes(app, paths));
 }
 
-Expected<Json> run_check_running_apps(App&, CommandArgs& args) {
-  args.texts("names");
+Expected<Json> run_check_running_apps(App& app, CommandArgs& args) {
+  auto names = args.texts("names");
   if (!args.ok()) return Error{args.error()};
-  return not_available("check_running_apps");
+  return Json(check_running_apps(app.platform.processes, names));
 }
 
 Expected<Json> run_has_full_disk_access(App&, CommandArgs&) { return Json(true); }

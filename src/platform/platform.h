@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelpa::platform {
 
@@ -161,6 +162,71 @@ class NoLoginItem final : public LoginItem {
   std::string disable() override { return "start at login is not available"; }
 };
 
+// A failed file-system call: the Windows system error code when the host has one for it, else
+// only its kind; `description` is the system's message, ending in " (os error N)" when coded.
+enum class IoErrorKind { NotFound, PermissionDenied, Other };
+struct IoError {
+  std::optional<uint32_t> code;
+  IoErrorKind kind = IoErrorKind::Other;
+  std::string description;
+};
+
+// Removal for good. Both calls look at the entry itself, never through a link: a symbolic link or
+// junction is removed as the link, and a folder walk removes links found inside without entering.
+class FileRemover {
+ public:
+  virtual ~FileRemover() = default;
+  // One file or link.
+  virtual std::optional<IoError> remove_entry(std::string_view path) = 0;
+  // A real folder and everything inside it, deepest first; the first failure stops the walk.
+  virtual std::optional<IoError> remove_tree(std::string_view path) = 0;
+};
+
+// SHQueryRecycleBinW's answer for all drives.
+struct RecycleBinInfo {
+  uint32_t hresult = 0;
+  uint64_t size = 0;
+  uint64_t items = 0;
+};
+
+inline constexpr uint32_t kHresultOk = 0;
+inline constexpr uint32_t kHresultUnexpected = 0x8000FFFF;
+inline constexpr uint32_t kHresultFail = 0x80004005;
+
+class RecycleBin {
+ public:
+  virtual ~RecycleBin() = default;
+  // Moves one file or folder to the Recycle Bin of its volume; the failure's description when it
+  // cannot. Never deletes instead: a volume without a Recycle Bin is a failure.
+  virtual std::optional<std::string> move_to(std::string_view path) = 0;
+  virtual RecycleBinInfo query() = 0;
+  // Empties the Recycle Bin of every drive without confirmation, progress or sound; the HRESULT.
+  virtual uint32_t empty() = 0;
+};
+
+struct ProcessOutput {
+  int exit_code = 0;
+  std::string out;
+  std::string err;
+};
+
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  // Runs `program` without a console window, each argument passed separately with no shell in
+  // between; a name without a folder is found by the usual program search. Both pipes are drained
+  // while it runs. nullopt when it cannot start, or does not end within `timeout_ms` (then it is
+  // killed).
+  virtual std::optional<ProcessOutput> run(std::string_view program, const std::vector<std::string>& args,
+                                           uint64_t timeout_ms) = 0;
+};
+
+// Stand-ins for a bundle built before a host supplied these: every call is refused, nothing is
+// touched.
+FileRemover& refusing_file_remover();
+RecycleBin& refusing_recycle_bin();
+ProcessRunner& refusing_process_runner();
+
 // The bundle the core receives by reference. Members are added as subsystems need them; the
 // later ones default to the stateless "not available" services so a test names only what it uses.
 struct Platform {
@@ -170,6 +236,9 @@ struct Platform {
   Volumes& volumes = no_volumes;
   LocalData& local_data = no_local_data;
   LoginItem& login_item = no_login_item;
+  FileRemover& remover = refusing_file_remover();
+  RecycleBin& recycle_bin = refusing_recycle_bin();
+  ProcessRunner& processes = refusing_process_runner();
 
   static inline NoVolumes no_volumes;
   static inline NoLocalData no_local_data;

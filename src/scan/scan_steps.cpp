@@ -1,5 +1,6 @@
 #include "scan/scan_steps.h"
 
+#include "clean/recycle_bin.h"
 #include "lib/host_services.h"
 #include "scan/path_helpers.h"
 #include "scan/win_path.h"
@@ -20,11 +21,13 @@ void gather_user_roots(ScanState& s) {
 
 void find_project_roots(ScanState& s) { s.extra_roots = selected_extra_roots(s.app); }
 
+void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.app.platform.recycle_bin); }
+
 }  // namespace
 
 const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning System Junk...", fill_system_junk},
-    {"Scanning Trash Bins...", nullptr},
+    {"Scanning Trash Bins...", query_recycle_bin},
     {"Scanning Developer Junk...", fill_developer_junk},
     {"Scanning AI & Python Caches...", fill_ai_junk},
     {"Scanning IDE & Editor Caches...", fill_ide_junk},

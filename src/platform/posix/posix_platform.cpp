@@ -161,6 +161,8 @@ HostPlatform::HostPlatform()
       volumes_(drives_),
       local_data_(PosixLocalData::base_from_environment()),
       login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), own_executable()),
-      platform_{env_, fs_, clock_, volumes_, local_data_, login_item_} {}
+      remover_(drives_),
+      trash_(drives_, FreedesktopTrash::home_trash_from_environment()),
+      platform_{env_, fs_, clock_, volumes_, local_data_, login_item_, remover_, trash_, processes_} {}
 
 }  // namespace kelpa::platform

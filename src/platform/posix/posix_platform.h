@@ -8,6 +8,9 @@
 
 #include "platform/platform.h"
 #include "platform/posix/drive_table.h"
+#include "platform/posix/freedesktop_trash.h"
+#include "platform/posix/posix_processes.h"
+#include "platform/posix/posix_remover.h"
 #include "platform/system_clock.h"
 
 namespace kelpa::platform {
@@ -82,7 +85,7 @@ class XdgLoginItem final : public LoginItem {
   std::string executable_;
 };
 
-// Everything a process on this host needs, built from its environment (KELPA_DRIVES).
+// Everything a process on this host needs, built from its environment (KELPA_DRIVES, XDG_DATA_HOME).
 class HostPlatform {
  public:
   HostPlatform();
@@ -96,6 +99,9 @@ class HostPlatform {
   PosixVolumes volumes_;
   PosixLocalData local_data_;
   XdgLoginItem login_item_;
+  PosixFileRemover remover_;
+  FreedesktopTrash trash_;
+  PosixProcessRunner processes_;
   Platform platform_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "platform/system_clock.h"
+#include "platform/win32/win32_removal.h"
 
 namespace kelpa::platform {
 
@@ -26,13 +27,18 @@ class Win32FileSystem final : public FileSystem {
 
 class HostPlatform {
  public:
-  HostPlatform() : platform_{env_, fs_, clock_} {}
+  HostPlatform()
+      : platform_{.env = env_, .fs = fs_, .clock = clock_, .remover = remover_, .recycle_bin = recycle_bin_,
+                  .processes = processes_} {}
   Platform& platform() { return platform_; }
 
  private:
   Win32Environment env_;
   Win32FileSystem fs_;
   SystemClock clock_;
+  Win32FileRemover remover_;
+  Win32RecycleBin recycle_bin_;
+  Win32ProcessRunner processes_;
   Platform platform_;
 };
 

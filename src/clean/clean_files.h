@@ -1,0 +1,25 @@
+// clean_files: removes the selected paths one by one, in order, under the safety rules; each skip
+// and failure is reported per path inside the CleanResult, never as an error of the command.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clean/clean_result.h"
+#include "lib/app.h"
+#include "lib/expected.h"
+
+namespace kelpa {
+
+struct CleanRequest {
+  std::vector<std::string> paths;
+  std::optional<std::vector<std::string>> trash_paths;  // moved to the Recycle Bin instead of deleted
+  bool ignore_system_write_failures = false;
+  std::vector<std::string> keep_paths;
+};
+
+// The only error is "Could not find USERPROFILE directory", before anything is touched.
+Expected<CleanResult> clean_files(App& app, const CleanRequest& request);
+
+}  // namespace kelpa

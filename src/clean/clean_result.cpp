@@ -1,0 +1,19 @@
+#include "clean/clean_result.h"
+
+namespace kelpa {
+
+void to_json(Json& j, const CleanError& v) { j = Json{{"path", v.path}, {"error", v.error}}; }
+
+void to_json(Json& j, const CleanResult& v) {
+  j = Json{{"success", v.success},
+           {"reclaimedBytes", v.reclaimed_bytes},
+           {"trashedBytes", v.trashed_bytes},
+           {"untouchedPaths", v.untouched_paths},
+           {"errors", v.errors}};
+}
+
+void to_json(Json& j, const CleanProgress& v) {
+  j = Json{{"current", v.current}, {"total", v.total}, {"path", v.path}, {"bytesReclaimed", v.bytes_reclaimed}};
+}
+
+}  // namespace kelpa

@@ -1,0 +1,48 @@
+// What a clean answers and reports: CleanResult with its per-path CleanErrors, the CleanProgress
+// event payload, and the outcome a special target's remover hands back to the loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scan/records.h"
+
+namespace kelpa {
+
+struct CleanError {
+  std::string path;  // the selected path unchanged; "" for the stop notice
+  std::string error;
+};
+
+struct CleanResult {
+  bool success = true;
+  uint64_t reclaimed_bytes = 0;
+  uint64_t trashed_bytes = 0;
+  std::vector<std::string> untouched_paths;
+  std::vector<CleanError> errors;
+};
+
+struct CleanProgress {
+  uint32_t current = 0;  // 1-based
+  uint32_t total = 0;
+  std::string path;
+  uint64_t bytes_reclaimed = 0;  // reclaimed plus trashed before this path
+};
+
+struct RemovalOutcome {
+  enum class Kind { Freed, Skipped, Failed, Nothing };
+  Kind kind = Kind::Nothing;
+  uint64_t bytes = 0;
+  std::string message;
+
+  static RemovalOutcome freed(uint64_t bytes) { return {Kind::Freed, bytes, {}}; }
+  static RemovalOutcome skipped(std::string message) { return {Kind::Skipped, 0, std::move(message)}; }
+  static RemovalOutcome failed(std::string message) { return {Kind::Failed, 0, std::move(message)}; }
+};
+
+void to_json(Json& j, const CleanError& v);
+void to_json(Json& j, const CleanResult& v);
+void to_json(Json& j, const CleanProgress& v);
+
+}  // namespace kelpa

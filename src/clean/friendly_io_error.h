@@ -1,0 +1,15 @@
+// The message a user sees for a failed file-system operation, chosen by the Windows error code when
+// the failure has one, else by its kind.
+//   code 32           => "In use by another app. Quit that app, then clean again."
+//   no code, NotFound => "Already gone. Nothing left to remove."
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace kelpa {
+
+std::string friendly_io_error(const platform::IoError& error);
+
+}  // namespace kelpa

@@ -1,0 +1,33 @@
+// The pseudo-paths a scan produces for things that are not one file or folder, and the remover
+// that owns each. Tested in table order, byte for byte; the first that matches takes the path.
+//   "recyclebin://all"   => the Recycle Bin remover
+//   "recyclebin://other" => no target: a plain path
+//   "docker://"          => the Docker remover (which refuses it)
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clean/clean_result.h"
+#include "lib/app.h"
+
+namespace kelpa {
+
+// What a remover may need besides the path.
+struct CleanContext {
+  App& app;
+  const std::string& home;
+  const std::vector<std::string>& roots;
+};
+
+struct SpecialTarget {
+  std::string_view prefix;
+  bool exact;  // the whole path must equal the prefix
+  RemovalOutcome (*remove)(CleanContext& context, std::string_view path);
+};
+
+// nullptr for a plain path.
+const SpecialTarget* special_target_for(std::string_view path);
+
+}  // namespace kelpa

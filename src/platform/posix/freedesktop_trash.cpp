@@ -1,0 +1,266 @@
+#include "platform/posix/freedesktop_trash.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+
+#include "platform/posix/host_removal.h"
+#include "platform/posix/posix_remover.h"
+
+namespace kelpa::platform {
+namespace {
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+std::string parent_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder where the volume holding `path` is mounted: the highest ancestor on the same device.
+std::string mount_top(const std::string& path, dev_t device) {
+  std::string top = path;
+  while (top != "/") {
+    std::string up = parent_of(top);
+    struct stat st;
+    if (::stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
+    top = up;
+  }
+  return top;
+}
+
+bool make_dirs(const std::string& path, mode_t mode) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (path != "/" && !make_dirs(parent_of(path), mode)) return false;
+  return ::mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
+}
+
+bool is_real_dir(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The trash folders a volume's top folder may hold, in the order the Trash rules try them: the
+// shared .Trash (a real sticky folder) with our uid below it, then our own .Trash-$uid.
+std::vector<std::string> volume_trash_candidates(const std::string& top) {
+  std::string base = top == "/" ? "" : top;
+  std::string uid = std::to_string(::getuid());
+  std::vector<std::string> out;
+  struct stat st;
+  std::string shared = base + "/.Trash";
+  if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+    out.push_back(shared + "/" + uid);
+  }
+  out.push_back(base + "/.Trash-" + uid);
+  return out;
+}
+
+// Percent-encodes everything but unreserved bytes and '/', as the Path key wants.
+std::string url_encode(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    }
+  }
+  return out;
+}
+
+std::string deletion_date() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
+  return buffer;
+}
+
+// Creates info/NAME.trashinfo exclusively under the first free NAME; that reserves files/NAME.
+std::optional<std::string> reserve_name(const std::string& trash, const std::string& base, const std::string& info,
+                                        std::string& failure) {
+  for (int n = 1; n < 10000; ++n) {
+    std::string name = n == 1 ? base : base + "." + std::to_string(n);
+    std::string info_path = trash + "/info/" + name + ".trashinfo";
+    struct stat st;
+    if (::lstat((trash + "/files/" + name).c_str(), &st) == 0) continue;
+    int fd = ::open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      failure = errno_text(errno);
+      return std::nullopt;
+    }
+    bool written = ::write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size());
+    int err = errno;
+    ::close(fd);
+    if (!written) {
+      ::unlink(info_path.c_str());
+      failure = errno_text(err);
+      return std::nullopt;
+    }
+    return name;
+  }
+  failure = "no free name in the Recycle Bin";
+  return std::nullopt;
+}
+
+uint64_t allocated_below(int dir_fd, uint64_t& items, bool count_items);
+
+uint64_t allocated_of(int parent_fd, const char* name) {
+  struct stat st;
+  if (::fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  uint64_t bytes = static_cast<uint64_t>(st.st_blocks) * 512;
+  if (S_ISDIR(st.st_mode)) {
+    int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    uint64_t unused = 0;
+    if (fd >= 0) bytes += allocated_below(fd, unused, false);
+  }
+  return bytes;
+}
+
+// Bytes on disk of everything in a folder, never through a link; closes `dir_fd`.
+uint64_t allocated_below(int dir_fd, uint64_t& items, bool count_items) {
+  DIR* dir = ::fdopendir(dir_fd);
+  if (!dir) {
+    ::close(dir_fd);
+    return 0;
+  }
+  uint64_t bytes = 0;
+  while (struct dirent* d = ::readdir(dir)) {
+    const char* name = d->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    if (count_items) ++items;
+    bytes += allocated_of(::dirfd(dir), name);
+  }
+  ::closedir(dir);
+  return bytes;
+}
+
+bool has_entries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (struct dirent* d = ::readdir(dir)) {
+    const char* name = d->d_name;
+    if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+std::string FreedesktopTrash::home_trash_from_environment() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/Trash";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/root") + "/.local/share/Trash";
+}
+
+std::optional<std::string> FreedesktopTrash::move_to(std::string_view path) {
+  auto host = entry_host_path(drives_, path);
+  if (!host) return std::string("this is not a file or folder on a drive of this computer");
+  std::string item = *host;
+  while (item.size() > 1 && item.back() == '/') item.pop_back();
+  struct stat st;
+  if (::lstat(item.c_str(), &st) != 0) return errno_text(errno);
+  std::string base = item.substr(item.rfind('/') + 1);
+  if (base.empty() || base == "." || base == "..") return std::string("this is not one file or folder");
+
+  // The home trash serves only its own volume; elsewhere the item's volume needs a trash of its own,
+  // whose entries name their item relative to the volume's top folder.
+  std::string trash;
+  std::string key = item;
+  struct stat home_st;
+  if (make_dirs(home_trash_, 0700) && ::stat(home_trash_.c_str(), &home_st) == 0 && home_st.st_dev == st.st_dev) {
+    trash = home_trash_;
+  } else {
+    std::string top = mount_top(parent_of(item), st.st_dev);
+    for (const auto& candidate : volume_trash_candidates(top)) {
+      if (::mkdir(candidate.c_str(), 0700) != 0 && errno != EEXIST) continue;
+      struct stat cst;
+      if (::lstat(candidate.c_str(), &cst) == 0 && S_ISDIR(cst.st_mode) && cst.st_uid == ::getuid() &&
+          cst.st_dev == st.st_dev) {
+        trash = candidate;
+        break;
+      }
+    }
+    if (trash.empty()) return std::string("this drive has no Recycle Bin");
+    key = item.substr(top == "/" ? 1 : top.size() + 1);
+  }
+  for (const char* sub : {"/files", "/info"}) {
+    if (!make_dirs(trash + sub, 0700)) return errno_text(errno);
+  }
+  std::string info = "[Trash Info]\nPath=" + url_encode(key) + "\nDeletionDate=" + deletion_date() + "\n";
+  std::string failure;
+  auto name = reserve_name(trash, base, info, failure);
+  if (!name) return failure;
+  if (::rename(item.c_str(), (trash + "/files/" + *name).c_str()) != 0) {
+    int err = errno;
+    ::unlink((trash + "/info/" + *name + ".trashinfo").c_str());
+    return errno_text(err);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> FreedesktopTrash::existing_trashes() const {
+  std::vector<std::string> out;
+  if (is_real_dir(home_trash_)) out.push_back(home_trash_);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    auto folder = drives_.folder(letter);
+    struct stat st;
+    if (!folder || ::stat(folder->c_str(), &st) != 0) continue;
+    for (const auto& candidate : volume_trash_candidates(mount_top(*folder, st.st_dev))) {
+      if (is_real_dir(candidate) && std::find(out.begin(), out.end(), candidate) == out.end()) {
+        out.push_back(candidate);
+      }
+    }
+  }
+  return out;
+}
+
+RecycleBinInfo FreedesktopTrash::query() {
+  RecycleBinInfo info;
+  for (const auto& trash : existing_trashes()) {
+    int fd = ::open((trash + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) info.size += allocated_below(fd, info.items, true);
+  }
+  return info;
+}
+
+uint32_t FreedesktopTrash::empty() {
+  auto trashes = existing_trashes();
+  bool anything = std::any_of(trashes.begin(), trashes.end(), [](const std::string& t) {
+    return has_entries(t + "/files") || has_entries(t + "/info");
+  });
+  // What the shell answers for a bin that holds nothing.
+  if (!anything) return kHresultUnexpected;
+  for (const auto& trash : trashes) {
+    for (const char* sub : {"/files", "/info"}) {
+      int fd = ::open((trash + sub).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (auto failure = remove_host_children(fd)) {
+        return failure->code ? 0x80070000u | *failure->code : kHresultFail;
+      }
+    }
+  }
+  return kHresultOk;
+}
+
+}  // namespace kelpa::platform

@@ -1,0 +1,37 @@
+// The Recycle Bin on this host: the freedesktop.org Trash. An item goes to the home trash when it
+// lies on the home trash's volume, else to $topdir/.Trash/$uid or $topdir/.Trash-$uid of its own
+// volume; each keeps files/NAME and info/NAME.trashinfo. Items are only ever renamed into a trash,
+// never copied, so nothing is deleted in place of a move.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/drive_table.h"
+
+namespace kelpa::platform {
+
+class FreedesktopTrash final : public RecycleBin {
+ public:
+  // `home_trash`: the host folder $XDG_DATA_HOME/Trash (XDG_DATA_HOME defaulting to
+  // ~/.local/share).
+  FreedesktopTrash(const DriveTable& drives, std::string home_trash)
+      : drives_(drives), home_trash_(std::move(home_trash)) {}
+
+  std::optional<std::string> move_to(std::string_view path) override;
+  RecycleBinInfo query() override;
+  uint32_t empty() override;
+
+  // $XDG_DATA_HOME/Trash of this process's environment.
+  static std::string home_trash_from_environment();
+
+ private:
+  // The home trash and the trash folders of every mapped drive's volume that exist now.
+  std::vector<std::string> existing_trashes() const;
+
+  const DriveTable& drives_;
+  std::string home_trash_;
+};
+
+}  // namespace kelpa::platform

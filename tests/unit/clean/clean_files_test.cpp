@@ -1,0 +1,271 @@
+// The clean as the front end drives it: real files in a temp home, a real trash folder, and faults
+// injected where the cleaner meets the system.
+#ifndef _WIN32
+#include "clean/clean_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "clean/clean_messages.h"
+#include "clean_fixture.h"
+
+namespace kelpa {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CleanFixture;
+
+const std::string kOutside =
+    "Skipped: outside your user folder. Kelpa only removes files inside your own user folder and attached drives.";
+const std::string kProtected = "Protected: this holds irreplaceable data and is never removed";
+const std::string kBlocked =
+    "Windows blocked access. The file may be open in another app or protected. Close other apps, then clean again.";
+const std::string kGone = "Already gone. Nothing left to remove.";
+
+CleanResult run(CleanFixture& f, std::vector<std::string> paths, std::vector<std::string> trash = {},
+                bool ignore_failures = false, std::vector<std::string> keep = {}) {
+  auto result = clean_files(f.app, {std::move(paths), std::move(trash), ignore_failures, std::move(keep)});
+  EXPECT_TRUE(result.ok());
+  return result.ok() ? result.value() : CleanResult{};
+}
+
+std::vector<std::pair<std::string, std::string>> records(const CleanResult& r) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& e : r.errors) out.emplace_back(e.path, e.error);
+  return out;
+}
+
+TEST(CleanFiles, AnEmptySelectionAnswersNothingAndEmitsNothing) {
+  CleanFixture f;
+  auto r = run(f, {});
+  EXPECT_EQ(Json(r).dump(), R"({"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[]})");
+  EXPECT_TRUE(f.sink.events.empty());
+  EXPECT_FALSE(f.app.prescan->paused.load());
+}
+
+TEST(CleanFiles, WithoutAHomeFolderNothingIsTouched) {
+  for (std::string profile : {"", "Users\\ana"}) {
+    CleanFixture f;
+    auto victim = f.file("cache.bin");
+    f.env.set("USERPROFILE", profile);
+    auto result = clean_files(f.app, {{victim}, std::nullopt, true, {}});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "Could not find USERPROFILE directory");
+    EXPECT_TRUE(f.exists("cache.bin"));
+    EXPECT_TRUE(f.sink.events.empty());
+    EXPECT_FALSE(f.app.prescan->paused.load());
+  }
+}
+
+// Bytes on disk of a host file as the size rule counts them.
+uint64_t on_disk(const fs::path& p) {
+  struct stat st;
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return std::min<uint64_t>(static_cast<uint64_t>(st.st_blocks) * 512, static_cast<uint64_t>(st.st_size));
+}
+
+TEST(CleanFiles, DeletesFilesAndFoldersAndTrashesWhatItIsToldTo) {
+  CleanFixture f;
+  auto file = f.file("AppData/Local/app/cache.bin", 10000);
+  f.file("AppData/Local/tool/cache/a.bin", 4096);
+  f.file("AppData/Local/tool/cache/deep/b.bin", 5000);
+  auto folder = f.windows("AppData/Local/tool/cache");
+  auto keepsake = f.file("Downloads/old.iso", 8192);
+  auto wrong_case = f.file("Downloads/Other.zip", 3000);
+  auto gone = f.windows("Downloads/vanished.txt");
+  auto at = [&](const std::string& r) { return on_disk(f.host("Users/ana/" + r)); };
+  uint64_t file_size = at("AppData/Local/app/cache.bin");
+  uint64_t folder_size = at("AppData/Local/tool/cache/a.bin") + at("AppData/Local/tool/cache/deep/b.bin");
+  uint64_t keepsake_size = at("Downloads/old.iso");
+  uint64_t wrong_case_size = at("Downloads/Other.zip");
+
+  auto r = run(f, {file, folder, keepsake, wrong_case, gone}, {keepsake, f.windows("Downloads/other.zip")});
+
+  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+  EXPECT_FALSE(f.exists("AppData/Local/app/cache.bin"));
+  EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
+  EXPECT_TRUE(f.exists("AppData/Local/tool"));
+  EXPECT_FALSE(f.exists("Downloads/old.iso"));
+  EXPECT_TRUE(fs::exists(f.trash_files() / "old.iso"));
+  // The trash path differs in letter case, so the file is deleted for good, not moved.
+  EXPECT_FALSE(f.exists("Downloads/Other.zip"));
+  EXPECT_FALSE(fs::exists(f.trash_files() / "Other.zip"));
+  EXPECT_EQ(r.trashed_bytes, keepsake_size);
+  EXPECT_EQ(r.reclaimed_bytes, file_size + folder_size + wrong_case_size);
+
+  auto events = f.sink.payloads("clean-progress");
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0], Json({{"current", 1}, {"total", 5}, {"path", file}, {"bytesReclaimed", 0}}));
+  std::vector<uint64_t> before;
+  for (const auto& e : events) before.push_back(e["bytesReclaimed"].get<uint64_t>());
+  uint64_t after_two = file_size + folder_size;
+  EXPECT_EQ(before, (std::vector<uint64_t>{0, file_size, after_two, after_two + keepsake_size,
+                                           after_two + keepsake_size + wrong_case_size}));
+  EXPECT_EQ(events[4]["path"], gone);
+  EXPECT_FALSE(f.app.prescan->paused.load());
+}
+
+TEST(CleanFiles, RecordsEachPathItLeavesAloneAndGoesOn) {
+  CleanFixture f;
+  struct Case {
+    std::string path;
+    std::string record;  // "" when the path is removed without a record
+    std::string survivor;  // relative path that must still exist ("" when none)
+  };
+  f.file("AppData/Roaming/Code/User/globalStorage/state.vscdb");
+  f.file("AppData/Roaming/Code/User/globalStorage/state.vscdb-wal");
+  f.file(".claude/claude-code-sessions/s1/log.jsonl");
+  f.file("AppData/Local/app/kept/cache.bin");
+  f.file("AppData/Local/editor/User/globalStorage/state.vscdb.backup");
+  f.file("AppData/Local/editor/User/other.bin");
+  f.file(".gemini/antigravity-ide/recent.log");
+  f.file(".gemini/antigravity-ide/old.log");
+  fs::last_write_time(f.host("Users/ana/.gemini/antigravity-ide/recent.log"),
+                      fs::file_time_type::clock::now() - std::chrono::minutes(10));
+  fs::last_write_time(f.host("Users/ana/.gemini/antigravity-ide/old.log"),
+                      fs::file_time_type::clock::now() - std::chrono::hours(3));
+  f.clock.wall = static_cast<uint64_t>(std::time(nullptr));
+  fs::create_directories(f.host("Users/bob"));
+  std::ofstream(f.host("Users/bob/notes.txt")) << "bob";
+
+  std::vector<Case> cases = {
+      {f.windows("AppData/Local/app/kept/cache.bin"), "Skipped: on your Keep List", "AppData/Local/app/kept/cache.bin"},
+      // The Keep List comes first, even for a special target.
+      {"recyclebin://all", "Skipped: on your Keep List", ""},
+      {f.windows("AppData/Roaming/Code/User/globalStorage/state.vscdb"), kProtected,
+       "AppData/Roaming/Code/User/globalStorage/state.vscdb"},
+      {f.windows(".claude/claude-code-sessions/s1"), kProtected, ".claude/claude-code-sessions/s1/log.jsonl"},
+      // Removing the folder would take the protected database with it.
+      {f.windows("AppData/Local/editor/User"), kProtected, "AppData/Local/editor/User/other.bin"},
+      {f.windows("AppData/Roaming/Code/User/globalStorage/state.vscdb-wal"), "", ""},
+      {"C:\\Users\\bob\\notes.txt", kOutside, ""},
+      {f.windows(".gemini/antigravity-ide/recent.log"), "Skipped: in use right now. Try again in a couple of hours.",
+       ".gemini/antigravity-ide/recent.log"},
+      {f.windows(".gemini/antigravity-ide/old.log"), "", ""},
+  };
+  std::vector<std::string> paths;
+  for (const auto& c : cases) paths.push_back(c.path);
+  auto r = run(f, paths, {}, false, {f.windows("AppData/Local/app/kept/"), "recyclebin://all"});
+
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (const auto& c : cases) {
+    if (!c.record.empty()) expected.emplace_back(c.path, c.record);
+    if (!c.survivor.empty()) {
+      EXPECT_TRUE(f.exists(c.survivor)) << c.path;
+    }
+  }
+  EXPECT_EQ(records(r), expected);
+  EXPECT_TRUE(r.untouched_paths.empty());
+  EXPECT_TRUE(fs::exists(f.host("Users/bob/notes.txt")));
+  EXPECT_FALSE(f.exists("AppData/Roaming/Code/User/globalStorage/state.vscdb-wal"));
+  EXPECT_FALSE(f.exists(".gemini/antigravity-ide/old.log"));
+  EXPECT_EQ(f.sink.payloads("clean-progress").size(), cases.size());
+}
+
+TEST(CleanFiles, TheFirstFailureStopsTheRunUnlessFailuresAreIgnored) {
+  struct Case {
+    size_t failing;  // 1-based
+    bool ignore;
+    size_t events;
+    std::vector<size_t> untouched;
+    std::string notice;
+  };
+  std::vector<Case> cases = {
+      {2, false, 2, {3, 4, 5},
+       "Stopped after the first failure, so 3 remaining items were not touched. Turn on \"Ignore System Write "
+       "Failures\" in Settings to skip failures and keep going."},
+      {4, false, 4, {5},
+       "Stopped after the first failure, so 1 remaining item was not touched. Turn on \"Ignore System Write "
+       "Failures\" in Settings to skip failures and keep going."},
+      {5, false, 5, {}, ""},
+      {2, true, 5, {}, ""},
+  };
+  for (const auto& c : cases) {
+    CleanFixture f;
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 5; ++i) paths.push_back(f.file("Temp/f" + std::to_string(i) + ".tmp"));
+    f.remover.faults[paths[c.failing - 1]] = {5, platform::IoErrorKind::PermissionDenied, "Access is denied."};
+
+    auto r = run(f, paths, {}, c.ignore);
+
+    SCOPED_TRACE(c.failing);
+    EXPECT_EQ(f.sink.payloads("clean-progress").size(), c.events);
+    std::vector<std::string> untouched;
+    for (size_t i : c.untouched) untouched.push_back(paths[i - 1]);
+    EXPECT_EQ(r.untouched_paths, untouched);
+    std::vector<std::pair<std::string, std::string>> expected = {{paths[c.failing - 1], kBlocked}};
+    if (!c.notice.empty()) expected.emplace_back("", c.notice);
+    EXPECT_EQ(records(r), expected);
+    for (size_t i : c.untouched) EXPECT_TRUE(f.exists("Temp/f" + std::to_string(i) + ".tmp"));
+    EXPECT_TRUE(f.exists("Temp/f" + std::to_string(c.failing) + ".tmp"));
+  }
+}
+
+TEST(CleanFiles, FaultsAtTheSystemBoundaryBecomeTheirMessages) {
+  CleanFixture f;
+  auto locked = f.file("AppData/Local/a/locked.db");
+  auto vanishing = f.file("AppData/Local/a/vanishing.tmp");
+  auto refused = f.file("Documents/report.docx");
+  auto odd = f.file("AppData/Local/a/odd.bin");
+  f.remover.faults[locked] = {32, platform::IoErrorKind::Other, "in use"};
+  f.remover.before[vanishing] = [&] { fs::remove(f.host("Users/ana/AppData/Local/a/vanishing.tmp")); };
+  f.remover.faults[odd] = {std::nullopt, platform::IoErrorKind::Other, "Read-only file system (os error 30)"};
+  f.bin.refuse.insert(refused);
+
+  auto r = run(f, {locked, vanishing, refused, odd}, {refused}, true);
+
+  EXPECT_EQ(records(r), (std::vector<std::pair<std::string, std::string>>{
+                            {locked, "In use by another app. Quit that app, then clean again."},
+                            {vanishing, kGone},
+                            {refused, "Couldn't move this to the Recycle Bin (the Recycle Bin refused). Nothing was "
+                                      "deleted."},
+                            {odd, "Couldn't remove this (Read-only file system (os error 30)). Try again, or add it "
+                                  "to your Keep List to skip it next time."},
+                        }));
+  EXPECT_TRUE(f.exists("AppData/Local/a/locked.db"));
+  EXPECT_TRUE(f.exists("Documents/report.docx"));
+  EXPECT_EQ(r.reclaimed_bytes, 0u);
+  EXPECT_EQ(r.trashed_bytes, 0u);
+}
+
+TEST(CleanFiles, LinksAreRemovedAsLinksAndNeverFollowed) {
+  CleanFixture f;
+  fs::create_directories(f.host("Users/bob/photos"));
+  std::ofstream(f.host("Users/bob/photos/p.jpg")) << "photo";
+  f.file("AppData/Local/tool/cache/own.bin");
+  fs::create_directory_symlink(f.host("Users/bob/photos"), f.host("Users/ana/AppData/Local/tool/cache/photos"));
+  fs::create_directory_symlink(f.host("Users/bob"), f.host("Users/ana/bob-link"));
+
+  auto r = run(f, {f.windows("AppData/Local/tool/cache"), f.windows("bob-link")});
+
+  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+  EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
+  EXPECT_FALSE(f.exists("bob-link"));
+  EXPECT_TRUE(fs::exists(f.host("Users/bob/photos/p.jpg")));
+}
+
+TEST(CleanFiles, SpecialTargetsNotYetSupportedRemoveNothingAndSayWhy) {
+  CleanFixture f;
+  f.file("repo/.git/HEAD");
+  auto r = run(f,
+               {"docker://", "docker://builder", "startup-reg://Run/Tool", "recyclebin://other",
+                "gitrefs://" + f.windows("repo"), "ollama://backup/sha256-1"},
+               {}, true);
+  auto rec = records(r);
+  ASSERT_EQ(rec.size(), 6u) << Json(r).dump();
+  EXPECT_EQ(rec[0].second, "Unrecognised Docker item.");
+  EXPECT_EQ(rec[1].second, "Unrecognised Docker item.");
+  EXPECT_EQ(rec[2].second, "Unrecognised startup entry.");
+  // Only the exact text is the Recycle Bin; this one is an ordinary path, and not a home path.
+  EXPECT_EQ(rec[3], (std::pair<std::string, std::string>{"recyclebin://other", kOutside}));
+  EXPECT_EQ(rec[4].first, "gitrefs://" + f.windows("repo"));
+  EXPECT_TRUE(f.exists("repo/.git/HEAD"));
+  EXPECT_TRUE(f.remover.calls.empty());
+}
+
+}  // namespace
+}  // namespace kelpa
+#endif

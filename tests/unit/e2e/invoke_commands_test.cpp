@@ -2,6 +2,7 @@
 // argument errors and the bodies that answer here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -40,17 +41,17 @@ const Case kCases[] = {
     {"get_monitor_config", R"({"extra": true})",
      R"({"ok":true,"value":{"monitorEnabled":false,"thresholdBytes":1073741824,"rearmBytes":1610612736,"renotifyHours":6,"lastNotifiedAt":0,"autoCleanEnabled":false,"autoCleanIntervalDays":7,"autoCleanOnLowDisk":true,"autoCleanBelowBytes":10000000000,"lastAutoCleanAt":0,"lastAutoCleanBytes":0,"lastAutoCleanTrigger":"","keepPaths":[]}})"},
     {"set_selected_volumes", R"({"paths": ["C:\\"]})", R"({"ok":true,"value":null})"},
-    // Bodies that other parts of the program bring answer plainly until they are built in.
     {"clean_files", R"({"paths": [], "ignoreSystemWriteFailures": false, "keepPaths": []})",
-     R"({"ok":false,"error":"clean_files is not available yet"})"},
-    {"empty_trash", "{}", R"({"ok":false,"error":"empty_trash is not available yet"})"},
+     R"({"ok":false,"error":"Could not find USERPROFILE directory"})"},
+    {"empty_trash", "{}", R"({"ok":true,"value":0})"},
+    {"check_running_apps", R"({"names": []})", R"({"ok":true,"value":[]})"},
+    // Bodies that other parts of the program bring answer plainly until they are built in.
     {"explore_path", R"({"path": "C:\\"})", R"({"ok":false,"error":"explore_path is not available yet"})"},
     {"explorer_roots", "{}", R"({"ok":false,"error":"explorer_roots is not available yet"})"},
     {"delete_snapshots", R"({"ids": []})", R"({"ok":false,"error":"delete_snapshots is not available yet"})"},
     {"run_auto_clean_now", "{}", R"({"ok":false,"error":"run_auto_clean_now is not available yet"})"},
     {"get_prescan_status", "{}", R"({"ok":false,"error":"get_prescan_status is not available yet"})"},
     {"set_prescan_enabled", R"({"enabled": true})", R"({"ok":false,"error":"set_prescan_enabled is not available yet"})"},
-    {"check_running_apps", R"({"names": []})", R"({"ok":false,"error":"check_running_apps is not available yet"})"},
 };
 
 TEST(InvokeCommands, AnswersEachCommandOrItsArgumentError) {
@@ -63,6 +64,10 @@ TEST(InvokeCommands, AnswersEachCommandOrItsArgumentError) {
   auto lines = invoke_all(requests, {{"KELPA_DRIVES", "C=" + root.str() + "/c"},
                                      {"XDG_DATA_HOME", root.str() + "/data"},
                                      {"XDG_CONFIG_HOME", root.str() + "/config"}});
+  // Emptying the Recycle Bin tells the page so, as an event beside its answer.
+  auto event = std::find(lines.begin(), lines.end(), Json{{"event", "trash-emptied"}, {"payload", 0}});
+  ASSERT_NE(event, lines.end()) << Json(lines).dump();
+  lines.erase(event);
   ASSERT_EQ(lines.size(), std::size(kCases)) << Json(lines).dump();
   for (const Json& line : lines) {
     const Case& c = kCases[line["id"].get<size_t>()];

@@ -5,9 +5,12 @@
 
 Run under Xvfb and a private D-Bus session (xvfb-run -a dbus-run-session -- ...), so the single
 instance of one scenario never meets another's. Scenarios: "page" (the page, commands, events,
-errors, settings files), "hidden" ("--hidden" and a second start) and "close" (a close request,
-sent by the CLOSE_WINDOW tool the way a window manager sends it).
+errors, settings files), "hidden" ("--hidden" and a second start), "close" (a close request,
+sent by the CLOSE_WINDOW tool the way a window manager sends it), "scan" (a fixture home
+scanned from the dashboard, with its cards) and "clean" (that scan reviewed, one row kept, the
+rest cleaned, and the files checked on disk). Screenshots land in test-artifacts/.
 """
+import base64
 import json
 import os
 import socket
@@ -18,6 +21,9 @@ import time
 import urllib.error
 import urllib.request
 
+SCRIPT_TIMEOUT_S = 100
+ARTIFACTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "test-artifacts")
+MB = 1024 ** 2
 
 class WebDriver:
     def __init__(self, port):
@@ -48,10 +54,59 @@ class WebDriver:
             "webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
         # The sanitized program starts slowly on a busy machine; the session waits for its page.
         self.session = self.call("POST", "/session", capabilities, timeout=240)["sessionId"]
+        # A scan under the sanitizers on a busy machine outlasts the default half minute.
+        self.call("POST", f"/session/{self.session}/timeouts", {"script": SCRIPT_TIMEOUT_S * 1000})
 
     def run(self, script, *args):
         """Runs the script in the page; a returned promise is awaited."""
-        return self.call("POST", f"/session/{self.session}/execute/sync", {"script": script, "args": list(args)})
+        return self.call("POST", f"/session/{self.session}/execute/sync", {"script": script, "args": list(args)},
+                         timeout=SCRIPT_TIMEOUT_S + 10)
+
+    def wait_for(self, check, *args):
+        """The first truthy value of `check` (a function body over `args`), tried at each change of the page."""
+        return self.run("""
+            const args = arguments;
+            const check = () => { %s };
+            return new Promise((resolve) => {
+              const attempt = () => {
+                const value = check();
+                if (value) { observer.disconnect(); resolve(value); }
+              };
+              const observer = new MutationObserver(attempt);
+              observer.observe(document, {subtree: true, childList: true, characterData: true, attributes: true});
+              attempt();
+            });""" % check, *args)
+
+    def find(self, xpath):
+        """The element an XPath names, as a WebDriver reference."""
+        found = self.call("POST", f"/session/{self.session}/element", {"using": "xpath", "value": xpath})
+        return list(found.values())[0]
+
+    def hover(self, xpath):
+        """Moves the pointer to the middle of the element an XPath names; answers its reference."""
+        element = self.find(xpath)
+        box = self.call("GET", f"/session/{self.session}/element/{element}/rect")
+        self.call("POST", f"/session/{self.session}/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "origin": "viewport",
+                         "x": int(box["x"] + box["width"] / 2), "y": int(box["y"] + box["height"] / 2)}]}]})
+        return element
+
+    def click(self, xpath):
+        """A real click, the pointer over the element first as a user's would be."""
+        self.call("POST", f"/session/{self.session}/element/{self.hover(xpath)}/click", {})
+
+    def screenshot(self, name):
+        """Saves the window once its motions have ended (or were cut short) and a frame is painted."""
+        self.run("const finite = document.getAnimations()"
+                 "  .filter((a) => a.effect.getComputedTiming().endTime !== Infinity);"
+                 " const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));"
+                 " const painted = () => frame().then(frame);"
+                 " return Promise.all(finite.map((a) => a.finished.catch(() => {}))).then(painted);")
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        png = base64.b64decode(self.call("GET", f"/session/{self.session}/screenshot"))
+        with open(os.path.join(ARTIFACTS, f"window-{name}.png"), "wb") as f:
+            f.write(png)
 
     def invoke(self, cmd, args=None):
         """One command through the page-side host module: {"ok": value} or {"error": text}."""
@@ -246,17 +301,122 @@ def scenario_close(driver, kelpa, home, close_window):
             program.kill()
 
 
-SCENARIOS = {"page": scenario_page, "hidden": scenario_hidden, "close": scenario_close}
+# The fixture home's caches: each folder below AppData/Local with its files and their sizes in MB.
+FIXTURE_CACHES = {
+    "Temp": {"setup.log": 1, "installer.tmp": 1, "build-cache/objects.bin": 1},
+    "npm-cache": {"_cacache/content-v2/sha512/blob": 2},
+    "Google/Chrome/User Data/Default/Cache": {"Cache_Data/data_1": 3, "Cache_Data/data_2": 1},
+}
+
+
+def local_appdata(home):
+    return os.path.join(home, "c", "Users", "ana", "AppData", "Local")
+
+
+def make_fixture_home(home):
+    for folder, files in FIXTURE_CACHES.items():
+        for name, size in files.items():
+            path = os.path.join(local_appdata(home), folder, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(name.encode()[:1] * (size * MB))
+
+
+def scan_from_dashboard(driver, kelpa, home):
+    """Starts the program over the fixture home, scans from the dashboard and waits for the results."""
+    make_fixture_home(home)
+    driver.start(kelpa, ["--automation"])
+    expect_equal(driver.wait_for("return document.querySelector('.scan-hero-title')?.textContent;"),
+                 "Reclaim your disk space", "headline before a scan")
+    # A small home is scanned between two looks; an observer sees the scanning view while it lasts.
+    driver.run("window.shownSteps = [];"
+               " new MutationObserver(() => {"
+               "   const step = document.querySelector('.scanning-layout .scanning-headline')?.textContent;"
+               "   if (step && step !== window.shownSteps.at(-1)) window.shownSteps.push(step);"
+               " }).observe(document, {subtree: true, childList: true, characterData: true});")
+    driver.click("//button[normalize-space()='Start Scan']")
+    headline = driver.wait_for("const text = document.querySelector('.scan-hero-title')?.textContent;"
+                               " return text?.endsWith(' safe to clean') && text;")
+    steps = driver.run("return window.shownSteps;")
+    check(steps, "the scanning view never showed")
+    expect_equal(driver.run("return document.querySelectorAll('.app-notice').length;"), 0, "notices after the scan")
+    return headline
+
+
+def shown_texts(driver, selector):
+    return driver.run("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent);", selector)
+
+
+def scenario_scan(driver, kelpa, home, close_window):
+    expect_equal(scan_from_dashboard(driver, kelpa, home), "9 MB safe to clean", "headline after the scan")
+    expect_equal(shown_texts(driver, ".card-widget .widget-title"), ["System", "Developer & IDEs", "General Apps"],
+                 "cards after the scan")
+    expect_equal(shown_texts(driver, ".card-widget .widget-size"), ["3 MB", "2 MB", "4 MB"], "card sizes")
+    expect_equal(shown_texts(driver, ".header-storage-free"), ["9 MB safe to clean"], "storage bar after the scan")
+    driver.run("document.querySelector('.cards-row').scrollIntoView({block: 'end'});")
+    driver.screenshot("dashboard-after-scan")
+
+
+def fixture_files(home, folder):
+    """The fixture's files below one cache folder, each with its content as the fixture wrote it."""
+    found = {}
+    for root, _, names in os.walk(os.path.join(local_appdata(home), folder)):
+        for name in names:
+            with open(os.path.join(root, name), "rb") as f:
+                found[os.path.relpath(os.path.join(root, name), local_appdata(home))] = f.read()
+    return found
+
+
+def scenario_clean(driver, kelpa, home, close_window):
+    scan_from_dashboard(driver, kelpa, home)
+    chrome = "Google/Chrome/User Data/Default/Cache"
+    chrome_before = fixture_files(home, chrome)
+    driver.click("//button[normalize-space()='Review & Clean']")
+    rows = driver.wait_for("const rows = [...document.querySelectorAll('.list-item-group > .list-item-card"
+                           " .list-item-title')]; return rows.length && rows.map((r) => r.textContent);")
+    expect_equal(rows, ["Google Chrome", "User Temp", "npm Cache"], "rows of the free goal")
+    expect_equal(shown_texts(driver, ".selected-size-value"), ["9 MB"], "selected before keeping")
+
+    driver.click("//button[@aria-label='Always keep Google Chrome']")
+    expect_equal(driver.wait_for("const size = document.querySelector('.selected-size-value').textContent;"
+                                 " return size !== '9 MB' && size;"), "5 MB", "selected after keeping")
+    expect_equal(driver.run("return JSON.parse(localStorage.getItem('kelpaSettings')).keepPaths;"),
+                 driver.run("return [...document.querySelectorAll('.list-item-card .list-item-path')]"
+                            ".filter((p) => p.textContent.includes('Chrome')).map((p) => p.textContent);"),
+                 "Keep List")
+
+    driver.click("//div[contains(@class, 'results-footer')]//button[normalize-space()='Clean 5 MB']")
+    driver.click("//*[@role='dialog']//button[normalize-space()='Clean 5 MB']")
+    expect_equal(driver.wait_for("return document.querySelector('.success-size')?.textContent;"), "5 MB",
+                 "freed in the success view")
+    expect_equal(shown_texts(driver, ".success-title"), ["freed on your PC"], "success title")
+    expect_equal(shown_texts(driver, "[role=dialog] h2"), [], "dialogs over the success view")
+    driver.screenshot("success-after-clean")
+
+    # The caches are gone, down to their folders the scan named; what was kept is byte for byte as it was.
+    expect_equal(fixture_files(home, "Temp"), {}, "user temp after the clean")
+    expect_equal(fixture_files(home, "npm-cache"), {}, "npm cache after the clean")
+    check(os.path.isdir(os.path.join(local_appdata(home), "Temp")), "the Temp folder itself was removed")
+    check(fixture_files(home, chrome) == chrome_before, "the kept Chrome cache changed")
+    trashed = os.path.join(home, "data", "Trash", "files")
+    expect_equal(os.listdir(trashed) if os.path.isdir(trashed) else [], [], "caches in the Recycle Bin")
+    history = driver.run("return JSON.parse(localStorage.getItem('kelpaCleanHistory'));")
+    expect_equal((len(history), history[0]["freedBytes"], history[0]["failed"]), (1, 5 * MB, 0), "history entry")
+
+
+SCENARIOS = {"page": scenario_page, "hidden": scenario_hidden, "close": scenario_close, "scan": scenario_scan,
+             "clean": scenario_clean}
 
 
 def main():
     kelpa, scenario, close_window = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
-    with tempfile.TemporaryDirectory(prefix="kelpa-e2e-") as home:
+    # The page's helper processes may still write their caches while they end.
+    with tempfile.TemporaryDirectory(prefix="kelpa-e2e-", ignore_cleanup_errors=True) as home:
         drive = os.path.join(home, "c")
-        os.makedirs(os.path.join(drive, "Users", "tester"))
+        os.makedirs(os.path.join(drive, "Users", "ana"))
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-                   KELPA_DRIVES=f"C={drive}", USERPROFILE="C:\\Users\\tester")
+                   KELPA_DRIVES=f"C={drive}", USERPROFILE="C:\\Users\\ana")
         os.environ.update(env)  # the second start shares the first one's settings
         install_browser_stand_in(home)
         port = free_port()

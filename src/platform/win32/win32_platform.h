@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/system_clock.h"
 #include "platform/win32/win32_removal.h"
+#include "platform/win32/win32_services.h"
 
 namespace kelpa::platform {
 
@@ -30,7 +31,15 @@ class Win32FileSystem final : public FileSystem {
 class HostPlatform {
  public:
   HostPlatform()
-      : platform_{.env = env_, .fs = fs_, .clock = clock_, .remover = remover_, .recycle_bin = recycle_bin_,
+      : login_item_("Kelpa", Win32LoginItem::own_executable()),
+        platform_{.env = env_,
+                  .fs = fs_,
+                  .clock = clock_,
+                  .volumes = volumes_,
+                  .local_data = local_data_,
+                  .login_item = login_item_,
+                  .remover = remover_,
+                  .recycle_bin = recycle_bin_,
                   .processes = processes_} {}
   Platform& platform() { return platform_; }
 
@@ -38,6 +47,9 @@ class HostPlatform {
   Win32Environment env_;
   Win32FileSystem fs_;
   SystemClock clock_;
+  Win32Volumes volumes_;
+  Win32LocalData local_data_;
+  Win32LoginItem login_item_;
   Win32FileRemover remover_;
   Win32RecycleBin recycle_bin_;
   Win32ProcessRunner processes_;

@@ -1,0 +1,120 @@
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "platform/win32/wide.h"
+#include "platform/win32/win32_removal.h"
+#include "platform/win32/win32_services.h"
+#include "scan/win_path.h"
+
+namespace kelpa::platform {
+namespace {
+
+std::string error_text(DWORD code) { return io_error_from_code(code).description; }
+
+bool is_folder(const std::wstring& wide) {
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The folder and whichever of its parents are missing; the failing call's code, if any.
+std::optional<DWORD> create_folder(const std::string& path) {
+  std::wstring wide = long_path(path);
+  if (CreateDirectoryW(wide.c_str(), nullptr)) return std::nullopt;
+  DWORD code = GetLastError();
+  if (code == ERROR_PATH_NOT_FOUND) {
+    auto up = win_path::parent(path);
+    if (!up || up->size() >= path.size()) return code;
+    if (auto failed = create_folder(std::string(*up))) return failed;
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return std::nullopt;
+    code = GetLastError();
+  }
+  if (code == ERROR_ALREADY_EXISTS && is_folder(wide)) return std::nullopt;
+  return code;
+}
+
+std::optional<std::string> local_app_data() {
+  wchar_t* folder = nullptr;
+  HRESULT hr = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &folder);
+  std::optional<std::string> path;
+  if (SUCCEEDED(hr) && folder) path = narrow(folder);
+  CoTaskMemFree(folder);
+  return path;
+}
+
+bool write_all(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// A fresh file beside `path`; CREATE_NEW makes two writers racing for one name take turns.
+HANDLE create_temp_beside(const std::string& path, std::wstring& temp) {
+  std::string stem = path + "." + std::to_string(GetCurrentProcessId()) + ".";
+  for (unsigned attempt = 0;; ++attempt) {
+    temp = long_path(stem + std::to_string(attempt) + ".tmp");
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> Win32LocalData::folder(std::string_view identifier, std::string& error) const {
+  auto base = local_app_data();
+  if (!base) {
+    error = "unknown path";
+    return std::nullopt;
+  }
+  std::string dir = win_path::join(*base, identifier);
+  if (auto failed = create_folder(dir)) {
+    error = error_text(*failed);
+    return std::nullopt;
+  }
+  return dir;
+}
+
+std::optional<std::string> Win32LocalData::read_file(const std::string& path) const {
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE file =
+      CreateFileW(long_path(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+      CloseHandle(file);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+std::string Win32LocalData::replace_file(const std::string& path, std::string_view bytes) const {
+  std::wstring temp;
+  HANDLE file = create_temp_beside(path, temp);
+  if (file == INVALID_HANDLE_VALUE) return error_text(GetLastError());
+  bool written = write_all(file, bytes) && FlushFileBuffers(file);
+  DWORD code = GetLastError();
+  if (!CloseHandle(file) && written) {
+    written = false;
+    code = GetLastError();
+  }
+  DWORD move = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (written && MoveFileExW(temp.c_str(), long_path(path).c_str(), move)) return {};
+  if (written) code = GetLastError();
+  DeleteFileW(temp.c_str());
+  return error_text(code);
+}
+
+}  // namespace kelpa::platform

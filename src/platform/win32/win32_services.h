@@ -1,0 +1,45 @@
+// Volume queries, the per-user local data folder and start at login through the Win32 calls.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace kelpa::platform {
+
+// GetDiskFreeSpaceExW and GetVolumeInformationW on a root such as "C:\".
+class Win32Volumes final : public Volumes {
+ public:
+  std::optional<DiskSpace> disk_space(std::string_view root) const override;
+  std::optional<std::string> volume_label(std::string_view root) const override;
+};
+
+// The known folder LocalAppData; the replacing write is a temporary file beside the target moved
+// over it with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH. Failures carry the system's
+// message, as io_error_from_code words it.
+class Win32LocalData final : public LocalData {
+ public:
+  std::optional<std::string> folder(std::string_view identifier, std::string& error) const override;
+  std::optional<std::string> read_file(const std::string& path) const override;
+  std::string replace_file(const std::string& path, std::string_view bytes) const override;
+};
+
+// A value under the current user's Run key holding the quoted executable path and " --hidden":
+//   Kelpa = "C:\Program Files\Kelpa\kelpa.exe" --hidden
+class Win32LoginItem final : public LoginItem {
+ public:
+  Win32LoginItem(std::string value_name, std::string executable)
+      : value_name_(std::move(value_name)), executable_(std::move(executable)) {}
+  // This process's own executable, the program the Run value starts.
+  static std::string own_executable();
+  bool is_enabled() const override;
+  std::string enable() override;
+  std::string disable() override;
+
+ private:
+  std::string value_name_;
+  std::string executable_;
+};
+
+}  // namespace kelpa::platform

@@ -1,0 +1,93 @@
+#ifdef _WIN32
+#include "platform/win32/win32_services.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <random>
+
+#include "platform/win32/wide.h"
+
+namespace kelpa::platform {
+namespace {
+
+std::string unique_name(std::string_view stem) { return std::string(stem) + std::to_string(std::random_device()()); }
+
+std::string system_root() {
+  wchar_t drive[8] = {};
+  DWORD length = GetEnvironmentVariableW(L"SystemDrive", drive, 8);
+  return (length > 0 && length < 8 ? narrow(drive) : std::string("C:")) + "\\";
+}
+
+TEST(Win32Volumes, AnswersForTheSystemDriveAndNothingForAMissingFolder) {
+  Win32Volumes volumes;
+  auto space = volumes.disk_space(system_root());
+  ASSERT_TRUE(space);
+  EXPECT_GT(space->total, 0u);
+  EXPECT_LE(space->available, space->total);
+  EXPECT_LE(space->total_free, space->total);
+  EXPECT_TRUE(volumes.volume_label(system_root()));
+  EXPECT_EQ(volumes.disk_space(system_root() + unique_name("kelpa-missing-") + "\\"), std::nullopt);
+}
+
+TEST(Win32LocalData, CreatesTheFolderAndReplacesFilesWhole) {
+  Win32LocalData data;
+  std::string top = unique_name("kelpa-test-");
+  std::string error;
+  auto folder = data.folder(top + "\\nested\\app", error);
+  ASSERT_TRUE(folder) << error;
+  DWORD attributes = GetFileAttributesW(widen(*folder).c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(data.folder(top + "\\nested\\app", error), folder);
+
+  std::string file = *folder + "\\settings.json";
+  EXPECT_EQ(data.read_file(file), std::nullopt);
+  EXPECT_EQ(data.replace_file(file, std::string("{\"a\":1}\0tail", 12)), "");
+  EXPECT_EQ(data.read_file(file), std::string("{\"a\":1}\0tail", 12));
+  EXPECT_EQ(data.replace_file(file, "{}"), "");
+  EXPECT_EQ(data.read_file(file), "{}");
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(widen(*folder))) entries += entry.exists();
+  EXPECT_EQ(entries, 1u) << "no temporary file is left beside the target";
+
+  EXPECT_NE(data.replace_file(*folder + "\\missing\\settings.json", "{}"), "");
+  EXPECT_EQ(data.read_file(*folder), std::nullopt);
+
+  std::error_code ec;
+  std::filesystem::remove_all(std::filesystem::path(widen(*folder)).parent_path().parent_path(), ec);
+}
+
+TEST(Win32LoginItem, EnableAndDisableRoundTripThroughTheRunKey) {
+  std::string name = unique_name("KelpaTest");
+  Win32LoginItem item(name, "C:\\Program Files\\Kelpa\\kelpa.exe");
+  ASSERT_FALSE(item.is_enabled());
+  ASSERT_EQ(item.enable(), "");
+  EXPECT_TRUE(item.is_enabled());
+
+  wchar_t value[512] = {};
+  DWORD size = sizeof value;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", widen(name).c_str(),
+                         RRF_RT_REG_SZ, nullptr, value, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(narrow(value), "\"C:\\Program Files\\Kelpa\\kelpa.exe\" --hidden");
+
+  EXPECT_EQ(item.disable(), "");
+  EXPECT_FALSE(item.is_enabled());
+  EXPECT_EQ(item.disable(), "") << "already off is not a failure";
+}
+
+TEST(Win32LoginItem, StartsThisExecutable) {
+  std::string exe = Win32LoginItem::own_executable();
+  EXPECT_EQ(GetFileAttributesW(widen(exe).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u) << exe;
+  EXPECT_TRUE(exe.ends_with(".exe")) << exe;
+}
+
+}  // namespace
+}  // namespace kelpa::platform
+#else
+#include <gtest/gtest.h>
+
+TEST(Win32Services, OnlyOnWindows) { GTEST_SKIP() << "the Win32 services are built only for Windows"; }
+#endif

@@ -105,6 +105,10 @@ def free_port():
         return s.getsockname()[1]
 
 
+def step(text, started=time.monotonic()):
+    print(f"[{time.monotonic() - started:6.1f} s] {text}", flush=True)
+
+
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
@@ -206,8 +210,10 @@ def scenario_page(driver, kelpa, home, close_window):
 
 def scenario_hidden(driver, kelpa, home, close_window):
     driver.start(kelpa, ["--automation", "--hidden"])
+    step("session started")
     expect_equal(driver.run("return document.visibilityState;"), "hidden", "window with --hidden")
     second = subprocess.run([kelpa, "--hidden"], timeout=60, capture_output=True)
+    step("second start ended")
     expect_equal(second.returncode, 0, "second start's exit code")
     shown = driver.run("""
         return new Promise((resolve) => {
@@ -250,7 +256,8 @@ SCENARIOS = {"page": scenario_page, "hidden": scenario_hidden, "close": scenario
 
 def main():
     kelpa, scenario, close_window = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
-    with tempfile.TemporaryDirectory(prefix="kelpa-e2e-") as home:
+    # WebKit's helper processes may still be writing their caches as the folder goes.
+    with tempfile.TemporaryDirectory(prefix="kelpa-e2e-", ignore_cleanup_errors=True) as home:
         drive = os.path.join(home, "c")
         os.makedirs(os.path.join(drive, "Users", "tester"))
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
@@ -266,9 +273,11 @@ def main():
             driver.wait_ready(time.monotonic() + 20)
             SCENARIOS[scenario](driver, kelpa, home, close_window)
         finally:
+            step("stopping")
             driver.stop()
             server.terminate()
             server.wait(timeout=20)
+            step("stopped")
     print(f"{scenario}: ok")
 
 

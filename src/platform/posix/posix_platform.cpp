@@ -133,10 +133,12 @@ DriveTable drives_from_environment() {
   return DriveTable::parse(text ? text : "");
 }
 
-std::string own_executable() {
+// Start at login launches the desktop program, which sits beside every tool of the build, also when
+// a tool such as kelpa-invoke switches it on.
+std::string desktop_program() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("kelpa") : path.string();
+  return ec ? std::string("kelpa") : (path.parent_path() / "kelpa").string();
 }
 }  // namespace
 
@@ -146,7 +148,7 @@ HostPlatform::HostPlatform()
       fs_(drives_),
       volumes_(drives_),
       local_data_(PosixLocalData::base_from_environment()),
-      login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), own_executable()),
+      login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), desktop_program()),
       platform_{env_, fs_, clock_, volumes_, local_data_, login_item_} {}
 
 }  // namespace kelpa::platform

@@ -161,6 +161,10 @@ def free_port():
         return s.getsockname()[1]
 
 
+def step(text, started=time.monotonic()):
+    print(f"[{time.monotonic() - started:6.1f} s] {text}", flush=True)
+
+
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
@@ -262,8 +266,10 @@ def scenario_page(driver, kelpa, home, close_window):
 
 def scenario_hidden(driver, kelpa, home, close_window):
     driver.start(kelpa, ["--automation", "--hidden"])
+    step("session started")
     expect_equal(driver.run("return document.visibilityState;"), "hidden", "window with --hidden")
     second = subprocess.run([kelpa, "--hidden"], timeout=60, capture_output=True)
+    step("second start ended")
     expect_equal(second.returncode, 0, "second start's exit code")
     shown = driver.run("""
         return new Promise((resolve) => {
@@ -427,9 +433,11 @@ def main():
             driver.wait_ready(time.monotonic() + 20)
             SCENARIOS[scenario](driver, kelpa, home, close_window)
         finally:
+            step("stopping")
             driver.stop()
             server.terminate()
             server.wait(timeout=20)
+            step("stopped")
     print(f"{scenario}: ok")
 
 

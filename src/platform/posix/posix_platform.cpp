@@ -147,10 +147,12 @@ DriveTable drives_from_environment() {
   return DriveTable::parse(text ? text : "");
 }
 
-std::string own_executable() {
+// Start at login launches the desktop program, which sits beside every tool of the build, also when
+// a tool such as kelpa-invoke switches it on.
+std::string desktop_program() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("kelpa") : path.string();
+  return ec ? std::string("kelpa") : (path.parent_path() / "kelpa").string();
 }
 }  // namespace
 
@@ -160,7 +162,7 @@ HostPlatform::HostPlatform()
       fs_(drives_),
       volumes_(drives_),
       local_data_(PosixLocalData::base_from_environment()),
-      login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), own_executable()),
+      login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), desktop_program()),
       remover_(drives_),
       trash_(drives_, FreedesktopTrash::home_trash_from_environment()),
       platform_{env_, fs_, clock_, volumes_, local_data_, login_item_, remover_, trash_, processes_} {}

@@ -156,13 +156,6 @@ class ProcessRunner {
                                            uint64_t timeout_ms) = 0;
 };
 
-// Stand-ins for a bundle built before a host supplied these: every call is refused, nothing is
-// touched.
-FileRemover& refusing_file_remover();
-RecycleBin& refusing_recycle_bin();
-ProcessRunner& refusing_process_runner();
-
-
 // GetDiskFreeSpaceExW's three answers for one volume.
 struct DiskSpace {
   uint64_t available = 0;  // free bytes the calling user may use (quotas apply)
@@ -204,29 +197,14 @@ class LoginItem {
   virtual std::string disable() = 0;
 };
 
-// What a platform without the service answers: nothing is known and nothing can be written.
-class NoVolumes final : public Volumes {
- public:
-  std::optional<DiskSpace> disk_space(std::string_view) const override { return std::nullopt; }
-  std::optional<std::string> volume_label(std::string_view) const override { return std::nullopt; }
-};
-
-class NoLocalData final : public LocalData {
- public:
-  std::optional<std::string> folder(std::string_view, std::string& error) const override {
-    error = "unknown path";
-    return std::nullopt;
-  }
-  std::optional<std::string> read_file(const std::string&) const override { return std::nullopt; }
-  std::string replace_file(const std::string&, std::string_view) const override { return "unknown path"; }
-};
-
-class NoLoginItem final : public LoginItem {
- public:
-  bool is_enabled() const override { return false; }
-  std::string enable() override { return "start at login is not available"; }
-  std::string disable() override { return "start at login is not available"; }
-};
+// Stand-ins for a service the host has not supplied: nothing is known, every call is refused,
+// nothing is touched.
+Volumes& refusing_volumes();
+LocalData& refusing_local_data();
+LoginItem& refusing_login_item();
+FileRemover& refusing_file_remover();
+RecycleBin& refusing_recycle_bin();
+ProcessRunner& refusing_process_runner();
 
 // The bundle the core receives by reference. Members are added as subsystems need them; the
 // later ones default to the stateless "not available" services so a test names only what it uses.
@@ -234,16 +212,12 @@ struct Platform {
   Environment& env;
   FileSystem& fs;
   Clock& clock;
-  Volumes& volumes = no_volumes;
-  LocalData& local_data = no_local_data;
-  LoginItem& login_item = no_login_item;
+  Volumes& volumes = refusing_volumes();
+  LocalData& local_data = refusing_local_data();
+  LoginItem& login_item = refusing_login_item();
   FileRemover& remover = refusing_file_remover();
   RecycleBin& recycle_bin = refusing_recycle_bin();
   ProcessRunner& processes = refusing_process_runner();
-
-  static inline NoVolumes no_volumes;
-  static inline NoLocalData no_local_data;
-  static inline NoLoginItem no_login_item;
 };
 
 }  // namespace kelpa::platform

@@ -36,8 +36,7 @@ struct Fixture {
   ManualClock clock;
   platform::PosixLocalData local_data{dir.str()};
   CountingLoginItem login;
-  platform::NoVolumes volumes;
-  platform::Platform platform{env, fs, clock, volumes, local_data, login};
+  platform::Platform platform{.env = env, .fs = fs, .clock = clock, .local_data = local_data, .login_item = login};
   RecordingSink sink;
   App app{platform, sink};
 

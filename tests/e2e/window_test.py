@@ -25,6 +25,10 @@ SCRIPT_TIMEOUT_S = 100
 ARTIFACTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "test-artifacts")
 MB = 1024 ** 2
 
+class SessionNotStarted(Exception):
+    pass
+
+
 class WebDriver:
     def __init__(self, port):
         self.base = f"http://127.0.0.1:{port}"
@@ -53,7 +57,10 @@ class WebDriver:
         capabilities = {"capabilities": {"alwaysMatch": {
             "webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
         # The sanitized program starts slowly on a busy machine; the session waits for its page.
-        self.session = self.call("POST", "/session", capabilities, timeout=240)["sessionId"]
+        try:
+            self.session = self.call("POST", "/session", capabilities, timeout=120)["sessionId"]
+        except (TimeoutError, urllib.error.URLError) as error:
+            raise SessionNotStarted(str(error)) from None
         # A scan under the sanitizers on a busy machine outlasts the default half minute.
         self.call("POST", f"/session/{self.session}/timeouts", {"script": SCRIPT_TIMEOUT_S * 1000})
 
@@ -427,17 +434,26 @@ def main():
         install_browser_stand_in(home)
         port = free_port()
         log = open(os.path.join(home, "webdriver.log"), "w")
-        server = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env, stdout=log, stderr=log)
-        driver = WebDriver(port)
-        try:
-            driver.wait_ready(time.monotonic() + 20)
-            SCENARIOS[scenario](driver, kelpa, home, close_window)
-        finally:
-            step("stopping")
-            driver.stop()
-            server.terminate()
-            server.wait(timeout=20)
-            step("stopped")
+        for attempt in (1, 2):
+            server = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env, stdout=log, stderr=log)
+            driver = WebDriver(port)
+            try:
+                driver.wait_ready(time.monotonic() + 20)
+                SCENARIOS[scenario](driver, kelpa, home, close_window)
+                break
+            except SessionNotStarted:
+                # Now and then the first session of a run never gets its window handed over; that
+                # is the driver's start-up, not the scenario, so it gets one fresh start.
+                step("session did not start")
+                subprocess.run(["pkill", "-KILL", "-f", f"{kelpa} --automation"], check=False)
+                if attempt == 2:
+                    raise
+            finally:
+                step("stopping")
+                driver.stop()
+                server.terminate()
+                server.wait(timeout=20)
+                step("stopped")
     print(f"{scenario}: ok")
 
 

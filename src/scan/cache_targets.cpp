@@ -6,7 +6,7 @@
 #include "scan/described_item.h"
 #include "scan/orderings.h"
 #include "scan/walkers.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {

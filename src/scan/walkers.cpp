@@ -1,9 +1,9 @@
 #include "scan/walkers.h"
 
-#include "clean/safety.h"
+#include "base/win_path.h"
 #include "platform/utf8.h"
 #include "scan/orderings.h"
-#include "scan/win_path.h"
+#include "scan/size_rules.h"
 
 namespace kelpa {
 namespace {

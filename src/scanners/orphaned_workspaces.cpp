@@ -4,7 +4,7 @@
 #include "scan/described_item.h"
 #include "scan/path_helpers.h"
 #include "scan/walkers.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 #include "scanners/editor_dirs.h"
 #include "scanners/workspace_target.h"
 

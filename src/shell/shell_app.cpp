@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lib/app.h"
-#include "lib/app_identity.h"
+#include "base/app_identity.h"
 #include "lib/app_setup.h"
 #include "lib/command_host.h"
 #include "platform/posix/posix_platform.h"

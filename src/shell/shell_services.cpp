@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "lib/app_identity.h"
+#include "base/app_identity.h"
 #include "lib/command_args.h"
 #include "lib/opener_scope.h"
 

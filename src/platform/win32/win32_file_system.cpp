@@ -6,7 +6,7 @@
 
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa::platform {
 namespace {

@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 
-#include "lib/app.h"
 #include "platform/posix/freedesktop_trash.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/posix_remover.h"
@@ -64,12 +63,10 @@ class CleanFixture {
         real_trash(drives, (root.path() / "data/Trash").string()),
         remover(real_remover),
         bin(real_trash),
-        platform{.env = env, .fs = fs, .clock = clock, .remover = remover, .recycle_bin = bin},
-        app(platform, sink) {
+        platform{.env = env, .fs = fs, .clock = clock, .remover = remover, .recycle_bin = bin} {
     std::filesystem::create_directories(host("Users/ana"));
     std::filesystem::create_directories(root.path() / "d");
     env.set("USERPROFILE", "C:\\Users\\ana");
-    app.prescan = std::make_unique<PrescanState>();
   }
 
   // A host path below drive C:.
@@ -110,7 +107,6 @@ class CleanFixture {
   RefusableBin bin;
   platform::Platform platform;
   RecordingSink sink;
-  App app;
 };
 
 }  // namespace kelpa::testing

@@ -1,5 +1,6 @@
 // The Recycle Bin's size, emptying and scan item, against a bin that answers what the shell would.
 #include "clean/recycle_bin.h"
+#include "scanners/recycle_bin_item.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,8 @@ TEST(EmptyTrash, AnswersTheSizeBeforeEmptyingOrTheFailureWithItsCode) {
     } fs;
     platform::Platform p{.env = env, .fs = fs, .clock = clock, .recycle_bin = bin};
     testing::RecordingSink sink;
-    App app(p, sink);
 
-    auto answer = empty_trash(app);
+    auto answer = empty_trash(bin, sink);
     auto outcome = remove_recycle_bin(bin);
 
     if (c.freed) {
@@ -75,7 +75,7 @@ TEST(EmptyTrash, AnswersTheSizeBeforeEmptyingOrTheFailureWithItsCode) {
       EXPECT_EQ(outcome.bytes, *c.freed);
     } else {
       ASSERT_FALSE(answer.ok());
-      EXPECT_EQ(answer.error(), c.error);
+      EXPECT_EQ(answer.error().text, c.error);
       EXPECT_TRUE(sink.events.empty());
       EXPECT_EQ(outcome.kind, RemovalOutcome::Kind::Failed);
       EXPECT_EQ(outcome.message, c.error);

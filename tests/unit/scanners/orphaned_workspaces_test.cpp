@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "scan/win_path.h"
+#include "base/win_path.h"
 #include "support/fixture_home.h"
 
 namespace kelpa {

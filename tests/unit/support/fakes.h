@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/app.h"
+#include <nlohmann/json.hpp>
+
+#include "base/event_sink.h"
 #include "platform/platform.h"
 
 namespace kelpa::testing {

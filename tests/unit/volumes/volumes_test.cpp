@@ -15,7 +15,6 @@ namespace {
 
 using testing::ManualClock;
 using testing::MapEnvironment;
-using testing::RecordingSink;
 using testing::TempDir;
 
 // Drives, labels and free space as a Windows machine would report them.
@@ -53,8 +52,7 @@ struct Fixture {
   ManualClock clock;
   platform::PosixLocalData local_data{dir.str()};
   platform::Platform platform{env, drives, clock, drives, local_data};
-  RecordingSink sink;
-  App app{platform, sink};
+  VolumeSelection selection;
 
   Fixture() {
     drives.drives["C:\\"] = {platform::DriveType::Fixed, "", platform::DiskSpace{400, 1000, 500}};
@@ -66,20 +64,20 @@ struct Fixture {
 
 TEST(Volumes, DiskStatusCountsUsedFromAllFreeBytes) {
   Fixture f;
-  auto status = get_disk_status(f.app);
+  auto status = get_disk_status(f.platform);
   ASSERT_TRUE(status.ok());
   EXPECT_EQ(to_json(status.value()).dump(), R"({"total":1000,"free":400,"used":500,"percentageUsed":50.0,"purgeable":0})");
   f.env.set("SystemDrive", "E:");
-  EXPECT_EQ(get_disk_status(f.app).error(), "Failed to read disk status");
+  EXPECT_EQ(get_disk_status(f.platform).error().text, "Failed to read disk status");
   f.drives.drives["E:\\"].space = platform::DiskSpace{0, 0, 0};
-  EXPECT_EQ(get_disk_status(f.app).error(), "Failed to read disk status");
+  EXPECT_EQ(get_disk_status(f.platform).error().text, "Failed to read disk status");
 }
 
 TEST(Volumes, ListsTheStartupDiskFirstThenAttachedDrivesWithTheirNames) {
   Fixture f;
-  set_selected_volumes(f.app, {"d:/"});
+  set_selected_volumes(f.platform, f.selection, {"d:/"});
   Json rows = Json::array();
-  for (const auto& v : list_volumes(f.app)) rows.push_back(to_json(v));
+  for (const auto& v : list_volumes(f.platform, f.selection)) rows.push_back(to_json(v));
   EXPECT_EQ(rows.dump(),
             R"j([{"path":"C:\\","name":"Local Disk (C:)","isStartup":true,"isExternal":false,"total":1000,"free":400,"selected":true},)j"
             R"j({"path":"D:\\","name":"Data (D:)","isStartup":false,"isExternal":false,"total":100,"free":10,"selected":true},)j"
@@ -100,11 +98,11 @@ TEST(Volumes, StoresOnlyAttachedDrivesOtherThanTheSystemDriveAsSent) {
   };
   for (const auto& c : cases) {
     Fixture f;
-    EXPECT_EQ(set_selected_volumes(f.app, c.sent), "");
-    EXPECT_EQ(snapshot_volume_selection(f.app), c.kept);
+    EXPECT_EQ(set_selected_volumes(f.platform, f.selection, c.sent), "");
+    EXPECT_EQ(snapshot_volume_selection(f.selection), c.kept);
     std::ifstream in(f.file());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file);
-    EXPECT_EQ(load_volume_selection(f.app), c.kept);
+    EXPECT_EQ(load_volume_selection(f.platform, f.selection), c.kept);
   }
 }
 
@@ -113,16 +111,30 @@ TEST(Volumes, SelectedExtraRootsAreTheAttachedDrivesInLetterOrder) {
   EXPECT_EQ(keep_selected_roots({"D:\\"}, {"D:\\Games"}), std::vector<std::string>{});
 }
 
+TEST(Volumes, SelectedExtraRootsMatchTheSavedSelectionAmongAttachedDrives) {
+  TempDir d, e;
+  auto drives = platform::DriveTable::parse("D=" + d.str() + ";E=" + e.str() + ";F=/nonexistent-kelpa-drive");
+  platform::PosixFileSystem fs(drives);
+  MapEnvironment env;
+  ManualClock clock;
+  platform::Platform p{env, fs, clock};
+  VolumeSelection selection;
+
+  EXPECT_TRUE(selected_extra_roots(p, selection).empty());
+  selection.roots = {"e:/", "F:\\", "D:\\", "G:\\"};
+  EXPECT_EQ(selected_extra_roots(p, selection), (std::vector<std::string>{"D:\\", "E:\\"}));
+}
+
 TEST(Volumes, ABrokenSelectionFileGivesAnEmptySelection) {
   const char* files[] = {R"(["D:\\", 3])", R"({"D:\\": true})", "[\"\xff\"]", "[", R"("D:\\")"};
   for (const char* text : files) {
     Fixture f;
     std::filesystem::create_directories(f.file().parent_path());
     std::ofstream(f.file()) << text;
-    EXPECT_TRUE(load_volume_selection(f.app).empty()) << text;
+    EXPECT_TRUE(load_volume_selection(f.platform, f.selection).empty()) << text;
   }
   Fixture missing;
-  EXPECT_TRUE(load_volume_selection(missing.app).empty());
+  EXPECT_TRUE(load_volume_selection(missing.platform, missing.selection).empty());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-#include "lib/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <set>
 #include <vector>
 
-#include "lib/app_identity.h"
+#include <nlohmann/json.hpp>
+
+#include "base/app_identity.h"
 
 namespace kelpa {
 
@@ -22,7 +24,7 @@ std::optional<std::string> SettingsFile::read(platform::LocalData& data) const {
 
 std::string SettingsFile::save(platform::LocalData& data, uint64_t generation, std::string_view bytes) {
   auto file = path(data);
-  if (!file) return file.error();
+  if (!file) return file.error().text;
   std::lock_guard lock(save_mutex_);
   if (generation < saved_generation_) return {};
   std::string error = data.replace_file(file.value(), bytes);

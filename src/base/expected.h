@@ -32,6 +32,9 @@ class Expected {
   T value_or(T fallback) const { return ok() ? value() : std::move(fallback); }
   const E& error() const { return std::get<1>(data_); }
 
+  // Equal to a value only when it holds that value, never while it holds an error.
+  friend bool operator==(const Expected& held, const T& value) { return held.ok() && held.value() == value; }
+
  private:
   std::variant<T, E> data_;
 };

@@ -54,7 +54,7 @@ void clean_plain_path(Run& run, CleanContext& context, const std::string& path, 
   if (!own) {
     return run.skip(path, friendly_io_error({std::nullopt, platform::IoErrorKind::NotFound, ""}));
   }
-  bool real_folder = own->is_directory() && !own->is_symlink();
+  bool real_folder = own->is_directory() && !own->is_name_surrogate();
   if (real_folder && holds_protected_entry(platform.fs, path)) return run.skip(path, kProtectedSkip);
   uint64_t size = real_folder ? dir_size_on_disk(platform, path, 0) : size_on_disk(platform.fs, path, own->length);
 

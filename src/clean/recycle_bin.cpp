@@ -20,22 +20,23 @@ std::string empty_failure_text(uint32_t hresult) {
 std::optional<std::string> move_to_recycle_bin(platform::RecycleBin& bin, std::string_view path) {
   auto failure = bin.move_to(path);
   if (!failure) return std::nullopt;
-  return "Couldn't move this to the Recycle Bin (" + *failure + "). Nothing was deleted.";
+  return "Couldn't move this to the Recycle Bin (" + failure->description + "). Nothing was deleted.";
 }
 
 uint64_t recycle_bin_size(platform::RecycleBin& bin) {
   auto info = bin.query();
-  return recycle_bin_holds_something(info) ? info.size : 0;
+  return recycle_bin_holds_something(info) ? info->size : 0;
 }
 
 Expected<uint64_t> empty_recycle_bin(platform::RecycleBin& bin) {
   auto info = bin.query();
-  uint64_t size = recycle_bin_holds_something(info) ? info.size : 0;
-  uint32_t result = bin.empty();
-  if (result == platform::kHresultOk) return size;
+  uint64_t size = recycle_bin_holds_something(info) ? info->size : 0;
+  auto failure = bin.empty();
+  if (!failure) return size;
+  uint32_t result = failure->code.value_or(platform::kHresultFail);
   // The shell answers E_UNEXPECTED for a bin that had nothing in it; for a bin that did hold
   // something it is a real failure and must not be reported as bytes freed.
-  bool was_empty = info.hresult == platform::kHresultOk && info.items == 0;
+  bool was_empty = info && info->items == 0;
   if (result == platform::kHresultUnexpected && was_empty) return size;
   return Error{empty_failure_text(result)};
 }

@@ -30,7 +30,7 @@ std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platf
   if (!platform.fs.metadata(location, true)) return result;
   if (context.cancelled()) return result;
   std::vector<platform::DirEntry> entries;
-  if (!platform.fs.list_dir(location, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) {
+  if (platform.fs.list_dir(location, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) {
     return result;
   }
   auto& [total, rows] = result;

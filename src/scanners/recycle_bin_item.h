@@ -14,7 +14,7 @@ namespace kelpa {
 inline constexpr std::string_view kRecycleBinTarget = "recyclebin://all";
 
 // True when the query answered and the bin holds at least one item of at least one byte.
-bool recycle_bin_holds_something(const platform::RecycleBinInfo& info);
+bool recycle_bin_holds_something(const Expected<platform::RecycleBinInfo, platform::IoError>& info);
 
 // The scan's trash category: one "Recycle Bin" item when the bin holds anything, else empty.
 ScanCategory recycle_bin_category(platform::RecycleBin& bin);

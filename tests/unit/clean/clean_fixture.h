@@ -42,12 +42,12 @@ class FaultyRemover final : public platform::FileRemover {
 class RefusableBin final : public platform::RecycleBin {
  public:
   explicit RefusableBin(platform::RecycleBin& real) : real_(real) {}
-  std::optional<std::string> move_to(std::string_view path) override {
-    if (refuse.count(std::string(path))) return std::string("the Recycle Bin refused");
+  std::optional<platform::IoError> move_to(std::string_view path) override {
+    if (refuse.count(std::string(path))) return platform::io_failure("the Recycle Bin refused");
     return real_.move_to(path);
   }
-  platform::RecycleBinInfo query() override { return real_.query(); }
-  uint32_t empty() override { return real_.empty(); }
+  Expected<platform::RecycleBinInfo, platform::IoError> query() override { return real_.query(); }
+  std::optional<platform::IoError> empty() override { return real_.empty(); }
   std::set<std::string> refuse;
 
  private:

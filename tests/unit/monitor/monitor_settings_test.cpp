@@ -19,12 +19,12 @@ using testing::TempDir;
 // Counts what start at login was asked to do.
 class CountingLoginItem final : public platform::LoginItem {
  public:
-  bool is_enabled() const override { return enables > 0; }
-  std::string enable() override {
+  Expected<bool, platform::IoError> is_enabled() const override { return enables > 0; }
+  std::optional<platform::IoError> enable() override {
     ++enables;
-    return {};
+    return std::nullopt;
   }
-  std::string disable() override { return {}; }
+  std::optional<platform::IoError> disable() override { return std::nullopt; }
   int enables = 0;
 };
 

@@ -27,21 +27,23 @@ struct FakeDrive {
 class FakeDrives final : public platform::FileSystem, public platform::Volumes {
  public:
   std::map<std::string, FakeDrive> drives;
-  bool list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return false; }
-  std::optional<platform::FileMeta> metadata(std::string_view, bool) const override { return std::nullopt; }
-  std::optional<uint64_t> compressed_size(std::string_view) const override { return std::nullopt; }
-  std::optional<std::string> read_link(std::string_view) const override { return std::nullopt; }
+  std::optional<platform::IoError> list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return platform::not_available(); }
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override { return platform::not_available(); }
+  Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override { return platform::not_available(); }
+  Expected<std::string, platform::IoError> read_link(std::string_view) const override { return platform::not_available(); }
   platform::DriveType drive_type(std::string_view root) const override {
     auto it = drives.find(std::string(root));
     return it == drives.end() ? platform::DriveType::NoRootDir : it->second.type;
   }
-  std::optional<platform::DiskSpace> disk_space(std::string_view root) const override {
+  Expected<platform::DiskSpace, platform::IoError> disk_space(std::string_view root) const override {
     auto it = drives.find(std::string(root));
-    return it == drives.end() ? std::nullopt : it->second.space;
+    if (it == drives.end() || !it->second.space) return platform::not_available();
+    return *it->second.space;
   }
-  std::optional<std::string> volume_label(std::string_view root) const override {
+  Expected<std::string, platform::IoError> volume_label(std::string_view root) const override {
     auto it = drives.find(std::string(root));
-    return it == drives.end() ? std::nullopt : it->second.label;
+    if (it == drives.end() || !it->second.label) return platform::not_available();
+    return *it->second.label;
   }
 };
 

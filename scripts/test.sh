@@ -3,10 +3,10 @@
 # build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh
 # No folder of src/ may include one above its own layer; the check first proves it can fail.
 python3 scripts/check_layers.py --self-test
 python3 scripts/check_layers.py
-bash scripts/setup.sh
 # Sanitizers catch memory and undefined-behaviour faults while the suites run.
 bash scripts/build.sh build -DKELPA_SANITIZE=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")

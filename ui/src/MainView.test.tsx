@@ -1,7 +1,7 @@
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, test, vi } from "vitest";
-import { MainView } from "./MainView";
+import { renderMain } from "./test/renderMain";
 import { installFakeHost, type FakeHostScript } from "../e2e/support/fakeHost";
 import { busyHome } from "./test/scanFixture";
 
@@ -30,7 +30,7 @@ const heading = () => screen.getByRole("heading", { level: 1 }).textContent;
 describe("the main view", () => {
   test("shows the disk status in the header before any scan", async () => {
     host();
-    render(<MainView />);
+    renderMain();
     await waitFor(() => expect(document.querySelector(".header-storage-free")?.textContent).toBe("40 GB free"));
     expect(document.querySelector(".header-storage-total")?.textContent).toBe("60% of 100 GB");
     expect(screen.getByRole("img", { name: "Disk 60% used" })).toBeInTheDocument();
@@ -39,7 +39,7 @@ describe("the main view", () => {
   test("a disk status that cannot be read leaves zeros", async () => {
     host({}, { get_disk_status: "Failed to read disk status" });
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
-    render(<MainView />);
+    renderMain();
     await waitFor(() => expect(log).toHaveBeenCalledWith("Failed to fetch disk status:", "Failed to read disk status"));
     expect(document.querySelector(".header-storage-labels")?.textContent).toBe("0 B free0% of 0 B");
   });
@@ -54,7 +54,7 @@ describe("the main view", () => {
     host();
     sessionStorage.setItem("activeTab", tab);
     sessionStorage.setItem("resultsTab", group);
-    render(<MainView />);
+    renderMain();
     expect(heading()).toBe(title);
   });
 
@@ -63,7 +63,7 @@ describe("the main view", () => {
     sessionStorage.setItem("activeTab", "results");
     sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
     sessionStorage.setItem("selectedPaths", JSON.stringify(["C:\\Users\\ana\\.gradle\\caches\\modules-2"]));
-    render(<MainView />);
+    renderMain();
     expect(document.querySelector(".selected-size-value")?.textContent).toBe("5.1 GB");
     expect(screen.getAllByRole("listitem")).toHaveLength(6);
   });
@@ -71,7 +71,7 @@ describe("the main view", () => {
   test("a scan with one volume starts at once, follows the events and lands on the dashboard", async () => {
     const fake = host();
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
     expect(heading()).toBe("Scanning");
@@ -95,7 +95,7 @@ describe("the main view", () => {
   test("starting again while a scan runs shows that scan instead of a second one", async () => {
     const fake = host();
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
     await user.click(screen.getByRole("button", { name: "Dashboard" }));
@@ -108,7 +108,7 @@ describe("the main view", () => {
     host();
     sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: /Idle Projects/ }));
     expect(heading()).toBe("Find what is hogging");
     expect(screen.getByRole("button", { name: /Idle Projects/, pressed: true })).toBeInTheDocument();
@@ -119,7 +119,7 @@ describe("the main view", () => {
   test("Start Scan from an empty goal lands in that goal", async () => {
     const fake = host();
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Clean up after apps" }));
     expect(screen.getByText("No scan data yet")).toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
@@ -133,7 +133,7 @@ describe("the main view", () => {
     const fake = host({ list_volumes: [volumeC, volumeE] }, { set_selected_volumes: "Access is denied." });
     vi.spyOn(console, "error").mockImplementation(() => {});
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     const picker = await screen.findByRole("dialog", { name: "Which disks should Kelpa scan?" });
     const [startup, external] = within(picker).getAllByRole("checkbox");
@@ -150,7 +150,7 @@ describe("the main view", () => {
   test("closing the disk picker scans nothing", async () => {
     const fake = host({ list_volumes: [volumeC, volumeE] });
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     await user.click(await screen.findByRole("button", { name: "Close" }));
     expect(screen.queryByRole("dialog")).toBeNull();
@@ -163,7 +163,7 @@ describe("the main view", () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     try {
       const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
-      render(<MainView />);
+      renderMain();
       await user.click(await screen.findByRole("button", { name: "Enable monitoring" }));
       const text =
         "Couldn't change disk monitoring: poisoned lock: another task failed inside. Try again, or restart Kelpa if it keeps failing.";
@@ -186,7 +186,7 @@ describe("the main view", () => {
 
   test("the offer to monitor is not shown while monitoring is on", async () => {
     host({ get_monitor_config: { monitorEnabled: true } });
-    render(<MainView />);
+    renderMain();
     await waitFor(() => expect(window.__fakeHost.calls.some((c) => c.cmd === "get_monitor_config")).toBe(true));
     await act(async () => {});
     expect(screen.queryByText("Kelpa can watch your disk space")).toBeNull();
@@ -194,7 +194,7 @@ describe("the main view", () => {
 
   test("the indexing chip shows while the indexer measures", async () => {
     const fake = host();
-    render(<MainView />);
+    renderMain();
     await waitFor(() => expect(fake.calls.some((c) => c.cmd === "get_prescan_status")).toBe(true));
     await waitFor(() => expect(fake.listenerCount("prescan-progress")).toBeGreaterThan(0));
     act(() => fake.emit("prescan-progress", { path: "C:\\Users\\ana\\src", indexed: 12 }));
@@ -212,7 +212,7 @@ describe("the Keep List", () => {
     sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
     sessionStorage.setItem("selectedPaths", JSON.stringify(["C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log", "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp"]));
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Always keep User Temp" }));
     await user.click(screen.getByRole("button", { name: "Always keep User Temp" }));
     expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual(["C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp"]);
@@ -230,7 +230,7 @@ describe("the Keep List", () => {
     localStorage.setItem("kelpaSettings", JSON.stringify({ keepPaths: ["C:\\Users\\ana\\Games"] }));
     const fake = host();
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
     expect(fake.calls.find((c) => c.cmd === "start_scan")?.args).toMatchObject({ keepPaths: ["C:\\Users\\ana\\Games"] });

@@ -2,11 +2,8 @@ import { formatBytes } from "../lib/format";
 import type { Volume } from "../model/records";
 import { Checkbox } from "./Checkbox";
 import { Modal } from "./Modal";
+import type { DiskPickerState } from "../state/mainState";
 
-export interface DiskPickerState {
-  volumes: Volume[];
-  selected: Set<string>;
-}
 
 interface DiskPickerProps {
   picker: DiskPickerState;

@@ -1,18 +1,11 @@
 // The three kinds of result row: a scan item with its sub-items, a large or old file, a restore point.
-import { formatAge, formatBytes } from "../lib/format";
-import { reclaimLabels } from "../model/groups";
+import type { RowFunctions } from "../model/resultsList";
 import type { SubItem } from "../model/records";
 import type { ResultRow } from "../model/selection";
 import { Checkbox } from "./Checkbox";
-import { Icon, type IconName } from "./icons";
+import type { IconName } from "../model/iconName";
+import { Icon } from "./icons";
 import { SizeCheckButton } from "./SizeCheckButton";
-
-export interface RowFunctions {
-  formatBytes: typeof formatBytes;
-  formatAge: typeof formatAge;
-  reclaimLabels: typeof reclaimLabels;
-  isWindows: boolean;
-}
 
 export interface RowProps<R extends ResultRow = ResultRow> {
   row: R;

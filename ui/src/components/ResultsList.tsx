@@ -2,10 +2,10 @@
 // A long list draws only the rows near the visible part of its scroll area.
 import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import type { GroupKey } from "../model/groups";
-import { listNotes, selectAllPaths, visibleRows } from "../model/resultsList";
+import { listNotes, selectAllPaths, visibleRows, type RowFunctions } from "../model/resultsList";
 import type { FilterChip, ResultRow } from "../model/selection";
 import { itemCountText } from "../model/groups";
-import { ResultRowView, type RowFunctions } from "./ResultRows";
+import { ResultRowView } from "./ResultRows";
 
 export interface ResultsListProps {
   rows: ResultRow[];

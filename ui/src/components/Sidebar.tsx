@@ -7,16 +7,18 @@ interface SidebarProps {
   view: View;
   goal: GoalKey;
   goalSizes: Record<GoalKey, number> | null;
-  showExplorer: boolean;
+  /** Set while a dialog is open: nothing here can be clicked or reached with Tab. */
+  inert: boolean;
   onView: (view: View) => void;
   onGoal: (goal: GoalKey) => void;
-  onExplorer: () => void;
+  /** Absent where the host offers no explorer. */
+  onExplorer?: () => void;
 }
 
-export function Sidebar({ view, goal, goalSizes, showExplorer, onView, onGoal, onExplorer }: SidebarProps) {
+export function Sidebar({ view, goal, goalSizes, inert, onView, onGoal, onExplorer }: SidebarProps) {
   const navClass = (active: boolean) => `nav-item${active ? " active" : ""}`;
   return (
-    <aside className="sidebar">
+    <aside className="sidebar" inert={inert}>
       <div className="brand">
         <span className="brand-icon">
           <Icon name="leaf" size={18} />
@@ -51,7 +53,7 @@ export function Sidebar({ view, goal, goalSizes, showExplorer, onView, onGoal, o
           );
         })}
         <div className="nav-group-label">Tools</div>
-        {showExplorer && (
+        {onExplorer && (
           <button
             type="button"
             className={navClass(view === "explorer")}

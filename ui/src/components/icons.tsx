@@ -1,5 +1,6 @@
 // Outline drawings on a 24-unit square, stroked in the current text colour.
 import type { ReactNode } from "react";
+import type { IconName } from "../model/iconName";
 
 const drawings = {
   trays: <><path d="M4 5h16v4H4z" /><path d="M4 10h16v4H4z" /><path d="M4 15h16v4H4z" /><path d="M8 7h.01M8 12h.01M8 17h.01" /></>,
@@ -29,9 +30,7 @@ const drawings = {
   check: <path d="m5 12 5 5 9-10" />,
   sparkle: <path d="M12 3l1.9 5.6L19.5 10l-5.6 1.9L12 17.5l-1.9-5.6L4.5 10l5.6-1.4z" />,
   leaf: <><path d="M5 19C5 10 11 4 20 4c0 9-6 15-15 15z" /><path d="M5 19 13 11" /></>,
-} satisfies Record<string, ReactNode>;
-
-export type IconName = keyof typeof drawings;
+} satisfies Record<IconName, ReactNode>;
 
 export function Icon({ name, size = 18, className }: { name: IconName; size?: number; className?: string }) {
   return (

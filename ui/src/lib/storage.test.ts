@@ -1,12 +1,13 @@
 import { describe, expect, test } from "vitest";
 import {
-  addCleanHistoryEntry,
   historyEntryOf,
   keepPathsOf,
   mergeScanSettings,
   readCleanHistory,
   readScanSettings,
   readUpdateCheck,
+  withHistoryEntry,
+  writeCleanHistory,
   writeUpdateCheckField,
   type CleanHistoryEntry,
 } from "./storage";
@@ -90,8 +91,9 @@ describe("cleaning history", () => {
   test("a 21st entry drops the oldest, newest first", () => {
     let history: CleanHistoryEntry[] = [];
     for (let i = 0; i < 21; i++) {
-      history = addCleanHistoryEntry(history, historyEntryOf([`p${i}`], [], { success: true }, at)!);
+      history = withHistoryEntry(history, historyEntryOf([`p${i}`], [], { success: true }, at)!);
     }
+    writeCleanHistory(history);
     expect(history).toHaveLength(20);
     expect(history[0].items[0].path).toBe("p20");
     expect(history[19].items[0].path).toBe("p1");

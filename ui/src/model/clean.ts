@@ -1,7 +1,6 @@
 // What a clean of one goal sends, what its confirmation says, and what is left of the results
 // afterwards. Pure functions over the results and the selection.
 import { formatBytes } from "../lib/format";
-import type { CleanAnswer } from "../lib/storage";
 import {
   categoryGroups,
   fileListSources,
@@ -15,8 +14,24 @@ import {
   allSources,
   type GoalKey,
 } from "./groups";
-import type { FileSourceKey, ItemSourceKey, ScanItem, ScanResults, SourceKey } from "./records";
+import type { CleanError, CleanResult, FileSourceKey, ItemSourceKey, ScanItem, ScanResults, SourceKey } from "./records";
 import { goalFigures, restorePointsSuffix } from "./selection";
+
+/** The cleaning view's figures while a clean runs. */
+export interface CleaningState {
+  status: string;
+  path: string;
+  current: number;
+  total: number;
+}
+
+/** What the success view shows of the last clean. */
+export interface CleanOutcome {
+  freed: number;
+  trashed: number;
+  freeBefore: number;
+  errors: CleanError[];
+}
 
 /** Sources of the goal's groups in the goal's order; a group hidden here is never cleaned unseen. */
 export function goalSources(goalKey: GoalKey): SourceKey[] {
@@ -96,6 +111,8 @@ export interface ConfirmRow {
 }
 
 export interface CleanConfirmation {
+  /** The goal whose selection the user confirmed: the clean removes that, whatever is shown later. */
+  goal: GoalKey;
   cachesDeleted: boolean;
   ownFilesToBin: boolean;
   selectedElsewhere: boolean;
@@ -127,6 +144,7 @@ export function cleanConfirmation(goalKey: GoalKey, results: ScanResults, select
   const cleanLabel =
     total > 0 ? `Clean ${formatBytes(total)}` : `Clean ${k} Restore Point${k > 1 ? "s" : ""}`;
   return {
+    goal: goalKey,
     cachesDeleted: sources.some((key) => !isOwnFiles(key) && key !== "snapshots" && selectedIn(key)),
     ownFilesToBin: sources.some((key) => isOwnFiles(key) && selectedIn(key)),
     selectedElsewhere: figures.selectedElsewhere,
@@ -155,7 +173,7 @@ export function trimAfterClean(
   selection: ReadonlySet<string>,
   sentPaths: readonly string[],
   sentSnapshotIds: readonly string[],
-  answer: Pick<CleanAnswer, "errors" | "untouchedPaths">,
+  answer: Pick<CleanResult, "errors" | "untouchedPaths">,
 ): Trimmed {
   const failed = new Set([...(answer.errors ?? []).map((e) => e.path), ...(answer.untouchedPaths ?? [])]);
   const cleaned = new Set([...sentPaths, ...sentSnapshotIds.map(snapshotPath)]);

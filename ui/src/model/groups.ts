@@ -2,7 +2,7 @@
 // functions over them and the results.
 import { formatBytes } from "../lib/format";
 import { isWindows } from "../lib/platform";
-import type { IconName } from "../components/icons";
+import type { IconName } from "./iconName";
 import type {
   FileSourceKey,
   ItemSourceKey,

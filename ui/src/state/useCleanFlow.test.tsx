@@ -1,8 +1,8 @@
 // The clean flow inside the main view, with the scripted host and a clock the test moves.
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { MainView } from "../MainView";
+import { renderMain } from "../test/renderMain";
 import { installFakeHost, type FakeHostScript } from "../../e2e/support/fakeHost";
 import { busyHome, file, scanResults } from "../test/scanFixture";
 import type { ScanResults } from "../model/records";
@@ -26,7 +26,7 @@ function onResults(results: ScanResults, selected: string[], group: string) {
   sessionStorage.setItem("resultsTab", group);
   sessionStorage.setItem("scanResults", JSON.stringify(results));
   sessionStorage.setItem("selectedPaths", JSON.stringify(selected));
-  render(<MainView />);
+  renderMain();
 }
 
 const withSnapshot = () => {

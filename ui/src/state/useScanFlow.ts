@@ -2,8 +2,8 @@
 // its answer are dropped, and the next run waits for a cancelled run's answer before it starts,
 // because the host clears its cancel flag when a scan starts and the old scan would run on.
 import { useCallback, useRef, useState } from "react";
-import { inAppHost, invoke } from "../host/bridge";
-import { runHostScan, type ScanArgs } from "../host/scanTransport";
+import type { ScanArgs } from "../host/commands";
+import { useHost } from "../host/HostContext";
 import type { ScanResults } from "../model/records";
 import { initialScanProgress, withProgress, withStatus } from "../model/scanProgress";
 
@@ -20,6 +20,7 @@ export interface ScanFlowHandlers {
 }
 
 export function useScanFlow(handlers: ScanFlowHandlers) {
+  const host = useHost();
   const [progress, setProgress] = useState(initialScanProgress);
   const current = useRef<ScanRun | null>(null);
   const latest = useRef(handlers);
@@ -38,7 +39,7 @@ export function useScanFlow(handlers: ScanFlowHandlers) {
       await previous?.settled;
       if (!isCurrent()) return;
       try {
-        const results = await runHostScan(args, {
+        const results = await host.scan(args, {
           onStatus: (text) => isCurrent() && setProgress((p) => withStatus(p, text)),
           onProgress: (payload) => isCurrent() && setProgress((p) => withProgress(p, payload)),
         });
@@ -49,13 +50,13 @@ export function useScanFlow(handlers: ScanFlowHandlers) {
         if (current.current === run) current.current = null;
       }
     })();
-  }, []);
+  }, [host]);
 
   const cancelScan = useCallback(() => {
     if (current.current) current.current.cancelled = true;
     latest.current.onCancelled();
-    if (inAppHost()) invoke("cancel_scan").catch((error) => console.error("Cancel scan failed:", error));
-  }, []);
+    host.cancelScan().catch((error: unknown) => console.error("Cancel scan failed:", error));
+  }, [host]);
 
   return { progress, isRunning, runScan, cancelScan };
 }

@@ -3,9 +3,9 @@
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import { mkdir } from "node:fs/promises";
 import { resolve } from "node:path";
-import { openApp, type AppPage } from "./support/browser";
+import { type AppPage } from "./support/browser";
 import { servePage, type PageServer } from "./support/server";
-import { artifacts, GB, hostScript, screenshotBothThemes } from "./support/pageKit";
+import { artifacts, GB, hostScript, openResultsPage, screenshotBothThemes } from "./support/pageKit";
 import type { FakeHostScript } from "./support/fakeHost";
 import { busyHome, item, scanResults, sub } from "../src/test/scanFixture";
 import type { ScanResults } from "../src/model/records";
@@ -38,22 +38,8 @@ afterEach(async () => {
   app = undefined;
 });
 
-/** The page as a reload finds it after a scan: on the results of the group's goal with this selection. */
-async function openResults(script: FakeHostScript, results: ScanResults, selected: string[], group: string): Promise<AppPage> {
-  const opened = await openApp(server.url, script);
-  await opened.page.evaluate(
-    ([r, s, g]) => {
-      sessionStorage.setItem("scanResults", r);
-      sessionStorage.setItem("selectedPaths", s);
-      sessionStorage.setItem("activeTab", "results");
-      sessionStorage.setItem("resultsTab", g);
-    },
-    [JSON.stringify(results), JSON.stringify(selected), group],
-  );
-  await opened.page.reload();
-  await opened.page.locator(".results-layout").waitFor();
-  return opened;
-}
+const openResults = (script: FakeHostScript, results: ScanResults, selected: string[], group: string) =>
+  openResultsPage(server.url, script, results, selected, group);
 
 const storedJson = (a: AppPage, storage: "localStorage" | "sessionStorage", key: string) =>
   a.page.evaluate(([s, k]) => JSON.parse(window[s as "localStorage"].getItem(k) ?? "null"), [storage, key]);

@@ -19,6 +19,7 @@ import { dashboardFigures } from "./model/dashboard";
 import { mainReducer, restoredMainState, type NoticeState } from "./state/mainState";
 import type { View } from "./state/views";
 import { useBackgroundStatus } from "./state/useBackgroundStatus";
+import { useLatest } from "./state/useLatest";
 import { useScanFlow } from "./state/useScanFlow";
 import { useCleanFlow } from "./state/useCleanFlow";
 import { CleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
@@ -47,8 +48,7 @@ export function MainView() {
   const host = useHost();
   const [state, dispatch] = useReducer(mainReducer, undefined, restoredMainState);
   const { view, group, goal, disk, results, selection, settings, history, notice, picker } = state;
-  const latest = useRef(state);
-  latest.current = state;
+  const latest = useLatest(state);
 
   useEffect(() => sessionStorage.setItem(sessionKeys.activeTab, view), [view]);
   useEffect(() => sessionStorage.setItem(sessionKeys.resultsTab, group), [group]);
@@ -111,13 +111,12 @@ export function MainView() {
   });
 
   const runScan = useCallback(() => {
-    const { settings: current } = latest.current;
     scan.runScan({
-      skipNodeModules: current.skipNodeModules !== false,
-      scanSnapshots: current.scanSnapshots === true,
-      keepPaths: keepPathsOf(current),
+      skipNodeModules: settings.skipNodeModules !== false,
+      scanSnapshots: settings.scanSnapshots === true,
+      keepPaths: keepPathsOf(settings),
     });
-  }, [scan]);
+  }, [scan, settings]);
 
   const startScanFlow = useCallback(async () => {
     // One scan at a time: while one runs, starting again shows it instead of racing it.
@@ -134,17 +133,16 @@ export function MainView() {
   }, [scan, host, runScan, setView]);
 
   const startFromPicker = useCallback(async () => {
-    const current = latest.current.picker;
-    if (!current) return;
+    if (!picker) return;
     dispatch({ type: "pickerClosed" });
     try {
-      await host.selectVolumes([...current.selected]);
+      await host.selectVolumes([...picker.selected]);
     } catch (error) {
       console.error("Could not save disk selection:", error);
       showError(`Could not apply the disk selection: ${errorText(error)}`);
     }
     runScan();
-  }, [host, runScan, showError]);
+  }, [picker, host, runScan, showError]);
 
   const answerMonitorOffer = useCallback(() => {
     setFlag(storageKeys.monitorIntroSeen);
@@ -155,11 +153,11 @@ export function MainView() {
 
   const openCard = useCallback(
     (card: CategoryGroup) => {
-      if (!latest.current.results) return void startScanFlow();
+      if (!results) return void startScanFlow();
       const owner = goalOfGroup(card.key);
       if (owner) dispatch({ type: "goalOpened", goal: owner.key, group: card.key });
     },
-    [startScanFlow],
+    [results, startScanFlow],
   );
 
   const cleanFlow = useCleanFlow({
@@ -192,7 +190,7 @@ export function MainView() {
         onGoal={openGoal}
         onExplorer={openExplorer}
       />
-      <main className="main-panel" inert={dialogOpen}>
+      <main className="main-panel" inert={dialogOpen} tabIndex={-1}>
         <Header
           title={title}
           subtitle={subtitle}

@@ -1,7 +1,9 @@
 // What the browser flows share: the usual host answers and screenshots in both themes.
 import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
+import { openApp, windowSize, type AppPage } from "./browser";
 import type { FakeHostScript } from "./fakeHost";
+import type { ScanResults } from "../../src/model/records";
 
 export const artifacts = resolve(process.cwd(), "..", "test-artifacts");
 export const GB = 1024 ** 3;
@@ -29,4 +31,28 @@ export async function screenshotBothThemes(page: Page, name: string) {
     await page.screenshot({ path: join(artifacts, `${name}-${theme}.png`), animations: "disabled" });
   }
   await page.evaluate(() => document.documentElement.setAttribute("data-theme", "dark"));
+}
+
+/** The page as a reload finds it after a scan: on the results of the group's goal with this selection. */
+export async function openResultsPage(
+  url: string,
+  script: FakeHostScript,
+  results: ScanResults,
+  selected: string[],
+  group: string,
+  viewport = windowSize,
+): Promise<AppPage> {
+  const opened = await openApp(url, script, viewport);
+  await opened.page.evaluate(
+    ([r, s, g]) => {
+      sessionStorage.setItem("scanResults", r);
+      sessionStorage.setItem("selectedPaths", s);
+      sessionStorage.setItem("activeTab", "results");
+      sessionStorage.setItem("resultsTab", g);
+    },
+    [JSON.stringify(results), JSON.stringify(selected), group],
+  );
+  await opened.page.reload();
+  await opened.page.locator(".results-layout").waitFor();
+  return opened;
 }

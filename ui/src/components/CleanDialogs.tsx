@@ -47,7 +47,7 @@ export function CleanConfirm({ goalLabel, confirmation, onCancel, onClean }: Cle
         </div>
       </div>
       <div className="clean-confirm-actions">
-        <button type="button" className="btn-done" onClick={onCancel} autoFocus>
+        <button type="button" className="btn-done" onClick={onCancel} data-autofocus>
           Cancel
         </button>
         <button type="button" className="btn-clean" onClick={onClean}>
@@ -83,7 +83,7 @@ export function RunningAppsWarning({ apps, checking, onCancel, onCheckAgain }: R
         ))}
       </div>
       <div className="clean-confirm-actions">
-        <button type="button" className="btn-done" onClick={onCancel}>
+        <button type="button" className="btn-done" onClick={onCancel} data-autofocus>
           Cancel
         </button>
         <button type="button" className="btn-clean" onClick={onCheckAgain} disabled={checking}>

@@ -47,8 +47,11 @@ export function Sidebar({ view, goal, goalSizes, inert, onView, onGoal, onExplor
               <span className="nav-item-icon">
                 <Icon name={g.icon} />
               </span>
-              <span className="nav-item-label">{g.label}</span>
-              {size > 0 && <span className="nav-item-size">{formatBytes(size)}</span>}
+              {/* The size goes under the label: beside it, the sidebar's width would wrap the label. */}
+              <span className="nav-item-text">
+                <span className="nav-item-label">{g.label}</span>
+                {size > 0 && <span className="nav-item-size">{formatBytes(size)}</span>}
+              </span>
             </button>
           );
         })}

@@ -17,6 +17,7 @@ import {
 } from "../model/clean";
 import { fullyTickedDuplicate, type GoalKey } from "../model/groups";
 import type { CleanError, CleanResult, DiskStatus, ScanResults } from "../model/records";
+import { useLatest } from "./useLatest";
 import type { View } from "./views";
 
 /** The cleaning view stays at least this long, so a quick clean is seen to happen. */
@@ -46,8 +47,7 @@ const delay = (ms: number) => new Promise<void>((resolve) => window.setTimeout(r
 
 export function useCleanFlow(handlers: CleanFlowHandlers) {
   const host = useHost();
-  const latest = useRef(handlers);
-  latest.current = handlers;
+  const latest = useLatest(handlers);
   // Fixed when the confirmation opens: a goal chosen meanwhile in the sidebar changes what is
   // shown, never what the confirmed clean removes.
   const confirmedGoal = useRef<GoalKey>("cleanup");
@@ -67,7 +67,7 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
     }
     confirmedGoal.current = goal;
     setConfirmation(cleanConfirmation(goal, results, selection));
-  }, []);
+  }, [latest]);
 
   const clean = useCallback(async () => {
     const h = latest.current;
@@ -143,7 +143,7 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
     await h.refreshDiskStatus();
     h.setView("success");
     if (snapshotFailure) h.showError(snapshotFailure);
-  }, [host]);
+  }, [latest, host]);
 
   const check = useCallback(
     async (whenRunning: (apps: string[]) => void) => {
@@ -162,7 +162,7 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
       }
       whenRunning(apps);
     },
-    [clean, host],
+    [latest, clean, host],
   );
 
   const confirm = useCallback(() => {
@@ -186,7 +186,7 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
     } finally {
       setEmptying(false);
     }
-  }, [host]);
+  }, [latest, host]);
 
   return {
     confirmation,

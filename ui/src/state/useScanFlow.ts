@@ -5,6 +5,7 @@ import { useCallback, useRef, useState } from "react";
 import type { ScanArgs } from "../host/commands";
 import { useHost } from "../host/HostContext";
 import type { ScanResults } from "../model/records";
+import { useLatest } from "./useLatest";
 import { initialScanProgress, withProgress, withStatus } from "../model/scanProgress";
 
 interface ScanRun {
@@ -23,8 +24,7 @@ export function useScanFlow(handlers: ScanFlowHandlers) {
   const host = useHost();
   const [progress, setProgress] = useState(initialScanProgress);
   const current = useRef<ScanRun | null>(null);
-  const latest = useRef(handlers);
-  latest.current = handlers;
+  const latest = useLatest(handlers);
 
   const isRunning = useCallback(() => current.current !== null && !current.current.cancelled, []);
 
@@ -50,13 +50,13 @@ export function useScanFlow(handlers: ScanFlowHandlers) {
         if (current.current === run) current.current = null;
       }
     })();
-  }, [host]);
+  }, [latest, host]);
 
   const cancelScan = useCallback(() => {
     if (current.current) current.current.cancelled = true;
     latest.current.onCancelled();
     host.cancelScan().catch((error: unknown) => console.error("Cancel scan failed:", error));
-  }, [host]);
+  }, [latest, host]);
 
   return { progress, isRunning, runScan, cancelScan };
 }

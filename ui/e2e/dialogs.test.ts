@@ -27,7 +27,10 @@ const holiday = "C:\\Users\\ana\\Videos\\holiday.mkv";
 const focused = (a: AppPage) =>
   a.page.evaluate(() => {
     const el = document.activeElement;
-    return { text: el?.textContent?.trim() || el?.getAttribute("aria-label") || "", inDialog: !!el?.closest("[role=dialog]") };
+    return {
+      text: el?.textContent?.trim() || el?.getAttribute("aria-label") || "",
+      inDialog: !!el?.closest("[role=dialog]"),
+    };
   });
 
 /** Tab and Shift+Tab, each a few times round, never leave the dialog. */
@@ -80,9 +83,9 @@ describe("dialogs hold the focus", () => {
     const picker = page.getByRole("dialog", { name: "Which disks should Kelpa scan?" });
     await picker.waitFor();
     // The startup disk's box is disabled: the first choice to make is the other disk.
-    expect(await page.evaluate(() => (document.activeElement as HTMLInputElement).closest(".volume-row")?.textContent)).toContain(
-      "Data (D:)",
-    );
+    expect(
+      await page.evaluate(() => (document.activeElement as HTMLInputElement).closest(".volume-row")?.textContent),
+    ).toContain("Data (D:)");
     await expectTabStaysInside(app);
     await page.keyboard.press("Escape");
     expect(await picker.count()).toBe(0);
@@ -96,7 +99,10 @@ test("a goal chosen while the clean is prepared does not change what it removes"
   await page.locator(".results-footer .btn-clean").click();
   await page.getByRole("dialog").getByRole("button", { name: "Clean 4.5 GB" }).click();
   await expect.poll(() => app!.pendingCount("check_running_apps")).toBe(1);
-  await page.getByRole("navigation").getByRole("button", { name: /^Find what is hogging/ }).click();
+  await page
+    .getByRole("navigation")
+    .getByRole("button", { name: /^Find what is hogging/ })
+    .click();
   await app.answer("check_running_apps", []);
   await expect.poll(() => app!.pendingCount("clean_files")).toBe(1);
   const sent = (await app.calls()).find((c) => c.cmd === "clean_files")!.args;

@@ -97,7 +97,13 @@ describe.each([
     await page.getByRole("dialog").locator(".btn-clean").click();
     await page.locator(".cleaning-layout").waitFor();
     await look("cleaning");
-    await app.answer("clean_files", { success: true, reclaimedBytes: 5 * 1024 ** 3, trashedBytes: 0, untouchedPaths: [], errors: [] });
+    await app.answer("clean_files", {
+      success: true,
+      reclaimedBytes: 5 * 1024 ** 3,
+      trashedBytes: 0,
+      untouchedPaths: [],
+      errors: [],
+    });
     await page.locator(".success-layout").waitFor();
     await look("success");
 

@@ -7,7 +7,15 @@ import { busyHome } from "./test/scanFixture";
 
 const GB = 1024 ** 3;
 const disk = { total: 100 * GB, free: 40 * GB, used: 60 * GB, percentageUsed: 60, purgeable: 0 };
-const volumeC = { path: "C:\\", name: "Local Disk (C:)", isStartup: true, isExternal: false, total: 100 * GB, free: 40 * GB, selected: true };
+const volumeC = {
+  path: "C:\\",
+  name: "Local Disk (C:)",
+  isStartup: true,
+  isExternal: false,
+  total: 100 * GB,
+  free: 40 * GB,
+  selected: true,
+};
 const volumeE = { path: "E:\\", name: "E:", isStartup: false, isExternal: true, total: 0, free: 0, selected: true };
 
 function host(answers: FakeHostScript["answers"] = {}, failures: Record<string, string> = {}) {
@@ -112,7 +120,9 @@ describe("the main view", () => {
     await user.click(screen.getByRole("button", { name: /Idle Projects/ }));
     expect(heading()).toBe("Find what is hogging");
     expect(screen.getByRole("button", { name: /Idle Projects/, pressed: true })).toBeInTheDocument();
-    expect(screen.getAllByRole("listitem").map((li) => li.querySelector(".list-item-name span")?.textContent)).toEqual(["webshop"]);
+    expect(screen.getAllByRole("listitem").map((li) => li.querySelector(".list-item-name span")?.textContent)).toEqual([
+      "webshop",
+    ]);
     expect(sessionStorage.getItem("resultsTab")).toBe("projects");
   });
 
@@ -198,7 +208,10 @@ describe("the main view", () => {
     await waitFor(() => expect(fake.calls.some((c) => c.cmd === "get_prescan_status")).toBe(true));
     await waitFor(() => expect(fake.listenerCount("prescan-progress")).toBeGreaterThan(0));
     act(() => fake.emit("prescan-progress", { path: "C:\\Users\\ana\\src", indexed: 12 }));
-    expect(screen.getByText("Indexing folders…").parentElement).toHaveAttribute("title", "Measuring C:\\Users\\ana\\src");
+    expect(screen.getByText("Indexing folders…").parentElement).toHaveAttribute(
+      "title",
+      "Measuring C:\\Users\\ana\\src",
+    );
     act(() => fake.emit("prescan-active", false));
     expect(screen.queryByText("Indexing folders…")).toBeNull();
   });
@@ -210,20 +223,32 @@ describe("the Keep List", () => {
     sessionStorage.setItem("activeTab", "results");
     sessionStorage.setItem("resultsTab", "system");
     sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
-    sessionStorage.setItem("selectedPaths", JSON.stringify(["C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log", "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp"]));
+    sessionStorage.setItem(
+      "selectedPaths",
+      JSON.stringify([
+        "C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log",
+        "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp",
+      ]),
+    );
     const user = userEvent.setup();
     renderMain();
     await user.click(screen.getByRole("button", { name: "Always keep User Temp" }));
     await user.click(screen.getByRole("button", { name: "Always keep User Temp" }));
-    expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual(["C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp"]);
-    expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual(["C:\\Users\\ana\\AppData\\Local\\Temp"]);
+    expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual([
+      "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp",
+    ]);
+    expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual([
+      "C:\\Users\\ana\\AppData\\Local\\Temp",
+    ]);
 
     await user.click(screen.getByRole("button", { name: "Settings" }));
     expect(screen.getByTitle("C:\\Users\\ana\\AppData\\Local\\Temp")).toHaveClass("keep-list-path");
     await user.click(screen.getByRole("button", { name: "Stop keeping C:\\Users\\ana\\AppData\\Local\\Temp" }));
     expect(screen.getByText(/^Nothing kept yet\./)).toBeInTheDocument();
     expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual([]);
-    expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual(["C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp"]);
+    expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual([
+      "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp",
+    ]);
   });
 
   test("the next scan carries the Keep List", async () => {
@@ -233,6 +258,8 @@ describe("the Keep List", () => {
     renderMain();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
-    expect(fake.calls.find((c) => c.cmd === "start_scan")?.args).toMatchObject({ keepPaths: ["C:\\Users\\ana\\Games"] });
+    expect(fake.calls.find((c) => c.cmd === "start_scan")?.args).toMatchObject({
+      keepPaths: ["C:\\Users\\ana\\Games"],
+    });
   });
 });

@@ -35,7 +35,6 @@ export interface AppPage {
   close(): Promise<void>;
 }
 
-
 export interface LaunchedPage {
   context: BrowserContext;
   page: Page;
@@ -80,11 +79,13 @@ export async function openApp(url: string, script: FakeHostScript, viewport = wi
   return {
     page,
     calls: () => page.evaluate(() => window.__fakeHost.calls),
-    emit: (event, payload) => page.evaluate(([e, p]) => window.__fakeHost.emit(e as string, p), [event, payload] as const),
+    emit: (event, payload) =>
+      page.evaluate(([e, p]) => window.__fakeHost.emit(e as string, p), [event, payload] as const),
     answer: (cmd, value) => page.evaluate(([c, v]) => window.__fakeHost.answer(c as string, v), [cmd, value] as const),
     fail: (cmd, text) => page.evaluate(([c, t]) => window.__fakeHost.fail(c, t), [cmd, text] as const),
     pendingCount: (cmd) => page.evaluate((c) => window.__fakeHost.pendingCount(c), cmd),
-    setAnswer: (cmd, value) => page.evaluate(([c, v]) => window.__fakeHost.setAnswer(c as string, v), [cmd, value] as const),
+    setAnswer: (cmd, value) =>
+      page.evaluate(([c, v]) => window.__fakeHost.setAnswer(c as string, v), [cmd, value] as const),
     setFailure: (cmd, text) => page.evaluate(([c, t]) => window.__fakeHost.setFailure(c, t), [cmd, text] as const),
     close,
   };

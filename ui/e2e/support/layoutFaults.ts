@@ -31,7 +31,8 @@ export function layoutFaults(): string[] {
     const box = el.getBoundingClientRect();
     return box.width > 0 && box.height > 0 && getComputedStyle(el).visibility !== "hidden";
   };
-  const name = (el: Element) => `${el.tagName.toLowerCase()}.${[...el.classList].join(".")} "${el.textContent?.trim()}"`;
+  const name = (el: Element) =>
+    `${el.tagName.toLowerCase()}.${[...el.classList].join(".")} "${el.textContent?.trim()}"`;
   // Lines are told apart by where their text boxes start; boxes of one line differ by a few pixels
   // at most (a smaller font sits lower on the baseline).
   const lineCount = (el: Element) => {

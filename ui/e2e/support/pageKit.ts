@@ -8,8 +8,24 @@ import type { ScanResults } from "../../src/model/records";
 export const artifacts = resolve(process.cwd(), "..", "test-artifacts");
 export const GB = 1024 ** 3;
 
-export const volumeC = { path: "C:\\", name: "Local Disk (C:)", isStartup: true, isExternal: false, total: 512 * GB, free: 120 * GB, selected: true };
-export const volumeD = { path: "D:\\", name: "Data (D:)", isStartup: false, isExternal: true, total: 1024 * GB, free: 700 * GB, selected: false };
+export const volumeC = {
+  path: "C:\\",
+  name: "Local Disk (C:)",
+  isStartup: true,
+  isExternal: false,
+  total: 512 * GB,
+  free: 120 * GB,
+  selected: true,
+};
+export const volumeD = {
+  path: "D:\\",
+  name: "Data (D:)",
+  isStartup: false,
+  isExternal: true,
+  total: 1024 * GB,
+  free: 700 * GB,
+  selected: false,
+};
 
 export function hostScript(overrides: Partial<FakeHostScript["answers"]> = {}): FakeHostScript {
   return {

@@ -69,8 +69,8 @@ export function RunningAppsWarning({ apps, checking, onCancel, onCheckAgain }: R
   return (
     <Modal title="Close these apps first" className="running-warning" onClose={onCancel}>
       <p className="clean-confirm-note">
-        Cleaning cache files while an app is running can cause errors, or the app may immediately recreate them. Quit the
-        apps below fully (check the system tray for a lingering icon), then check again.
+        Cleaning cache files while an app is running can cause errors, or the app may immediately recreate them. Quit
+        the apps below fully (check the system tray for a lingering icon), then check again.
       </p>
       <div className="clean-confirm-list">
         {apps.map((name) => (

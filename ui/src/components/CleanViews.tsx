@@ -65,7 +65,8 @@ export function SuccessView({ outcome, disk, emptying, onEmptyBin, onDone }: Suc
           <p>
             {freed > 0 ? (
               <>
-                <b>{formatBytes(trashed)}</b> of your own files went to the Recycle Bin, so you can still restore them.{" "}
+                <b>{formatBytes(trashed)}</b> of your own files went to the Recycle Bin, so you can still restore
+                them.{" "}
               </>
             ) : (
               "Your files are in the Recycle Bin, so you can still restore them. "

@@ -4,7 +4,6 @@ import { Checkbox } from "./Checkbox";
 import { Modal } from "./Modal";
 import type { DiskPickerState } from "../state/mainState";
 
-
 interface DiskPickerProps {
   picker: DiskPickerState;
   onToggle: (path: string) => void;

@@ -16,7 +16,17 @@ export interface RowProps<R extends ResultRow = ResultRow> {
   fns: RowFunctions;
 }
 
-export function RowCheckbox({ ticked, onChange, label, partTicked = false }: { ticked: boolean; onChange: () => void; label: string; partTicked?: boolean }) {
+export function RowCheckbox({
+  ticked,
+  onChange,
+  label,
+  partTicked = false,
+}: {
+  ticked: boolean;
+  onChange: () => void;
+  label: string;
+  partTicked?: boolean;
+}) {
   return <Checkbox checked={ticked} partial={partTicked} onChange={onChange} label={label} asLabel />;
 }
 
@@ -32,7 +42,17 @@ export function RowTypeChip({ label }: { label: string }) {
   return <span className="row-type-chip">{label}</span>;
 }
 
-function SubRow({ sub, selected, onToggle, fns }: { sub: SubItem; selected: boolean; onToggle: () => void; fns: RowFunctions }) {
+function SubRow({
+  sub,
+  selected,
+  onToggle,
+  fns,
+}: {
+  sub: SubItem;
+  selected: boolean;
+  onToggle: () => void;
+  fns: RowFunctions;
+}) {
   const badgeClass = sub.confidence === "confirmed" || sub.confidence === "review" ? sub.confidence : "location";
   return (
     <div className="sub-item-row">
@@ -48,7 +68,14 @@ function SubRow({ sub, selected, onToggle, fns }: { sub: SubItem; selected: bool
   );
 }
 
-export function CategoryRow({ row, selectedPaths, onTogglePath, onToggleRows, onKeep, fns }: RowProps<Extract<ResultRow, { kind: "category" }>>) {
+export function CategoryRow({
+  row,
+  selectedPaths,
+  onTogglePath,
+  onToggleRows,
+  onKeep,
+  fns,
+}: RowProps<Extract<ResultRow, { kind: "category" }>>) {
   const { item } = row;
   const picked = row.paths.filter((p) => selectedPaths.has(p)).length;
   const allTicked = row.paths.length > 0 && picked === row.paths.length;

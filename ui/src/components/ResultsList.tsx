@@ -23,7 +23,17 @@ export interface ResultsListProps {
   emptyAction: ReactNode;
 }
 
-function Chip({ chip, active, onToggleFilter, onSelectGroup }: { chip: FilterChip; active: boolean; onToggleFilter: () => void; onSelectGroup: () => void }) {
+function Chip({
+  chip,
+  active,
+  onToggleFilter,
+  onSelectGroup,
+}: {
+  chip: FilterChip;
+  active: boolean;
+  onToggleFilter: () => void;
+  onSelectGroup: () => void;
+}) {
   const mark = <span className={`sidebar-select-state ${chip.selectState}`} aria-hidden="true" />;
   const selectName = `${chip.selectState === "all" ? "Deselect" : "Select"} all ${chip.label}`;
   return (
@@ -36,7 +46,13 @@ function Chip({ chip, active, onToggleFilter, onSelectGroup }: { chip: FilterChi
       }}
     >
       {chip.canSelectAll ? (
-        <button type="button" className="results-chip-select" title={`Select all ${chip.label}`} aria-label={selectName} onClick={onSelectGroup}>
+        <button
+          type="button"
+          className="results-chip-select"
+          title={`Select all ${chip.label}`}
+          aria-label={selectName}
+          onClick={onSelectGroup}
+        >
           {mark}
         </button>
       ) : (
@@ -57,7 +73,9 @@ const rowGapPx = 8;
 
 function estimatedHeight(row: ResultRow): number {
   if (row.kind !== "category") return 66 + rowGapPx;
-  return 70 + (row.item.explanation ? 20 : 0) + (row.item.subItems.length ? 8 + row.item.subItems.length * 34 : 0) + rowGapPx;
+  return (
+    70 + (row.item.explanation ? 20 : 0) + (row.item.subItems.length ? 8 + row.item.subItems.length * 34 : 0) + rowGapPx
+  );
 }
 
 /** Positions change when a clean trims the results; a row keeps its measure by what it shows. */
@@ -153,7 +171,9 @@ export function ResultsList(props: ResultsListProps) {
       onScroll={(event) => {
         const bar = toolbar.current;
         const area = event.currentTarget;
-        setStuck(area.scrollTop > 0 && !!bar && bar.getBoundingClientRect().top <= area.getBoundingClientRect().top + 1);
+        setStuck(
+          area.scrollTop > 0 && !!bar && bar.getBoundingClientRect().top <= area.getBoundingClientRect().top + 1,
+        );
       }}
     >
       <div className="results-filters" role="group" aria-label="Filter by type">

@@ -9,7 +9,10 @@ export const appHost: Host = {
     await call("set_selected_volumes", { paths });
   },
   async scan(args, events) {
-    const stops = await Promise.all([listen("scan-progress", events.onProgress), listen("scan-status", events.onStatus)]);
+    const stops = await Promise.all([
+      listen("scan-progress", events.onProgress),
+      listen("scan-status", events.onStatus),
+    ]);
     try {
       return await call("start_scan", { ...args });
     } finally {

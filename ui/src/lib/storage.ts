@@ -73,11 +73,7 @@ export function readTheme(): string {
 /** Sets the document's theme; "system" follows the system's colour-scheme preference. */
 export function applyTheme(choice: string): void {
   const theme =
-    choice === "system"
-      ? window.matchMedia?.("(prefers-color-scheme: light)").matches
-        ? "light"
-        : "dark"
-      : choice;
+    choice === "system" ? (window.matchMedia?.("(prefers-color-scheme: light)").matches ? "light" : "dark") : choice;
   document.documentElement.setAttribute("data-theme", theme);
 }
 
@@ -92,10 +88,7 @@ export function readUpdateCheck(): UpdateCheckState {
 }
 
 /** Replaces one field and writes the whole object back, read afresh so no writer loses another's field. */
-export function writeUpdateCheckField<K extends keyof UpdateCheckState>(
-  field: K,
-  value: UpdateCheckState[K],
-): void {
+export function writeUpdateCheckField<K extends keyof UpdateCheckState>(field: K, value: UpdateCheckState[K]): void {
   localStorage.setItem(storageKeys.updateCheck, JSON.stringify({ ...readUpdateCheck(), [field]: value }));
 }
 

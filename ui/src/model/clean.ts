@@ -14,7 +14,15 @@ import {
   allSources,
   type GoalKey,
 } from "./groups";
-import type { CleanError, CleanResult, FileSourceKey, ItemSourceKey, ScanItem, ScanResults, SourceKey } from "./records";
+import type {
+  CleanError,
+  CleanResult,
+  FileSourceKey,
+  ItemSourceKey,
+  ScanItem,
+  ScanResults,
+  SourceKey,
+} from "./records";
 import { goalFigures, restorePointsSuffix } from "./selection";
 
 /** The cleaning view's figures while a clean runs. */
@@ -86,7 +94,14 @@ export function cleanPlan(goalKey: GoalKey, results: ScanResults, selection: Rea
 }
 
 /** Sources whose apps may hold their caches open, in the order their names are checked. */
-export const appCacheSources: ItemSourceKey[] = ["ideJunk", "aiAppJunk", "creativeJunk", "appJunk", "aiJunk", "vmImages"];
+export const appCacheSources: ItemSourceKey[] = [
+  "ideJunk",
+  "aiAppJunk",
+  "creativeJunk",
+  "appJunk",
+  "aiJunk",
+  "vmImages",
+];
 
 /** The display names of the goal's app-cache items that have something selected, each once. */
 export function runningAppCandidates(goalKey: GoalKey, results: ScanResults, selection: ReadonlySet<string>): string[] {
@@ -125,7 +140,11 @@ export function restorePointsText(k: number): string {
   return `${k} restore point${k > 1 ? "s" : ""}`;
 }
 
-export function cleanConfirmation(goalKey: GoalKey, results: ScanResults, selection: ReadonlySet<string>): CleanConfirmation {
+export function cleanConfirmation(
+  goalKey: GoalKey,
+  results: ScanResults,
+  selection: ReadonlySet<string>,
+): CleanConfirmation {
   const figures = goalFigures(goalKey, results, selection);
   const k = figures.restorePoints;
   const selectedIn = (key: SourceKey) => sourceSelection(key, results, selection).selected > 0;
@@ -136,13 +155,14 @@ export function cleanConfirmation(goalKey: GoalKey, results: ScanResults, select
       key: group.key,
       label: group.label,
       dot: group.dot,
-      amount: group.key === "snapshots" ? restorePointsText(k) : formatBytes(groupSelection(group.key, results, selection).selected),
+      amount:
+        group.key === "snapshots"
+          ? restorePointsText(k)
+          : formatBytes(groupSelection(group.key, results, selection).selected),
     }));
   const total = figures.selectedTotal;
-  const totalText =
-    total > 0 ? `${formatBytes(total)}${restorePointsSuffix(k)}` : k > 0 ? restorePointsText(k) : "";
-  const cleanLabel =
-    total > 0 ? `Clean ${formatBytes(total)}` : `Clean ${k} Restore Point${k > 1 ? "s" : ""}`;
+  const totalText = total > 0 ? `${formatBytes(total)}${restorePointsSuffix(k)}` : k > 0 ? restorePointsText(k) : "";
+  const cleanLabel = total > 0 ? `Clean ${formatBytes(total)}` : `Clean ${k} Restore Point${k > 1 ? "s" : ""}`;
   return {
     goal: goalKey,
     cachesDeleted: sources.some((key) => !isOwnFiles(key) && key !== "snapshots" && selectedIn(key)),
@@ -191,7 +211,10 @@ export function trimAfterClean(
       if (!list) continue;
       const dropped = list.items.filter((e) => removed(e.path));
       list.items = list.items.filter((e) => !removed(e.path));
-      list.size = minus(list.size, dropped.reduce((sum, e) => sum + e.size, 0));
+      list.size = minus(
+        list.size,
+        dropped.reduce((sum, e) => sum + e.size, 0),
+      );
       continue;
     }
     const category = copy[key as ItemSourceKey];

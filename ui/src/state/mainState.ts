@@ -158,7 +158,9 @@ export function mainReducer(state: MainState, action: MainAction): MainState {
       return { ...state, picker: { volumes: action.volumes, selected: new Set(chosen) } };
     }
     case "pickerVolumeToggled":
-      return state.picker ? { ...state, picker: { ...state.picker, selected: toggled(state.picker.selected, action.path) } } : state;
+      return state.picker
+        ? { ...state, picker: { ...state.picker, selected: toggled(state.picker.selected, action.path) } }
+        : state;
     case "pickerClosed":
       return { ...state, picker: null };
     case "scanStarted":
@@ -184,7 +186,10 @@ export function mainReducer(state: MainState, action: MainAction): MainState {
       return { ...state, settings: { ...state.settings, keepPaths: change.keepPaths }, selection: change.selection };
     }
     case "pathUnkept":
-      return { ...state, settings: { ...state.settings, keepPaths: unkeepPath(keepPathsOf(state.settings), action.path) } };
+      return {
+        ...state,
+        settings: { ...state.settings, keepPaths: unkeepPath(keepPathsOf(state.settings), action.path) },
+      };
     case "queryChanged":
       return { ...state, query: action.query };
     case "filterToggled":

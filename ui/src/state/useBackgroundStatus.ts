@@ -5,7 +5,13 @@ import { errorText, type Unlisten } from "../host/bridge";
 import { useHost } from "../host/HostContext";
 import type { PrescanStatus } from "../model/records";
 
-export const initialIndexing: PrescanStatus = { enabled: true, active: false, indexedDirs: 0, lastRunAt: 0, currentPath: "" };
+export const initialIndexing: PrescanStatus = {
+  enabled: true,
+  active: false,
+  indexedDirs: 0,
+  lastRunAt: 0,
+  currentPath: "",
+};
 
 const statusRereadMs = 60_000;
 
@@ -41,7 +47,11 @@ export function useBackgroundStatus(showError: (text: string) => void) {
     return () => {
       live = false;
       window.clearInterval(timer);
-      for (const stop of stops) stop.then((unlisten) => unlisten(), () => undefined);
+      for (const stop of stops)
+        stop.then(
+          (unlisten) => unlisten(),
+          () => undefined,
+        );
     };
   }, [background]);
 
@@ -52,7 +62,9 @@ export function useBackgroundStatus(showError: (text: string) => void) {
         const config = await background.setMonitoring(on);
         setMonitoringState(config.monitorEnabled);
       } catch (error) {
-        showError(`Couldn't change disk monitoring: ${errorText(error)}. Try again, or restart Kelpa if it keeps failing.`);
+        showError(
+          `Couldn't change disk monitoring: ${errorText(error)}. Try again, or restart Kelpa if it keeps failing.`,
+        );
       }
     },
     [background, showError],

@@ -62,7 +62,9 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
     if (!results) return;
     const duplicate = fullyTickedDuplicate(results, selection);
     if (duplicate) {
-      latest.current.showError(`Keep at least one copy of ${duplicateSetName(duplicate)}. Untick one copy, then clean again.`);
+      latest.current.showError(
+        `Keep at least one copy of ${duplicateSetName(duplicate)}. Untick one copy, then clean again.`,
+      );
       return;
     }
     confirmedGoal.current = goal;
@@ -137,7 +139,10 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
     const now = latest.current.context();
     if (now.results) {
       h.onTrimmed(
-        trimAfterClean(now.results, now.selection, plan.paths, removedSnapshots, { errors, untouchedPaths: answer.untouchedPaths }),
+        trimAfterClean(now.results, now.selection, plan.paths, removedSnapshots, {
+          errors,
+          untouchedPaths: answer.untouchedPaths,
+        }),
       );
     }
     await h.refreshDiskStatus();

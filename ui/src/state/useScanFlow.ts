@@ -28,29 +28,32 @@ export function useScanFlow(handlers: ScanFlowHandlers) {
 
   const isRunning = useCallback(() => current.current !== null && !current.current.cancelled, []);
 
-  const runScan = useCallback((args: ScanArgs) => {
-    const previous = current.current;
-    const run: ScanRun = { cancelled: false, settled: Promise.resolve() };
-    current.current = run;
-    const isCurrent = () => current.current === run && !run.cancelled;
-    setProgress(initialScanProgress);
-    latest.current.onStart();
-    run.settled = (async () => {
-      await previous?.settled;
-      if (!isCurrent()) return;
-      try {
-        const results = await host.scan(args, {
-          onStatus: (text) => isCurrent() && setProgress((p) => withStatus(p, text)),
-          onProgress: (payload) => isCurrent() && setProgress((p) => withProgress(p, payload)),
-        });
-        if (isCurrent()) latest.current.onResults(results);
-      } catch (error) {
-        if (isCurrent()) latest.current.onFailed(error);
-      } finally {
-        if (current.current === run) current.current = null;
-      }
-    })();
-  }, [latest, host]);
+  const runScan = useCallback(
+    (args: ScanArgs) => {
+      const previous = current.current;
+      const run: ScanRun = { cancelled: false, settled: Promise.resolve() };
+      current.current = run;
+      const isCurrent = () => current.current === run && !run.cancelled;
+      setProgress(initialScanProgress);
+      latest.current.onStart();
+      run.settled = (async () => {
+        await previous?.settled;
+        if (!isCurrent()) return;
+        try {
+          const results = await host.scan(args, {
+            onStatus: (text) => isCurrent() && setProgress((p) => withStatus(p, text)),
+            onProgress: (payload) => isCurrent() && setProgress((p) => withProgress(p, payload)),
+          });
+          if (isCurrent()) latest.current.onResults(results);
+        } catch (error) {
+          if (isCurrent()) latest.current.onFailed(error);
+        } finally {
+          if (current.current === run) current.current = null;
+        }
+      })();
+    },
+    [latest, host],
+  );
 
   const cancelScan = useCallback(() => {
     if (current.current) current.current.cancelled = true;

@@ -74,6 +74,11 @@ describe.each([
 
     await nav("Dashboard");
     await look("dashboard");
+    await app.emit("prescan-active", true);
+    await page.locator(".prescan-chip").waitFor();
+    await look("dashboard-indexing");
+    await app.emit("prescan-active", false);
+    await expect.poll(() => page.locator(".prescan-chip").count()).toBe(0);
     await nav("Settings");
     await look("settings");
     await nav("Explore Disk");

@@ -10,6 +10,7 @@
 #include "clean/protected_paths.h"
 #include "clean/recycle_bin.h"
 #include "clean/safety.h"
+#include "clean/session_companions.h"
 #include "clean/special_targets.h"
 #include "scan/keep_list.h"
 #include "scan/path_helpers.h"
@@ -44,7 +45,8 @@ void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
 }
 
 // A file-system path, after the Keep List and the protected names.
-void clean_plain_path(Run& run, CleanContext& context, const std::string& path, bool to_recycle_bin) {
+void clean_plain_path(Run& run, CleanContext& context, const std::string& path, bool to_recycle_bin,
+                      const std::vector<std::string>& keep_paths) {
   const platform::Platform& platform = context.platform;
   if (!is_within_allowed_roots(platform.env, path, context.home, context.roots)) return run.skip(path, kOutsideSkip);
   // Gone since the scan: nothing to do and nothing to say.
@@ -61,6 +63,7 @@ void clean_plain_path(Run& run, CleanContext& context, const std::string& path, 
   if (to_recycle_bin) {
     if (auto failure = move_to_recycle_bin(platform.recycle_bin, path)) return run.fail(path, *failure);
     run.result.trashed_bytes += size;
+    trash_session_companions(platform, path, keep_paths);
     return;
   }
   auto failure = real_folder ? platform.remover.remove_tree(path) : platform.remover.remove_entry(path);
@@ -94,7 +97,7 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
     } else if (const SpecialTarget* target = special_target_for(path)) {
       book(run, path, target->remove(context, path));
     } else {
-      clean_plain_path(run, context, path, trash_set.count(path) > 0);
+      clean_plain_path(run, context, path, trash_set.count(path) > 0, request.keep_paths);
     }
   }
   if (run.failed && handled < paths.size()) {

@@ -94,4 +94,20 @@ Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view progra
   return result;
 }
 
+Expected<std::optional<std::string>, IoError> Win32ProcessRunner::find_program(std::string_view name,
+                                                                          uint64_t timeout_ms) {
+  wchar_t system[MAX_PATH];
+  UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return io_error_from_code(GetLastError());
+  std::string where = narrow(std::wstring_view(system, length)) + "\\where.exe";
+  auto answer = run(where, {std::string(name)}, timeout_ms);
+  if (!answer) return answer.error();
+  if (answer->exit_code != 0) return std::optional<std::string>();
+  // where lists every match, one per line, in the order the search path gives them.
+  std::string_view out = answer->out;
+  std::string first(out.substr(0, out.find_first_of("\r\n")));
+  if (first.empty()) first = std::string(name);
+  return std::optional<std::string>(first);
+}
+
 }  // namespace kelpa::platform

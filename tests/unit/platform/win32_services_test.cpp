@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/win32/wide.h"
+#include "platform/win32/win32_removal.h"
 
 namespace kelpa::platform {
 namespace {
@@ -81,6 +82,14 @@ TEST(Win32LoginItem, StartsThisExecutable) {
   std::string exe = Win32LoginItem::own_executable();
   EXPECT_EQ(GetFileAttributesW(widen(exe).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u) << exe;
   EXPECT_TRUE(exe.ends_with(".exe")) << exe;
+}
+
+// where.exe itself is started from System32 by its full path, and its answer read.
+TEST(Win32ProcessRunner, LooksProgramsUpThroughWhereFromSystem32) {
+  Win32ProcessRunner runner;
+  auto found = runner.find_program("where", 30'000);
+  ASSERT_TRUE(found.ok()) << found.error().description;
+  EXPECT_TRUE(found->has_value());
 }
 
 }  // namespace

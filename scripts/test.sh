@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # Sanitizers catch memory and undefined-behaviour faults while the suites run.
-bash scripts/build.sh build -DKELPA_SANITIZE=ON
+bash scripts/build.sh build -DKELPA_SANITIZE=ON -DKELPA_TEST_SEAMS=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
 bash scripts/test-windows.sh
 bash scripts/test-ui.sh

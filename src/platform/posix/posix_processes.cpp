@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 
@@ -33,6 +34,11 @@ struct Pipe {
   }
 };
 
+bool is_windows_path(std::string_view program) {
+  return program.size() >= 3 && std::isalpha(static_cast<unsigned char>(program[0])) && program[1] == ':' &&
+         (program[2] == '\\' || program[2] == '/');
+}
+
 }  // namespace
 
 std::optional<ProcessOutput> PosixProcessRunner::run(std::string_view program, const std::vector<std::string>& args,
@@ -44,6 +50,17 @@ std::optional<ProcessOutput> PosixProcessRunner::run(std::string_view program, c
     return std::nullopt;
   }
   std::string name(program);
+  bool search = true;
+  if (is_windows_path(program)) {
+    auto host = drives_ ? drives_->to_host(program) : std::nullopt;
+    if (!host) {
+      out.close_both();
+      err.close_both();
+      return std::nullopt;
+    }
+    name = *host;
+    search = false;
+  }
   std::vector<char*> argv;
   argv.push_back(name.data());
   std::vector<std::string> copies(args.begin(), args.end());
@@ -56,7 +73,8 @@ std::optional<ProcessOutput> PosixProcessRunner::run(std::string_view program, c
   posix_spawn_file_actions_adddup2(&actions, out.write, 1);
   posix_spawn_file_actions_adddup2(&actions, err.write, 2);
   pid_t pid = -1;
-  int rc = ::posix_spawnp(&pid, name.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = search ? ::posix_spawnp(&pid, name.c_str(), &actions, nullptr, argv.data(), environ)
+                  : ::posix_spawn(&pid, name.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out.write);
   ::close(err.write);

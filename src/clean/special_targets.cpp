@@ -1,8 +1,9 @@
 #include "clean/special_targets.h"
 
-#include "clean/docker.h"
-#include "clean/ollama_backups.h"
+#include "clean/docker_removal.h"
+#include "clean/ollama_backup_removal.h"
 #include "clean/recycle_bin.h"
+#include "scanners/recycle_bin_item.h"
 
 namespace kelpa {
 namespace {
@@ -16,11 +17,11 @@ RemovalOutcome remove_git_refs(CleanContext&, std::string_view) {
 }
 
 RemovalOutcome delete_ollama_backup(CleanContext& context, std::string_view path) {
-  return remove_ollama_backup(ollama_server(context.app.platform), path.substr(kOllamaBackupPrefix.size()));
+  return remove_ollama_backup(ollama_server(context.platform), path.substr(kOllamaBackupPrefix.size()));
 }
 
 RemovalOutcome prune_docker(CleanContext& context, std::string_view path) {
-  return remove_docker_item(context.app.platform, path);
+  return remove_docker_item(context.platform, path);
 }
 
 RemovalOutcome remove_startup_entry(CleanContext&, std::string_view) {
@@ -28,7 +29,7 @@ RemovalOutcome remove_startup_entry(CleanContext&, std::string_view) {
 }
 
 RemovalOutcome empty_whole_recycle_bin(CleanContext& context, std::string_view) {
-  return remove_recycle_bin(context.app.platform.recycle_bin);
+  return remove_recycle_bin(context.platform.recycle_bin);
 }
 
 constexpr SpecialTarget kSpecialTargets[] = {

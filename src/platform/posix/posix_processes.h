@@ -12,8 +12,8 @@ class PosixProcessRunner final : public ProcessRunner {
  public:
   PosixProcessRunner() = default;
   explicit PosixProcessRunner(const DriveTable& drives) : drives_(&drives) {}
-  std::optional<ProcessOutput> run(std::string_view program, const std::vector<std::string>& args,
-                                   uint64_t timeout_ms) override;
+  Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
+                                       uint64_t timeout_ms) override;
 
  private:
   const DriveTable* drives_ = nullptr;

@@ -1,7 +1,8 @@
 // Docker data: sizes as Docker prints them, the two items from its JSON lines, the prune commands
 // and their reclaimed bytes, all against stand-ins of docker.exe at its fixed path.
 #ifndef _WIN32
-#include "clean/docker.h"
+#include "clean/docker_removal.h"
+#include "scanners/docker_data.h"
 
 #include <gtest/gtest.h>
 

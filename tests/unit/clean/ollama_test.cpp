@@ -6,7 +6,8 @@
 
 #include <chrono>
 
-#include "clean/ollama_backups.h"
+#include "clean/ollama_backup_removal.h"
+#include "scanners/ollama_backups.h"
 #include "clean/tool_fixture.h"
 #include "support/loopback_server.h"
 

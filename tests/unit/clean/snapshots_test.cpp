@@ -1,6 +1,7 @@
 // Volume shadow copies: the id shape that alone reaches vssadmin, the listing's layout, and
 // deletions one by one, against stand-ins of vssadmin in System32 (and, under Wine, its absence).
-#include "clean/snapshots.h"
+#include "clean/snapshot_deletion.h"
+#include "scanners/snapshot_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST(DeleteSnapshots, AnyBadIdStopsEverythingBeforeTheToolRuns) {
   auto result = delete_snapshots(f.platform, {"{22222222-2222-2222-2222-222222222222}",
                                               "{22222222-2222-2222-2222-222222222222} /All"});
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Invalid snapshot id: {22222222-2222-2222-2222-222222222222} /All");
+  EXPECT_EQ(result.error().text, "Invalid snapshot id: {22222222-2222-2222-2222-222222222222} /All");
   EXPECT_FALSE(std::filesystem::exists(f.host(kVssadmin + ".calls")));
 
   auto empty = delete_snapshots(f.platform, {});

@@ -1,11 +1,13 @@
-#include "clean/docker.h"
+#include "scanners/docker_data.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "clean/tool_output.h"
+#include <nlohmann/json.hpp>
+
+#include "base/tool_output.h"
 #include "platform/utf8.h"
 #include "scan/catalog.h"
 
@@ -13,16 +15,14 @@ namespace kelpa {
 namespace {
 
 constexpr uint64_t kQueryTimeoutSeconds = 10;
-constexpr uint64_t kPruneTimeoutSeconds = 600;
-constexpr std::string_view kReclaimedLabel = "Total reclaimed space:";
 
 struct DockerItem {
   std::string_view name;
   std::string_view path;
   Reclaim reclaim;
 };
-constexpr DockerItem kBuildCache{"Docker Build Cache", "docker://builder", Reclaim::Costly};
-constexpr DockerItem kDanglingImages{"Unused Docker Images", "docker://dangling-images", Reclaim::Free};
+constexpr DockerItem kBuildCache{"Docker Build Cache", kDockerBuildCachePath, Reclaim::Costly};
+constexpr DockerItem kDanglingImages{"Unused Docker Images", kDockerImagesPath, Reclaim::Free};
 
 // The whole text must be a decimal number; strtod alone would also take hex, "inf" and "nan".
 std::optional<double> parse_decimal(std::string_view text) {
@@ -58,7 +58,7 @@ void for_each_json_object(std::string_view output, Visit visit) {
   }
 }
 
-uint64_t dangling_images_size(platform::Platform& platform) {
+uint64_t dangling_images_size(const platform::Platform& platform) {
   auto output = run_docker(platform, {"images", "--filter", "dangling=true", "--format", "{{json .}}"},
                            kQueryTimeoutSeconds);
   uint64_t total = 0;
@@ -111,7 +111,7 @@ uint64_t parse_docker_size(std::string_view text) {
   return static_cast<uint64_t>(product);
 }
 
-std::optional<std::string> run_docker(platform::Platform& platform, const std::vector<std::string>& args,
+std::optional<std::string> run_docker(const platform::Platform& platform, const std::vector<std::string>& args,
                                       uint64_t timeout_seconds) {
   if (!platform.fs.metadata(kDockerProgram, true)) return std::nullopt;
   auto run = platform.processes.run(kDockerProgram, args, timeout_seconds * 1000);
@@ -119,7 +119,7 @@ std::optional<std::string> run_docker(platform::Platform& platform, const std::v
   return std::move(run->out);
 }
 
-ScanCategory scan_docker(platform::Platform& platform) {
+ScanCategory scan_docker(const platform::Platform& platform) {
   ScanCategory category;
   auto disk_usage = run_docker(platform, {"system", "df", "--format", "{{json .}}"}, kQueryTimeoutSeconds);
   if (!disk_usage) return category;
@@ -131,25 +131,6 @@ ScanCategory scan_docker(platform::Platform& platform) {
     category.size += size;
   }
   return category;
-}
-
-RemovalOutcome remove_docker_item(platform::Platform& platform, std::string_view path) {
-  std::vector<std::string> prune;
-  if (path == kDanglingImages.path) {
-    prune = {"image", "prune", "-f"};
-  } else if (path == kBuildCache.path) {
-    prune = {"builder", "prune", "-f"};
-  } else {
-    return RemovalOutcome::failed("Unrecognised Docker item.");
-  }
-  auto output = run_docker(platform, prune, kPruneTimeoutSeconds);
-  if (!output) return RemovalOutcome::failed("Docker didn't respond. Start Docker Desktop, then clean again.");
-  for (auto line : output_lines(*output)) {
-    if (line.starts_with(kReclaimedLabel)) {
-      return RemovalOutcome::freed(parse_docker_size(line.substr(kReclaimedLabel.size())));
-    }
-  }
-  return RemovalOutcome::freed(0);
 }
 
 }  // namespace kelpa

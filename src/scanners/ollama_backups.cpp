@@ -1,18 +1,19 @@
-#include "clean/ollama_backups.h"
+#include "scanners/ollama_backups.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "clean/tool_output.h"
+#include <nlohmann/json.hpp>
+
+#include "base/tool_output.h"
 #include "scan/catalog.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {
 
 constexpr uint64_t kListTimeoutSeconds = 3;
 constexpr uint64_t kShowTimeoutSeconds = 5;
-constexpr uint64_t kDeleteTimeoutSeconds = 60;
 // Manifests are a few kilobytes; a digest that names a model's weights is not read into memory.
 constexpr uint64_t kMaxManifestBytes = 4 * 1024 * 1024;
 constexpr std::string_view kItemName = "Ollama Backup Copies";
@@ -152,7 +153,7 @@ std::vector<SubItem> ollama_backup_sub_items(const std::vector<OllamaBackupCopy>
   return items;
 }
 
-std::optional<ScanItem> scan_ollama_backups(platform::Platform& platform, const OllamaServer& server,
+std::optional<ScanItem> scan_ollama_backups(const platform::Platform& platform, const OllamaServer& server,
                                             const std::string& home) {
   auto tags = request_json(server, "GET", "/api/tags", std::nullopt, kListTimeoutSeconds);
   if (!tags) return std::nullopt;
@@ -179,16 +180,6 @@ std::optional<ScanItem> scan_ollama_backups(platform::Platform& platform, const 
   if (auto text = item_description(kItemName)) item.explanation = std::string(*text);
   item.reclaim = Reclaim::Free;
   return item;
-}
-
-RemovalOutcome remove_ollama_backup(const OllamaServer& server, std::string_view digest) {
-  if (!is_ollama_digest(digest)) return RemovalOutcome::failed("Unrecognised Ollama backup copy.");
-  auto reply = ollama_request(server, "DELETE", "/api/delete", Json{{"model", std::string(digest)}},
-                              kDeleteTimeoutSeconds);
-  if (!reply) return RemovalOutcome::failed("Ollama isn't running. Start Ollama, then clean again.");
-  if (reply->status == 200) return RemovalOutcome::freed(0);
-  return RemovalOutcome::failed("Ollama refused to remove the backup (" + std::to_string(reply->status) +
-                                "): " + std::string(trim_space(reply->body)));
 }
 
 }  // namespace kelpa

@@ -1,4 +1,4 @@
-#include "clean/tool_output.h"
+#include "base/tool_output.h"
 
 namespace kelpa {
 

@@ -22,7 +22,7 @@ struct OllamaServer {
   platform::Loopback& loopback;
   uint16_t port = kOllamaPort;
 };
-OllamaServer ollama_server(platform::Platform& platform);
+OllamaServer ollama_server(const platform::Platform& platform);
 
 struct OllamaReply {
   uint16_t status = 0;

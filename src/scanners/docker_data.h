@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "clean/clean_result.h"
 #include "platform/platform.h"
 #include "scan/records.h"
 
@@ -19,18 +18,18 @@ namespace kelpa {
 
 inline constexpr std::string_view kDockerProgram = "C:\\Program Files\\Docker\\Docker\\resources\\bin\\docker.exe";
 
+inline constexpr std::string_view kDockerBuildCachePath = "docker://builder";
+inline constexpr std::string_view kDockerImagesPath = "docker://dangling-images";
+
 uint64_t parse_docker_size(std::string_view text);
 
 // docker.exe's standard output when it ends by itself with exit code 0 within the time-out and
 // prints valid UTF-8; nullopt for every other way a run can go (absent, no start, non-zero exit,
 // killed at the time-out).
-std::optional<std::string> run_docker(platform::Platform& platform, const std::vector<std::string>& args,
+std::optional<std::string> run_docker(const platform::Platform& platform, const std::vector<std::string>& args,
                                       uint64_t timeout_seconds);
 
-ScanCategory scan_docker(platform::Platform& platform);
+ScanCategory scan_docker(const platform::Platform& platform);
 
-// The remover of "docker://builder" and "docker://dangling-images"; any other "docker://" path is
-// refused without starting anything.
-RemovalOutcome remove_docker_item(platform::Platform& platform, std::string_view path);
 
 }  // namespace kelpa

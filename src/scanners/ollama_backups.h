@@ -13,8 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "clean/clean_result.h"
-#include "clean/ollama_request.h"
+#include "scanners/ollama_request.h"
 #include "platform/platform.h"
 #include "scan/records.h"
 
@@ -51,10 +50,7 @@ uint64_t sum_unseen_sizes(const OllamaLayers& layers, const std::set<std::string
 
 std::vector<SubItem> ollama_backup_sub_items(const std::vector<OllamaBackupCopy>& copies);
 
-std::optional<ScanItem> scan_ollama_backups(platform::Platform& platform, const OllamaServer& server,
+std::optional<ScanItem> scan_ollama_backups(const platform::Platform& platform, const OllamaServer& server,
                                             const std::string& home);
-
-// `digest` is the text after "ollama://backup/".
-RemovalOutcome remove_ollama_backup(const OllamaServer& server, std::string_view digest);
 
 }  // namespace kelpa

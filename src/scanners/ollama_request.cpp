@@ -1,7 +1,9 @@
-#include "clean/ollama_request.h"
+#include "scanners/ollama_request.h"
 
 #include <cctype>
 #include <charconv>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/utf8.h"
 
@@ -29,7 +31,7 @@ std::optional<uint16_t> parse_status(std::string_view head) {
 
 }  // namespace
 
-OllamaServer ollama_server(platform::Platform& platform) {
+OllamaServer ollama_server(const platform::Platform& platform) {
   OllamaServer server{platform.loopback};
 #ifdef KELPA_TEST_SEAMS
   if (auto text = platform.env.var("KELPA_TEST_OLLAMA_PORT")) {

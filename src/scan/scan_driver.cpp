@@ -20,6 +20,8 @@ Expected<ScanResults> start_scan(App& app, const ScanOptions& options) {
     if (snapshots_step && !options.scan_snapshots) break;
     app.events.emit("scan-status", Json(kScanSteps[i].status));
     if (kScanSteps[i].run) kScanSteps[i].run(state);
+    // The throttle may have held back the step's last figures; the view then shows its true total.
+    progress.settle();
   }
 
   if (app.scan_control.cancel.load()) return Error{"cancelled"};

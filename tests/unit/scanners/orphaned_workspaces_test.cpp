@@ -27,25 +27,12 @@ void storage_entry(FixtureHome& home, const std::string& editor_storage, const s
 
 // Answers as Windows would in a working folder that lacks every relative path; the POSIX layer
 // itself cannot place a relative Windows path anywhere.
-class RelativePathsMissing final : public platform::FileSystem {
+class RelativePathsMissing final : public testing::ForwardingFileSystem {
  public:
-  explicit RelativePathsMissing(const platform::FileSystem& real) : real_(real) {}
-  bool list_dir(std::string_view p, const std::function<void(const platform::DirEntry&)>& v) const override {
-    return real_.list_dir(p, v);
-  }
-  std::optional<platform::FileMeta> metadata(std::string_view p, bool follow) const override {
-    return real_.metadata(p, follow);
-  }
-  std::optional<uint64_t> compressed_size(std::string_view p) const override { return real_.compressed_size(p); }
-  std::optional<std::string> read_link(std::string_view p) const override { return real_.read_link(p); }
-  std::optional<std::string> read_file(std::string_view p) const override { return real_.read_file(p); }
+  using ForwardingFileSystem::ForwardingFileSystem;
   std::optional<bool> path_exists(std::string_view p) const override {
     return win_path::parse_prefix(p) ? real_.path_exists(p) : false;
   }
-  platform::DriveType drive_type(std::string_view root) const override { return real_.drive_type(root); }
-
- private:
-  const platform::FileSystem& real_;
 };
 
 std::vector<std::string> sorted_names(const ScanItem& item) {

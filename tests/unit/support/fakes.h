@@ -43,6 +43,26 @@ class NoFiles final : public platform::FileSystem {
   platform::DriveType drive_type(std::string_view) const override { return platform::DriveType::NoRootDir; }
 };
 
+// The real file system with the calls a test overrides changed: every other call goes through.
+class ForwardingFileSystem : public platform::FileSystem {
+ public:
+  explicit ForwardingFileSystem(const platform::FileSystem& real) : real_(real) {}
+  bool list_dir(std::string_view p, const std::function<void(const platform::DirEntry&)>& v) const override {
+    return real_.list_dir(p, v);
+  }
+  std::optional<platform::FileMeta> metadata(std::string_view p, bool follow) const override {
+    return real_.metadata(p, follow);
+  }
+  std::optional<uint64_t> compressed_size(std::string_view p) const override { return real_.compressed_size(p); }
+  std::optional<std::string> read_link(std::string_view p) const override { return real_.read_link(p); }
+  std::optional<std::string> read_file(std::string_view p) const override { return real_.read_file(p); }
+  std::optional<bool> path_exists(std::string_view p) const override { return real_.path_exists(p); }
+  platform::DriveType drive_type(std::string_view root) const override { return real_.drive_type(root); }
+
+ protected:
+  const platform::FileSystem& real_;
+};
+
 class ManualClock final : public platform::Clock {
  public:
   uint64_t wall_seconds() const override { return wall; }

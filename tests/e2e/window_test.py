@@ -181,6 +181,14 @@ def expect_equal(actual, expected, what):
     check(actual == expected, f"{what}: expected {expected!r}, got {actual!r}")
 
 
+def window_icon_size():
+    """The size of the icon the program gave its window, as a window manager reads it."""
+    shown = subprocess.run(["xprop", "-name", "Kelpa", "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"],
+                           capture_output=True, text=True, timeout=20).stdout
+    values = shown.partition("=")[2].split(",")
+    return tuple(int(v) for v in values[:2]) if len(values) > 2 else shown.strip()
+
+
 def scenario_page(driver, kelpa, home, close_window):
     driver.start(kelpa, ["--automation"])
     page = driver.run("return {href: location.href, root: !!document.getElementById('root'),"
@@ -198,6 +206,17 @@ def scenario_page(driver, kelpa, home, close_window):
     inline = driver.run("const s = document.createElement('script'); s.textContent = 'window.__inlineRan = true';"
                         " document.head.appendChild(s); return window.__inlineRan === true;")
     expect_equal(inline, False, "inline script under the policy")
+
+    # The page's icons come from the program's own table; a file the table lacks is a plain 404.
+    icons = driver.run("return Promise.all([...document.querySelectorAll('link[rel~=icon], link[rel=apple-touch-icon]')]"
+                       ".map((link) => fetch(link.href).then((r) =>"
+                       " [new URL(link.href).pathname, r.status, r.headers.get('content-type')])));")
+    expect_equal(sorted(icons), [["/apple-touch-icon.png", 200, "image/png"], ["/favicon-16x16.png", 200, "image/png"],
+                                 ["/favicon-32x32.png", 200, "image/png"], ["/favicon.ico", 200, "image/x-icon"]],
+                 "the page's icons")
+    expect_equal(driver.run("return fetch('/no-such-file.png').then((r) => r.status, (e) => String(e));"), 404,
+                 "a file the table lacks")
+    expect_equal(window_icon_size(), (32, 32), "the window's icon")
 
     cases = [
         ("has_full_disk_access", {}, {"ok": True}),

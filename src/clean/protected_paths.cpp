@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "clean/keep_list.h"
 #include "scan/folder_walk.h"
+#include "scan/keep_list.h"
 
 namespace kelpa {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app.h"
+#include "base/event_sink.h"
+#include "platform/platform.h"
 
 namespace kelpa {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "scanners/scan_steps.h"
 #include "support/fakes.h"
 #include "support/fixture_home.h"
 
@@ -41,38 +42,34 @@ TEST(ScanDriver, ACancelMidScanStillRunsEveryStepThenAnswersCancelled) {
   Fixture f;
   std::atomic<bool>* flag = nullptr;
   CancelAt sink("Scanning Developer Junk...", flag);
-  App app(f.platform, sink);
-  flag = &app.scan_control.cancel;
-  app.prescan = std::make_unique<PrescanState>();
+  ScanControl control;
+  flag = &control.cancel;
 
-  auto result = start_scan(app, {});
+  auto result = start_scan(f.platform, sink, control, {}, kScanSteps);
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "cancelled");
+  EXPECT_EQ(result.error().text, "cancelled");
   EXPECT_EQ(sink.statuses.size(), 23u);
-  EXPECT_FALSE(app.prescan->paused.load());
 }
 
-TEST(ScanDriver, NoHomeLeavesTheCancelFlagAndClearsPaused) {
+TEST(ScanDriver, NoHomeLeavesTheCancelFlag) {
   Fixture f;
   f.env.unset("USERPROFILE");
   RecordingSink sink;
-  App app(f.platform, sink);
-  app.prescan = std::make_unique<PrescanState>();
-  app.scan_control.cancel.store(true);
+  ScanControl control;
+  control.cancel.store(true);
 
-  auto result = start_scan(app, {});
-  EXPECT_EQ(result.error(), "Could not find USERPROFILE directory");
-  EXPECT_TRUE(app.scan_control.cancel.load());
-  EXPECT_FALSE(app.prescan->paused.load());
+  auto result = start_scan(f.platform, sink, control, {}, kScanSteps);
+  EXPECT_EQ(result.error().text, "Could not find USERPROFILE directory");
+  EXPECT_TRUE(control.cancel.load());
   EXPECT_TRUE(sink.events.empty());
 }
 
 TEST(ScanDriver, AnEarlierCancelIsClearedByANewScan) {
   Fixture f;
   RecordingSink sink;
-  App app(f.platform, sink);
-  app.scan_control.cancel.store(true);
-  auto result = start_scan(app, {false, true, {}});
+  ScanControl control;
+  control.cancel.store(true);
+  auto result = start_scan(f.platform, sink, control, {false, true, {}}, kScanSteps);
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(sink.payloads("scan-status").size(), 24u);
 }
@@ -84,9 +81,9 @@ TEST(ScanDriver, EachStepEndsWithItsTrueByteTotal) {
   f.env.set("WINDIR", f.win("Windows"));
   f.file("Users/ana/AppData/Local/Temp/setup.log", 5000);
   f.file("Users/ana/AppData/Local/Temp/cache/objects.bin", 70000);
-  App app(f.platform, f.sink);
+  ScanControl control;
 
-  auto result = start_scan(app, {});
+  auto result = start_scan(f.platform, f.sink, control, {}, kScanSteps);
 
   ASSERT_TRUE(result.ok());
   uint64_t measured = result.value().system_junk.size;

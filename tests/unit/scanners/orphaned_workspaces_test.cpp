@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "scan/win_path.h"
+#include "base/win_path.h"
 #include "support/fixture_home.h"
 
 namespace kelpa {
@@ -30,8 +30,9 @@ void storage_entry(FixtureHome& home, const std::string& editor_storage, const s
 class RelativePathsMissing final : public testing::ForwardingFileSystem {
  public:
   using ForwardingFileSystem::ForwardingFileSystem;
-  std::optional<bool> path_exists(std::string_view p) const override {
-    return win_path::parse_prefix(p) ? real_.path_exists(p) : false;
+  Expected<bool, platform::IoError> path_exists(std::string_view p) const override {
+    if (!win_path::parse_prefix(p)) return false;
+    return real_.path_exists(p);
   }
 };
 

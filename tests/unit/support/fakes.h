@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/app.h"
+#include <nlohmann/json.hpp>
+
+#include "base/event_sink.h"
 #include "platform/platform.h"
 
 namespace kelpa::testing {
@@ -36,10 +38,10 @@ class MapEnvironment final : public platform::Environment {
 // A machine with no files and no drives.
 class NoFiles final : public platform::FileSystem {
  public:
-  bool list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return false; }
-  std::optional<platform::FileMeta> metadata(std::string_view, bool) const override { return std::nullopt; }
-  std::optional<uint64_t> compressed_size(std::string_view) const override { return std::nullopt; }
-  std::optional<std::string> read_link(std::string_view) const override { return std::nullopt; }
+  std::optional<platform::IoError> list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return platform::not_available(); }
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override { return platform::not_available(); }
+  Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override { return platform::not_available(); }
+  Expected<std::string, platform::IoError> read_link(std::string_view) const override { return platform::not_available(); }
   platform::DriveType drive_type(std::string_view) const override { return platform::DriveType::NoRootDir; }
 };
 
@@ -47,16 +49,19 @@ class NoFiles final : public platform::FileSystem {
 class ForwardingFileSystem : public platform::FileSystem {
  public:
   explicit ForwardingFileSystem(const platform::FileSystem& real) : real_(real) {}
-  bool list_dir(std::string_view p, const std::function<void(const platform::DirEntry&)>& v) const override {
+  std::optional<platform::IoError> list_dir(std::string_view p,
+                                            const std::function<void(const platform::DirEntry&)>& v) const override {
     return real_.list_dir(p, v);
   }
-  std::optional<platform::FileMeta> metadata(std::string_view p, bool follow) const override {
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view p, bool follow) const override {
     return real_.metadata(p, follow);
   }
-  std::optional<uint64_t> compressed_size(std::string_view p) const override { return real_.compressed_size(p); }
-  std::optional<std::string> read_link(std::string_view p) const override { return real_.read_link(p); }
-  std::optional<std::string> read_file(std::string_view p) const override { return real_.read_file(p); }
-  std::optional<bool> path_exists(std::string_view p) const override { return real_.path_exists(p); }
+  Expected<uint64_t, platform::IoError> compressed_size(std::string_view p) const override {
+    return real_.compressed_size(p);
+  }
+  Expected<std::string, platform::IoError> read_link(std::string_view p) const override { return real_.read_link(p); }
+  Expected<std::string, platform::IoError> read_file(std::string_view p) const override { return real_.read_file(p); }
+  Expected<bool, platform::IoError> path_exists(std::string_view p) const override { return real_.path_exists(p); }
   platform::DriveType drive_type(std::string_view root) const override { return real_.drive_type(root); }
 
  protected:

@@ -14,7 +14,6 @@
 #include "scan/keep_list.h"
 #include "scan/path_helpers.h"
 #include "scan/size_rules.h"
-#include "scan/walkers.h"
 
 namespace kelpa {
 namespace {
@@ -55,8 +54,14 @@ void clean_plain_path(Run& run, CleanContext& context, const std::string& path, 
     return run.skip(path, friendly_io_error({std::nullopt, platform::IoErrorKind::NotFound, ""}));
   }
   bool real_folder = own->is_directory() && !own->is_name_surrogate();
-  if (real_folder && holds_protected_entry(platform.fs, path)) return run.skip(path, kProtectedSkip);
-  uint64_t size = real_folder ? dir_size_on_disk(platform, path, 0) : size_on_disk(platform.fs, path, own->length);
+  uint64_t size = 0;
+  if (real_folder) {
+    FolderSurvey survey = survey_folder_for_removal(platform, path);
+    if (survey.holds_protected) return run.skip(path, kProtectedSkip);
+    size = survey.bytes;
+  } else {
+    size = size_on_disk(platform.fs, path, own->length);
+  }
 
   if (to_recycle_bin) {
     if (auto failure = move_to_recycle_bin(platform.recycle_bin, path)) return run.fail(path, *failure);

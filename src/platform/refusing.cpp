@@ -30,8 +30,7 @@ class RefusingLoginItem final : public LoginItem {
 
 class RefusingFileRemover final : public FileRemover {
  public:
-  std::optional<IoError> remove_entry(std::string_view) override { return refused(); }
-  std::optional<IoError> remove_tree(std::string_view) override { return refused(); }
+  std::variant<std::unique_ptr<HeldEntry>, IoError> hold(std::string_view) override { return refused(); }
 };
 
 class RefusingRecycleBin final : public RecycleBin {

@@ -23,7 +23,8 @@ Expected<ScanResults> start_scan(App& app, const ScanOptions& options) {
   }
 
   if (app.scan_control.cancel.load()) return Error{"cancelled"};
-  drop_kept_items(state.results, options.keep_paths);
+  drop_kept_items(state.results, options.keep_paths,
+                  [&](std::string_view kept) { return kept_size_on_disk(app.platform, kept); });
   return std::move(state.results);
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
@@ -16,23 +17,21 @@ namespace {
 
 uint64_t seconds_or_zero(const struct timespec& t) { return t.tv_sec > 0 ? static_cast<uint64_t>(t.tv_sec) : 0; }
 
-// A symbolic link is the stand-in for a name-surrogate reparse point.
-void fill_from_stat(const struct stat& st, uint32_t& attributes, uint32_t& tag, uint64_t& length, uint64_t& atime,
-                    uint64_t& mtime, std::optional<uint64_t>& allocated) {
-  attributes = 0;
-  tag = 0;
-  if (S_ISLNK(st.st_mode)) {
-    attributes |= kAttrReparsePoint;
-    tag = kReparseTagSymlink;
-  }
-  if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
-  length = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-  atime = seconds_or_zero(st.st_atim);
-  mtime = seconds_or_zero(st.st_mtim);
-  allocated = static_cast<uint64_t>(st.st_blocks) * 512;
-}
-
 }  // namespace
+
+FileMeta file_meta_from_stat(const struct stat& st) {
+  FileMeta meta;
+  if (S_ISLNK(st.st_mode)) {
+    meta.attributes |= kAttrReparsePoint;
+    meta.reparse_tag = kReparseTagSymlink;
+  }
+  if (S_ISDIR(st.st_mode)) meta.attributes |= kAttrDirectory;
+  meta.length = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  meta.atime = seconds_or_zero(st.st_atim);
+  meta.mtime = seconds_or_zero(st.st_mtim);
+  meta.allocated = static_cast<uint64_t>(st.st_blocks) * 512;
+  return meta;
+}
 
 std::optional<std::string> PosixEnvironment::var(std::string_view name) const {
   std::string key(name);
@@ -66,8 +65,14 @@ bool PosixFileSystem::list_dir(std::string_view path, const std::function<void(c
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
       struct stat st;
       if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      FileMeta meta = file_meta_from_stat(st);
       entry.name = name;
-      fill_from_stat(st, entry.attributes, entry.reparse_tag, entry.length, entry.atime, entry.mtime, entry.allocated);
+      entry.attributes = meta.attributes;
+      entry.reparse_tag = meta.reparse_tag;
+      entry.length = meta.length;
+      entry.atime = meta.atime;
+      entry.mtime = meta.mtime;
+      entry.allocated = meta.allocated;
       visit(entry);
     }
   }
@@ -81,9 +86,7 @@ std::optional<FileMeta> PosixFileSystem::metadata(std::string_view path, bool fo
   struct stat st;
   int rc = follow_links ? ::stat(host->c_str(), &st) : ::lstat(host->c_str(), &st);
   if (rc != 0) return std::nullopt;
-  FileMeta meta;
-  fill_from_stat(st, meta.attributes, meta.reparse_tag, meta.length, meta.atime, meta.mtime, meta.allocated);
-  return meta;
+  return file_meta_from_stat(st);
 }
 
 std::optional<uint64_t> PosixFileSystem::compressed_size(std::string_view path) const {
@@ -132,6 +135,14 @@ std::optional<bool> PosixFileSystem::path_exists(std::string_view path) const {
   return std::nullopt;
 }
 
+std::optional<std::string> PosixFileSystem::real_location(std::string_view path) const {
+  auto host = drives_.to_host(path);
+  if (!host) return std::nullopt;
+  char real[PATH_MAX];
+  if (!::realpath(host->c_str(), real)) return std::nullopt;
+  return drives_.resolved().to_windows(real);
+}
+
 DriveType PosixFileSystem::drive_type(std::string_view root) const {
   if (root.size() < 2 || root[1] != ':') return DriveType::NoRootDir;
   auto folder = drives_.folder(root[0]);
@@ -163,8 +174,8 @@ HostPlatform::HostPlatform()
       volumes_(drives_),
       local_data_(PosixLocalData::base_from_environment()),
       login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), desktop_program()),
-      remover_(drives_),
       trash_(drives_, FreedesktopTrash::home_trash_from_environment()),
+      remover_(drives_, trash_),
       platform_{env_, fs_, clock_, volumes_, local_data_, login_item_, remover_, trash_, processes_} {}
 
 }  // namespace kelpa::platform

@@ -2,17 +2,19 @@
 
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
+#include "base/win_path.h"
 #include "clean/clean_messages.h"
 #include "clean/friendly_io_error.h"
 #include "clean/held_removal.h"
-#include "clean/keep_list.h"
 #include "clean/protected_paths.h"
 #include "clean/real_location.h"
 #include "clean/safety.h"
 #include "clean/special_targets.h"
-#include "lib/host_services.h"
+#include "scan/keep_list.h"
 #include "scan/path_helpers.h"
-#include "scan/win_path.h"
+#include "scan/size_rules.h"
 
 namespace kelpa {
 namespace {
@@ -46,23 +48,26 @@ void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
 // that held folder.
 void clean_plain_path(Run& run, CleanContext& context, const RealLocationRules& rules, const std::string& path,
                       bool to_recycle_bin) {
-  const platform::Platform& platform = context.app.platform;
+  const platform::Platform& platform = context.platform;
   const std::string canonical = win_path::canonical(path);
   if (!is_within_allowed_roots(platform.env, canonical, context.home, context.roots)) return run.skip(path, kOutsideSkip);
   if (win_path::has_rewritten_name(canonical)) return run.skip(path, kRewrittenNameSkip);
   if (!is_not_in_use(platform, canonical)) return run.skip(path, kInUseSkip);
   auto held = platform.remover.hold(canonical);
-  if (auto* failure = std::get_if<platform::IoError>(&held)) {
+  if (!held) {
     // Gone since the scan: nothing to do and nothing to say.
-    if (names_nothing(*failure)) return;
-    return run.skip(path, friendly_io_error(*failure));
+    if (names_nothing(held.error())) return;
+    return run.skip(path, friendly_io_error(held.error()));
   }
-  platform::HeldEntry& entry = *std::get<std::unique_ptr<platform::HeldEntry>>(held);
+  platform::HeldEntry& entry = **held;
   if (auto refusal = rules.refusal(entry.real_path())) return run.skip(path, *refusal);
   // The entry itself, never through a link: a dangling or looping link is still one to remove.
   auto own = entry.metadata();
-  if (!own) return;
-  bool real_folder = own->is_directory() && !own->is_symlink();
+  if (!own) {
+    if (names_nothing(own.error())) return;
+    return run.skip(path, friendly_io_error(own.error()));
+  }
+  bool real_folder = own->is_directory() && !own->is_name_surrogate();
   if (real_folder && holds_protected_entry(platform.fs, entry.real_path())) return run.skip(path, kProtectedSkip);
 
   Freed freed = real_folder && !rules.kept_inside(entry.real_path()).empty()
@@ -76,15 +81,14 @@ void clean_plain_path(Run& run, CleanContext& context, const RealLocationRules& 
 
 }  // namespace
 
-Expected<CleanResult> clean_files(App& app, const CleanRequest& request) {
-  PauseGuard guard(app);
-  auto home = home_dir(app.platform.env);
+Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink& events, const CleanRequest& request) {
+  auto home = home_dir(platform.env);
   if (!home) return Error{std::string(kNoHomeError)};
-  auto roots = attached_drive_roots(app.platform.env, app.platform.fs);
+  auto roots = attached_drive_roots(platform.env, platform.fs);
   std::unordered_set<std::string> trash_set;
   if (request.trash_paths) trash_set.insert(request.trash_paths->begin(), request.trash_paths->end());
-  CleanContext context{app, *home, roots};
-  RealLocationRules rules(app.platform, *home, roots, request.keep_paths);
+  CleanContext context{platform, *home, roots};
+  RealLocationRules rules(platform, *home, roots, request.keep_paths);
 
   Run run;
   run.stop_on_failure = !request.ignore_system_write_failures;
@@ -94,7 +98,7 @@ Expected<CleanResult> clean_files(App& app, const CleanRequest& request) {
     const std::string& path = paths[handled];
     CleanProgress progress{static_cast<uint32_t>(handled + 1), static_cast<uint32_t>(paths.size()), path,
                            run.result.reclaimed_bytes + run.result.trashed_bytes};
-    app.events.emit("clean-progress", Json(progress));
+    events.emit("clean-progress", Json(progress));
     if (win_path::has_control_character(path)) {
       run.skip(path, kControlCharacterSkip);
     } else if (matches_keep_list(path, request.keep_paths)) {
@@ -111,7 +115,6 @@ Expected<CleanResult> clean_files(App& app, const CleanRequest& request) {
     run.result.untouched_paths.assign(paths.begin() + static_cast<std::ptrdiff_t>(handled), paths.end());
     run.result.errors.push_back({"", stop_notice(run.result.untouched_paths.size())});
   }
-  invalidate_prescan_cache(app, paths);
   return run.result;
 }
 

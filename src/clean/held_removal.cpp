@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "base/win_path.h"
 #include "clean/friendly_io_error.h"
 #include "clean/protected_paths.h"
 #include "clean/recycle_bin.h"
-#include "clean/safety.h"
+#include "scan/size_rules.h"
 #include "scan/walkers.h"
-#include "scan/win_path.h"
 
 namespace kelpa {
 namespace {
@@ -18,18 +18,18 @@ void add(Freed& total, const Freed& part) {
   if (part.failure) total.failure = part.failure;
 }
 
-bool is_real_folder(const platform::FileMeta& meta) { return meta.is_directory() && !meta.is_symlink(); }
+bool is_real_folder(const platform::FileMeta& meta) { return meta.is_directory() && !meta.is_name_surrogate(); }
 
 // One entry inside a folder being cleaned around kept paths.
 Freed clean_child(const platform::Platform& platform, const RealLocationRules& rules, const std::string& child,
                   bool to_recycle_bin) {
   Freed freed;
   auto held = platform.remover.hold(child);
-  if (auto* failure = std::get_if<platform::IoError>(&held)) {
-    if (!names_nothing(*failure)) freed.failure = friendly_io_error(*failure);
+  if (!held) {
+    if (!names_nothing(held.error())) freed.failure = friendly_io_error(held.error());
     return freed;
   }
-  platform::HeldEntry& entry = *std::get<std::unique_ptr<platform::HeldEntry>>(held);
+  platform::HeldEntry& entry = **held;
   auto own = entry.metadata();
   if (!own || rules.refusal(entry.real_path())) return freed;
   if (is_real_folder(*own)) {
@@ -57,7 +57,7 @@ Freed remove_held(const platform::Platform& platform, platform::HeldEntry& entry
     const std::string& path = entry.real_path();
     uint64_t size = is_real_folder(own) ? dir_size_on_disk(platform, path, 0) : size_on_disk(platform.fs, path, own.length);
     if (auto failure = entry.move_to_recycle_bin()) {
-      freed.failure = recycle_bin_failure_text(*failure);
+      freed.failure = recycle_bin_failure_text(failure->description);
     } else {
       freed.trashed = size;
     }
@@ -73,10 +73,10 @@ Freed clean_around(const platform::Platform& platform, const RealLocationRules& 
                    bool to_recycle_bin) {
   Freed freed;
   std::vector<std::string> children;
-  bool listed = platform.fs.list_dir(
+  auto unlisted = platform.fs.list_dir(
       real_folder, [&](const platform::DirEntry& entry) { children.push_back(win_path::join(real_folder, entry.name)); });
-  if (!listed) {
-    freed.failure = friendly_io_error({std::nullopt, platform::IoErrorKind::Other, "the folder could not be read"});
+  if (unlisted) {
+    freed.failure = friendly_io_error(*unlisted);
     return freed;
   }
   for (const auto& child : children) {

@@ -1,9 +1,10 @@
 #include "clean/real_location.h"
 
+#include "base/win_path.h"
 #include "clean/clean_messages.h"
-#include "clean/keep_list.h"
 #include "clean/protected_paths.h"
-#include "scan/win_path.h"
+#include "scan/keep_list.h"
+#include "scan/size_rules.h"
 
 namespace kelpa {
 namespace {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "clean/keep_list.h"
 #include "scan/folder_walk.h"
+#include "scan/keep_list.h"
+#include "scan/size_rules.h"
 #include "scan/walkers.h"
 
 namespace kelpa {
@@ -91,7 +92,7 @@ uint64_t retain(Rows& rows, Keep keep) {
 uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view kept_path) {
   auto meta = platform.fs.metadata(kept_path, false);
   if (!meta) return 0;
-  if (meta->is_directory() && !meta->is_symlink()) return dir_size_on_disk(platform, kept_path, 0);
+  if (meta->is_directory() && !meta->is_name_surrogate()) return dir_size_on_disk(platform, kept_path, 0);
   return file_size_on_disk(platform.fs, kept_path, meta->length, meta->allocated);
 }
 

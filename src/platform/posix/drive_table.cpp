@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa::platform {
 namespace {

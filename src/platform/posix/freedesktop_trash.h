@@ -19,12 +19,12 @@ class FreedesktopTrash final : public RecycleBin {
   FreedesktopTrash(const DriveTable& drives, std::string home_trash)
       : drives_(drives), home_trash_(std::move(home_trash)) {}
 
-  std::optional<std::string> move_to(std::string_view path) override;
+  std::optional<IoError> move_to(std::string_view path) override;
   // Moves the entry `name` of an open folder, never through a link in its place; `host_path` is
   // where it lies, for the trash's record of it.
-  std::optional<std::string> move_at(int folder_fd, const std::string& name, const std::string& host_path);
-  RecycleBinInfo query() override;
-  uint32_t empty() override;
+  std::optional<IoError> move_at(int folder_fd, const std::string& name, const std::string& host_path);
+  Expected<RecycleBinInfo, IoError> query() override;
+  std::optional<IoError> empty() override;
 
   // $XDG_DATA_HOME/Trash of this process's environment.
   static std::string home_trash_from_environment();

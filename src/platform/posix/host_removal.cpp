@@ -172,7 +172,7 @@ IoError io_error_from_errno(int err) {
   return error;
 }
 
-std::variant<ParentAndName, IoError> open_parent(const std::string& host_path) {
+Expected<ParentAndName, IoError> open_parent(const std::string& host_path) {
   std::string path = host_path;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   size_t slash = path.rfind('/');
@@ -182,7 +182,7 @@ std::variant<ParentAndName, IoError> open_parent(const std::string& host_path) {
   if (out.name.empty() || out.name == "." || out.name == "..") return io_error_from_errno(EINVAL);
   out.folder = Fd(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!out.folder.valid()) return io_error_from_errno(errno);
-  return out;
+  return std::move(out);
 }
 
 std::string real_host_path(int fd) {

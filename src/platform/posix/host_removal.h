@@ -6,7 +6,6 @@
 
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "platform/platform.h"
 
@@ -43,7 +42,7 @@ struct ParentAndName {
   std::string name;
 };
 // EINVAL for a path that names no one entry ("", ".", "..", a root).
-std::variant<ParentAndName, IoError> open_parent(const std::string& host_path);
+Expected<ParentAndName, IoError> open_parent(const std::string& host_path);
 
 // Where an open file or folder really lies now, as the kernel names it; "" when it has been
 // removed.

@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
+#include "base/win_path.h"
 #include "platform/posix/host_removal.h"
 #include "platform/posix/posix_platform.h"
-#include "scan/win_path.h"
 
 namespace kelpa::platform {
 namespace {
@@ -19,15 +19,15 @@ class PosixHeldEntry final : public HeldEntry {
 
   const std::string& real_path() const override { return real_path_; }
 
-  std::optional<FileMeta> metadata() const override {
+  Expected<FileMeta, IoError> metadata() const override {
     struct stat st;
-    if (::fstatat(at_.folder.get(), at_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    if (::fstatat(at_.folder.get(), at_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return io_error_from_errno(errno);
     return file_meta_from_stat(st);
   }
 
   Removal remove(bool as_folder) override { return remove_host_entry_at(at_.folder.get(), at_.name, as_folder); }
 
-  std::optional<std::string> move_to_recycle_bin() override {
+  std::optional<IoError> move_to_recycle_bin() override {
     return trash_.move_at(at_.folder.get(), at_.name, host_path_);
   }
 
@@ -49,18 +49,19 @@ std::optional<std::string> entry_host_path(const DriveTable& drives, std::string
 }
 
 // A text that names no entry here counts as not found.
-std::variant<std::unique_ptr<HeldEntry>, IoError> PosixFileRemover::hold(std::string_view path) {
+Expected<std::unique_ptr<HeldEntry>, IoError> PosixFileRemover::hold(std::string_view path) {
   auto host = entry_host_path(drives_, path);
   if (!host) return io_error_from_errno(ENOENT);
   auto opened = open_parent(*host);
-  if (auto* failure = std::get_if<IoError>(&opened)) return *failure;
-  auto& at = std::get<ParentAndName>(opened);
+  if (!opened) return opened.error();
+  ParentAndName& at = *opened;
   std::string folder = real_host_path(at.folder.get());
   if (folder.empty()) return io_error_from_errno(ENOENT);
   std::string real_host = folder == "/" ? "/" + at.name : folder + "/" + at.name;
   auto windows_folder = drives_.resolved().to_windows(folder);
   std::string real = windows_folder ? win_path::join(*windows_folder, at.name) : "";
-  return std::make_unique<PosixHeldEntry>(std::move(at), std::move(real_host), std::move(real), trash_);
+  return std::unique_ptr<HeldEntry>(
+      std::make_unique<PosixHeldEntry>(std::move(at), std::move(real_host), std::move(real), trash_));
 }
 
 }  // namespace kelpa::platform

@@ -16,7 +16,7 @@ std::optional<std::string> entry_host_path(const DriveTable& drives, std::string
 class PosixFileRemover final : public FileRemover {
  public:
   PosixFileRemover(const DriveTable& drives, FreedesktopTrash& trash) : drives_(drives), trash_(trash) {}
-  std::variant<std::unique_ptr<HeldEntry>, IoError> hold(std::string_view path) override;
+  Expected<std::unique_ptr<HeldEntry>, IoError> hold(std::string_view path) override;
 
  private:
   const DriveTable& drives_;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/win32/wide.h"
+#include "platform/win32/win32_removal.h"
 
 namespace kelpa::platform {
 namespace {
@@ -17,23 +18,23 @@ uint64_t unix_seconds(const FILETIME& t) {
   return ticks > kUnixEpochTicks ? (ticks - kUnixEpochTicks) / 10'000'000 : 0;
 }
 
-std::optional<std::string> final_path(HANDLE handle) {
+Expected<std::string, IoError> final_path(HANDLE handle) {
   constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags);
-  if (needed == 0) return std::nullopt;
+  if (needed == 0) return io_error_from_code(GetLastError());
   std::vector<wchar_t> buffer(needed + 1, L'\0');
   DWORD written = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), kFlags);
-  if (written == 0 || written >= buffer.size()) return std::nullopt;
+  if (written == 0 || written >= buffer.size()) return io_error_from_code(GetLastError());
   std::wstring path(buffer.data(), written);
   if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return narrow(L"\\\\" + path.substr(8));
   if (path.rfind(L"\\\\?\\", 0) == 0) path = path.substr(4);
-  if (path.size() < 2 || path[1] != L':') return std::nullopt;
+  if (path.size() < 2 || path[1] != L':') return io_error_from_code(ERROR_PATH_NOT_FOUND);
   return narrow(path);
 }
 
-std::optional<FileMeta> meta_from_handle(HANDLE handle) {
+Expected<FileMeta, IoError> meta_from_handle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  if (!GetFileInformationByHandle(handle, &info)) return io_error_from_code(GetLastError());
   FileMeta meta;
   meta.attributes = info.dwFileAttributes;
   meta.length = join_halves(info.nFileSizeHigh, info.nFileSizeLow);

@@ -34,10 +34,10 @@ inline uint64_t join_halves(DWORD high, DWORD low) { return (static_cast<uint64_
 uint64_t unix_seconds(const FILETIME& t);
 
 // Where the open file or folder really lies: every link on the way resolved, short (8.3) names
-// given long, with its drive letter or share; nullopt when the system cannot name it so.
-std::optional<std::string> final_path(HANDLE handle);
+// given long, with its drive letter or share; the error when the system cannot name it so.
+Expected<std::string, IoError> final_path(HANDLE handle);
 
 // Attributes, reparse tag, length and times of the open file or folder.
-std::optional<FileMeta> meta_from_handle(HANDLE handle);
+Expected<FileMeta, IoError> meta_from_handle(HANDLE handle);
 
 }  // namespace kelpa::platform

@@ -7,7 +7,7 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_removal.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa::platform {
 namespace {
@@ -45,12 +45,12 @@ struct Opened {
   DWORD attributes = 0;
 };
 
-std::variant<Opened, IoError> open_to_remove(HANDLE folder, const std::wstring& name) {
+Expected<Opened, IoError> open_to_remove(HANDLE folder, const std::wstring& name) {
   NTSTATUS status;
   Handle entry = open_in(folder, name, DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, status);
   if (!entry.valid()) return nt_error(status);
   auto meta = meta_from_handle(entry.get());
-  if (!meta) return last_error();
+  if (!meta) return meta.error();
   return Opened{std::move(entry), meta->attributes};
 }
 
@@ -116,11 +116,11 @@ std::optional<IoError> clear_entries(Level& level, Removal& out) {
   if (auto failure = list_names(level.folder.get(), names)) return failure;
   for (auto& name : names) {
     auto opened = open_to_remove(level.folder.get(), name);
-    if (auto* failure = std::get_if<IoError>(&opened)) {
-      if (vanished(*failure)) continue;
-      return *failure;
+    if (!opened) {
+      if (vanished(opened.error())) continue;
+      return opened.error();
     }
-    auto& [entry, attributes] = std::get<Opened>(opened);
+    auto& [entry, attributes] = *opened;
     if (is_real_folder(attributes)) {
       level.folders.push_back(std::move(name));
     } else if (auto failure = remove_one(std::move(entry), out)) {
@@ -149,12 +149,12 @@ Removal remove_tree(Handle top) {
     std::wstring name = std::move(level.folders.back());
     level.folders.pop_back();
     auto opened = open_to_remove(level.folder.get(), name);
-    if (auto* failure = std::get_if<IoError>(&opened)) {
-      if (vanished(*failure)) continue;
-      out.failure = *failure;
+    if (!opened) {
+      if (vanished(opened.error())) continue;
+      out.failure = opened.error();
       return out;
     }
-    auto& [entry, attributes] = std::get<Opened>(opened);
+    auto& [entry, attributes] = *opened;
     if (!is_real_folder(attributes)) {
       if ((out.failure = remove_one(std::move(entry), out))) return out;
       continue;
@@ -189,21 +189,21 @@ class Win32HeldEntry final : public HeldEntry {
 
   const std::string& real_path() const override { return real_path_; }
 
-  std::optional<FileMeta> metadata() const override {
+  Expected<FileMeta, IoError> metadata() const override {
     NTSTATUS status;
     Handle entry = open_in(folder_.get(), name_, FILE_READ_ATTRIBUTES, status);
-    if (!entry.valid()) return std::nullopt;
+    if (!entry.valid()) return nt_error(status);
     return meta_from_handle(entry.get());
   }
 
   Removal remove(bool as_folder) override {
     Removal out;
     auto opened = open_to_remove(folder_.get(), name_);
-    if (auto* failure = std::get_if<IoError>(&opened)) {
-      out.failure = *failure;
+    if (!opened) {
+      out.failure = opened.error();
       return out;
     }
-    auto& [entry, attributes] = std::get<Opened>(opened);
+    auto& [entry, attributes] = *opened;
     if (!is_real_folder(attributes)) {
       out.failure = remove_one(std::move(entry), out);
       return out;
@@ -217,8 +217,8 @@ class Win32HeldEntry final : public HeldEntry {
   }
 
   // The shell moves by path: the held folder cannot be renamed or swapped meanwhile.
-  std::optional<std::string> move_to_recycle_bin() override {
-    if (real_path_.empty()) return io_error_from_code(ERROR_PATH_NOT_FOUND).description;
+  std::optional<IoError> move_to_recycle_bin() override {
+    if (real_path_.empty()) return io_error_from_code(ERROR_PATH_NOT_FOUND);
     return bin_.move_to(real_path_);
   }
 
@@ -261,7 +261,7 @@ IoError io_error_from_code(unsigned long code) {
 
 // The folder is opened without sharing deletion, so while the entry is held no one can rename or
 // remove that folder, and every act goes through it by the entry's own name.
-std::variant<std::unique_ptr<HeldEntry>, IoError> Win32FileRemover::hold(std::string_view path) {
+Expected<std::unique_ptr<HeldEntry>, IoError> Win32FileRemover::hold(std::string_view path) {
   if (!names_one_entry(path)) return io_error_from_code(ERROR_FILE_NOT_FOUND);
   std::string name(*win_path::file_name(path));
   // Wildcards would make a listing match other names; no file name holds one.
@@ -272,6 +272,7 @@ std::variant<std::unique_ptr<HeldEntry>, IoError> Win32FileRemover::hold(std::st
   if (!folder.valid()) return last_error();
   auto meta = meta_from_handle(folder.get());
   if (!meta || !(meta->attributes & FILE_ATTRIBUTE_DIRECTORY)) return io_error_from_code(ERROR_PATH_NOT_FOUND);
+  // A folder the system names with no drive or share lies nowhere the rules allow: "".
   auto real_folder = final_path(folder.get());
   std::wstring entry_name = widen(name);
   std::string real;
@@ -279,7 +280,8 @@ std::variant<std::unique_ptr<HeldEntry>, IoError> Win32FileRemover::hold(std::st
     entry_name = long_name(*real_folder, entry_name);
     real = win_path::join(*real_folder, narrow(entry_name));
   }
-  return std::make_unique<Win32HeldEntry>(std::move(folder), std::move(entry_name), std::move(real), bin_);
+  return std::unique_ptr<HeldEntry>(
+      std::make_unique<Win32HeldEntry>(std::move(folder), std::move(entry_name), std::move(real), bin_));
 }
 
 }  // namespace kelpa::platform

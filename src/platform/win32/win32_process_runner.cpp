@@ -56,12 +56,12 @@ struct OwnedHandle {
 
 }  // namespace
 
-std::optional<ProcessOutput> Win32ProcessRunner::run(std::string_view program, const std::vector<std::string>& args,
-                                                     uint64_t timeout_ms) {
+Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view program,
+                                                         const std::vector<std::string>& args, uint64_t timeout_ms) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   OwnedHandle out_read, out_write, err_read, err_write, nul;
   if (!CreatePipe(&out_read.h, &out_write.h, &inherit, 0) || !CreatePipe(&err_read.h, &err_write.h, &inherit, 0)) {
-    return std::nullopt;
+    return io_error_from_code(GetLastError());
   }
   SetHandleInformation(out_read.h, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(err_read.h, HANDLE_FLAG_INHERIT, 0);
@@ -80,18 +80,19 @@ std::optional<ProcessOutput> Win32ProcessRunner::run(std::string_view program, c
   // suspended until it is in the job, so nothing it starts can escape.
   OwnedHandle job;
   job.h = CreateJobObjectW(nullptr, nullptr);
-  if (!job.h) return std::nullopt;
+  if (!job.h) return io_error_from_code(GetLastError());
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
                       nullptr, &startup, &process)) {
-    return std::nullopt;
+    return io_error_from_code(GetLastError());
   }
   OwnedHandle child, main_thread;
   child.h = process.hProcess;
   main_thread.h = process.hThread;
   if (!AssignProcessToJobObject(job.h, child.h)) {
+    auto failure = io_error_from_code(GetLastError());
     TerminateProcess(child.h, 1);
-    return std::nullopt;
+    return failure;
   }
   ResumeThread(main_thread.h);
   // Our copies of the write ends must go, or the readers never see the end of the output.
@@ -112,7 +113,7 @@ std::optional<ProcessOutput> Win32ProcessRunner::run(std::string_view program, c
   if (!finished) TerminateJobObject(job.h, 1);
   out_reader.join();
   err_reader.join();
-  if (!finished) return std::nullopt;
+  if (!finished) return io_failure("did not end within " + std::to_string(timeout_ms) + " ms");
   DWORD code = 0;
   GetExitCodeProcess(child.h, &code);
   result.exit_code = static_cast<int>(code);

@@ -11,9 +11,9 @@ IoError io_error_from_code(unsigned long code);
 // SHFileOperationW with FOF_ALLOWUNDO, SHQueryRecycleBinW and SHEmptyRecycleBinW for all drives.
 class Win32RecycleBin final : public RecycleBin {
  public:
-  std::optional<std::string> move_to(std::string_view path) override;
-  RecycleBinInfo query() override;
-  uint32_t empty() override;
+  std::optional<IoError> move_to(std::string_view path) override;
+  Expected<RecycleBinInfo, IoError> query() override;
+  std::optional<IoError> empty() override;
 };
 
 // Holds each entry through its parent folder, opened without sharing deletion, and takes the
@@ -25,7 +25,7 @@ class Win32RecycleBin final : public RecycleBin {
 class Win32FileRemover final : public FileRemover {
  public:
   explicit Win32FileRemover(Win32RecycleBin& bin) : bin_(bin) {}
-  std::variant<std::unique_ptr<HeldEntry>, IoError> hold(std::string_view path) override;
+  Expected<std::unique_ptr<HeldEntry>, IoError> hold(std::string_view path) override;
 
  private:
   Win32RecycleBin& bin_;
@@ -36,8 +36,8 @@ class Win32FileRemover final : public FileRemover {
 // object, which a time-out terminates with everything the child started.
 class Win32ProcessRunner final : public ProcessRunner {
  public:
-  std::optional<ProcessOutput> run(std::string_view program, const std::vector<std::string>& args,
-                                   uint64_t timeout_ms) override;
+  Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
+                                       uint64_t timeout_ms) override;
 };
 
 }  // namespace kelpa::platform

@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 
-#include "lib/app.h"
 #include "platform/posix/freedesktop_trash.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/posix_remover.h"
@@ -24,12 +23,10 @@ namespace kelpa::testing {
 class FaultyRemover final : public platform::FileRemover {
  public:
   explicit FaultyRemover(platform::FileRemover& real) : real_(real) {}
-  std::variant<std::unique_ptr<platform::HeldEntry>, platform::IoError> hold(std::string_view path) override {
+  Expected<std::unique_ptr<platform::HeldEntry>, platform::IoError> hold(std::string_view path) override {
     auto held = real_.hold(path);
-    if (auto* entry = std::get_if<std::unique_ptr<platform::HeldEntry>>(&held)) {
-      return std::make_unique<Entry>(*this, std::string(path), std::move(*entry));
-    }
-    return held;
+    if (!held) return held;
+    return std::unique_ptr<platform::HeldEntry>(std::make_unique<Entry>(*this, std::string(path), std::move(*held)));
   }
 
   std::map<std::string, platform::IoError> faults;
@@ -43,14 +40,14 @@ class FaultyRemover final : public platform::FileRemover {
     Entry(FaultyRemover& owner, std::string path, std::unique_ptr<platform::HeldEntry> real)
         : owner_(owner), path_(std::move(path)), real_(std::move(real)) {}
     const std::string& real_path() const override { return real_->real_path(); }
-    std::optional<platform::FileMeta> metadata() const override { return real_->metadata(); }
+    Expected<platform::FileMeta, platform::IoError> metadata() const override { return real_->metadata(); }
     platform::Removal remove(bool as_folder) override {
       if (auto fault = owner_.pass(path_)) return {0, fault};
       return real_->remove(as_folder);
     }
-    std::optional<std::string> move_to_recycle_bin() override {
+    std::optional<platform::IoError> move_to_recycle_bin() override {
       owner_.pass(path_);
-      if (owner_.refuse.count(path_)) return std::string("the Recycle Bin refused");
+      if (owner_.refuse.count(path_)) return platform::io_failure("the Recycle Bin refused");
       return real_->move_to_recycle_bin();
     }
 
@@ -77,12 +74,10 @@ class CleanFixture {
         real_trash(drives, (root.path() / "data/Trash").string()),
         real_remover(drives, real_trash),
         remover(real_remover),
-        platform{.env = env, .fs = fs, .clock = clock, .remover = remover, .recycle_bin = real_trash},
-        app(platform, sink) {
+        platform{.env = env, .fs = fs, .clock = clock, .remover = remover, .recycle_bin = real_trash} {
     std::filesystem::create_directories(host("Users/ana"));
     std::filesystem::create_directories(root.path() / "d");
     env.set("USERPROFILE", "C:\\Users\\ana");
-    app.prescan = std::make_unique<PrescanState>();
   }
 
   // A host path below drive C:.
@@ -122,7 +117,6 @@ class CleanFixture {
   FaultyRemover remover;
   platform::Platform platform;
   RecordingSink sink;
-  App app;
 };
 
 }  // namespace kelpa::testing

@@ -4,10 +4,10 @@
 
 #include <random>
 
-#include "clean/keep_list.h"
+#include "base/win_path.h"
 #include "clean/safety.h"
 #include "platform/text_case.h"
-#include "scan/win_path.h"
+#include "scan/keep_list.h"
 
 namespace kelpa {
 namespace {

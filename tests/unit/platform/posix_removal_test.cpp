@@ -40,9 +40,8 @@ struct Drive {
 
 std::unique_ptr<HeldEntry> held(PosixFileRemover& remover, std::string_view path) {
   auto result = remover.hold(path);
-  auto* entry = std::get_if<std::unique_ptr<HeldEntry>>(&result);
-  EXPECT_NE(entry, nullptr) << path;
-  return entry ? std::move(*entry) : nullptr;
+  EXPECT_TRUE(result.ok()) << path;
+  return result ? std::move(*result) : nullptr;
 }
 
 struct Tree {
@@ -72,8 +71,8 @@ TEST(PosixFileRemover, WalksFoldersWithoutEverFollowingALink) {
   for (const char* link : {"T:\\top-link", "T:\\dangling", "T:\\looping"}) {
     auto entry = held(t.remover, link);
     ASSERT_TRUE(entry);
-    ASSERT_TRUE(entry->metadata().has_value()) << link;
-    EXPECT_TRUE(entry->metadata()->is_symlink()) << link;
+    ASSERT_TRUE(entry->metadata().ok()) << link;
+    EXPECT_TRUE(entry->metadata()->is_name_surrogate()) << link;
     EXPECT_EQ(entry->remove(false).failure, std::nullopt) << link;
   }
 
@@ -161,14 +160,13 @@ TEST(PosixFileRemover, FailuresCarryTheWindowsCodeOrTheirKind) {
                                          {"T:", 2, IoErrorKind::NotFound},
                                          {"T:\\sub\\..", 2, IoErrorKind::NotFound}}) {
     auto result = t.remover.hold(c.path);
-    auto* failure = std::get_if<IoError>(&result);
-    ASSERT_NE(failure, nullptr) << c.path;
-    EXPECT_EQ(failure->code, c.code) << c.path;
-    EXPECT_EQ(failure->kind, c.kind) << c.path;
+    ASSERT_FALSE(result.ok()) << c.path;
+    EXPECT_EQ(result.error().code, c.code) << c.path;
+    EXPECT_EQ(result.error().kind, c.kind) << c.path;
   }
   auto missing = held(t.remover, "T:\\missing.txt");
   ASSERT_TRUE(missing);
-  EXPECT_EQ(missing->metadata(), std::nullopt);
+  EXPECT_EQ(missing->metadata().error().kind, IoErrorKind::NotFound);
   auto failure = missing->remove(false).failure;
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->code, 2u);
@@ -216,17 +214,17 @@ TEST(FreedesktopTrash, CountsSizesAndEmpties) {
   fs::create_directory_symlink(d.dir.path() / "outside", d.host("dir/link"));
   FreedesktopTrash trash(d.table, (d.dir.path() / "data/Trash").string());
 
-  EXPECT_EQ(trash.query().items, 0u);
-  EXPECT_EQ(trash.empty(), kHresultUnexpected);
+  EXPECT_EQ(trash.query()->items, 0u);
+  EXPECT_EQ(trash.empty()->code, kHresultUnexpected);
   ASSERT_EQ(trash.move_to("T:\\a.bin"), std::nullopt);
   ASSERT_EQ(trash.move_to("T:\\dir"), std::nullopt);
 
   auto info = trash.query();
-  EXPECT_EQ(info.hresult, kHresultOk);
-  EXPECT_EQ(info.items, 2u);
-  EXPECT_GE(info.size, 14000u);
-  EXPECT_EQ(trash.empty(), kHresultOk);
-  EXPECT_EQ(trash.query().items, 0u);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->items, 2u);
+  EXPECT_GE(info->size, 14000u);
+  EXPECT_EQ(trash.empty(), std::nullopt);
+  EXPECT_EQ(trash.query()->items, 0u);
   EXPECT_TRUE(fs::is_empty(d.dir.path() / "data/Trash/info"));
   EXPECT_TRUE(fs::exists(d.dir.path() / "outside/precious.txt"));
 }

@@ -51,7 +51,7 @@ TEST(Win32ProcessRunner, ATimedOutChildTakesWhatItStartedWithIt) {
                         {"--gtest_filter=ProcessTree.DISABLED_Helper", "--gtest_also_run_disabled_tests"}, 5000);
   SetEnvironmentVariableW(L"KELPA_TREE_ROLE", nullptr);
   SetEnvironmentVariableW(L"KELPA_TREE_PID_FILE", nullptr);
-  EXPECT_EQ(out, std::nullopt);
+  EXPECT_FALSE(out);
 
   DWORD pid = 0;
   std::ifstream(pid_file) >> pid;

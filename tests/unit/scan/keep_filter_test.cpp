@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "clean/keep_list.h"
+#include "scan/keep_list.h"
 
 namespace kelpa {
 namespace {

@@ -1,6 +1,6 @@
-#include "clean/keep_list.h"
+#include "scan/keep_list.h"
 
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 

@@ -212,7 +212,7 @@ TEST(CleanFiles, FaultsAtTheSystemBoundaryBecomeTheirMessages) {
   f.remover.faults[locked] = {32, platform::IoErrorKind::Other, "in use"};
   f.remover.before[vanishing] = [&] { fs::remove(f.host("Users/ana/AppData/Local/a/vanishing.tmp")); };
   f.remover.faults[odd] = {std::nullopt, platform::IoErrorKind::Other, "Read-only file system (os error 30)"};
-  f.bin.refuse.insert(refused);
+  f.remover.refuse.insert(refused);
 
   auto r = run(f, {locked, vanishing, refused, odd}, {refused}, true);
 
@@ -228,6 +228,21 @@ TEST(CleanFiles, FaultsAtTheSystemBoundaryBecomeTheirMessages) {
   EXPECT_TRUE(f.exists("Documents/report.docx"));
   EXPECT_EQ(r.reclaimed_bytes, 0u);
   EXPECT_EQ(r.trashed_bytes, 0u);
+}
+
+TEST(CleanFiles, BooksTheBytesThatWentWhenFilesVanishMidway) {
+  CleanFixture f;
+  f.file("AppData/Local/tool/cache/a.bin", 10000);
+  f.file("AppData/Local/tool/cache/deep/b.bin", 5000);
+  auto folder = f.windows("AppData/Local/tool/cache");
+  uint64_t b_size = on_disk(f.host("Users/ana/AppData/Local/tool/cache/deep/b.bin"));
+  f.remover.before[folder] = [&] { fs::remove(f.host("Users/ana/AppData/Local/tool/cache/a.bin")); };
+
+  auto r = run(f, {folder});
+
+  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+  EXPECT_EQ(r.reclaimed_bytes, b_size);
+  EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
 }
 
 TEST(CleanFiles, LinksAreRemovedAsLinksAndNeverFollowed) {

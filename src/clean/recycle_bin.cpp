@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "scan/catalog.h"
+#include "scanners/catalog.h"
 
 namespace kelpa {
 namespace {

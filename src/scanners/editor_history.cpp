@@ -1,6 +1,6 @@
 #include "scanners/editor_history.h"
 
-#include "scan/described_item.h"
+#include "scanners/described_item.h"
 #include "scan/win_path.h"
 
 namespace kelpa {

@@ -4,8 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# Sanitizers catch memory and undefined-behaviour faults while the suites run.
-bash scripts/build.sh build -DKELPA_SANITIZE=ON
+bash scripts/check-version.sh
+bash scripts/check-format.sh
+# Sanitizers catch memory and undefined-behaviour faults while the suites run; a warning in our own
+# code fails the build.
+bash scripts/build.sh build -DKELPA_SANITIZE=ON -DKELPA_WERROR=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
 bash scripts/test-windows.sh
 bash scripts/test-ui.sh

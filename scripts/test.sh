@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# No folder of src/ may include one above its own layer; the check first proves it can fail.
+python3 scripts/check_layers.py --self-test
+python3 scripts/check_layers.py
 bash scripts/check-version.sh
 bash scripts/check-format.sh
 # Sanitizers catch memory and undefined-behaviour faults while the suites run; a warning in our own

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "base/win_path.h"
 #include "scan/orderings.h"
 #include "scan/walkers.h"
-#include "scan/win_path.h"
 #include "scanners/chromium_profiles.h"
 #include "scanners/described_item.h"
 

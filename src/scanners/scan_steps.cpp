@@ -1,27 +1,12 @@
-#include "scan/scan_steps.h"
+#include "scanners/scan_steps.h"
 
-#include "clean/recycle_bin.h"
-#include "lib/host_services.h"
-#include "scan/path_helpers.h"
-#include "scan/win_path.h"
 #include "scanners/location_steps.h"
+#include "scanners/recycle_bin_item.h"
 
 namespace kelpa {
 namespace {
 
-void take_now(ScanState& s) { s.now = s.app.platform.clock.wall_seconds(); }
-
-// Downloads, Desktop and Documents of the home folder, then OneDrive's Desktop and Documents.
-void gather_user_roots(ScanState& s) {
-  for (const char* name : {"Downloads", "Desktop", "Documents"}) s.user_roots.push_back(win_path::join(s.home, name));
-  if (auto one_drive = non_empty_var(s.app.platform.env, "OneDrive")) {
-    for (const char* name : {"Desktop", "Documents"}) s.user_roots.push_back(win_path::join(*one_drive, name));
-  }
-}
-
-void find_project_roots(ScanState& s) { s.extra_roots = selected_extra_roots(s.app); }
-
-void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.app.platform.recycle_bin); }
+void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.platform.recycle_bin); }
 
 }  // namespace
 
@@ -35,10 +20,10 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning Creative & Design Caches...", fill_creative_junk},
     {"Scanning Apps & Browsers...", fill_app_junk},
     {"Scanning Uninstalled App Leftovers...", nullptr},
-    {"Checking startup items...", take_now},
-    {"Scanning Large & Old Files...", gather_user_roots},
+    {"Checking startup items...", nullptr},
+    {"Scanning Large & Old Files...", nullptr},
     {"Finding duplicate files...", nullptr},
-    {"Scanning Idle Project Dependencies...", find_project_roots},
+    {"Scanning Idle Project Dependencies...", nullptr},
     {"Scanning build output...", nullptr},
     {"Scanning virtual machine images...", fill_vm_images},
     {"Checking installed toolchains...", nullptr},
@@ -49,7 +34,7 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Checking AI agent history...", nullptr},
     {"Reviewing Downloads...", nullptr},
     {"Checking repositories for dead git refs...", nullptr},
-    {"Checking local snapshots...", nullptr},
+    {"Checking local snapshots...", nullptr, true},
 }};
 
 }  // namespace kelpa

@@ -5,6 +5,7 @@
 #include "clean/clean_messages.h"
 #include "clean/friendly_io_error.h"
 #include "clean/keep_list.h"
+#include "clean/model_store_repair.h"
 #include "clean/protected_paths.h"
 #include "clean/recycle_bin.h"
 #include "clean/safety.h"
@@ -57,11 +58,13 @@ void clean_plain_path(Run& run, CleanContext& context, const std::string& path, 
 
   if (to_recycle_bin) {
     if (auto failure = move_to_recycle_bin(platform.recycle_bin, path)) return run.fail(path, *failure);
+    repair_model_store(platform, path);
     run.result.trashed_bytes += size;
     return;
   }
   auto failure = real_folder ? platform.remover.remove_tree(path) : platform.remover.remove_entry(path);
   if (failure) return run.fail(path, friendly_io_error(*failure));
+  repair_model_store(platform, path);
   run.result.reclaimed_bytes += size;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,22 @@ struct FileMeta {
   }
 };
 
+// What a path really names: the volume and the file's number on it (device and inode on the POSIX
+// stand-in). Two spellings, links or hard links of one file or folder have equal ids.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// A regular file opened for reading from its start.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Bytes read into buffer (at most size), 0 at the end of the file; nullopt on a read error.
+  virtual std::optional<size_t> read(char* buffer, size_t size) = 0;
+};
+
 class Environment {
  public:
   virtual ~Environment() = default;
@@ -86,6 +103,12 @@ class FileSystem {
   // host overrides it; the default never judges.
   virtual std::optional<bool> path_exists(std::string_view) const { return std::nullopt; }
   virtual DriveType drive_type(std::string_view root) const = 0;
+  // The identity of what the path names, links followed; nullopt when it cannot be read. Every
+  // host overrides it; the default knows no identity.
+  virtual std::optional<FileId> file_id(std::string_view) const { return std::nullopt; }
+  // nullptr when the path cannot be opened for reading or is not a regular file (a pipe or device
+  // put there since it was listed never blocks a reader). Every host overrides it.
+  virtual std::unique_ptr<ReadableFile> open_read(std::string_view) const { return nullptr; }
 };
 
 class Clock {

@@ -2,22 +2,13 @@
 
 #include "clean/recycle_bin.h"
 #include "lib/host_services.h"
-#include "scan/path_helpers.h"
-#include "scan/win_path.h"
 #include "scanners/location_steps.h"
+#include "scanners/user_file_steps.h"
 
 namespace kelpa {
 namespace {
 
 void take_now(ScanState& s) { s.now = s.app.platform.clock.wall_seconds(); }
-
-// Downloads, Desktop and Documents of the home folder, then OneDrive's Desktop and Documents.
-void gather_user_roots(ScanState& s) {
-  for (const char* name : {"Downloads", "Desktop", "Documents"}) s.user_roots.push_back(win_path::join(s.home, name));
-  if (auto one_drive = non_empty_var(s.app.platform.env, "OneDrive")) {
-    for (const char* name : {"Desktop", "Documents"}) s.user_roots.push_back(win_path::join(*one_drive, name));
-  }
-}
 
 void find_project_roots(ScanState& s) { s.extra_roots = selected_extra_roots(s.app); }
 
@@ -36,8 +27,8 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning Apps & Browsers...", fill_app_junk},
     {"Scanning Uninstalled App Leftovers...", nullptr},
     {"Checking startup items...", take_now},
-    {"Scanning Large & Old Files...", gather_user_roots},
-    {"Finding duplicate files...", nullptr},
+    {"Scanning Large & Old Files...", fill_large_old_files},
+    {"Finding duplicate files...", fill_duplicates},
     {"Scanning Idle Project Dependencies...", find_project_roots},
     {"Scanning build output...", nullptr},
     {"Scanning virtual machine images...", fill_vm_images},
@@ -47,7 +38,7 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Checking iPhone and iPad files...", nullptr},
     {"Checking Docker...", nullptr},
     {"Checking AI agent history...", nullptr},
-    {"Reviewing Downloads...", nullptr},
+    {"Reviewing Downloads...", fill_downloads},
     {"Checking repositories for dead git refs...", nullptr},
     {"Checking local snapshots...", nullptr},
 }};

@@ -26,6 +26,8 @@ class Win32FileSystem final : public FileSystem {
   std::optional<std::string> read_file(std::string_view path) const override;
   std::optional<bool> path_exists(std::string_view path) const override;
   DriveType drive_type(std::string_view root) const override;
+  std::optional<FileId> file_id(std::string_view path) const override;
+  std::unique_ptr<ReadableFile> open_read(std::string_view path) const override;
 };
 
 class HostPlatform {

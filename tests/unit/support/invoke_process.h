@@ -30,4 +30,12 @@ class InvokeProcess {
 // Sends every request, closes the input and collects every line the tool writes.
 std::vector<Json> invoke_all(const std::vector<Json>& requests, const EnvChanges& env);
 
+// The folder `relative` ("Users/ana") below a temp folder as the tool sees it: the POSIX stand-in
+// is given the temp folder as drive C:, while Windows (and Wine) takes the temp folder's own path.
+//   invoke_path("/tmp/x", "Users/ana") => "C:\Users\ana" (POSIX)
+std::string invoke_path(const std::string& root, const std::string& relative);
+
+// The answer line to request `id`; nullptr when the tool gave none.
+const Json* answer_to(const std::vector<Json>& lines, int id);
+
 }  // namespace kelpa::testing

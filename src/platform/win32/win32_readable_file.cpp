@@ -1,0 +1,41 @@
+#include <windows.h>
+
+#include "platform/win32/wide.h"
+#include "platform/win32/win32_platform.h"
+
+namespace kelpa::platform {
+namespace {
+
+class Win32ReadableFile final : public ReadableFile {
+ public:
+  explicit Win32ReadableFile(HANDLE h) : h_(h) {}
+  ~Win32ReadableFile() override { CloseHandle(h_); }
+  Win32ReadableFile(const Win32ReadableFile&) = delete;
+  Win32ReadableFile& operator=(const Win32ReadableFile&) = delete;
+
+  std::optional<size_t> read(char* buffer, size_t size) override {
+    DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!ReadFile(h_, buffer, want, &got, nullptr)) return std::nullopt;
+    return got;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> Win32FileSystem::open_read(std::string_view path) const {
+  // Shared with writers and deleters, as any reader that must not stand in the user's way.
+  HANDLE h = CreateFileW(long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  return std::make_unique<Win32ReadableFile>(h);
+}
+
+}  // namespace kelpa::platform

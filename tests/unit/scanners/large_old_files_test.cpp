@@ -58,7 +58,7 @@ TEST(LargeOldFiles, ReadsFourFoldersDeepAndSkipsHiddenAppDataAndOptionallyDepend
   sized(home, kDocuments + "a/b/c/d/at-four.bin", kLargeFileMinimum, 0);
   sized(home, kDocuments + "a/b/c/d/e/at-five.bin", kLargeFileMinimum, 0);
   sized(home, kDocuments + "AppData/skipped.bin", kLargeFileMinimum, 0);
-  sized(home, kDocuments + "appdata/walked.bin", kLargeFileMinimum, 0);
+  sized(home, "Users/ana/Desktop/appdata/walked.bin", kLargeFileMinimum, 0);
   sized(home, kDocuments + ".hidden/skipped.bin", kLargeFileMinimum, 0);
   sized(home, kDocuments + "node_modules/dependency.bin", kLargeFileMinimum, 0);
   auto with_dependencies = names(scan(home).first);

@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# No folder of src/ may include one above its own layer; the check first proves it can fail.
+python3 scripts/check_layers.py --self-test
+python3 scripts/check_layers.py
 # Sanitizers catch memory and undefined-behaviour faults while the suites run.
 bash scripts/build.sh build -DKELPA_SANITIZE=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")

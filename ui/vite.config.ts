@@ -18,7 +18,9 @@ export default defineConfig({
       output: {
         entryFileNames: "assets/main-[hash].js",
         assetFileNames: (asset) =>
-          asset.names.some((name) => name.endsWith(".css")) ? "assets/main-[hash][extname]" : "assets/[name]-[hash][extname]",
+          asset.names.some((name) => name.endsWith(".css"))
+            ? "assets/main-[hash][extname]"
+            : "assets/[name]-[hash][extname]",
       },
     },
   },

@@ -2,16 +2,18 @@
 
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "clean/clean_messages.h"
 #include "clean/friendly_io_error.h"
-#include "clean/keep_list.h"
 #include "clean/model_store_repair.h"
 #include "clean/protected_paths.h"
 #include "clean/recycle_bin.h"
 #include "clean/safety.h"
 #include "clean/special_targets.h"
-#include "lib/host_services.h"
+#include "scan/keep_list.h"
 #include "scan/path_helpers.h"
+#include "scan/size_rules.h"
 #include "scan/walkers.h"
 
 namespace kelpa {
@@ -43,7 +45,7 @@ void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
 
 // A file-system path, after the Keep List and the protected names.
 void clean_plain_path(Run& run, CleanContext& context, const std::string& path, bool to_recycle_bin) {
-  const platform::Platform& platform = context.app.platform;
+  const platform::Platform& platform = context.platform;
   if (!is_within_allowed_roots(platform.env, path, context.home, context.roots)) return run.skip(path, kOutsideSkip);
   // Gone since the scan: nothing to do and nothing to say.
   if (!platform.fs.metadata(path, true)) return;
@@ -52,7 +54,7 @@ void clean_plain_path(Run& run, CleanContext& context, const std::string& path, 
   if (!own) {
     return run.skip(path, friendly_io_error({std::nullopt, platform::IoErrorKind::NotFound, ""}));
   }
-  bool real_folder = own->is_directory() && !own->is_symlink();
+  bool real_folder = own->is_directory() && !own->is_name_surrogate();
   if (real_folder && holds_protected_entry(platform.fs, path)) return run.skip(path, kProtectedSkip);
   uint64_t size = real_folder ? dir_size_on_disk(platform, path, 0) : size_on_disk(platform.fs, path, own->length);
 
@@ -70,14 +72,13 @@ void clean_plain_path(Run& run, CleanContext& context, const std::string& path, 
 
 }  // namespace
 
-Expected<CleanResult> clean_files(App& app, const CleanRequest& request) {
-  PauseGuard guard(app);
-  auto home = home_dir(app.platform.env);
+Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink& events, const CleanRequest& request) {
+  auto home = home_dir(platform.env);
   if (!home) return Error{std::string(kNoHomeError)};
-  auto roots = attached_drive_roots(app.platform.env, app.platform.fs);
+  auto roots = attached_drive_roots(platform.env, platform.fs);
   std::unordered_set<std::string> trash_set;
   if (request.trash_paths) trash_set.insert(request.trash_paths->begin(), request.trash_paths->end());
-  CleanContext context{app, *home, roots};
+  CleanContext context{platform, *home, roots};
 
   Run run;
   run.stop_on_failure = !request.ignore_system_write_failures;
@@ -87,7 +88,7 @@ Expected<CleanResult> clean_files(App& app, const CleanRequest& request) {
     const std::string& path = paths[handled];
     CleanProgress progress{static_cast<uint32_t>(handled + 1), static_cast<uint32_t>(paths.size()), path,
                            run.result.reclaimed_bytes + run.result.trashed_bytes};
-    app.events.emit("clean-progress", Json(progress));
+    events.emit("clean-progress", Json(progress));
     if (matches_keep_list(path, request.keep_paths)) {
       run.skip(path, kKeepListSkip);
     } else if (is_protected_path(path)) {
@@ -102,7 +103,6 @@ Expected<CleanResult> clean_files(App& app, const CleanRequest& request) {
     run.result.untouched_paths.assign(paths.begin() + static_cast<std::ptrdiff_t>(handled), paths.end());
     run.result.errors.push_back({"", stop_notice(run.result.untouched_paths.size())});
   }
-  invalidate_prescan_cache(app, paths);
   return run.result;
 }
 

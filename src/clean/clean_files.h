@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "clean/clean_result.h"
-#include "lib/app.h"
-#include "lib/expected.h"
+#include "base/event_sink.h"
+#include "base/expected.h"
+#include "platform/platform.h"
 
 namespace kelpa {
 
@@ -20,6 +21,6 @@ struct CleanRequest {
 };
 
 // The only error is "Could not find USERPROFILE directory", before anything is touched.
-Expected<CleanResult> clean_files(App& app, const CleanRequest& request);
+Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink& events, const CleanRequest& request);
 
 }  // namespace kelpa

@@ -6,7 +6,7 @@
 #include "duplicates/model_store.h"
 #include "duplicates/sha256_hex.h"
 #include "scan/listing.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {
@@ -18,7 +18,7 @@ constexpr uint32_t kLinkWalkStop = 7;
 // it would be someone else's folder, which the user never picked.
 bool is_real_folder(const platform::FileSystem& fs, std::string_view path) {
   auto meta = fs.metadata(path, false);
-  return meta && meta->is_directory() && !meta->is_symlink();
+  return meta && meta->is_directory() && !meta->is_name_surrogate();
 }
 
 void trash_manifests_using(const platform::Platform& platform, std::string_view store, std::string_view digits) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "clean/keep_list.h"
-#include "scan/win_path.h"
+#include "scan/keep_list.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 

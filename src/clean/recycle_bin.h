@@ -1,5 +1,5 @@
-// The Recycle Bin for the cleaner: moving one path into it, its size, emptying it (the command
-// empty_trash and the "recyclebin://all" target), and its item in the scan.
+// The Recycle Bin for the cleaner: moving one path into it, its size, and emptying it (the command
+// empty_trash and the "recyclebin://all" target).
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,11 @@
 #include <string_view>
 
 #include "clean/clean_result.h"
-#include "lib/app.h"
-#include "lib/expected.h"
+#include "base/event_sink.h"
+#include "base/expected.h"
 #include "platform/platform.h"
-#include "scan/records.h"
 
 namespace kelpa {
-
-inline constexpr std::string_view kRecycleBinTarget = "recyclebin://all";
 
 // nullopt on success, else "Couldn't move this to the Recycle Bin ({why}). Nothing was deleted."
 std::optional<std::string> move_to_recycle_bin(platform::RecycleBin& bin, std::string_view path);
@@ -27,12 +24,9 @@ uint64_t recycle_bin_size(platform::RecycleBin& bin);
 Expected<uint64_t> empty_recycle_bin(platform::RecycleBin& bin);
 
 // The command: empties the bin and emits "trash-emptied" with the bytes freed.
-Expected<uint64_t> empty_trash(App& app);
+Expected<uint64_t> empty_trash(platform::RecycleBin& bin, EventSink& events);
 
 // The "recyclebin://all" target inside a clean: freed with the bin's size, or failed.
 RemovalOutcome remove_recycle_bin(platform::RecycleBin& bin);
-
-// The scan's trash category: one "Recycle Bin" item when the bin holds anything, else empty.
-ScanCategory recycle_bin_category(platform::RecycleBin& bin);
 
 }  // namespace kelpa

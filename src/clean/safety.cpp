@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "platform/text_case.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {
 
 inline constexpr std::string_view kDefaultWindowsFolder = "C:\\Windows";
-inline constexpr uint64_t kInUseSeconds = 7200;
 
 std::string lower_backslashed(std::string_view text) {
   std::string out = unicode_lower(text);
@@ -71,23 +70,6 @@ bool is_within_allowed_roots(const platform::Environment& env, std::string_view 
     if (is_folder_itself(r + "\\")) return false;
   }
   return true;
-}
-
-bool is_not_in_use(const platform::Platform& platform, std::string_view path) {
-  if (path.find(".gemini") == std::string_view::npos || path.find("antigravity-ide") == std::string_view::npos) {
-    return true;
-  }
-  auto meta = platform.fs.metadata(path, true);
-  if (!meta) return true;
-  uint64_t now = platform.clock.wall_seconds();
-  if (meta->mtime > now) return true;
-  return now - meta->mtime >= kInUseSeconds;
-}
-
-uint64_t size_on_disk(const platform::FileSystem& fs, std::string_view path, uint64_t length) {
-  auto allocated = fs.compressed_size(path);
-  if (!allocated) return length;
-  return std::min(*allocated, length);
 }
 
 }  // namespace kelpa

@@ -1,13 +1,11 @@
-// The predicates that decide whether a path may be touched, and how one file's size on disk counts.
-// Pure functions of their arguments, the file system and the environment; any thread may call them.
+// The user-folder rule that decides whether a path may be touched. A pure function of its arguments
+// and the environment; any thread may call it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "clean/keep_list.h"
 #include "platform/platform.h"
 
 namespace kelpa {
@@ -21,10 +19,5 @@ namespace kelpa {
 //   is_within_allowed_roots(env, "C:\\Users\\me\\", "C:\\Users\\me", {})   => false
 bool is_within_allowed_roots(const platform::Environment& env, std::string_view path, std::string_view home,
                              const std::vector<std::string>& roots);
-// False only for a path that holds both ".gemini" and "antigravity-ide" and was written in the
-// last two hours.
-bool is_not_in_use(const platform::Platform& platform, std::string_view path);
-// The smaller of the allocated size and the length; the length when the allocated size is unknown.
-uint64_t size_on_disk(const platform::FileSystem& fs, std::string_view path, uint64_t length);
 
 }  // namespace kelpa

@@ -1,6 +1,7 @@
 #include "clean/special_targets.h"
 
 #include "clean/recycle_bin.h"
+#include "scanners/recycle_bin_item.h"
 
 namespace kelpa {
 namespace {
@@ -24,7 +25,7 @@ RemovalOutcome remove_startup_entry(CleanContext&, std::string_view) {
 }
 
 RemovalOutcome empty_whole_recycle_bin(CleanContext& context, std::string_view) {
-  return remove_recycle_bin(context.app.platform.recycle_bin);
+  return remove_recycle_bin(context.platform.recycle_bin);
 }
 
 constexpr SpecialTarget kSpecialTargets[] = {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "clean/clean_result.h"
-#include "lib/app.h"
+#include "platform/platform.h"
 
 namespace kelpa {
 
 // What a remover may need besides the path.
 struct CleanContext {
-  App& app;
+  const platform::Platform& platform;
   const std::string& home;
   const std::vector<std::string>& roots;
 };

@@ -6,7 +6,7 @@
 
 #include "duplicates/model_store.h"
 #include "scan/orderings.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {
@@ -128,7 +128,7 @@ std::string hugging_face_repository(std::string_view folder_name) {
 void gather_ollama_blobs(const platform::FileSystem& fs, std::string_view models, std::vector<DuplicateCandidate>& out) {
   std::string blobs = win_path::join(models, "blobs");
   std::vector<platform::DirEntry> entries;
-  if (!fs.list_dir(blobs, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) return;
+  if (fs.list_dir(blobs, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) return;
   auto names = models_by_blob(fs, models);
   for (const auto& entry : entries) {
     auto digits = ollama_blob_digits(entry.name);

@@ -7,7 +7,7 @@
 #include "duplicates/candidate_sources.h"
 #include "duplicates/hash_file.h"
 #include "scan/orderings.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {

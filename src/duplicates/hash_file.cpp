@@ -12,8 +12,9 @@ namespace kelpa {
 
 std::optional<Sha256Hex> hash_file(const platform::FileSystem& fs, std::string_view path, uint64_t length,
                                    HashExtent extent, const std::atomic<bool>& cancel, std::span<char> buffer) {
-  auto file = fs.open_read(path);
-  if (!file) return std::nullopt;
+  auto opened = fs.open_read(path);
+  if (!opened) return std::nullopt;
+  platform::ReadableFile& file = **opened;
   const uint64_t expected = extent == HashExtent::Partial ? std::min<uint64_t>(length, kPartialHashBytes) : length;
   platform::Sha256 sha;
   uint64_t total = 0;
@@ -23,7 +24,7 @@ std::optional<Sha256Hex> hash_file(const platform::FileSystem& fs, std::string_v
     // The partial digest never reads past its bytes, so a partial read of a long file stays one read.
     if (extent == HashExtent::Partial) want = static_cast<size_t>(std::min<uint64_t>(want, expected - total));
     if (want == 0) break;
-    auto got = file->read(buffer.data(), want);
+    auto got = file.read(buffer.data(), want);
     if (!got) return std::nullopt;
     if (*got == 0) break;
     total += *got;

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {

@@ -6,8 +6,8 @@
 namespace kelpa {
 
 void load_shared_states(App& app) {
-  register_volume_selection(app, load_volume_selection(app));
-  register_monitor_state(app, load_monitor_config(app));
+  register_volume_selection(app.volumes, load_volume_selection(app.platform, app.volumes));
+  register_monitor_state(app.monitor, load_monitor_config(app.platform, app.monitor));
 }
 
 }  // namespace kelpa

@@ -1,5 +1,7 @@
 #include "lib/command_args.h"
 
+#include "base/json_u64.h"
+
 namespace kelpa {
 namespace {
 
@@ -23,13 +25,6 @@ std::string mismatch(const Json& v, std::string_view expected) {
 }
 
 }  // namespace
-
-std::optional<uint64_t> json_u64(const Json& value) {
-  // The parser keeps whole numbers written without fraction or exponent in the integer kinds.
-  if (value.is_number_unsigned()) return value.get<uint64_t>();
-  if (value.is_number_integer() && value.get<int64_t>() >= 0) return static_cast<uint64_t>(value.get<int64_t>());
-  return std::nullopt;
-}
 
 std::string command_not_found_text(std::string_view command) {
   return "Command " + std::string(command) + " not found";

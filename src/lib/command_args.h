@@ -39,8 +39,4 @@ class CommandArgs {
 
 std::string command_not_found_text(std::string_view command);
 
-// An unsigned 64-bit value: only a JSON integer from 0 up, written without fraction or exponent.
-//   7 => 7;  -1, 7.0, 5e3, "7" => nullopt
-std::optional<uint64_t> json_u64(const Json& value);
-
 }  // namespace kelpa

@@ -8,6 +8,7 @@
 #include "lib/command_args.h"
 #include "monitor/monitor_settings.h"
 #include "scan/scan_driver.h"
+#include "scanners/scan_steps.h"
 #include "volumes/volumes.h"
 
 namespace kelpa {
@@ -17,7 +18,7 @@ using Body = Expected<Json> (*)(App&, CommandArgs&);
 
 template <class T>
 Expected<Json> to_answer(Expected<T> result) {
-  if (!result) return Error{result.error()};
+  if (!result) return result.error();
   return Json(result.value());
 }
 
@@ -37,7 +38,8 @@ Expected<Json> run_start_scan(App& app, CommandArgs& args) {
   options.scan_snapshots = args.boolean("scanSnapshots");
   options.keep_paths = args.texts("keepPaths");
   if (!args.ok()) return Error{args.error()};
-  return to_answer(start_scan(app, options));
+  PauseGuard guard(app);
+  return to_answer(start_scan(app.platform, app.events, app.scan_control, options, kScanSteps));
 }
 
 Expected<Json> run_cancel_scan(App& app, CommandArgs&) {
@@ -52,10 +54,11 @@ Expected<Json> run_clean_files(App& app, CommandArgs& args) {
   request.ignore_system_write_failures = args.boolean("ignoreSystemWriteFailures");
   request.keep_paths = args.texts("keepPaths");
   if (!args.ok()) return Error{args.error()};
-  return to_answer(clean_files(app, request));
+  PauseGuard guard(app);
+  return to_answer(clean_files(app.platform, app.events, request));
 }
 
-Expected<Json> run_empty_trash(App& app, CommandArgs&) { return to_answer(empty_trash(app)); }
+Expected<Json> run_empty_trash(App& app, CommandArgs&) { return to_answer(empty_trash(app.platform.recycle_bin, app.events)); }
 
 Expected<Json> run_check_running_apps(App& app, CommandArgs& args) {
   auto names = args.texts("names");
@@ -71,15 +74,15 @@ Expected<Json> run_explore_path(App&, CommandArgs& args) {
 
 Expected<Json> run_list_volumes(App& app, CommandArgs&) {
   Json rows = Json::array();
-  for (const auto& volume : list_volumes(app)) rows.push_back(to_json(volume));
+  for (const auto& volume : list_volumes(app.platform, app.volumes)) rows.push_back(to_json(volume));
   return rows;
 }
 
 Expected<Json> run_explorer_roots(App&, CommandArgs&) { return not_available("explorer_roots"); }
 
 Expected<Json> run_get_disk_status(App& app, CommandArgs&) {
-  auto status = get_disk_status(app);
-  if (!status) return Error{status.error()};
+  auto status = get_disk_status(app.platform);
+  if (!status) return status.error();
   return to_json(status.value());
 }
 
@@ -90,16 +93,16 @@ Expected<Json> run_delete_snapshots(App&, CommandArgs& args) {
 }
 
 Expected<Json> monitor_answer(Expected<MonitorConfig> config) {
-  if (!config) return Error{config.error()};
+  if (!config) return config.error();
   return to_json(config.value());
 }
 
-Expected<Json> run_get_monitor_config(App& app, CommandArgs&) { return monitor_answer(get_monitor_config(app)); }
+Expected<Json> run_get_monitor_config(App& app, CommandArgs&) { return monitor_answer(get_monitor_config(app.monitor)); }
 
 Expected<Json> run_set_monitor_config(App& app, CommandArgs& args) {
   bool enabled = args.boolean("enabled");
   if (!args.ok()) return Error{args.error()};
-  return monitor_answer(set_monitor_enabled(app, enabled));
+  return monitor_answer(set_monitor_enabled(app.platform, app.monitor, enabled));
 }
 
 Expected<Json> run_set_auto_clean_config(App& app, CommandArgs& args) {
@@ -110,7 +113,7 @@ Expected<Json> run_set_auto_clean_config(App& app, CommandArgs& args) {
   settings.below_bytes = args.u64("belowBytes");
   settings.keep_paths = args.texts("keepPaths");
   if (!args.ok()) return Error{args.error()};
-  return monitor_answer(set_auto_clean_config(app, std::move(settings)));
+  return monitor_answer(set_auto_clean_config(app.platform, app.monitor, std::move(settings)));
 }
 
 Expected<Json> run_run_auto_clean_now(App&, CommandArgs&) { return not_available("run_auto_clean_now"); }
@@ -126,7 +129,7 @@ Expected<Json> run_set_prescan_enabled(App&, CommandArgs& args) {
 Expected<Json> run_set_selected_volumes(App& app, CommandArgs& args) {
   auto paths = args.texts("paths");
   if (!args.ok()) return Error{args.error()};
-  return null_or_error(set_selected_volumes(app, paths));
+  return null_or_error(set_selected_volumes(app.platform, app.volumes, paths));
 }
 
 Expected<Json> run_has_full_disk_access(App&, CommandArgs&) { return Json(true); }

@@ -7,7 +7,7 @@
 
 #include "lib/app.h"
 #include "lib/command_host.h"
-#include "lib/expected.h"
+#include "base/expected.h"
 #include "scan/records.h"
 
 namespace kelpa {

@@ -40,7 +40,7 @@ kelpa::Json answer_line(const kelpa::Json& id, const kelpa::Expected<kelpa::Json
   if (result.ok()) {
     line["value"] = result.value();
   } else {
-    line["error"] = result.error();
+    line["error"] = result.error().text;
   }
   return line;
 }

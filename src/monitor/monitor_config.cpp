@@ -1,6 +1,6 @@
 #include "monitor/monitor_config.h"
 
-#include "lib/command_args.h"
+#include "base/json_u64.h"
 
 namespace kelpa {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scan/records.h"
+#include "settings/settings_file.h"
 
 namespace kelpa {
 
@@ -38,7 +39,8 @@ Json to_json(const MonitorConfig& config);
 //   {"thresholdBytes": -1}     => nullopt
 std::optional<MonitorConfig> monitor_config_from_json(const Json& value);
 
-// One lock over the live settings and the low-disk notification's armed flag. A thread that
+// One lock over the live settings and the low-disk notification's armed flag, with the file that
+// keeps the settings (written outside the lock). A thread that
 // leaves the lock by an exception poisons it for good, and every later user answers as if the
 // state were gone.
 struct MonitorState {
@@ -47,6 +49,7 @@ struct MonitorState {
   MonitorConfig config;
   bool armed = false;
   uint64_t generation = 0;  // grows with every change, so saves can be ordered
+  SettingsFile file{"monitor_config.json"};
 };
 
 // Holds MonitorState's lock; marks the state poisoned when its scope is left by an exception.

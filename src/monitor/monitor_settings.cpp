@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 namespace kelpa {
 namespace {
 
-std::string save(App& app, const MonitorConfig& config, uint64_t generation) {
-  return app.monitor_file.save(app.platform.local_data, generation, settings_json_text(to_json(config)));
+std::string save(const platform::Platform& platform, MonitorState& state, const MonitorConfig& config,
+                 uint64_t generation) {
+  return state.file.save(platform.local_data, generation, settings_json_text(to_json(config)));
 }
 
 struct Change {
@@ -16,66 +19,67 @@ struct Change {
 
 // Applies `edit` under the lock and answers the copy to save, or the poisoned-lock error.
 template <class Edit>
-Expected<Change> change_config(App& app, Edit edit) {
-  MonitorLock lock(app.monitor);
+Expected<Change> change_config(MonitorState& state, Edit edit) {
+  MonitorLock lock(state);
   if (lock.poisoned()) return Error{kPoisonedLockText};
-  edit(app.monitor);
-  return Change{app.monitor.config, ++app.monitor.generation};
+  edit(state);
+  return Change{state.config, ++state.generation};
 }
 
 }  // namespace
 
-MonitorConfig load_monitor_config(App& app) {
-  auto bytes = app.monitor_file.read(app.platform.local_data);
+MonitorConfig load_monitor_config(const platform::Platform& platform, MonitorState& state) {
+  auto bytes = state.file.read(platform.local_data);
   if (!bytes) return {};
   auto json = parse_settings_json(*bytes);
   if (!json) return {};
   return monitor_config_from_json(*json).value_or(MonitorConfig{});
 }
 
-void register_monitor_state(App& app, MonitorConfig config) {
-  MonitorLock lock(app.monitor);
-  app.monitor.config = std::move(config);
-  app.monitor.armed = false;
+void register_monitor_state(MonitorState& state, MonitorConfig config) {
+  MonitorLock lock(state);
+  state.config = std::move(config);
+  state.armed = false;
 }
 
-std::optional<MonitorConfig> snapshot_monitor_config(App& app) {
-  MonitorLock lock(app.monitor);
+std::optional<MonitorConfig> snapshot_monitor_config(MonitorState& state) {
+  MonitorLock lock(state);
   if (lock.poisoned()) return std::nullopt;
-  return app.monitor.config;
+  return state.config;
 }
 
-bool is_monitor_enabled(App& app) {
-  MonitorLock lock(app.monitor);
-  return !lock.poisoned() && app.monitor.config.monitor_enabled;
+bool is_monitor_enabled(MonitorState& state) {
+  MonitorLock lock(state);
+  return !lock.poisoned() && state.config.monitor_enabled;
 }
 
-bool keeps_running_in_tray(App& app) {
-  auto config = snapshot_monitor_config(app);
+bool keeps_running_in_tray(MonitorState& state) {
+  auto config = snapshot_monitor_config(state);
   return config && (config->monitor_enabled || config->auto_clean_enabled);
 }
 
-Expected<MonitorConfig> get_monitor_config(App& app) {
-  auto config = snapshot_monitor_config(app);
+Expected<MonitorConfig> get_monitor_config(MonitorState& state) {
+  auto config = snapshot_monitor_config(state);
   if (!config) return Error{kPoisonedLockText};
   return *config;
 }
 
-Expected<MonitorConfig> set_monitor_enabled(App& app, bool enabled) {
-  auto change = change_config(app, [enabled](MonitorState& state) {
-    state.config.monitor_enabled = enabled;
-    if (enabled) state.armed = true;
+Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, bool enabled) {
+  auto change = change_config(state, [enabled](MonitorState& s) {
+    s.config.monitor_enabled = enabled;
+    if (enabled) s.armed = true;
   });
-  if (!change) return Error{change.error()};
-  if (auto error = save(app, change.value().copy, change.value().generation); !error.empty()) return Error{error};
-  if (enabled) app.platform.login_item.enable();
-  return change.value().copy;
+  if (!change) return change.error();
+  if (auto error = save(platform, state, change->copy, change->generation); !error.empty()) return Error{error};
+  if (enabled) platform.login_item.enable();
+  return change->copy;
 }
 
-Expected<MonitorConfig> set_auto_clean_config(App& app, AutoCleanSettings s) {
-  uint64_t now = app.platform.clock.wall_seconds();
-  auto change = change_config(app, [&](MonitorState& state) {
-    MonitorConfig& c = state.config;
+Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform, MonitorState& state,
+                                              AutoCleanSettings s) {
+  uint64_t now = platform.clock.wall_seconds();
+  auto change = change_config(state, [&](MonitorState& locked) {
+    MonitorConfig& c = locked.config;
     bool switches_on = s.enabled && !c.auto_clean_enabled;
     c.auto_clean_enabled = s.enabled;
     c.auto_clean_interval_days = std::clamp<uint64_t>(s.interval_days, 1, 90);
@@ -84,20 +88,21 @@ Expected<MonitorConfig> set_auto_clean_config(App& app, AutoCleanSettings s) {
     c.keep_paths = std::move(s.keep_paths);
     if (switches_on && c.last_auto_clean_at == 0) c.last_auto_clean_at = now;
   });
-  if (!change) return Error{change.error()};
-  if (auto error = save(app, change.value().copy, change.value().generation); !error.empty()) return Error{error};
-  if (s.enabled) app.platform.login_item.enable();
-  return change.value().copy;
+  if (!change) return change.error();
+  if (auto error = save(platform, state, change->copy, change->generation); !error.empty()) return Error{error};
+  if (s.enabled) platform.login_item.enable();
+  return change->copy;
 }
 
-void record_auto_clean(App& app, uint64_t bytes, const std::string& trigger) {
-  uint64_t now = app.platform.clock.wall_seconds();
-  auto change = change_config(app, [&](MonitorState& state) {
-    state.config.last_auto_clean_at = now;
-    state.config.last_auto_clean_bytes = bytes;
-    state.config.last_auto_clean_trigger = trigger;
+void record_auto_clean(const platform::Platform& platform, MonitorState& state, uint64_t bytes,
+                       const std::string& trigger) {
+  uint64_t now = platform.clock.wall_seconds();
+  auto change = change_config(state, [&](MonitorState& locked) {
+    locked.config.last_auto_clean_at = now;
+    locked.config.last_auto_clean_bytes = bytes;
+    locked.config.last_auto_clean_trigger = trigger;
   });
-  if (change) save(app, change.value().copy, change.value().generation);
+  if (change) save(platform, state, change->copy, change->generation);
 }
 
 }  // namespace kelpa

@@ -1,31 +1,32 @@
 // The monitor and auto-clean settings: "monitor_config.json" in the local data folder, read once
-// at start-up into App::monitor, rewritten whole after every change (outside the state's lock).
+// at start-up into the MonitorState, rewritten whole after every change (outside the state's lock).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "lib/app.h"
-#include "lib/expected.h"
+#include "base/expected.h"
+#include "monitor/monitor_config.h"
+#include "platform/platform.h"
 
 namespace kelpa {
 
 // Defaults when the path, the read or the parse fails; never reports anything.
-MonitorConfig load_monitor_config(App& app);
-// Fills App::monitor with the file's settings and the armed flag clear.
-void register_monitor_state(App& app, MonitorConfig config);
+MonitorConfig load_monitor_config(const platform::Platform& platform, MonitorState& state);
+// Fills the state with the file's settings and the armed flag clear.
+void register_monitor_state(MonitorState& state, MonitorConfig config);
 
 // nullopt when the lock is poisoned.
-std::optional<MonitorConfig> snapshot_monitor_config(App& app);
-bool is_monitor_enabled(App& app);
+std::optional<MonitorConfig> snapshot_monitor_config(MonitorState& state);
+bool is_monitor_enabled(MonitorState& state);
 // While this answers true, closing the window hides it instead of ending the program.
-bool keeps_running_in_tray(App& app);
+bool keeps_running_in_tray(MonitorState& state);
 
-Expected<MonitorConfig> get_monitor_config(App& app);
+Expected<MonitorConfig> get_monitor_config(MonitorState& state);
 // Stores the switch, arms the low-disk notification when switched on, saves, and switches start
 // at login on when `enabled`.
-Expected<MonitorConfig> set_monitor_enabled(App& app, bool enabled);
+Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, bool enabled);
 
 struct AutoCleanSettings {
   bool enabled = false;
@@ -35,9 +36,11 @@ struct AutoCleanSettings {
   std::vector<std::string> keep_paths;
 };
 // The interval is held to 1..90 days; the first switch-on starts the schedule's clock.
-Expected<MonitorConfig> set_auto_clean_config(App& app, AutoCleanSettings settings);
+Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform, MonitorState& state,
+                                              AutoCleanSettings settings);
 
 // The outcome of one auto-clean run; a poisoned lock or a failed save is ignored.
-void record_auto_clean(App& app, uint64_t bytes, const std::string& trigger);
+void record_auto_clean(const platform::Platform& platform, MonitorState& state, uint64_t bytes,
+                       const std::string& trigger);
 
 }  // namespace kelpa

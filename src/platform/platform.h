@@ -1,6 +1,7 @@
 // The operating-system boundary. Everything the core needs of the OS is one of these small
 // interfaces; each host (win32/, posix/) implements them and a test can build its own. Paths here
-// are Windows path texts (UTF-8, drive letters, '\' or '/'), whatever the host.
+// are Windows path texts (UTF-8, drive letters, '\' or '/'), whatever the host. Every call that can
+// fail answers Expected<T, IoError>, or optional<IoError> when success carries nothing.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/expected.h"
+
 namespace kelpa::platform {
 
 // File attribute and reparse bits exactly as Windows reports them, so the core applies one rule.
@@ -19,6 +22,23 @@ inline constexpr uint32_t kAttrReparsePoint = 0x400;
 inline constexpr uint32_t kReparseTagNameSurrogate = 0x20000000;
 inline constexpr uint32_t kReparseTagSymlink = 0xA000000C;
 inline constexpr uint32_t kReparseTagMountPoint = 0xA0000003;
+
+// A failed call: the Windows system error code (for the shell's Recycle Bin calls, the HRESULT)
+// when the host has one for it, else only its kind; `description` is the system's message, ending
+// in " (os error N)" when coded, or the words the user is shown for the failure.
+enum class IoErrorKind { NotFound, PermissionDenied, Other };
+struct IoError {
+  std::optional<uint32_t> code;
+  IoErrorKind kind = IoErrorKind::Other;
+  std::string description;
+};
+
+// A failure known only by the words that describe it.
+inline IoError io_failure(std::string description) {
+  return IoError{std::nullopt, IoErrorKind::Other, std::move(description)};
+}
+// The answer of a service the host does not have, and of a test double for what it does not model.
+inline IoError not_available() { return io_failure("not available on this host"); }
 
 // GetDriveTypeW's answers.
 enum class DriveType : uint32_t {
@@ -31,36 +51,27 @@ enum class DriveType : uint32_t {
   RamDisk = 6,
 };
 
-// One entry of a folder listing, as the find-file functions report it: no second metadata read.
-struct DirEntry {
-  std::string name;
+// What the system reports of one file or folder, from a metadata read and a listing entry alike.
+struct FileMeta {
   uint32_t attributes = 0;
   uint32_t reparse_tag = 0;  // meaningful only with kAttrReparsePoint
   uint64_t length = 0;
   uint64_t atime = 0;  // seconds since 1970, 0 for earlier
   uint64_t mtime = 0;
-  // Bytes allocated on disk when the listing already knows them (the POSIX stand-in does); when
+  // Bytes allocated on disk when the call already knows them (the POSIX stand-in does); when
   // absent the size-on-disk rule asks FileSystem::compressed_size.
   std::optional<uint64_t> allocated;
 
   bool is_directory() const { return attributes & kAttrDirectory; }
+  // Any name-surrogate reparse point: a symbolic link, a junction, a mount point.
   bool is_name_surrogate() const {
     return (attributes & kAttrReparsePoint) && (reparse_tag & kReparseTagNameSurrogate);
   }
 };
 
-struct FileMeta {
-  uint32_t attributes = 0;
-  uint32_t reparse_tag = 0;
-  uint64_t length = 0;
-  uint64_t atime = 0;
-  uint64_t mtime = 0;
-  std::optional<uint64_t> allocated;
-
-  bool is_directory() const { return attributes & kAttrDirectory; }
-  bool is_symlink() const {
-    return (attributes & kAttrReparsePoint) && (reparse_tag & kReparseTagNameSurrogate);
-  }
+// One entry of a folder listing, as the find-file functions report it: no second metadata read.
+struct DirEntry : FileMeta {
+  std::string name;
 };
 
 // What a path really names: the volume and the file's number on it (device and inode on the POSIX
@@ -75,40 +86,46 @@ struct FileId {
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
-  // Bytes read into buffer (at most size), 0 at the end of the file; nullopt on a read error.
-  virtual std::optional<size_t> read(char* buffer, size_t size) = 0;
+  // Bytes read into buffer (at most size), 0 at the end of the file.
+  virtual Expected<size_t, IoError> read(char* buffer, size_t size) = 0;
 };
 
 class Environment {
  public:
   virtual ~Environment() = default;
-  // nullopt when the variable is unset or its value is not valid text; "" when set but empty.
+  // nullopt when the variable is unset or its value is not valid text; "" when set but empty. An
+  // unset variable is an answer, not a failure.
   virtual std::optional<std::string> var(std::string_view name) const = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Calls visit once per entry ("." and ".." left out); false when the folder cannot be listed.
-  virtual bool list_dir(std::string_view path, const std::function<void(const DirEntry&)>& visit) const = 0;
-  virtual std::optional<FileMeta> metadata(std::string_view path, bool follow_links) const = 0;
-  // GetCompressedFileSizeW: the bytes the file occupies; nullopt when the call fails.
-  virtual std::optional<uint64_t> compressed_size(std::string_view path) const = 0;
-  virtual std::optional<std::string> read_link(std::string_view path) const = 0;
-  // The whole content of a file; nullopt when it cannot be opened or read. Every host overrides
-  // it; the default (nothing readable) only spares test doubles that never read files.
-  virtual std::optional<std::string> read_file(std::string_view) const { return std::nullopt; }
-  // false only when the system reports the file or its path as not found; nullopt when it cannot
+  // Calls visit once per entry ("." and ".." left out); the error when the folder cannot be opened
+  // for listing (refused, missing, not a folder), so a walker can count what it could not read.
+  virtual std::optional<IoError> list_dir(std::string_view path,
+                                          const std::function<void(const DirEntry&)>& visit) const = 0;
+  virtual Expected<FileMeta, IoError> metadata(std::string_view path, bool follow_links) const = 0;
+  // GetCompressedFileSizeW: the bytes the file occupies.
+  virtual Expected<uint64_t, IoError> compressed_size(std::string_view path) const = 0;
+  virtual Expected<std::string, IoError> read_link(std::string_view path) const = 0;
+  // The whole content of a file. Every host overrides it; the default (nothing readable) only
+  // spares test doubles that never read files.
+  virtual Expected<std::string, IoError> read_file(std::string_view) const { return not_available(); }
+  // false only when the system reports the file or its path as not found; the error when it cannot
   // tell (access denied and the like), so callers never judge a path gone on a failed check. Every
   // host overrides it; the default never judges.
-  virtual std::optional<bool> path_exists(std::string_view) const { return std::nullopt; }
+  virtual Expected<bool, IoError> path_exists(std::string_view) const { return not_available(); }
+  // GetDriveTypeW always answers: NoRootDir is its word for a root that is not there.
   virtual DriveType drive_type(std::string_view root) const = 0;
-  // The identity of what the path names, links followed; nullopt when it cannot be read. Every
-  // host overrides it; the default knows no identity.
-  virtual std::optional<FileId> file_id(std::string_view) const { return std::nullopt; }
-  // nullptr when the path cannot be opened for reading or is not a regular file (a pipe or device
-  // put there since it was listed never blocks a reader). Every host overrides it.
-  virtual std::unique_ptr<ReadableFile> open_read(std::string_view) const { return nullptr; }
+  // The identity of what the path names, links followed. Every host overrides it; the default
+  // knows no identity.
+  virtual Expected<FileId, IoError> file_id(std::string_view) const { return not_available(); }
+  // The file opened for reading; an error also for what is not a regular file (a pipe or device put
+  // there since it was listed never blocks a reader). Every host overrides it.
+  virtual Expected<std::unique_ptr<ReadableFile>, IoError> open_read(std::string_view) const {
+    return not_available();
+  }
 };
 
 class Clock {
@@ -118,15 +135,6 @@ class Clock {
   virtual uint64_t wall_seconds() const = 0;
   // A monotonic instant in nanoseconds from an arbitrary origin.
   virtual uint64_t monotonic_ns() const = 0;
-};
-
-// A failed file-system call: the Windows system error code when the host has one for it, else
-// only its kind; `description` is the system's message, ending in " (os error N)" when coded.
-enum class IoErrorKind { NotFound, PermissionDenied, Other };
-struct IoError {
-  std::optional<uint32_t> code;
-  IoErrorKind kind = IoErrorKind::Other;
-  std::string description;
 };
 
 // Removal for good. Both calls look at the entry itself, never through a link: a symbolic link or
@@ -142,7 +150,6 @@ class FileRemover {
 
 // SHQueryRecycleBinW's answer for all drives.
 struct RecycleBinInfo {
-  uint32_t hresult = 0;
   uint64_t size = 0;
   uint64_t items = 0;
 };
@@ -151,15 +158,21 @@ inline constexpr uint32_t kHresultOk = 0;
 inline constexpr uint32_t kHresultUnexpected = 0x8000FFFF;
 inline constexpr uint32_t kHresultFail = 0x80004005;
 
+// A failed shell call, its HRESULT as the code.
+//   hresult_error(0x80070005) => {0x80070005, Other, "HRESULT 0x80070005"}
+IoError hresult_error(uint32_t hresult);
+
 class RecycleBin {
  public:
   virtual ~RecycleBin() = default;
-  // Moves one file or folder to the Recycle Bin of its volume; the failure's description when it
-  // cannot. Never deletes instead: a volume without a Recycle Bin is a failure.
-  virtual std::optional<std::string> move_to(std::string_view path) = 0;
-  virtual RecycleBinInfo query() = 0;
-  // Empties the Recycle Bin of every drive without confirmation, progress or sound; the HRESULT.
-  virtual uint32_t empty() = 0;
+  // Moves one file or folder to the Recycle Bin of its volume. Never deletes instead: a volume
+  // without a Recycle Bin is a failure.
+  virtual std::optional<IoError> move_to(std::string_view path) = 0;
+  // A failure carries the HRESULT.
+  virtual Expected<RecycleBinInfo, IoError> query() = 0;
+  // Empties the Recycle Bin of every drive without confirmation, progress or sound. A failure
+  // carries the HRESULT (E_UNEXPECTED when there was nothing to empty).
+  virtual std::optional<IoError> empty() = 0;
 };
 
 struct ProcessOutput {
@@ -173,10 +186,10 @@ class ProcessRunner {
   virtual ~ProcessRunner() = default;
   // Runs `program` without a console window, each argument passed separately with no shell in
   // between; a name without a folder is found by the usual program search. Both pipes are drained
-  // while it runs. nullopt when it cannot start, or does not end within `timeout_ms` (then it is
+  // while it runs. The error when it cannot start, or does not end within `timeout_ms` (then it is
   // killed).
-  virtual std::optional<ProcessOutput> run(std::string_view program, const std::vector<std::string>& args,
-                                           uint64_t timeout_ms) = 0;
+  virtual Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
+                                               uint64_t timeout_ms) = 0;
 };
 
 // GetDiskFreeSpaceExW's three answers for one volume.
@@ -189,10 +202,9 @@ struct DiskSpace {
 class Volumes {
  public:
   virtual ~Volumes() = default;
-  // nullopt when the volume cannot be queried.
-  virtual std::optional<DiskSpace> disk_space(std::string_view root) const = 0;
-  // GetVolumeInformationW's label ("" for an unlabelled volume); nullopt when the call fails.
-  virtual std::optional<std::string> volume_label(std::string_view root) const = 0;
+  virtual Expected<DiskSpace, IoError> disk_space(std::string_view root) const = 0;
+  // GetVolumeInformationW's label ("" for an unlabelled volume).
+  virtual Expected<std::string, IoError> volume_label(std::string_view root) const = 0;
 };
 
 // The per-user local data folder and the whole-file reads and writes of the settings kept in it.
@@ -201,23 +213,23 @@ class LocalData {
  public:
   virtual ~LocalData() = default;
   // The local application-data folder joined with `identifier`, created with its missing
-  // parents. On failure `error` holds "unknown path" (no such folder here) or the system's text.
-  virtual std::optional<std::string> folder(std::string_view identifier, std::string& error) const = 0;
-  // The file's bytes; nullopt when it is missing or cannot be read whole.
-  virtual std::optional<std::string> read_file(const std::string& path) const = 0;
+  // parents. A failure's description is "unknown path" (no such folder here) or the system's text.
+  virtual Expected<std::string, IoError> folder(std::string_view identifier) const = 0;
+  // The file's bytes; the error when it is missing or cannot be read whole.
+  virtual Expected<std::string, IoError> read_file(const std::string& path) const = 0;
   // Writes the bytes to a temporary file beside `path` and renames it over `path`, so a reader
-  // never sees a half-written file. Answers "" or the system's error text.
-  virtual std::string replace_file(const std::string& path, std::string_view bytes) const = 0;
+  // never sees a half-written file. A failure's description is the system's text.
+  virtual std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const = 0;
 };
 
 // Start at login, launching the program with "--hidden".
 class LoginItem {
  public:
   virtual ~LoginItem() = default;
-  virtual bool is_enabled() const = 0;
-  // Each answers "" or the error text.
-  virtual std::string enable() = 0;
-  virtual std::string disable() = 0;
+  virtual Expected<bool, IoError> is_enabled() const = 0;
+  // A failure's description is the text the user is shown.
+  virtual std::optional<IoError> enable() = 0;
+  virtual std::optional<IoError> disable() = 0;
 };
 
 // Stand-ins for a service the host has not supplied: nothing is known, every call is refused,

@@ -3,48 +3,45 @@
 namespace kelpa::platform {
 namespace {
 
-IoError refused() { return IoError{std::nullopt, IoErrorKind::Other, "not available on this host"}; }
-
 class RefusingVolumes final : public Volumes {
  public:
-  std::optional<DiskSpace> disk_space(std::string_view) const override { return std::nullopt; }
-  std::optional<std::string> volume_label(std::string_view) const override { return std::nullopt; }
+  Expected<DiskSpace, IoError> disk_space(std::string_view) const override { return not_available(); }
+  Expected<std::string, IoError> volume_label(std::string_view) const override { return not_available(); }
 };
 
 class RefusingLocalData final : public LocalData {
  public:
-  std::optional<std::string> folder(std::string_view, std::string& error) const override {
-    error = "unknown path";
-    return std::nullopt;
+  Expected<std::string, IoError> folder(std::string_view) const override { return io_failure("unknown path"); }
+  Expected<std::string, IoError> read_file(const std::string&) const override { return io_failure("unknown path"); }
+  std::optional<IoError> replace_file(const std::string&, std::string_view) const override {
+    return io_failure("unknown path");
   }
-  std::optional<std::string> read_file(const std::string&) const override { return std::nullopt; }
-  std::string replace_file(const std::string&, std::string_view) const override { return "unknown path"; }
 };
 
 class RefusingLoginItem final : public LoginItem {
  public:
-  bool is_enabled() const override { return false; }
-  std::string enable() override { return "start at login is not available"; }
-  std::string disable() override { return "start at login is not available"; }
+  Expected<bool, IoError> is_enabled() const override { return false; }
+  std::optional<IoError> enable() override { return io_failure("start at login is not available"); }
+  std::optional<IoError> disable() override { return io_failure("start at login is not available"); }
 };
 
 class RefusingFileRemover final : public FileRemover {
  public:
-  std::optional<IoError> remove_entry(std::string_view) override { return refused(); }
-  std::optional<IoError> remove_tree(std::string_view) override { return refused(); }
+  std::optional<IoError> remove_entry(std::string_view) override { return not_available(); }
+  std::optional<IoError> remove_tree(std::string_view) override { return not_available(); }
 };
 
 class RefusingRecycleBin final : public RecycleBin {
  public:
-  std::optional<std::string> move_to(std::string_view) override { return refused().description; }
-  RecycleBinInfo query() override { return {kHresultFail, 0, 0}; }
-  uint32_t empty() override { return kHresultFail; }
+  std::optional<IoError> move_to(std::string_view) override { return not_available(); }
+  Expected<RecycleBinInfo, IoError> query() override { return hresult_error(kHresultFail); }
+  std::optional<IoError> empty() override { return hresult_error(kHresultFail); }
 };
 
 class RefusingProcessRunner final : public ProcessRunner {
  public:
-  std::optional<ProcessOutput> run(std::string_view, const std::vector<std::string>&, uint64_t) override {
-    return std::nullopt;
+  Expected<ProcessOutput, IoError> run(std::string_view, const std::vector<std::string>&, uint64_t) override {
+    return not_available();
   }
 };
 

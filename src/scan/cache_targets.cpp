@@ -6,7 +6,7 @@
 #include "scan/described_item.h"
 #include "scan/orderings.h"
 #include "scan/walkers.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {
@@ -129,14 +129,14 @@ template <class Visit>
 void each_sub_folder(const platform::FileSystem& fs, std::string_view folder, Visit visit) {
   std::vector<std::string> names;
   std::vector<std::string> links;
-  bool listed = fs.list_dir(folder, [&](const platform::DirEntry& entry) {
+  auto refused = fs.list_dir(folder, [&](const platform::DirEntry& entry) {
     if (entry.attributes & platform::kAttrReparsePoint) {
       links.push_back(entry.name);
     } else if (entry.is_directory()) {
       names.push_back(entry.name);
     }
   });
-  if (!listed) return;
+  if (refused) return;
   for (const auto& name : links) {
     auto meta = fs.metadata(win_path::join(folder, name), true);
     if (meta && meta->is_directory()) names.push_back(name);

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "clean/safety.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
+#include "scan/size_rules.h"
 
 namespace kelpa {
 namespace {
@@ -182,12 +182,6 @@ class Walk {
 };
 
 }  // namespace
-
-uint64_t file_size_on_disk(const platform::FileSystem& fs, std::string_view path, uint64_t length,
-                           const std::optional<uint64_t>& allocated) {
-  if (allocated) return std::min(*allocated, length);
-  return size_on_disk(fs, path, length);
-}
 
 std::vector<SizeAndFiles> walk_folders(const platform::Platform& platform, const std::vector<std::string>& folders,
                                        uint32_t depth, const WalkSettings& settings) {

@@ -40,9 +40,4 @@ SizeAndFiles walk_folder(const platform::Platform& platform, std::string_view fo
 std::vector<SizeAndFiles> walk_folders(const platform::Platform& platform, const std::vector<std::string>& folders,
                                        uint32_t depth, const WalkSettings& settings);
 
-// A file's bytes on disk: the allocated size the caller already holds, else the system's
-// compressed size, never more than the length.
-uint64_t file_size_on_disk(const platform::FileSystem& fs, std::string_view path, uint64_t length,
-                           const std::optional<uint64_t>& allocated);
-
 }  // namespace kelpa

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "clean/keep_list.h"
+#include "scan/keep_list.h"
 
 namespace kelpa {
 

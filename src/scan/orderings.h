@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "scan/records.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 

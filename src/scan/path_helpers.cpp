@@ -1,6 +1,6 @@
 #include "scan/path_helpers.h"
 
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 

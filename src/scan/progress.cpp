@@ -1,6 +1,7 @@
 #include "scan/progress.h"
 
 #include "platform/utf8.h"
+#include "scan/records.h"
 
 namespace kelpa {
 

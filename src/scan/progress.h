@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app.h"
+#include "base/event_sink.h"
+#include "platform/platform.h"
 
 namespace kelpa {
 

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace kelpa {
+#include "base/json_fwd.h"
 
-using Json = nlohmann::ordered_json;
+namespace kelpa {
 
 enum class Reclaim : uint8_t { Free = 0, Costly = 1, Judgment = 2, ReportOnly = 3 };
 const char* reclaim_text(Reclaim r);

@@ -1,16 +1,26 @@
-// start_scan: 24 steps in a fixed order, each announced with its "scan-status" text, filling one
-// ScanResults; "cancelled" when the user cancelled, else the results less the Keep List.
+// start_scan: the steps of a table in their order, each announced with its "scan-status" text,
+// filling one ScanResults; "cancelled" when the user cancelled, else the results less the Keep List.
+// The table itself lives with the scanners; the driver only runs it.
 #pragma once
 
+#include <atomic>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "lib/app.h"
-#include "lib/expected.h"
+#include "base/event_sink.h"
+#include "base/expected.h"
+#include "platform/platform.h"
 #include "scan/progress.h"
 #include "scan/records.h"
 
 namespace kelpa {
+
+// Shared by the scan, the explorer and cancel_scan: plain atomic loads and stores, no lock.
+struct ScanControl {
+  std::atomic<bool> cancel{false};
+};
 
 struct ScanOptions {
   bool skip_node_modules = false;
@@ -20,17 +30,25 @@ struct ScanOptions {
 
 // The working values the steps share. One per scan.
 struct ScanState {
-  App& app;
+  const platform::Platform& platform;
   const std::string home;
   ProgressContext& progress;
   const ScanOptions& options;
-  uint64_t now = 0;                        // taken after step 10
-  std::vector<std::string> user_roots;     // step 11, reused by step 12
-  std::vector<std::string> extra_roots;    // step 13: drives the user chose, searched for projects only
-  std::vector<std::string> project_dirs;   // step 13, reused by steps 14 and 23
+  uint64_t now = 0;                       // taken after the startup-items step
+  std::vector<std::string> user_roots;    // settled by the large-files step, reused by the duplicates step
+  std::vector<std::string> project_dirs;  // found by the projects step, reused by the steps after it
   ScanResults results;
 };
 
-Expected<ScanResults> start_scan(App& app, const ScanOptions& options);
+struct ScanStep {
+  std::string_view status;
+  // None for a step whose scanner is not built yet: it is announced and leaves its category empty.
+  void (*run)(ScanState&);
+  // Runs, and is announced, only when the scan asks for snapshots.
+  bool snapshots_only = false;
+};
+
+Expected<ScanResults> start_scan(const platform::Platform& platform, EventSink& events, ScanControl& control,
+                                 const ScanOptions& options, std::span<const ScanStep> steps);
 
 }  // namespace kelpa

@@ -1,9 +1,9 @@
 #include "scan/walkers.h"
 
-#include "clean/safety.h"
+#include "base/win_path.h"
 #include "platform/utf8.h"
 #include "scan/orderings.h"
-#include "scan/win_path.h"
+#include "scan/size_rules.h"
 
 namespace kelpa {
 namespace {
@@ -30,7 +30,7 @@ std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platf
   if (!platform.fs.metadata(location, true)) return result;
   if (context.cancelled()) return result;
   std::vector<platform::DirEntry> entries;
-  if (!platform.fs.list_dir(location, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) {
+  if (platform.fs.list_dir(location, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) {
     return result;
   }
   auto& [total, rows] = result;

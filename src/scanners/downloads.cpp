@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/utf8.h"
-#include "scan/folder_walk.h"
 #include "scan/listing.h"
 #include "scan/orderings.h"
-#include "scan/win_path.h"
+#include "scan/size_rules.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {

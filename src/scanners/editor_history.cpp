@@ -1,7 +1,7 @@
 #include "scanners/editor_history.h"
 
 #include "scan/described_item.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {

@@ -19,11 +19,11 @@
 namespace kelpa {
 namespace {
 
-const platform::Environment& env(const ScanState& scan) { return scan.app.platform.env; }
+const platform::Environment& env(const ScanState& scan) { return scan.platform.env; }
 bool skip(const ScanState& scan) { return scan.options.skip_node_modules; }
 
 ScanCategory measure(ScanState& scan, const std::vector<CacheTarget>& rows, Reclaim reclaim) {
-  return scan_cache_targets(scan.app.platform, rows, reclaim, scan.progress, skip(scan));
+  return scan_cache_targets(scan.platform, rows, reclaim, scan.progress, skip(scan));
 }
 
 std::vector<CacheTarget> joined(std::vector<CacheTarget> first, const std::vector<CacheTarget>& second) {
@@ -35,18 +35,18 @@ std::vector<CacheTarget> joined(std::vector<CacheTarget> first, const std::vecto
 
 void fill_system_junk(ScanState& scan) {
   auto& category = scan.results.system_junk;
-  category = measure_junk_locations(scan.app.platform, system_junk_locations(env(scan), scan.home), scan.progress,
+  category = measure_junk_locations(scan.platform, system_junk_locations(env(scan), scan.home), scan.progress,
                                     skip(scan));
-  for (auto& item : scan_editor_history(scan.app.platform, scan.home)) category.items.push_back(std::move(item));
+  for (auto& item : scan_editor_history(scan.platform, scan.home)) category.items.push_back(std::move(item));
 }
 
 void fill_developer_junk(ScanState& scan) {
   scan.results.developer_junk = measure_cache_locations(
-      scan.app.platform, developer_cache_locations(env(scan), scan.home), scan.progress, skip(scan));
+      scan.platform, developer_cache_locations(env(scan), scan.home), scan.progress, skip(scan));
 }
 
 void fill_ai_junk(ScanState& scan) {
-  scan.results.ai_junk = measure_nested_cache_locations(scan.app.platform, ai_cache_locations(env(scan), scan.home),
+  scan.results.ai_junk = measure_nested_cache_locations(scan.platform, ai_cache_locations(env(scan), scan.home),
                                                         scan.progress, skip(scan));
 }
 
@@ -78,7 +78,7 @@ void fill_vm_images(ScanState& scan) {
 }
 
 void add_orphaned_workspaces(ScanState& scan) {
-  scan_orphaned_workspaces(scan.app.platform, scan.home, scan.progress, scan.results.orphaned_caches);
+  scan_orphaned_workspaces(scan.platform, scan.home, scan.progress, scan.results.orphaned_caches);
 }
 
 }  // namespace kelpa

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {

@@ -4,7 +4,7 @@
 #include "scan/described_item.h"
 #include "scan/path_helpers.h"
 #include "scan/walkers.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 #include "scanners/editor_dirs.h"
 #include "scanners/workspace_target.h"
 
@@ -33,12 +33,13 @@ bool workspace_is_gone(const platform::FileSystem& fs, const std::string& target
   if (!prefix) return false;
   std::string root = target.substr(0, prefix->length) + "\\";
   if (!fs.metadata(root, true)) return false;
-  return fs.path_exists(target) == false;
+  auto exists = fs.path_exists(target);
+  return exists.ok() && !*exists;
 }
 
 std::vector<std::string> orphaned_storage_folders(const platform::FileSystem& fs, const std::string& storage) {
   std::vector<std::string> names;
-  if (!fs.list_dir(storage, [&](const platform::DirEntry& entry) { names.push_back(entry.name); })) return {};
+  if (fs.list_dir(storage, [&](const platform::DirEntry& entry) { names.push_back(entry.name); })) return {};
   std::vector<std::string> orphans;
   for (const auto& name : names) {
     std::string folder = win_path::join(storage, name);

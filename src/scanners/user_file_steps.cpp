@@ -8,7 +8,7 @@
 namespace kelpa {
 
 void fill_large_old_files(ScanState& scan) {
-  const platform::Platform& platform = scan.app.platform;
+  const platform::Platform& platform = scan.platform;
   scan.user_roots = user_roots(platform, scan.home);
   auto [large, old] = scan_large_old_files(platform, scan.user_roots, scan.now, scan.progress,
                                            scan.options.skip_node_modules);
@@ -17,11 +17,11 @@ void fill_large_old_files(ScanState& scan) {
 }
 
 void fill_duplicates(ScanState& scan) {
-  scan.results.duplicates = scan_duplicates(scan.app.platform.fs, scan.home, scan.user_roots, scan.progress);
+  scan.results.duplicates = scan_duplicates(scan.platform.fs, scan.home, scan.user_roots, scan.progress);
 }
 
 void fill_downloads(ScanState& scan) {
-  scan.results.downloads_clutter = scan_downloads(scan.app.platform, scan.home, scan.now, scan.progress);
+  scan.results.downloads_clutter = scan_downloads(scan.platform, scan.home, scan.now, scan.progress);
 }
 
 }  // namespace kelpa

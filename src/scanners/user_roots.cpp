@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "scan/path_helpers.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 

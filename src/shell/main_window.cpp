@@ -58,7 +58,7 @@ void MainWindow::hide() { gtk_widget_hide(window_); }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<MainWindow*>(self);
-  if (!keeps_running_in_tray(window->app_)) return FALSE;  // the last window closes: the program ends
+  if (!keeps_running_in_tray(window->app_.monitor)) return FALSE;  // the last window closes: the program ends
   window->hide();
   return TRUE;
 }

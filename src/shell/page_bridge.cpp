@@ -25,7 +25,7 @@ std::string answer_text(const Expected<Json>& result) {
   if (result.ok()) {
     answer["value"] = result.value();
   } else {
-    answer["error"] = result.error();
+    answer["error"] = result.error().text;
   }
   return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lib/app.h"
-#include "lib/app_identity.h"
+#include "base/app_identity.h"
 #include "lib/app_setup.h"
 #include "lib/command_host.h"
 #include "platform/posix/posix_platform.h"
@@ -95,9 +95,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 // The web view's storage lives in the local data folder, so the page's settings survive restarts.
 WebKitWebContext* new_web_context(Shell& shell) {
-  std::string error;
   std::string identifier(kAppIdentifier);
-  auto folder = shell.host_platform.platform().local_data.folder(identifier, error);
+  auto folder = shell.host_platform.platform().local_data.folder(identifier);
   WebKitWebsiteDataManager* data = folder ? webkit_website_data_manager_new(
                                                 "base-data-directory", (*folder + "/webview").c_str(),
                                                 "base-cache-directory", (*folder + "/webview-cache").c_str(), nullptr)

@@ -5,15 +5,15 @@
 
 #include <cerrno>
 
-#include "lib/app_identity.h"
+#include "base/app_identity.h"
 #include "lib/command_args.h"
 #include "lib/opener_scope.h"
 
 namespace kelpa::shell {
 namespace {
 
-Expected<Json> null_or_error(const std::string& error) {
-  if (!error.empty()) return Error{error};
+Expected<Json> null_or_error(const std::optional<platform::IoError>& failure) {
+  if (failure) return Error{failure->description};
   return Json(nullptr);
 }
 
@@ -46,7 +46,7 @@ std::string restart_process(const std::vector<std::string>& arguments) {
 std::optional<Expected<Json>> answer_shell_service(platform::LoginItem& login_item, std::string_view name,
                                                    const Json& args) {
   if (name == "shell_version") return Expected<Json>(Json(std::string(kAppVersion)));
-  if (name == "shell_autostart_is_enabled") return Expected<Json>(Json(login_item.is_enabled()));
+  if (name == "shell_autostart_is_enabled") return Expected<Json>(Json(login_item.is_enabled().value_or(false)));
   if (name == "shell_autostart_enable") return null_or_error(login_item.enable());
   if (name == "shell_autostart_disable") return null_or_error(login_item.disable());
   if (name == "shell_open_url") return open_url(args);

@@ -1,7 +1,9 @@
 #include "volumes/volumes.h"
 
+#include <nlohmann/json.hpp>
+
 #include "scan/path_helpers.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {
@@ -95,8 +97,8 @@ std::vector<std::string> keep_selected_roots(const std::vector<std::string>& att
   return chosen;
 }
 
-std::vector<std::string> load_volume_selection(App& app) {
-  auto bytes = app.volumes_file.read(app.platform.local_data);
+std::vector<std::string> load_volume_selection(const platform::Platform& platform, VolumeSelection& selection) {
+  auto bytes = selection.file.read(platform.local_data);
   if (!bytes) return {};
   auto json = parse_settings_json(*bytes);
   if (!json || !json->is_array()) return {};
@@ -108,40 +110,47 @@ std::vector<std::string> load_volume_selection(App& app) {
   return roots;
 }
 
-void register_volume_selection(App& app, std::vector<std::string> roots) {
-  std::lock_guard lock(app.volumes.mutex);
-  app.volumes.roots = std::move(roots);
+void register_volume_selection(VolumeSelection& selection, std::vector<std::string> roots) {
+  std::lock_guard lock(selection.mutex);
+  selection.roots = std::move(roots);
 }
 
-std::vector<std::string> snapshot_volume_selection(App& app) {
-  std::lock_guard lock(app.volumes.mutex);
-  return app.volumes.roots;
+std::vector<std::string> snapshot_volume_selection(VolumeSelection& selection) {
+  std::lock_guard lock(selection.mutex);
+  return selection.roots;
 }
 
-Expected<DiskStatus> get_disk_status(App& app) {
-  return disk_status(app.platform.volumes, system_drive_root(app.platform.env));
+std::vector<std::string> selected_extra_roots(const platform::Platform& platform, VolumeSelection& selection) {
+  auto saved = snapshot_volume_selection(selection);
+  if (saved.empty()) return {};
+  return keep_selected_roots(attached_drive_roots(platform.env, platform.fs), saved);
 }
 
-std::vector<Volume> list_volumes(App& app) {
-  auto saved = snapshot_volume_selection(app);
+Expected<DiskStatus> get_disk_status(const platform::Platform& platform) {
+  return disk_status(platform.volumes, system_drive_root(platform.env));
+}
+
+std::vector<Volume> list_volumes(const platform::Platform& platform, VolumeSelection& selection) {
+  auto saved = snapshot_volume_selection(selection);
   std::vector<Volume> rows;
-  rows.push_back(build_volume(app.platform, system_drive_root(app.platform.env), true, true));
-  for (const auto& root : attached_drive_roots(app.platform.env, app.platform.fs)) {
-    rows.push_back(build_volume(app.platform, root, false, names_root(saved, root)));
+  rows.push_back(build_volume(platform, system_drive_root(platform.env), true, true));
+  for (const auto& root : attached_drive_roots(platform.env, platform.fs)) {
+    rows.push_back(build_volume(platform, root, false, names_root(saved, root)));
   }
   return rows;
 }
 
-std::string set_selected_volumes(App& app, const std::vector<std::string>& paths) {
-  auto kept = keep_known_volume_roots(paths, system_drive_root(app.platform.env),
-                                      attached_drive_roots(app.platform.env, app.platform.fs));
+std::string set_selected_volumes(const platform::Platform& platform, VolumeSelection& selection,
+                                 const std::vector<std::string>& paths) {
+  auto kept = keep_known_volume_roots(paths, system_drive_root(platform.env),
+                                      attached_drive_roots(platform.env, platform.fs));
   uint64_t generation;
   {
-    std::lock_guard lock(app.volumes.mutex);
-    app.volumes.roots = kept;
-    generation = ++app.volumes.generation;
+    std::lock_guard lock(selection.mutex);
+    selection.roots = kept;
+    generation = ++selection.generation;
   }
-  return app.volumes_file.save(app.platform.local_data, generation, settings_json_text(Json(kept)));
+  return selection.file.save(platform.local_data, generation, settings_json_text(Json(kept)));
 }
 
 }  // namespace kelpa

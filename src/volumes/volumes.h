@@ -3,13 +3,24 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "lib/app.h"
-#include "lib/expected.h"
+#include "base/expected.h"
+#include "platform/platform.h"
+#include "scan/records.h"
+#include "settings/settings_file.h"
 
 namespace kelpa {
+
+// The extra drive roots the user chose for scanning, and the file that keeps them.
+struct VolumeSelection {
+  std::mutex mutex;
+  std::vector<std::string> roots;
+  uint64_t generation = 0;  // grows with every change, so saves can be ordered
+  SettingsFile file{"scan_volumes.json"};
+};
 
 struct DiskStatus {
   uint64_t total = 0;
@@ -49,14 +60,17 @@ std::vector<std::string> keep_selected_roots(const std::vector<std::string>& att
                                              const std::vector<std::string>& saved);
 
 // An empty selection when the file is missing, unreadable or not a JSON array of strings.
-std::vector<std::string> load_volume_selection(App& app);
-void register_volume_selection(App& app, std::vector<std::string> roots);
-std::vector<std::string> snapshot_volume_selection(App& app);
+std::vector<std::string> load_volume_selection(const platform::Platform& platform, VolumeSelection& selection);
+void register_volume_selection(VolumeSelection& selection, std::vector<std::string> roots);
+std::vector<std::string> snapshot_volume_selection(VolumeSelection& selection);
+// The attached drive roots that match the saved selection, in drive order.
+std::vector<std::string> selected_extra_roots(const platform::Platform& platform, VolumeSelection& selection);
 
-Expected<DiskStatus> get_disk_status(App& app);
-std::vector<Volume> list_volumes(App& app);
+Expected<DiskStatus> get_disk_status(const platform::Platform& platform);
+std::vector<Volume> list_volumes(const platform::Platform& platform, VolumeSelection& selection);
 // Answers "" or the error text of the settings folder or the write; the selection in memory is
 // replaced either way.
-std::string set_selected_volumes(App& app, const std::vector<std::string>& paths);
+std::string set_selected_volumes(const platform::Platform& platform, VolumeSelection& selection,
+                                 const std::vector<std::string>& paths);
 
 }  // namespace kelpa

@@ -3,9 +3,9 @@
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import { mkdir } from "node:fs/promises";
 import { resolve } from "node:path";
-import { openApp, type AppPage } from "./support/browser";
+import { type AppPage } from "./support/browser";
 import { servePage, type PageServer } from "./support/server";
-import { artifacts, GB, hostScript, screenshotBothThemes } from "./support/pageKit";
+import { artifacts, GB, hostScript, openResultsPage, screenshotBothThemes } from "./support/pageKit";
 import type { FakeHostScript } from "./support/fakeHost";
 import { busyHome, item, scanResults, sub } from "../src/test/scanFixture";
 import type { ScanResults } from "../src/model/records";
@@ -23,7 +23,15 @@ const modelDownloads = "C:\\Users\\ana\\Downloads\\model.gguf";
 const modelDocuments = "C:\\Users\\ana\\Documents\\model.gguf";
 
 /** What a scan of the busy home pre-selects. */
-const preselected = [buildCache, setupLog, `${crashDumps}\\app.dmp`, "C:\\Users\\ana\\AppData\\Roaming\\OldEditor", npmCache, pipCache, chromeCache];
+const preselected = [
+  buildCache,
+  setupLog,
+  `${crashDumps}\\app.dmp`,
+  "C:\\Users\\ana\\AppData\\Roaming\\OldEditor",
+  npmCache,
+  pipCache,
+  chromeCache,
+];
 
 let server: PageServer;
 let app: AppPage | undefined;
@@ -38,22 +46,8 @@ afterEach(async () => {
   app = undefined;
 });
 
-/** The page as a reload finds it after a scan: on the results of the group's goal with this selection. */
-async function openResults(script: FakeHostScript, results: ScanResults, selected: string[], group: string): Promise<AppPage> {
-  const opened = await openApp(server.url, script);
-  await opened.page.evaluate(
-    ([r, s, g]) => {
-      sessionStorage.setItem("scanResults", r);
-      sessionStorage.setItem("selectedPaths", s);
-      sessionStorage.setItem("activeTab", "results");
-      sessionStorage.setItem("resultsTab", g);
-    },
-    [JSON.stringify(results), JSON.stringify(selected), group],
-  );
-  await opened.page.reload();
-  await opened.page.locator(".results-layout").waitFor();
-  return opened;
-}
+const openResults = (script: FakeHostScript, results: ScanResults, selected: string[], group: string) =>
+  openResultsPage(server.url, script, results, selected, group);
 
 const storedJson = (a: AppPage, storage: "localStorage" | "sessionStorage", key: string) =>
   a.page.evaluate(([s, k]) => JSON.parse(window[s as "localStorage"].getItem(k) ?? "null"), [storage, key]);
@@ -126,7 +120,13 @@ describe("cleaning from the results", () => {
     expect(await page.locator(".cleaning-layout .scanning-path").textContent()).toBe(setupLog);
     await screenshotBothThemes(page, "cleaning");
 
-    await app.setAnswer("get_disk_status", { total: 512 * GB, free: 125.5 * GB, used: 386.5 * GB, percentageUsed: 75.5, purgeable: 0 });
+    await app.setAnswer("get_disk_status", {
+      total: 512 * GB,
+      free: 125.5 * GB,
+      used: 386.5 * GB,
+      percentageUsed: 75.5,
+      purgeable: 0,
+    });
     await app.answer("clean_files", {
       success: true,
       reclaimedBytes: 5.5 * GB,
@@ -137,7 +137,9 @@ describe("cleaning from the results", () => {
     await page.locator(".success-layout").waitFor();
     expect(await page.locator(".success-size").textContent()).toBe("5.5 GB");
     expect(await page.locator(".success-title").textContent()).toBe("freed on your PC");
-    await expect.poll(() => page.getByLabel("Free space before and after cleaning").textContent()).toBe("Free space 120 GB → 125.5 GB");
+    await expect
+      .poll(() => page.getByLabel("Free space before and after cleaning").textContent())
+      .toBe("Free space 120 GB → 125.5 GB");
     expect(await page.locator(".success-trash-box").count()).toBe(0);
     expect(await page.locator(".cleanup-warning-body").textContent()).toBe(
       "1 item was left in place:Cache Skipped: in use by another program",
@@ -152,16 +154,19 @@ describe("cleaning from the results", () => {
     await page.getByRole("button", { name: /^Free up space now/ }).click();
     expect(await rowNames(app)).toEqual(["Gradle Caches", "Chrome Cache", "Crash Dumps"]);
     expect(await page.locator(".selected-size-value").textContent()).toBe("1.1 GB");
-    expect(await storedJson(app, "sessionStorage", "selectedPaths")).toEqual(["C:\\Users\\ana\\AppData\\Roaming\\OldEditor", chromeCache]);
+    expect(await storedJson(app, "sessionStorage", "selectedPaths")).toEqual([
+      "C:\\Users\\ana\\AppData\\Roaming\\OldEditor",
+      chromeCache,
+    ]);
   });
 
   test("own files go to the Recycle Bin, one copy of a duplicate is kept, and the bin can be emptied", async () => {
     app = await openResults(hostScript(), busyHome(), [holiday, modelDownloads, modelDocuments], "largeFiles");
     const { page } = app;
     await page.locator(".results-footer .btn-clean").click();
-    await expect.poll(() => page.getByRole("status").textContent()).toBe(
-      "Keep at least one copy of model.gguf. Untick one copy, then clean again.",
-    );
+    await expect
+      .poll(() => page.getByRole("status").textContent())
+      .toBe("Keep at least one copy of model.gguf. Untick one copy, then clean again.");
     expect(await page.getByRole("dialog").count()).toBe(0);
 
     await page.getByRole("checkbox", { name: "model.gguf", exact: true }).first().uncheck();
@@ -176,9 +181,18 @@ describe("cleaning from the results", () => {
     ]);
     await confirm.getByRole("button", { name: "Clean 10.5 GB" }).click();
     await expect.poll(() => app!.pendingCount("clean_files")).toBe(1);
-    expect(await lastCall(app, "clean_files")).toMatchObject({ paths: [holiday, modelDocuments], trashPaths: [holiday, modelDocuments] });
+    expect(await lastCall(app, "clean_files")).toMatchObject({
+      paths: [holiday, modelDocuments],
+      trashPaths: [holiday, modelDocuments],
+    });
     expect((await app.calls()).some((c) => c.cmd === "check_running_apps")).toBe(false);
-    await app.answer("clean_files", { success: true, reclaimedBytes: 0, trashedBytes: 10.5 * GB, untouchedPaths: [], errors: [] });
+    await app.answer("clean_files", {
+      success: true,
+      reclaimedBytes: 0,
+      trashedBytes: 10.5 * GB,
+      untouchedPaths: [],
+      errors: [],
+    });
 
     await page.locator(".success-layout").waitFor();
     expect(await page.locator(".success-size").textContent()).toBe("10.5 GB");
@@ -205,19 +219,23 @@ describe("cleaning from the results", () => {
   });
 
   test("a clean the host refuses changes nothing and says why", async () => {
-    app = await openResults(
-      hostScript({ check_running_apps: [] }),
-      busyHome(),
-      preselected,
-      "system",
-    );
+    app = await openResults(hostScript({ check_running_apps: [] }), busyHome(), preselected, "system");
     const { page } = app;
     await app.setFailure("clean_files", "Could not find USERPROFILE directory");
     await page.getByRole("button", { name: "Clean 7.3 GB" }).click();
     await page.getByRole("dialog").getByRole("button", { name: "Clean 7.3 GB" }).click();
-    await expect.poll(() => page.getByRole("status").textContent()).toBe("Failed to clean files: Could not find USERPROFILE directory");
+    await expect
+      .poll(() => page.getByRole("status").textContent())
+      .toBe("Failed to clean files: Could not find USERPROFILE directory");
     expect(await page.locator(".panel-title h1").textContent()).toBe("Free up space now");
-    expect(await rowNames(app)).toEqual(["Gradle Caches", "npm Cache", "User Temp", "Chrome Cache", "Pip Cache", "Crash Dumps"]);
+    expect(await rowNames(app)).toEqual([
+      "Gradle Caches",
+      "npm Cache",
+      "User Temp",
+      "Chrome Cache",
+      "Pip Cache",
+      "Crash Dumps",
+    ]);
     expect(await page.locator(".selected-size-value").textContent()).toBe("7.3 GB");
     expect(await storedJson(app, "localStorage", "kelpaCleanHistory")).toBeNull();
 
@@ -237,11 +255,20 @@ describe("cleaning from the results", () => {
       size: 0,
       supported: true,
       requiresAdmin: false,
-      items: [{ id: "{3808876b-c176-4e48-b7ae-04046e6cc752}", name: "Windows Update restore point", date: "2026-12-01", size: 0 }],
+      items: [
+        {
+          id: "{3808876b-c176-4e48-b7ae-04046e6cc752}",
+          name: "Windows Update restore point",
+          date: "2026-12-01",
+          size: 0,
+        },
+      ],
     };
     const snapshot = "snapshot://{3808876b-c176-4e48-b7ae-04046e6cc752}";
     app = await openResults(
-      hostScript({ clean_files: { success: true, reclaimedBytes: 0, trashedBytes: 6.5 * GB, untouchedPaths: [], errors: [] } }),
+      hostScript({
+        clean_files: { success: true, reclaimedBytes: 0, trashedBytes: 6.5 * GB, untouchedPaths: [], errors: [] },
+      }),
       results,
       [holiday, snapshot],
       "snapshots",
@@ -254,7 +281,9 @@ describe("cleaning from the results", () => {
     await confirm.getByRole("button", { name: "Clean 6.5 GB" }).click();
 
     await page.locator(".success-layout").waitFor();
-    expect(await page.getByRole("status").textContent()).toBe("Restore points were not removed: Error: vssadmin is not available");
+    expect(await page.getByRole("status").textContent()).toBe(
+      "Restore points were not removed: Error: vssadmin is not available",
+    );
     expect(await lastCall(app, "delete_snapshots")).toEqual({ ids: ["{3808876b-c176-4e48-b7ae-04046e6cc752}"] });
     const [entry] = await storedJson(app, "localStorage", "kelpaCleanHistory");
     expect(entry).toMatchObject({ trashedBytes: 6.5 * GB, failed: 0, items: [{ path: holiday, mode: "trash" }] });
@@ -267,7 +296,9 @@ describe("cleaning from the results", () => {
 describe("a long list", () => {
   test("draws only the rows near what is visible, and scrolls to the last", async () => {
     const caches = Array.from({ length: 3000 }, (_, i) =>
-      item(`Cache ${i + 1}`, `C:\\Users\\ana\\AppData\\Local\\cache${i + 1}`, "free", [sub(`C:\\Users\\ana\\AppData\\Local\\cache${i + 1}\\data`, (3000 - i) * MB)]),
+      item(`Cache ${i + 1}`, `C:\\Users\\ana\\AppData\\Local\\cache${i + 1}`, "free", [
+        sub(`C:\\Users\\ana\\AppData\\Local\\cache${i + 1}\\data`, (3000 - i) * MB),
+      ]),
     );
     app = await openResults(hostScript(), scanResults({ items: { developerJunk: caches } }), [], "developer");
     const { page } = app;
@@ -280,7 +311,9 @@ describe("a long list", () => {
     await list.evaluate((el) => el.scrollTo(0, el.scrollHeight));
     await expect.poll(() => page.locator(".list-item-title").last().textContent()).toBe("Cache 3000");
     await list.evaluate((el) => el.scrollTo(0, el.scrollHeight));
-    await expect.poll(() => page.getByText("Every size can be checked yourself: Check copies the command.").isVisible()).toBe(true);
+    await expect
+      .poll(() => page.getByText("Every size can be checked yourself: Check copies the command.").isVisible())
+      .toBe(true);
     expect(await drawn()).toBeLessThan(60);
 
     await page.getByRole("searchbox", { name: "Filter by name or path" }).fill("cache2999");

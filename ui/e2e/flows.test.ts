@@ -36,7 +36,12 @@ describe("the page in the window", () => {
     expect(await page.locator(".card-widget .widget-size").allTextContents()).toEqual(Array(16).fill("Ready"));
     expect(await page.locator(".card-widget .widget-title").allTextContents()).not.toContain("Trash");
     const settings = await page.evaluate(() => JSON.parse(localStorage.getItem("kelpaSettings") ?? "null"));
-    expect(settings).toEqual({ skipNodeModules: true, ignoreSystemWriteFailures: true, scanSnapshots: false, keepPaths: [] });
+    expect(settings).toEqual({
+      skipNodeModules: true,
+      ignoreSystemWriteFailures: true,
+      scanSnapshots: false,
+      keepPaths: [],
+    });
 
     const look = () =>
       page.evaluate(() => {
@@ -80,15 +85,24 @@ describe("the page in the window", () => {
     await expect.poll(() => app!.pendingCount("start_scan")).toBe(1);
     const calls = await app.calls();
     expect(calls.find((c) => c.cmd === "set_selected_volumes")?.args).toEqual({ paths: ["D:\\"] });
-    expect(calls.find((c) => c.cmd === "start_scan")?.args).toEqual({ skipNodeModules: true, scanSnapshots: false, keepPaths: [] });
+    expect(calls.find((c) => c.cmd === "start_scan")?.args).toEqual({
+      skipNodeModules: true,
+      scanSnapshots: false,
+      keepPaths: [],
+    });
     expect(await page.locator(".scanning-path").textContent()).toBe("Ready to scan files...");
 
     await app.emit("scan-status", "Scanning System Junk...");
     await app.emit("scan-status", "Scanning Trash Bins...");
     await app.emit("scan-status", "Scanning Developer Junk...");
-    await app.emit("scan-progress", { path: "C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache\\index-v5", bytesScanned: 1536 * 1024 });
+    await app.emit("scan-progress", {
+      path: "C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache\\index-v5",
+      bytesScanned: 1536 * 1024,
+    });
     await expect.poll(() => page.locator(".scanning-headline").textContent()).toBe("Scanning Developer Junk...");
-    expect(await page.locator(".scanning-path").textContent()).toBe("C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache\\index-v5");
+    expect(await page.locator(".scanning-path").textContent()).toBe(
+      "C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache\\index-v5",
+    );
     expect(await page.locator(".scan-progress-meta").textContent()).toBe("Step 3 of 23 · 1.5 MB checked");
     expect(await page.getByRole("progressbar", { name: "Scan progress" }).getAttribute("aria-valuenow")).toBe("9");
     await screenshotBothThemes(page, "scanning");

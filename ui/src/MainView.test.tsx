@@ -1,13 +1,21 @@
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, test, vi } from "vitest";
-import { MainView } from "./MainView";
+import { renderMain } from "./test/renderMain";
 import { installFakeHost, type FakeHostScript } from "../e2e/support/fakeHost";
 import { busyHome } from "./test/scanFixture";
 
 const GB = 1024 ** 3;
 const disk = { total: 100 * GB, free: 40 * GB, used: 60 * GB, percentageUsed: 60, purgeable: 0 };
-const volumeC = { path: "C:\\", name: "Local Disk (C:)", isStartup: true, isExternal: false, total: 100 * GB, free: 40 * GB, selected: true };
+const volumeC = {
+  path: "C:\\",
+  name: "Local Disk (C:)",
+  isStartup: true,
+  isExternal: false,
+  total: 100 * GB,
+  free: 40 * GB,
+  selected: true,
+};
 const volumeE = { path: "E:\\", name: "E:", isStartup: false, isExternal: true, total: 0, free: 0, selected: true };
 
 function host(answers: FakeHostScript["answers"] = {}, failures: Record<string, string> = {}) {
@@ -30,7 +38,7 @@ const heading = () => screen.getByRole("heading", { level: 1 }).textContent;
 describe("the main view", () => {
   test("shows the disk status in the header before any scan", async () => {
     host();
-    render(<MainView />);
+    renderMain();
     await waitFor(() => expect(document.querySelector(".header-storage-free")?.textContent).toBe("40 GB free"));
     expect(document.querySelector(".header-storage-total")?.textContent).toBe("60% of 100 GB");
     expect(screen.getByRole("img", { name: "Disk 60% used" })).toBeInTheDocument();
@@ -39,7 +47,7 @@ describe("the main view", () => {
   test("a disk status that cannot be read leaves zeros", async () => {
     host({}, { get_disk_status: "Failed to read disk status" });
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
-    render(<MainView />);
+    renderMain();
     await waitFor(() => expect(log).toHaveBeenCalledWith("Failed to fetch disk status:", "Failed to read disk status"));
     expect(document.querySelector(".header-storage-labels")?.textContent).toBe("0 B free0% of 0 B");
   });
@@ -54,7 +62,7 @@ describe("the main view", () => {
     host();
     sessionStorage.setItem("activeTab", tab);
     sessionStorage.setItem("resultsTab", group);
-    render(<MainView />);
+    renderMain();
     expect(heading()).toBe(title);
   });
 
@@ -63,7 +71,7 @@ describe("the main view", () => {
     sessionStorage.setItem("activeTab", "results");
     sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
     sessionStorage.setItem("selectedPaths", JSON.stringify(["C:\\Users\\ana\\.gradle\\caches\\modules-2"]));
-    render(<MainView />);
+    renderMain();
     expect(document.querySelector(".selected-size-value")?.textContent).toBe("5.1 GB");
     expect(screen.getAllByRole("listitem")).toHaveLength(6);
   });
@@ -71,7 +79,7 @@ describe("the main view", () => {
   test("a scan with one volume starts at once, follows the events and lands on the dashboard", async () => {
     const fake = host();
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
     expect(heading()).toBe("Scanning");
@@ -95,7 +103,7 @@ describe("the main view", () => {
   test("starting again while a scan runs shows that scan instead of a second one", async () => {
     const fake = host();
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
     await user.click(screen.getByRole("button", { name: "Dashboard" }));
@@ -108,18 +116,20 @@ describe("the main view", () => {
     host();
     sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: /Idle Projects/ }));
     expect(heading()).toBe("Find what is hogging");
     expect(screen.getByRole("button", { name: /Idle Projects/, pressed: true })).toBeInTheDocument();
-    expect(screen.getAllByRole("listitem").map((li) => li.querySelector(".list-item-name span")?.textContent)).toEqual(["webshop"]);
+    expect(screen.getAllByRole("listitem").map((li) => li.querySelector(".list-item-name span")?.textContent)).toEqual([
+      "webshop",
+    ]);
     expect(sessionStorage.getItem("resultsTab")).toBe("projects");
   });
 
   test("Start Scan from an empty goal lands in that goal", async () => {
     const fake = host();
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Clean up after apps" }));
     expect(screen.getByText("No scan data yet")).toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
@@ -133,7 +143,7 @@ describe("the main view", () => {
     const fake = host({ list_volumes: [volumeC, volumeE] }, { set_selected_volumes: "Access is denied." });
     vi.spyOn(console, "error").mockImplementation(() => {});
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     const picker = await screen.findByRole("dialog", { name: "Which disks should Kelpa scan?" });
     const [startup, external] = within(picker).getAllByRole("checkbox");
@@ -150,7 +160,7 @@ describe("the main view", () => {
   test("closing the disk picker scans nothing", async () => {
     const fake = host({ list_volumes: [volumeC, volumeE] });
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     await user.click(await screen.findByRole("button", { name: "Close" }));
     expect(screen.queryByRole("dialog")).toBeNull();
@@ -163,7 +173,7 @@ describe("the main view", () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     try {
       const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
-      render(<MainView />);
+      renderMain();
       await user.click(await screen.findByRole("button", { name: "Enable monitoring" }));
       const text =
         "Couldn't change disk monitoring: poisoned lock: another task failed inside. Try again, or restart Kelpa if it keeps failing.";
@@ -186,7 +196,7 @@ describe("the main view", () => {
 
   test("the offer to monitor is not shown while monitoring is on", async () => {
     host({ get_monitor_config: { monitorEnabled: true } });
-    render(<MainView />);
+    renderMain();
     await waitFor(() => expect(window.__fakeHost.calls.some((c) => c.cmd === "get_monitor_config")).toBe(true));
     await act(async () => {});
     expect(screen.queryByText("Kelpa can watch your disk space")).toBeNull();
@@ -194,11 +204,14 @@ describe("the main view", () => {
 
   test("the indexing chip shows while the indexer measures", async () => {
     const fake = host();
-    render(<MainView />);
+    renderMain();
     await waitFor(() => expect(fake.calls.some((c) => c.cmd === "get_prescan_status")).toBe(true));
     await waitFor(() => expect(fake.listenerCount("prescan-progress")).toBeGreaterThan(0));
     act(() => fake.emit("prescan-progress", { path: "C:\\Users\\ana\\src", indexed: 12 }));
-    expect(screen.getByText("Indexing folders…").parentElement).toHaveAttribute("title", "Measuring C:\\Users\\ana\\src");
+    expect(screen.getByText("Indexing folders…").parentElement).toHaveAttribute(
+      "title",
+      "Measuring C:\\Users\\ana\\src",
+    );
     act(() => fake.emit("prescan-active", false));
     expect(screen.queryByText("Indexing folders…")).toBeNull();
   });
@@ -210,29 +223,43 @@ describe("the Keep List", () => {
     sessionStorage.setItem("activeTab", "results");
     sessionStorage.setItem("resultsTab", "system");
     sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
-    sessionStorage.setItem("selectedPaths", JSON.stringify(["C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log", "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp"]));
+    sessionStorage.setItem(
+      "selectedPaths",
+      JSON.stringify([
+        "C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log",
+        "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp",
+      ]),
+    );
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Always keep User Temp" }));
     await user.click(screen.getByRole("button", { name: "Always keep User Temp" }));
-    expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual(["C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp"]);
-    expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual(["C:\\Users\\ana\\AppData\\Local\\Temp"]);
+    expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual([
+      "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp",
+    ]);
+    expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual([
+      "C:\\Users\\ana\\AppData\\Local\\Temp",
+    ]);
 
     await user.click(screen.getByRole("button", { name: "Settings" }));
     expect(screen.getByTitle("C:\\Users\\ana\\AppData\\Local\\Temp")).toHaveClass("keep-list-path");
     await user.click(screen.getByRole("button", { name: "Stop keeping C:\\Users\\ana\\AppData\\Local\\Temp" }));
     expect(screen.getByText(/^Nothing kept yet\./)).toBeInTheDocument();
     expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual([]);
-    expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual(["C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp"]);
+    expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual([
+      "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp",
+    ]);
   });
 
   test("the next scan carries the Keep List", async () => {
     localStorage.setItem("kelpaSettings", JSON.stringify({ keepPaths: ["C:\\Users\\ana\\Games"] }));
     const fake = host();
     const user = userEvent.setup();
-    render(<MainView />);
+    renderMain();
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     await waitFor(() => expect(fake.pendingCount("start_scan")).toBe(1));
-    expect(fake.calls.find((c) => c.cmd === "start_scan")?.args).toMatchObject({ keepPaths: ["C:\\Users\\ana\\Games"] });
+    expect(fake.calls.find((c) => c.cmd === "start_scan")?.args).toMatchObject({
+      keepPaths: ["C:\\Users\\ana\\Games"],
+    });
   });
 });

@@ -1,58 +1,39 @@
-import { useCallback, useEffect, useRef, useState } from "react";
-import { errorText, inAppHost, invoke } from "./host/bridge";
-import { webDiskStatus } from "./host/webApi";
+// The one root component: the sidebar, the header and the current view, with the overlays. All
+// shared state lives in one reducer (state/mainState.ts); the flows report through its actions.
+import { useCallback, useEffect, useReducer, useRef } from "react";
+import { errorText } from "./host/bridge";
+import { useHost } from "./host/HostContext";
 import {
-  addCleanHistoryEntry,
   historyEntryOf,
-  isFlagSet,
   keepPathsOf,
-  readCleanHistory,
-  readScanSettings,
-  readSessionJson,
   sessionKeys,
   setFlag,
   storageKeys,
+  writeCleanHistory,
   writeScanSettings,
   writeSessionResults,
   writeSessionSelection,
 } from "./lib/storage";
-import { goalByKey, goalOfGroup, groupByKey, isGroupVisible, type CategoryGroup, type GoalKey, type GroupKey } from "./model/groups";
+import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
 import { dashboardFigures } from "./model/dashboard";
-import type { DiskStatus, ScanResults, Volume } from "./model/records";
-import { keepPath, unkeepPath } from "./model/keepList";
-import { preselect, selectGroup, setPaths, togglePath } from "./model/selection";
-import { restoredView, type View } from "./state/views";
+import { mainReducer, restoredMainState, type NoticeState } from "./state/mainState";
+import type { View } from "./state/views";
 import { useBackgroundStatus } from "./state/useBackgroundStatus";
+import { useLatest } from "./state/useLatest";
 import { useScanFlow } from "./state/useScanFlow";
 import { useCleanFlow } from "./state/useCleanFlow";
 import { CleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
 import { CleaningView, SuccessView } from "./components/CleanViews";
 import { KeepListRow } from "./components/KeepListRow";
 import { Dashboard } from "./components/Dashboard";
-import { DiskPicker, type DiskPickerState } from "./components/DiskPicker";
+import { DiskPicker } from "./components/DiskPicker";
 import { Header } from "./components/Header";
-import { Notice, type NoticeState } from "./components/Notice";
+import { Notice } from "./components/Notice";
 import { ResultsView } from "./components/ResultsView";
 import { ScanningView } from "./components/ScanningView";
 import { Sidebar } from "./components/Sidebar";
 
-const emptyDisk: DiskStatus = { total: 0, free: 0, used: 0, percentageUsed: 0 };
 const noticeLifetimeMs = 7000;
-
-function storedGroup(): GroupKey {
-  const stored = sessionStorage.getItem(sessionKeys.resultsTab);
-  return stored && groupByKey(stored) ? (stored as GroupKey) : "system";
-}
-
-function storedSelection(): Set<string> {
-  const stored = readSessionJson(sessionKeys.selectedPaths);
-  return new Set(Array.isArray(stored) ? stored.filter((p): p is string => typeof p === "string") : []);
-}
-
-function storedResults(): ScanResults | null {
-  const stored = readSessionJson(sessionKeys.scanResults);
-  return typeof stored === "object" && stored !== null ? (stored as ScanResults) : null;
-}
 
 const viewTitles: Record<Exclude<View, "results">, [string, string | null]> = {
   dashboard: ["Dashboard", "What is taking space, and what is safe to clean"],
@@ -63,28 +44,11 @@ const viewTitles: Record<Exclude<View, "results">, [string, string | null]> = {
   settings: ["Settings & Safety", "Configure paths and understand safety measures"],
 };
 
-interface GoalTarget {
-  goal: GoalKey;
-  groupKey: GroupKey | null;
-}
-
 export function MainView() {
-  const [view, setView] = useState<View>(() => restoredView(sessionStorage.getItem(sessionKeys.activeTab)));
-  const [group, setGroup] = useState<GroupKey>(storedGroup);
-  const [goal, setGoal] = useState<GoalKey>(() => goalOfGroup(storedGroup())?.key ?? "cleanup");
-  const [disk, setDisk] = useState<DiskStatus>(emptyDisk);
-  const [results, setResults] = useState<ScanResults | null>(storedResults);
-  const [selection, setSelection] = useState<Set<string>>(storedSelection);
-  const [settings, setSettings] = useState(readScanSettings);
-  const [, setHistory] = useState(readCleanHistory);
-  const [query, setQuery] = useState("");
-  const [notice, setNotice] = useState<NoticeState | null>(null);
-  const [, setLastError] = useState("");
-  const [monitorIntroSeen, setMonitorIntroSeen] = useState(() => isFlagSet(storageKeys.monitorIntroSeen));
-  const [picker, setPicker] = useState<DiskPickerState | null>(null);
-  const [groupFilter, setGroupFilter] = useState<Set<GroupKey>>(new Set());
-  const goalTarget = useRef<GoalTarget | null>(null);
-  const noticeSerial = useRef(0);
+  const host = useHost();
+  const [state, dispatch] = useReducer(mainReducer, undefined, restoredMainState);
+  const { view, group, goal, disk, results, selection, settings, history, notice, picker } = state;
+  const latest = useLatest(state);
 
   useEffect(() => sessionStorage.setItem(sessionKeys.activeTab, view), [view]);
   useEffect(() => sessionStorage.setItem(sessionKeys.resultsTab, group), [group]);
@@ -92,66 +56,46 @@ export function MainView() {
   useEffect(() => writeSessionSelection(selection), [selection]);
   // Written whole once the view first shows, so the next start is not a first start.
   useEffect(() => writeScanSettings(settings), [settings]);
+  // The history read at start is already stored; only what a clean adds is written.
+  const storedHistory = useRef(history);
+  useEffect(() => {
+    if (history !== storedHistory.current) writeCleanHistory(history);
+  }, [history]);
 
-  const showNotice = useCallback((kind: NoticeState["kind"], text: string) => {
-    noticeSerial.current += 1;
-    setNotice({ kind, text, serial: noticeSerial.current });
-    if (kind === "error") setLastError(text);
-  }, []);
+  const setView = useCallback((next: View) => dispatch({ type: "viewChanged", view: next }), []);
+  const showNotice = useCallback(
+    (kind: NoticeState["kind"], text: string) => dispatch({ type: "noticeShown", kind, text }),
+    [],
+  );
   const showError = useCallback((text: string) => showNotice("error", text), [showNotice]);
 
   useEffect(() => {
     if (!notice) return;
-    const timer = window.setTimeout(() => setNotice(null), noticeLifetimeMs);
+    const timer = window.setTimeout(() => dispatch({ type: "noticeDismissed" }), noticeLifetimeMs);
     return () => window.clearTimeout(timer);
   }, [notice]);
 
   const refreshDiskStatus = useCallback(async () => {
     try {
-      setDisk(inAppHost() ? await invoke<DiskStatus>("get_disk_status") : await webDiskStatus());
+      dispatch({ type: "diskStatusRead", disk: await host.diskStatus() });
     } catch (error) {
       console.error("Failed to fetch disk status:", error);
     }
-  }, []);
+  }, [host]);
   useEffect(() => {
     void refreshDiskStatus();
   }, [refreshDiskStatus]);
 
   const background = useBackgroundStatus(showError);
 
-  const openGoal = useCallback((goalKey: GoalKey, groupKey?: GroupKey | null, forResults?: ScanResults | null) => {
-    const target = goalByKey(goalKey);
-    if (!target) return;
-    setGroup((current) => {
-      if (groupKey) return groupKey;
-      if (target.groups.includes(current)) return current;
-      const visible = target.groups.find((key) => isGroupVisible(groupByKey(key)!, forResults ?? null));
-      return visible ?? target.groups[0];
-    });
-    setGroupFilter(new Set(groupKey ? [groupKey] : []));
-    setGoal(goalKey);
-    setView("results");
-  }, []);
-
   const scan = useScanFlow({
     onStart() {
-      setView("scanning");
-      setResults(null);
-      setSelection(new Set());
+      dispatch({ type: "scanStarted" });
       sessionStorage.removeItem(sessionKeys.scanResults);
       sessionStorage.removeItem(sessionKeys.selectedPaths);
     },
     onResults(found) {
-      setResults(found);
-      setSelection(preselect(found));
-      const target = goalTarget.current;
-      if (target) {
-        goalTarget.current = null;
-        openGoal(target.goal, target.groupKey, found);
-      } else {
-        setView("dashboard");
-        setGroup("system");
-      }
+      dispatch({ type: "scanFinished", results: found });
     },
     onFailed(error) {
       const text = errorText(error);
@@ -159,11 +103,10 @@ export function MainView() {
         console.error("Scan failed:", error);
         showError(`Scan failed: ${text}`);
       }
-      setView("dashboard");
+      dispatch({ type: "scanFailed" });
     },
     onCancelled() {
-      goalTarget.current = null;
-      setView("dashboard");
+      dispatch({ type: "scanCancelled" });
     },
   });
 
@@ -177,93 +120,64 @@ export function MainView() {
 
   const startScanFlow = useCallback(async () => {
     // One scan at a time: while one runs, starting again shows it instead of racing it.
-    if (scan.isRunning()) {
-      setView("scanning");
-      return;
-    }
-    if (!inAppHost()) return runScan();
-    let volumes: Volume[];
+    if (scan.isRunning()) return setView("scanning");
+    let volumes;
     try {
-      volumes = await invoke<Volume[]>("list_volumes");
+      volumes = await host.volumes();
     } catch (error) {
       console.error("Could not list disks:", error);
       return runScan();
     }
-    if (volumes.length > 1) {
-      const chosen = volumes.filter((v) => !v.isStartup && v.selected).map((v) => v.path);
-      setPicker({ volumes, selected: new Set(chosen) });
-      return;
-    }
+    if (volumes.length > 1) return dispatch({ type: "pickerOpened", volumes });
     runScan();
-  }, [scan, runScan]);
+  }, [scan, host, runScan, setView]);
 
   const startFromPicker = useCallback(async () => {
     if (!picker) return;
-    const paths = [...picker.selected];
-    setPicker(null);
+    dispatch({ type: "pickerClosed" });
     try {
-      await invoke("set_selected_volumes", { paths });
+      await host.selectVolumes([...picker.selected]);
     } catch (error) {
       console.error("Could not save disk selection:", error);
       showError(`Could not apply the disk selection: ${errorText(error)}`);
     }
     runScan();
-  }, [picker, runScan, showError]);
-
-  const togglePickerVolume = useCallback((path: string) => {
-    setPicker((current) => {
-      if (!current) return current;
-      const selected = new Set(current.selected);
-      if (selected.has(path)) selected.delete(path);
-      else selected.add(path);
-      return { ...current, selected };
-    });
-  }, []);
+  }, [picker, host, runScan, showError]);
 
   const answerMonitorOffer = useCallback(() => {
     setFlag(storageKeys.monitorIntroSeen);
-    setMonitorIntroSeen(true);
+    dispatch({ type: "monitorOfferAnswered" });
   }, []);
+
+  const openGoal = useCallback((key: GoalKey) => dispatch({ type: "goalOpened", goal: key, group: null }), []);
 
   const openCard = useCallback(
     (card: CategoryGroup) => {
       if (!results) return void startScanFlow();
       const owner = goalOfGroup(card.key);
-      if (owner) openGoal(owner.key, card.key);
+      if (owner) dispatch({ type: "goalOpened", goal: owner.key, group: card.key });
     },
-    [results, startScanFlow, openGoal],
-  );
-
-  const keep = useCallback(
-    (path: string) => {
-      const change = keepPath(keepPathsOf(settings), selection, path);
-      if (!change) return;
-      setSettings({ ...settings, keepPaths: change.keepPaths });
-      setSelection(change.selection);
-    },
-    [settings, selection],
+    [results, startScanFlow],
   );
 
   const cleanFlow = useCleanFlow({
-    context: () => ({ goal, results, selection, settings, disk }),
+    context: () => latest.current,
     setView,
     showError,
-    onTrimmed(trimmed) {
-      setResults(trimmed.results);
-      setSelection(trimmed.selection);
-    },
+    onTrimmed: (trimmed) => dispatch({ type: "resultsTrimmed", trimmed }),
     recordHistory(paths, trashPaths, answer) {
       const entry = historyEntryOf(paths, trashPaths, answer, new Date());
-      if (entry) setHistory((history) => addCleanHistoryEntry(history, entry));
+      if (entry) dispatch({ type: "historyEntryAdded", entry });
     },
     refreshDiskStatus,
   });
 
   const figures = dashboardFigures(results);
   const [title, subtitle] =
-    view === "results"
-      ? [goalByKey(goal)!.label, goalByKey(goal)!.description]
-      : viewTitles[view];
+    view === "results" ? [goalByKey(goal)!.label, goalByKey(goal)!.description] : viewTitles[view];
+  const openExplorer = host.offersExplorer ? () => setView("explorer") : undefined;
+  // What lies behind an open dialog can be neither clicked nor reached with Tab.
+  const dialogOpen = Boolean(cleanFlow.confirmation || cleanFlow.warning || picker);
 
   return (
     <div className="app-container">
@@ -271,12 +185,12 @@ export function MainView() {
         view={view}
         goal={goal}
         goalSizes={results ? figures.goalSizes : null}
-        showExplorer={inAppHost()}
+        inert={dialogOpen}
         onView={setView}
-        onGoal={(key) => openGoal(key, null, results)}
-        onExplorer={() => setView("explorer")}
+        onGoal={openGoal}
+        onExplorer={openExplorer}
       />
-      <main className="main-panel">
+      <main className="main-panel" inert={dialogOpen} tabIndex={-1}>
         <Header
           title={title}
           subtitle={subtitle}
@@ -285,11 +199,11 @@ export function MainView() {
           safeToClean={figures.safeToClean}
           indexing={background.indexing}
         />
-        <div className="panel-content">
+        <div className={`panel-content view-${view}`}>
           {view === "dashboard" && (
             <Dashboard
               results={results}
-              showMonitorOffer={inAppHost() && !monitorIntroSeen && !background.monitoring}
+              showMonitorOffer={host.background !== null && !state.monitorIntroSeen && !background.monitoring}
               onMonitorNotNow={answerMonitorOffer}
               onMonitorEnable={() => {
                 void background.setMonitoring(true);
@@ -312,25 +226,18 @@ export function MainView() {
               goal={goal}
               results={results}
               selection={selection}
-              groupFilter={groupFilter}
-              query={query}
-              onQuery={setQuery}
-              onSelectGroup={(key) => setSelection((current) => selectGroup(current, key, results))}
-              onTogglePath={(path) => setSelection((current) => togglePath(current, path))}
-              onToggleRows={(paths, on) => setSelection((current) => setPaths(current, paths, on))}
-              onKeep={keep}
-              onExplore={inAppHost() ? () => setView("explorer") : undefined}
+              groupFilter={state.groupFilter}
+              query={state.query}
+              onQuery={(query) => dispatch({ type: "queryChanged", query })}
+              onSelectGroup={(key) => dispatch({ type: "groupSelected", group: key })}
+              onTogglePath={(path) => dispatch({ type: "pathToggled", path })}
+              onToggleRows={(paths, on) => dispatch({ type: "pathsSet", paths, on })}
+              onKeep={(path) => dispatch({ type: "pathKept", path })}
+              onExplore={openExplorer}
               onClean={cleanFlow.openConfirmation}
-              onToggleFilter={(key) =>
-                setGroupFilter((current) => {
-                  const next = new Set(current);
-                  if (next.has(key)) next.delete(key);
-                  else next.add(key);
-                  return next;
-                })
-              }
+              onToggleFilter={(key) => dispatch({ type: "filterToggled", group: key })}
               onStartScan={() => {
-                goalTarget.current = { goal, groupKey: null };
+                dispatch({ type: "goalTargetSet", target: { goal, groupKey: null } });
                 void startScanFlow();
               }}
               onBack={() => setView("dashboard")}
@@ -345,7 +252,7 @@ export function MainView() {
                 </p>
                 <KeepListRow
                   keepPaths={keepPathsOf(settings)}
-                  onRemove={(path) => setSettings({ ...settings, keepPaths: unkeepPath(keepPathsOf(settings), path) })}
+                  onRemove={(path) => dispatch({ type: "pathUnkept", path })}
                 />
               </section>
             </div>
@@ -362,10 +269,10 @@ export function MainView() {
           )}
         </div>
       </main>
-      {notice && <Notice key={notice.serial} notice={notice} onDismiss={() => setNotice(null)} />}
+      {notice && <Notice key={notice.serial} notice={notice} onDismiss={() => dispatch({ type: "noticeDismissed" })} />}
       {cleanFlow.confirmation && (
         <CleanConfirm
-          goalLabel={goalByKey(goal)!.label}
+          goalLabel={goalByKey(cleanFlow.confirmation.goal)!.label}
           confirmation={cleanFlow.confirmation}
           onCancel={cleanFlow.closeConfirmation}
           onClean={cleanFlow.confirm}
@@ -380,7 +287,12 @@ export function MainView() {
         />
       )}
       {picker && (
-        <DiskPicker picker={picker} onToggle={togglePickerVolume} onClose={() => setPicker(null)} onStart={() => void startFromPicker()} />
+        <DiskPicker
+          picker={picker}
+          onToggle={(path) => dispatch({ type: "pickerVolumeToggled", path })}
+          onClose={() => dispatch({ type: "pickerClosed" })}
+          onStart={() => void startFromPicker()}
+        />
       )}
     </div>
   );

@@ -3,11 +3,14 @@ import { createRoot } from "react-dom/client";
 import "./styles/main.css";
 import { applyTheme, readTheme } from "./lib/storage";
 import { MainView } from "./MainView";
+import { chooseHost, HostProvider } from "./host/HostContext";
 
 applyTheme(readTheme());
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <MainView />
+    <HostProvider host={chooseHost()}>
+      <MainView />
+    </HostProvider>
   </StrictMode>,
 );

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa::platform {
 namespace {

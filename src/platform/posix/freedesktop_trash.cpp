@@ -17,7 +17,7 @@
 namespace kelpa::platform {
 namespace {
 
-std::string errno_text(int err) { return std::strerror(err); }
+IoError errno_failure(int err) { return io_failure(std::strerror(err)); }
 
 std::string parent_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -90,8 +90,8 @@ std::string deletion_date() {
 }
 
 // Creates info/NAME.trashinfo exclusively under the first free NAME; that reserves files/NAME.
-std::optional<std::string> reserve_name(const std::string& trash, const std::string& base, const std::string& info,
-                                        std::string& failure) {
+Expected<std::string, IoError> reserve_name(const std::string& trash, const std::string& base,
+                                            const std::string& info) {
   for (int n = 1; n < 10000; ++n) {
     std::string name = n == 1 ? base : base + "." + std::to_string(n);
     std::string info_path = trash + "/info/" + name + ".trashinfo";
@@ -100,21 +100,18 @@ std::optional<std::string> reserve_name(const std::string& trash, const std::str
     int fd = ::open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      failure = errno_text(errno);
-      return std::nullopt;
+      return errno_failure(errno);
     }
     bool written = ::write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size());
     int err = errno;
     ::close(fd);
     if (!written) {
       ::unlink(info_path.c_str());
-      failure = errno_text(err);
-      return std::nullopt;
+      return errno_failure(err);
     }
     return name;
   }
-  failure = "no free name in the Recycle Bin";
-  return std::nullopt;
+  return io_failure("no free name in the Recycle Bin");
 }
 
 uint64_t allocated_below(int dir_fd, uint64_t& items, bool count_items);
@@ -173,15 +170,15 @@ std::string FreedesktopTrash::home_trash_from_environment() {
   return std::string(home && *home ? home : "/root") + "/.local/share/Trash";
 }
 
-std::optional<std::string> FreedesktopTrash::move_to(std::string_view path) {
+std::optional<IoError> FreedesktopTrash::move_to(std::string_view path) {
   auto host = entry_host_path(drives_, path);
-  if (!host) return std::string("this is not a file or folder on a drive of this computer");
+  if (!host) return io_failure("this is not a file or folder on a drive of this computer");
   std::string item = *host;
   while (item.size() > 1 && item.back() == '/') item.pop_back();
   struct stat st;
-  if (::lstat(item.c_str(), &st) != 0) return errno_text(errno);
+  if (::lstat(item.c_str(), &st) != 0) return errno_failure(errno);
   std::string base = item.substr(item.rfind('/') + 1);
-  if (base.empty() || base == "." || base == "..") return std::string("this is not one file or folder");
+  if (base.empty() || base == "." || base == "..") return io_failure("this is not one file or folder");
 
   // The home trash serves only its own volume; elsewhere the item's volume needs a trash of its own,
   // whose entries name their item relative to the volume's top folder.
@@ -201,20 +198,19 @@ std::optional<std::string> FreedesktopTrash::move_to(std::string_view path) {
         break;
       }
     }
-    if (trash.empty()) return std::string("this drive has no Recycle Bin");
+    if (trash.empty()) return io_failure("this drive has no Recycle Bin");
     key = item.substr(top == "/" ? 1 : top.size() + 1);
   }
   for (const char* sub : {"/files", "/info"}) {
-    if (!make_dirs(trash + sub, 0700)) return errno_text(errno);
+    if (!make_dirs(trash + sub, 0700)) return errno_failure(errno);
   }
   std::string info = "[Trash Info]\nPath=" + url_encode(key) + "\nDeletionDate=" + deletion_date() + "\n";
-  std::string failure;
-  auto name = reserve_name(trash, base, info, failure);
-  if (!name) return failure;
+  auto name = reserve_name(trash, base, info);
+  if (!name) return name.error();
   if (::rename(item.c_str(), (trash + "/files/" + *name).c_str()) != 0) {
     int err = errno;
     ::unlink((trash + "/info/" + *name + ".trashinfo").c_str());
-    return errno_text(err);
+    return errno_failure(err);
   }
   return std::nullopt;
 }
@@ -235,7 +231,7 @@ std::vector<std::string> FreedesktopTrash::existing_trashes() const {
   return out;
 }
 
-RecycleBinInfo FreedesktopTrash::query() {
+Expected<RecycleBinInfo, IoError> FreedesktopTrash::query() {
   RecycleBinInfo info;
   for (const auto& trash : existing_trashes()) {
     int fd = ::open((trash + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -244,23 +240,23 @@ RecycleBinInfo FreedesktopTrash::query() {
   return info;
 }
 
-uint32_t FreedesktopTrash::empty() {
+std::optional<IoError> FreedesktopTrash::empty() {
   auto trashes = existing_trashes();
   bool anything = std::any_of(trashes.begin(), trashes.end(), [](const std::string& t) {
     return has_entries(t + "/files") || has_entries(t + "/info");
   });
   // What the shell answers for a bin that holds nothing.
-  if (!anything) return kHresultUnexpected;
+  if (!anything) return hresult_error(kHresultUnexpected);
   for (const auto& trash : trashes) {
     for (const char* sub : {"/files", "/info"}) {
       int fd = ::open((trash + sub).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (fd < 0) continue;
       if (auto failure = remove_host_children(fd)) {
-        return failure->code ? 0x80070000u | *failure->code : kHresultFail;
+        return hresult_error(failure->code ? 0x80070000u | *failure->code : kHresultFail);
       }
     }
   }
-  return kHresultOk;
+  return std::nullopt;
 }
 
 }  // namespace kelpa::platform

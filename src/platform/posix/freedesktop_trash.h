@@ -19,9 +19,9 @@ class FreedesktopTrash final : public RecycleBin {
   FreedesktopTrash(const DriveTable& drives, std::string home_trash)
       : drives_(drives), home_trash_(std::move(home_trash)) {}
 
-  std::optional<std::string> move_to(std::string_view path) override;
-  RecycleBinInfo query() override;
-  uint32_t empty() override;
+  std::optional<IoError> move_to(std::string_view path) override;
+  Expected<RecycleBinInfo, IoError> query() override;
+  std::optional<IoError> empty() override;
 
   // $XDG_DATA_HOME/Trash of this process's environment.
   static std::string home_trash_from_environment();

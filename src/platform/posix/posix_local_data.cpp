@@ -35,32 +35,27 @@ std::string PosixLocalData::base_from_environment() {
   return {};
 }
 
-std::optional<std::string> PosixLocalData::folder(std::string_view identifier, std::string& error) const {
-  if (base_.empty()) {
-    error = "unknown path";
-    return std::nullopt;
-  }
+Expected<std::string, IoError> PosixLocalData::folder(std::string_view identifier) const {
+  if (base_.empty()) return io_failure("unknown path");
   std::filesystem::path dir = std::filesystem::path(base_) / std::string(identifier);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = ec.message();
-    return std::nullopt;
-  }
+  if (ec) return io_failure(ec.message());
   return dir.string();
 }
 
-std::optional<std::string> PosixLocalData::read_file(const std::string& path) const {
+Expected<std::string, IoError> PosixLocalData::read_file(const std::string& path) const {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return io_failure(std::strerror(errno));
   std::string bytes;
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      int err = errno;
       ::close(fd);
-      return std::nullopt;
+      return io_failure(std::strerror(err));
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<size_t>(n));
@@ -69,20 +64,20 @@ std::optional<std::string> PosixLocalData::read_file(const std::string& path) co
   return bytes;
 }
 
-std::string PosixLocalData::replace_file(const std::string& path, std::string_view bytes) const {
+std::optional<IoError> PosixLocalData::replace_file(const std::string& path, std::string_view bytes) const {
   std::string temp = path + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return io_failure(std::strerror(errno));
   bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
   int write_errno = errno;
   if (::close(fd) != 0 && written) {
     written = false;
     write_errno = errno;
   }
-  if (written && ::rename(temp.c_str(), path.c_str()) == 0) return {};
+  if (written && ::rename(temp.c_str(), path.c_str()) == 0) return std::nullopt;
   if (written) write_errno = errno;
   ::unlink(temp.c_str());
-  return std::strerror(write_errno);
+  return io_failure(std::strerror(write_errno));
 }
 
 }  // namespace kelpa::platform

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/posix/host_removal.h"
 #include "platform/utf8.h"
 
 namespace kelpa::platform {
@@ -17,20 +18,22 @@ namespace {
 uint64_t seconds_or_zero(const struct timespec& t) { return t.tv_sec > 0 ? static_cast<uint64_t>(t.tv_sec) : 0; }
 
 // A symbolic link is the stand-in for a name-surrogate reparse point.
-void fill_from_stat(const struct stat& st, uint32_t& attributes, uint32_t& tag, uint64_t& length, uint64_t& atime,
-                    uint64_t& mtime, std::optional<uint64_t>& allocated) {
-  attributes = 0;
-  tag = 0;
+void fill_from_stat(const struct stat& st, FileMeta& meta) {
+  meta.attributes = 0;
+  meta.reparse_tag = 0;
   if (S_ISLNK(st.st_mode)) {
-    attributes |= kAttrReparsePoint;
-    tag = kReparseTagSymlink;
+    meta.attributes |= kAttrReparsePoint;
+    meta.reparse_tag = kReparseTagSymlink;
   }
-  if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
-  length = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-  atime = seconds_or_zero(st.st_atim);
-  mtime = seconds_or_zero(st.st_mtim);
-  allocated = static_cast<uint64_t>(st.st_blocks) * 512;
+  if (S_ISDIR(st.st_mode)) meta.attributes |= kAttrDirectory;
+  meta.length = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  meta.atime = seconds_or_zero(st.st_atim);
+  meta.mtime = seconds_or_zero(st.st_mtim);
+  meta.allocated = static_cast<uint64_t>(st.st_blocks) * 512;
 }
+
+// A Windows path that names no mapped drive, as Windows answers for a drive that is not there.
+IoError unmapped() { return io_error_from_errno(ENOENT); }
 
 }  // namespace
 
@@ -47,11 +50,12 @@ std::optional<std::string> PosixEnvironment::var(std::string_view name) const {
   return std::nullopt;
 }
 
-bool PosixFileSystem::list_dir(std::string_view path, const std::function<void(const DirEntry&)>& visit) const {
+std::optional<IoError> PosixFileSystem::list_dir(std::string_view path,
+                                                const std::function<void(const DirEntry&)>& visit) const {
   auto host = drives_.to_host(path);
-  if (!host) return false;
+  if (!host) return unmapped();
   int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return io_error_from_errno(errno);
   // Read the entries straight from the kernel: the directory stream would add a stat and two fcntl
   // calls per folder, which the size walks pay twenty thousand times on a large tree.
   alignas(struct dirent64) char buffer[32 * 1024];
@@ -67,40 +71,40 @@ bool PosixFileSystem::list_dir(std::string_view path, const std::function<void(c
       struct stat st;
       if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       entry.name = name;
-      fill_from_stat(st, entry.attributes, entry.reparse_tag, entry.length, entry.atime, entry.mtime, entry.allocated);
+      fill_from_stat(st, entry);
       visit(entry);
     }
   }
   ::close(fd);
-  return true;
+  return std::nullopt;
 }
 
-std::optional<FileMeta> PosixFileSystem::metadata(std::string_view path, bool follow_links) const {
+Expected<FileMeta, IoError> PosixFileSystem::metadata(std::string_view path, bool follow_links) const {
   auto host = drives_.to_host(path);
-  if (!host) return std::nullopt;
+  if (!host) return unmapped();
   struct stat st;
   int rc = follow_links ? ::stat(host->c_str(), &st) : ::lstat(host->c_str(), &st);
-  if (rc != 0) return std::nullopt;
+  if (rc != 0) return io_error_from_errno(errno);
   FileMeta meta;
-  fill_from_stat(st, meta.attributes, meta.reparse_tag, meta.length, meta.atime, meta.mtime, meta.allocated);
+  fill_from_stat(st, meta);
   return meta;
 }
 
-std::optional<uint64_t> PosixFileSystem::compressed_size(std::string_view path) const {
+Expected<uint64_t, IoError> PosixFileSystem::compressed_size(std::string_view path) const {
   auto meta = metadata(path, true);
-  if (!meta) return std::nullopt;
-  return meta->allocated;
+  if (!meta) return meta.error();
+  return *meta->allocated;
 }
 
-std::optional<std::string> PosixFileSystem::read_link(std::string_view path) const {
+Expected<std::string, IoError> PosixFileSystem::read_link(std::string_view path) const {
   auto host = drives_.to_host(path);
-  if (!host) return std::nullopt;
+  if (!host) return unmapped();
   std::string target(4096, '\0');
   ssize_t n = ::readlink(host->c_str(), target.data(), target.size());
-  if (n < 0) return std::nullopt;
+  if (n < 0) return io_error_from_errno(errno);
   target.resize(static_cast<size_t>(n));
   if (!target.empty() && target[0] == '/') {
-    if (auto windows = drives_.to_windows(target)) return windows;
+    if (auto windows = drives_.to_windows(target)) return *windows;
   }
   for (char& c : target) {
     if (c == '/') c = '\\';
@@ -108,28 +112,30 @@ std::optional<std::string> PosixFileSystem::read_link(std::string_view path) con
   return target;
 }
 
-std::optional<std::string> PosixFileSystem::read_file(std::string_view path) const {
+Expected<std::string, IoError> PosixFileSystem::read_file(std::string_view path) const {
   auto host = drives_.to_host(path);
-  if (!host) return std::nullopt;
+  if (!host) return unmapped();
   int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return io_error_from_errno(errno);
   std::string content;
   char buffer[65536];
   ssize_t n;
   while ((n = ::read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(n));
+  int err = errno;
   ::close(fd);
-  if (n < 0) return std::nullopt;
+  if (n < 0) return io_error_from_errno(err);
   return content;
 }
 
-std::optional<bool> PosixFileSystem::path_exists(std::string_view path) const {
+Expected<bool, IoError> PosixFileSystem::path_exists(std::string_view path) const {
   auto host = drives_.to_host(path);
-  if (!host) return std::nullopt;
+  // A path on no mapped drive cannot be judged gone: the drive may only be missing from the table.
+  if (!host) return io_failure("this path is on no drive of this computer");
   struct stat st;
   if (::stat(host->c_str(), &st) == 0) return true;
   // ENOTDIR is how POSIX says what Windows reports as ERROR_PATH_NOT_FOUND.
   if (errno == ENOENT || errno == ENOTDIR) return false;
-  return std::nullopt;
+  return io_error_from_errno(errno);
 }
 
 DriveType PosixFileSystem::drive_type(std::string_view root) const {

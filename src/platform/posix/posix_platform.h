@@ -28,15 +28,16 @@ class PosixEnvironment final : public Environment {
 class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(const DriveTable& drives) : drives_(drives) {}
-  bool list_dir(std::string_view path, const std::function<void(const DirEntry&)>& visit) const override;
-  std::optional<FileMeta> metadata(std::string_view path, bool follow_links) const override;
-  std::optional<uint64_t> compressed_size(std::string_view path) const override;
-  std::optional<std::string> read_link(std::string_view path) const override;
-  std::optional<std::string> read_file(std::string_view path) const override;
-  std::optional<bool> path_exists(std::string_view path) const override;
+  std::optional<IoError> list_dir(std::string_view path,
+                                  const std::function<void(const DirEntry&)>& visit) const override;
+  Expected<FileMeta, IoError> metadata(std::string_view path, bool follow_links) const override;
+  Expected<uint64_t, IoError> compressed_size(std::string_view path) const override;
+  Expected<std::string, IoError> read_link(std::string_view path) const override;
+  Expected<std::string, IoError> read_file(std::string_view path) const override;
+  Expected<bool, IoError> path_exists(std::string_view path) const override;
   DriveType drive_type(std::string_view root) const override;
-  std::optional<FileId> file_id(std::string_view path) const override;
-  std::unique_ptr<ReadableFile> open_read(std::string_view path) const override;
+  Expected<FileId, IoError> file_id(std::string_view path) const override;
+  Expected<std::unique_ptr<ReadableFile>, IoError> open_read(std::string_view path) const override;
 
   const DriveTable& drives() const { return drives_; }
 
@@ -49,8 +50,8 @@ class PosixFileSystem final : public FileSystem {
 class PosixVolumes final : public Volumes {
  public:
   explicit PosixVolumes(const DriveTable& drives) : drives_(drives) {}
-  std::optional<DiskSpace> disk_space(std::string_view root) const override;
-  std::optional<std::string> volume_label(std::string_view root) const override;
+  Expected<DiskSpace, IoError> disk_space(std::string_view root) const override;
+  Expected<std::string, IoError> volume_label(std::string_view root) const override;
 
  private:
   const DriveTable& drives_;
@@ -62,9 +63,9 @@ class PosixLocalData final : public LocalData {
   // An empty base means the folder cannot be determined.
   explicit PosixLocalData(std::string base) : base_(std::move(base)) {}
   static std::string base_from_environment();
-  std::optional<std::string> folder(std::string_view identifier, std::string& error) const override;
-  std::optional<std::string> read_file(const std::string& path) const override;
-  std::string replace_file(const std::string& path, std::string_view bytes) const override;
+  Expected<std::string, IoError> folder(std::string_view identifier) const override;
+  Expected<std::string, IoError> read_file(const std::string& path) const override;
+  std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const override;
 
  private:
   std::string base_;
@@ -78,9 +79,9 @@ class XdgLoginItem final : public LoginItem {
   XdgLoginItem(std::string entry_path, std::string executable)
       : entry_path_(std::move(entry_path)), executable_(std::move(executable)) {}
   static std::string entry_path_from_environment(std::string_view file_name);
-  bool is_enabled() const override;
-  std::string enable() override;
-  std::string disable() override;
+  Expected<bool, IoError> is_enabled() const override;
+  std::optional<IoError> enable() override;
+  std::optional<IoError> disable() override;
 
  private:
   std::string entry_path_;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/posix/host_removal.h"
+
 extern char** environ;
 
 namespace kelpa::platform {
@@ -35,13 +37,14 @@ struct Pipe {
 
 }  // namespace
 
-std::optional<ProcessOutput> PosixProcessRunner::run(std::string_view program, const std::vector<std::string>& args,
-                                                     uint64_t timeout_ms) {
+Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view program,
+                                                         const std::vector<std::string>& args, uint64_t timeout_ms) {
   Pipe out, err;
   if (!out.open() || !err.open()) {
+    int failure = errno;
     out.close_both();
     err.close_both();
-    return std::nullopt;
+    return io_error_from_errno(failure);
   }
   std::string name(program);
   std::vector<char*> argv;
@@ -64,7 +67,7 @@ std::optional<ProcessOutput> PosixProcessRunner::run(std::string_view program, c
   if (rc != 0) {
     out.close_both();
     err.close_both();
-    return std::nullopt;
+    return io_error_from_errno(rc);
   }
 
   ProcessOutput result;
@@ -99,7 +102,7 @@ std::optional<ProcessOutput> PosixProcessRunner::run(std::string_view program, c
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (timed_out) return std::nullopt;
+  if (timed_out) return io_failure("did not end within " + std::to_string(timeout_ms) + " ms");
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

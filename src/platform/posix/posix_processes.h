@@ -8,7 +8,7 @@ namespace kelpa::platform {
 
 class PosixProcessRunner final : public ProcessRunner {
  public:
-  std::optional<ProcessOutput> run(std::string_view program, const std::vector<std::string>& args,
+  Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                    uint64_t timeout_ms) override;
 };
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/posix/host_removal.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa::platform {
 

@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <cerrno>
+
+#include "platform/posix/host_removal.h"
 #include "platform/posix/posix_platform.h"
 
 namespace kelpa::platform {
@@ -13,20 +16,22 @@ std::optional<std::string> drive_folder(const DriveTable& drives, std::string_vi
 
 }  // namespace
 
-std::optional<DiskSpace> PosixVolumes::disk_space(std::string_view root) const {
+Expected<DiskSpace, IoError> PosixVolumes::disk_space(std::string_view root) const {
   auto folder = drive_folder(drives_, root);
-  if (!folder) return std::nullopt;
+  if (!folder) return io_error_from_errno(ENOENT);
   struct statvfs vfs;
-  if (::statvfs(folder->c_str(), &vfs) != 0) return std::nullopt;
+  if (::statvfs(folder->c_str(), &vfs) != 0) return io_error_from_errno(errno);
   uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
   return DiskSpace{static_cast<uint64_t>(vfs.f_bavail) * unit, static_cast<uint64_t>(vfs.f_blocks) * unit,
                    static_cast<uint64_t>(vfs.f_bfree) * unit};
 }
 
-std::optional<std::string> PosixVolumes::volume_label(std::string_view root) const {
+Expected<std::string, IoError> PosixVolumes::volume_label(std::string_view root) const {
   auto folder = drive_folder(drives_, root);
+  if (!folder) return io_error_from_errno(ENOENT);
   struct stat st;
-  if (!folder || ::stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (::stat(folder->c_str(), &st) != 0) return io_error_from_errno(errno);
+  if (!S_ISDIR(st.st_mode)) return io_error_from_errno(ENOTDIR);
   return std::string();
 }
 

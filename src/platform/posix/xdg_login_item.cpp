@@ -41,25 +41,28 @@ std::string XdgLoginItem::entry_path_from_environment(std::string_view file_name
   return config + "/autostart/" + std::string(file_name);
 }
 
-bool XdgLoginItem::is_enabled() const {
-  return !entry_path_.empty() && ::access(entry_path_.c_str(), F_OK) == 0;
+Expected<bool, IoError> XdgLoginItem::is_enabled() const {
+  if (entry_path_.empty()) return false;
+  if (::access(entry_path_.c_str(), F_OK) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return io_failure(std::strerror(errno));
 }
 
-std::string XdgLoginItem::enable() {
-  if (entry_path_.empty()) return "unknown path";
+std::optional<IoError> XdgLoginItem::enable() {
+  if (entry_path_.empty()) return io_failure("unknown path");
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(entry_path_).parent_path(), ec);
-  if (ec) return ec.message();
+  if (ec) return io_failure(ec.message());
   std::string entry = "[Desktop Entry]\nType=Application\nName=Kelpa\nExec=" + exec_argument(executable_) +
                       " --hidden\nX-GNOME-Autostart-enabled=true\n";
   PosixLocalData writer("");
   return writer.replace_file(entry_path_, entry);
 }
 
-std::string XdgLoginItem::disable() {
-  if (entry_path_.empty()) return "unknown path";
-  if (::unlink(entry_path_.c_str()) != 0 && errno != ENOENT) return std::strerror(errno);
-  return {};
+std::optional<IoError> XdgLoginItem::disable() {
+  if (entry_path_.empty()) return io_failure("unknown path");
+  if (::unlink(entry_path_.c_str()) != 0 && errno != ENOENT) return io_failure(std::strerror(errno));
+  return std::nullopt;
 }
 
 }  // namespace kelpa::platform

@@ -2,7 +2,7 @@
 
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_removal.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa::platform {
 namespace {

@@ -6,7 +6,8 @@
 
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
-#include "scan/win_path.h"
+#include "platform/win32/win32_removal.h"
+#include "base/win_path.h"
 
 namespace kelpa::platform {
 namespace {
@@ -43,9 +44,14 @@ HANDLE open_for_metadata(const std::wstring& path, bool follow_links) {
                      nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
-std::optional<FileMeta> meta_from_handle(HANDLE h) {
+IoError last_error() { return io_error_from_code(GetLastError()); }
+
+// A reparse point whose data is not one of the link layouts.
+IoError not_a_link() { return io_error_from_code(ERROR_NOT_A_REPARSE_POINT); }
+
+Expected<FileMeta, IoError> meta_from_handle(HANDLE h) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
+  if (!GetFileInformationByHandle(h, &info)) return last_error();
   FileMeta meta;
   meta.attributes = info.dwFileAttributes;
   meta.length = join_halves(info.nFileSizeHigh, info.nFileSizeLow);
@@ -91,16 +97,20 @@ std::wstring win32_name(std::wstring name) {
 
 }  // namespace
 
-bool Win32FileSystem::list_dir(std::string_view path, const std::function<void(const DirEntry&)>& visit) const {
+std::optional<IoError> Win32FileSystem::list_dir(std::string_view path,
+                                                const std::function<void(const DirEntry&)>& visit) const {
   std::wstring pattern = long_path(win_path::join(path, "*"));
   WIN32_FIND_DATAW data;
   HANDLE found = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                   FIND_FIRST_EX_LARGE_FETCH);
   if (found == INVALID_HANDLE_VALUE) {
     // A drive root has no "." entry, so an empty one finds nothing at all.
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return io_error_from_code(error);
     auto meta = metadata(path, true);
-    return meta && meta->is_directory();
+    if (!meta) return meta.error();
+    if (!meta->is_directory()) return io_error_from_code(ERROR_DIRECTORY);
+    return std::nullopt;
   }
   DirEntry entry;
   do {
@@ -115,13 +125,13 @@ bool Win32FileSystem::list_dir(std::string_view path, const std::function<void(c
     visit(entry);
   } while (FindNextFileW(found, &data));
   FindClose(found);
-  return true;
+  return std::nullopt;
 }
 
-std::optional<FileMeta> Win32FileSystem::metadata(std::string_view path, bool follow_links) const {
+Expected<FileMeta, IoError> Win32FileSystem::metadata(std::string_view path, bool follow_links) const {
   std::wstring wide = long_path(path);
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return last_error();
   if (!(data.dwFileAttributes & kAttrReparsePoint)) {
     FileMeta meta;
     meta.attributes = data.dwFileAttributes;
@@ -132,49 +142,49 @@ std::optional<FileMeta> Win32FileSystem::metadata(std::string_view path, bool fo
   }
   // Only a reparse point needs the handle: for its tag, or for what it leads to.
   Handle h(open_for_metadata(wide, follow_links));
-  if (!h.valid()) return std::nullopt;
+  if (!h.valid()) return last_error();
   return meta_from_handle(h.get());
 }
 
-std::optional<uint64_t> Win32FileSystem::compressed_size(std::string_view path) const {
+Expected<uint64_t, IoError> Win32FileSystem::compressed_size(std::string_view path) const {
   std::wstring wide = long_path(path);
   DWORD high = 0;
   SetLastError(ERROR_SUCCESS);
   DWORD low = GetCompressedFileSizeW(wide.c_str(), &high);
-  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return std::nullopt;
+  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return last_error();
   return join_halves(high, low);
 }
 
-std::optional<std::string> Win32FileSystem::read_link(std::string_view path) const {
+Expected<std::string, IoError> Win32FileSystem::read_link(std::string_view path) const {
   Handle h(open_for_metadata(long_path(path), false));
-  if (!h.valid()) return std::nullopt;
+  if (!h.valid()) return last_error();
   std::vector<char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
   DWORD bytes = 0;
   if (!DeviceIoControl(h.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(), static_cast<DWORD>(data.size()),
                        &bytes, nullptr)) {
-    return std::nullopt;
+    return last_error();
   }
   data.resize(bytes);
   ReparseHeader header;
   ReparseNames names;
-  if (data.size() < sizeof header + sizeof names) return std::nullopt;
+  if (data.size() < sizeof header + sizeof names) return not_a_link();
   std::memcpy(&header, data.data(), sizeof header);
   std::memcpy(&names, data.data() + sizeof header, sizeof names);
   size_t buffer_start = sizeof header + sizeof names;
   if (header.tag == kReparseTagSymlink) buffer_start += kSymlinkFlagsSize;
-  else if (header.tag != kReparseTagMountPoint) return std::nullopt;
+  else if (header.tag != kReparseTagMountPoint) return not_a_link();
 
   auto print = name_in(data, buffer_start, names.print_offset, names.print_length);
   if (print && !print->empty()) return narrow(*print);
   auto substitute = name_in(data, buffer_start, names.substitute_offset, names.substitute_length);
-  if (!substitute) return std::nullopt;
+  if (!substitute) return not_a_link();
   return narrow(win32_name(*substitute));
 }
 
-std::optional<std::string> Win32FileSystem::read_file(std::string_view path) const {
+Expected<std::string, IoError> Win32FileSystem::read_file(std::string_view path) const {
   Handle file(CreateFileW(long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return std::nullopt;
+  if (!file.valid()) return last_error();
   std::string content;
   char buffer[65536];
   DWORD got = 0;
@@ -182,27 +192,27 @@ std::optional<std::string> Win32FileSystem::read_file(std::string_view path) con
     if (got == 0) return content;
     content.append(buffer, got);
   }
-  return std::nullopt;
+  return last_error();
 }
 
-std::optional<bool> Win32FileSystem::path_exists(std::string_view path) const {
+Expected<bool, IoError> Win32FileSystem::path_exists(std::string_view path) const {
   // Opened rather than asked for attributes, so a link whose target is gone counts as gone.
   Handle opened(open_for_metadata(long_path(path), true));
   if (opened.valid()) return true;
   DWORD error = GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-  return std::nullopt;
+  return io_error_from_code(error);
 }
 
 DriveType Win32FileSystem::drive_type(std::string_view root) const {
   return static_cast<DriveType>(GetDriveTypeW(widen(root).c_str()));
 }
 
-std::optional<FileId> Win32FileSystem::file_id(std::string_view path) const {
+Expected<FileId, IoError> Win32FileSystem::file_id(std::string_view path) const {
   Handle h(open_for_metadata(long_path(path), true));
-  if (!h.valid()) return std::nullopt;
+  if (!h.valid()) return last_error();
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+  if (!GetFileInformationByHandle(h.get(), &info)) return last_error();
   return FileId{info.dwVolumeSerialNumber, join_halves(info.nFileIndexHigh, info.nFileIndexLow)};
 }
 

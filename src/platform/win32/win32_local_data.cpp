@@ -7,12 +7,10 @@
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_removal.h"
 #include "platform/win32/win32_services.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa::platform {
 namespace {
-
-std::string error_text(DWORD code) { return io_error_from_code(code).description; }
 
 bool is_folder(const std::wstring& wide) {
   DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -66,32 +64,27 @@ HANDLE create_temp_beside(const std::string& path, std::wstring& temp) {
 
 }  // namespace
 
-std::optional<std::string> Win32LocalData::folder(std::string_view identifier, std::string& error) const {
+Expected<std::string, IoError> Win32LocalData::folder(std::string_view identifier) const {
   auto base = local_app_data();
-  if (!base) {
-    error = "unknown path";
-    return std::nullopt;
-  }
+  if (!base) return io_failure("unknown path");
   std::string dir = win_path::join(*base, identifier);
-  if (auto failed = create_folder(dir)) {
-    error = error_text(*failed);
-    return std::nullopt;
-  }
+  if (auto failed = create_folder(dir)) return io_error_from_code(*failed);
   return dir;
 }
 
-std::optional<std::string> Win32LocalData::read_file(const std::string& path) const {
+Expected<std::string, IoError> Win32LocalData::read_file(const std::string& path) const {
   DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE file =
       CreateFileW(long_path(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (file == INVALID_HANDLE_VALUE) return io_error_from_code(GetLastError());
   std::string bytes;
   char buffer[65536];
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+      DWORD code = GetLastError();
       CloseHandle(file);
-      return std::nullopt;
+      return io_error_from_code(code);
     }
     if (got == 0) break;
     bytes.append(buffer, got);
@@ -100,10 +93,10 @@ std::optional<std::string> Win32LocalData::read_file(const std::string& path) co
   return bytes;
 }
 
-std::string Win32LocalData::replace_file(const std::string& path, std::string_view bytes) const {
+std::optional<IoError> Win32LocalData::replace_file(const std::string& path, std::string_view bytes) const {
   std::wstring temp;
   HANDLE file = create_temp_beside(path, temp);
-  if (file == INVALID_HANDLE_VALUE) return error_text(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return io_error_from_code(GetLastError());
   bool written = write_all(file, bytes) && FlushFileBuffers(file);
   DWORD code = GetLastError();
   if (!CloseHandle(file) && written) {
@@ -111,10 +104,10 @@ std::string Win32LocalData::replace_file(const std::string& path, std::string_vi
     code = GetLastError();
   }
   DWORD move = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (written && MoveFileExW(temp.c_str(), long_path(path).c_str(), move)) return {};
+  if (written && MoveFileExW(temp.c_str(), long_path(path).c_str(), move)) return std::nullopt;
   if (written) code = GetLastError();
   DeleteFileW(temp.c_str());
-  return error_text(code);
+  return io_error_from_code(code);
 }
 
 }  // namespace kelpa::platform

@@ -18,16 +18,17 @@ class Win32Environment final : public Environment {
 // attributes, reparse tag, length and times with no second call; size on disk is asked per file.
 class Win32FileSystem final : public FileSystem {
  public:
-  bool list_dir(std::string_view path, const std::function<void(const DirEntry&)>& visit) const override;
-  std::optional<FileMeta> metadata(std::string_view path, bool follow_links) const override;
-  std::optional<uint64_t> compressed_size(std::string_view path) const override;
+  std::optional<IoError> list_dir(std::string_view path,
+                                  const std::function<void(const DirEntry&)>& visit) const override;
+  Expected<FileMeta, IoError> metadata(std::string_view path, bool follow_links) const override;
+  Expected<uint64_t, IoError> compressed_size(std::string_view path) const override;
   // The target a symbolic link or junction names, as its print name shows it.
-  std::optional<std::string> read_link(std::string_view path) const override;
-  std::optional<std::string> read_file(std::string_view path) const override;
-  std::optional<bool> path_exists(std::string_view path) const override;
+  Expected<std::string, IoError> read_link(std::string_view path) const override;
+  Expected<std::string, IoError> read_file(std::string_view path) const override;
+  Expected<bool, IoError> path_exists(std::string_view path) const override;
   DriveType drive_type(std::string_view root) const override;
-  std::optional<FileId> file_id(std::string_view path) const override;
-  std::unique_ptr<ReadableFile> open_read(std::string_view path) const override;
+  Expected<FileId, IoError> file_id(std::string_view path) const override;
+  Expected<std::unique_ptr<ReadableFile>, IoError> open_read(std::string_view path) const override;
 };
 
 class HostPlatform {

@@ -48,12 +48,12 @@ struct OwnedHandle {
 
 }  // namespace
 
-std::optional<ProcessOutput> Win32ProcessRunner::run(std::string_view program, const std::vector<std::string>& args,
-                                                     uint64_t timeout_ms) {
+Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view program,
+                                                         const std::vector<std::string>& args, uint64_t timeout_ms) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   OwnedHandle out_read, out_write, err_read, err_write, nul;
   if (!CreatePipe(&out_read.h, &out_write.h, &inherit, 0) || !CreatePipe(&err_read.h, &err_write.h, &inherit, 0)) {
-    return std::nullopt;
+    return io_error_from_code(GetLastError());
   }
   SetHandleInformation(out_read.h, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(err_read.h, HANDLE_FLAG_INHERIT, 0);
@@ -71,7 +71,7 @@ std::optional<ProcessOutput> Win32ProcessRunner::run(std::string_view program, c
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                       &process)) {
-    return std::nullopt;
+    return io_error_from_code(GetLastError());
   }
   CloseHandle(process.hThread);
   // Our copies of the write ends must go, or the readers never see the end of the output.
@@ -89,7 +89,7 @@ std::optional<ProcessOutput> Win32ProcessRunner::run(std::string_view program, c
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
-  if (!finished) return std::nullopt;
+  if (!finished) return io_failure("did not end within " + std::to_string(timeout_ms) + " ms");
   result.exit_code = static_cast<int>(code);
   return result;
 }

@@ -19,17 +19,17 @@ class Win32FileRemover final : public FileRemover {
 // SHFileOperationW with FOF_ALLOWUNDO, SHQueryRecycleBinW and SHEmptyRecycleBinW for all drives.
 class Win32RecycleBin final : public RecycleBin {
  public:
-  std::optional<std::string> move_to(std::string_view path) override;
-  RecycleBinInfo query() override;
-  uint32_t empty() override;
+  std::optional<IoError> move_to(std::string_view path) override;
+  Expected<RecycleBinInfo, IoError> query() override;
+  std::optional<IoError> empty() override;
 };
 
 // CreateProcessW with CREATE_NO_WINDOW; each argument quoted on its own so the program's argument
 // parser gets it back unchanged; both pipes read by their own thread.
 class Win32ProcessRunner final : public ProcessRunner {
  public:
-  std::optional<ProcessOutput> run(std::string_view program, const std::vector<std::string>& args,
-                                   uint64_t timeout_ms) override;
+  Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
+                                       uint64_t timeout_ms) override;
 };
 
 }  // namespace kelpa::platform

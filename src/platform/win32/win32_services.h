@@ -11,8 +11,8 @@ namespace kelpa::platform {
 // GetDiskFreeSpaceExW and GetVolumeInformationW on a root such as "C:\".
 class Win32Volumes final : public Volumes {
  public:
-  std::optional<DiskSpace> disk_space(std::string_view root) const override;
-  std::optional<std::string> volume_label(std::string_view root) const override;
+  Expected<DiskSpace, IoError> disk_space(std::string_view root) const override;
+  Expected<std::string, IoError> volume_label(std::string_view root) const override;
 };
 
 // The known folder LocalAppData; the replacing write is a temporary file beside the target moved
@@ -20,9 +20,9 @@ class Win32Volumes final : public Volumes {
 // message, as io_error_from_code words it.
 class Win32LocalData final : public LocalData {
  public:
-  std::optional<std::string> folder(std::string_view identifier, std::string& error) const override;
-  std::optional<std::string> read_file(const std::string& path) const override;
-  std::string replace_file(const std::string& path, std::string_view bytes) const override;
+  Expected<std::string, IoError> folder(std::string_view identifier) const override;
+  Expected<std::string, IoError> read_file(const std::string& path) const override;
+  std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const override;
 };
 
 // A value under the current user's Run key holding the quoted executable path and " --hidden":
@@ -33,9 +33,9 @@ class Win32LoginItem final : public LoginItem {
       : value_name_(std::move(value_name)), executable_(std::move(executable)) {}
   // This process's own executable, the program the Run value starts.
   static std::string own_executable();
-  bool is_enabled() const override;
-  std::string enable() override;
-  std::string disable() override;
+  Expected<bool, IoError> is_enabled() const override;
+  std::optional<IoError> enable() override;
+  std::optional<IoError> disable() override;
 
  private:
   std::string value_name_;

@@ -27,7 +27,7 @@ const std::string kGone = "Already gone. Nothing left to remove.";
 
 CleanResult run(CleanFixture& f, std::vector<std::string> paths, std::vector<std::string> trash = {},
                 bool ignore_failures = false, std::vector<std::string> keep = {}) {
-  auto result = clean_files(f.app, {std::move(paths), std::move(trash), ignore_failures, std::move(keep)});
+  auto result = clean_files(f.platform, f.sink, {std::move(paths), std::move(trash), ignore_failures, std::move(keep)});
   EXPECT_TRUE(result.ok());
   return result.ok() ? result.value() : CleanResult{};
 }
@@ -43,7 +43,6 @@ TEST(CleanFiles, AnEmptySelectionAnswersNothingAndEmitsNothing) {
   auto r = run(f, {});
   EXPECT_EQ(Json(r).dump(), R"({"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[]})");
   EXPECT_TRUE(f.sink.events.empty());
-  EXPECT_FALSE(f.app.prescan->paused.load());
 }
 
 TEST(CleanFiles, WithoutAHomeFolderNothingIsTouched) {
@@ -51,13 +50,12 @@ TEST(CleanFiles, WithoutAHomeFolderNothingIsTouched) {
     CleanFixture f;
     auto victim = f.file("cache.bin");
     f.env.set("USERPROFILE", profile);
-    auto result = clean_files(f.app, {{victim}, std::nullopt, true, {}});
+    auto result = clean_files(f.platform, f.sink, {{victim}, std::nullopt, true, {}});
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), "Could not find USERPROFILE directory");
+    EXPECT_EQ(result.error().text, "Could not find USERPROFILE directory");
     EXPECT_TRUE(f.exists("cache.bin"));
     EXPECT_TRUE(f.sink.events.empty());
-    EXPECT_FALSE(f.app.prescan->paused.load());
-  }
+    }
 }
 
 // Bytes on disk of a host file as the size rule counts them.
@@ -105,7 +103,6 @@ TEST(CleanFiles, DeletesFilesAndFoldersAndTrashesWhatItIsToldTo) {
   EXPECT_EQ(before, (std::vector<uint64_t>{0, file_size, after_two, after_two + keepsake_size,
                                            after_two + keepsake_size + wrong_case_size}));
   EXPECT_EQ(events[4]["path"], gone);
-  EXPECT_FALSE(f.app.prescan->paused.load());
 }
 
 TEST(CleanFiles, RecordsEachPathItLeavesAloneAndGoesOn) {

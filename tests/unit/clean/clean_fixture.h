@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 
-#include "lib/app.h"
 #include "platform/posix/freedesktop_trash.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/posix_remover.h"
@@ -43,12 +42,12 @@ class FaultyRemover final : public platform::FileRemover {
 class RefusableBin final : public platform::RecycleBin {
  public:
   explicit RefusableBin(platform::RecycleBin& real) : real_(real) {}
-  std::optional<std::string> move_to(std::string_view path) override {
-    if (refuse.count(std::string(path))) return std::string("the Recycle Bin refused");
+  std::optional<platform::IoError> move_to(std::string_view path) override {
+    if (refuse.count(std::string(path))) return platform::io_failure("the Recycle Bin refused");
     return real_.move_to(path);
   }
-  platform::RecycleBinInfo query() override { return real_.query(); }
-  uint32_t empty() override { return real_.empty(); }
+  Expected<platform::RecycleBinInfo, platform::IoError> query() override { return real_.query(); }
+  std::optional<platform::IoError> empty() override { return real_.empty(); }
   std::set<std::string> refuse;
 
  private:
@@ -64,12 +63,10 @@ class CleanFixture {
         real_trash(drives, (root.path() / "data/Trash").string()),
         remover(real_remover),
         bin(real_trash),
-        platform{.env = env, .fs = fs, .clock = clock, .remover = remover, .recycle_bin = bin},
-        app(platform, sink) {
+        platform{.env = env, .fs = fs, .clock = clock, .remover = remover, .recycle_bin = bin} {
     std::filesystem::create_directories(host("Users/ana"));
     std::filesystem::create_directories(root.path() / "d");
     env.set("USERPROFILE", "C:\\Users\\ana");
-    app.prescan = std::make_unique<PrescanState>();
   }
 
   // A host path below drive C:.
@@ -110,7 +107,6 @@ class CleanFixture {
   RefusableBin bin;
   platform::Platform platform;
   RecordingSink sink;
-  App app;
 };
 
 }  // namespace kelpa::testing

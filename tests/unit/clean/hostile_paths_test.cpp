@@ -68,7 +68,7 @@ TEST(CleanFilesHostilePaths, EverySpellingOfAForbiddenPathSurvives) {
     std::ofstream(v) << "keep me";
   }
 
-  auto result = clean_files(f.app, {hostile, hostile, true, {}});
+  auto result = clean_files(f.platform, f.sink, {hostile, hostile, true, {}});
 
   ASSERT_TRUE(result.ok());
   for (const auto& v : victims) EXPECT_TRUE(fs::exists(v)) << v;

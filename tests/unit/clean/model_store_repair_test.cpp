@@ -58,7 +58,7 @@ class OllamaStore : public ::testing::Test {
 };
 
 TEST_F(OllamaStore, TrashesTheManifestsThatUseAClearedBlob) {
-  auto result = clean_files(f.app, {{blob}, std::vector<std::string>{blob}, false, {}});
+  auto result = clean_files(f.platform, f.sink, {{blob}, std::vector<std::string>{blob}, false, {}});
   ASSERT_TRUE(result.ok());
   EXPECT_TRUE(result.value().errors.empty());
   EXPECT_EQ(trashed(f), (std::set<std::string>{"sha256-" + kDigits, "latest", "q4"}));
@@ -72,7 +72,7 @@ TEST_F(OllamaStore, TrashesTheManifestsThatUseAClearedBlob) {
 
 TEST_F(OllamaStore, ARefusedMoveLeavesTheManifestAndTheCleanAsTheyWere) {
   f.bin.refuse.insert(f.windows(kOllama + "manifests/registry.ollama.ai/library/llama3.2/latest"));
-  auto result = clean_files(f.app, {{blob}, std::nullopt, false, {}});
+  auto result = clean_files(f.platform, f.sink, {{blob}, std::nullopt, false, {}});
   ASSERT_TRUE(result.ok());
   EXPECT_TRUE(result.value().errors.empty());
   EXPECT_EQ(result.value().reclaimed_bytes, 100u);
@@ -91,7 +91,7 @@ TEST_F(OllamaStore, ChangesNothingForOtherNamesOrPlaces) {
   EXPECT_TRUE(trashed(f).empty());
   // A failed removal runs no repair.
   f.remover.faults[blob] = {std::nullopt, platform::IoErrorKind::PermissionDenied, "denied"};
-  clean_files(f.app, {{blob}, std::nullopt, true, {}});
+  clean_files(f.platform, f.sink, {{blob}, std::nullopt, true, {}});
   EXPECT_TRUE(trashed(f).empty());
 }
 

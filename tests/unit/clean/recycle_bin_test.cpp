@@ -1,5 +1,6 @@
 // The Recycle Bin's size, emptying and scan item, against a bin that answers what the shell would.
 #include "clean/recycle_bin.h"
+#include "scanners/recycle_bin_item.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,37 @@ using platform::kHresultFail;
 using platform::kHresultOk;
 using platform::kHresultUnexpected;
 
+// What SHQueryRecycleBinW answers: its HRESULT, and the counts when that is S_OK.
+struct Query {
+  uint32_t hresult = kHresultOk;
+  uint64_t size = 0;
+  uint64_t items = 0;
+};
+
 class ScriptedBin final : public platform::RecycleBin {
  public:
-  ScriptedBin(platform::RecycleBinInfo info, uint32_t empty_result) : info_(info), empty_result_(empty_result) {}
-  std::optional<std::string> move_to(std::string_view) override { return std::string("not here"); }
-  platform::RecycleBinInfo query() override { return info_; }
-  uint32_t empty() override {
+  ScriptedBin(Query query, uint32_t empty_result) : query_(query), empty_result_(empty_result) {}
+  std::optional<platform::IoError> move_to(std::string_view) override { return platform::io_failure("not here"); }
+  Expected<platform::RecycleBinInfo, platform::IoError> query() override {
+    if (query_.hresult != kHresultOk) return platform::hresult_error(query_.hresult);
+    return platform::RecycleBinInfo{query_.size, query_.items};
+  }
+  std::optional<platform::IoError> empty() override {
     ++emptied;
-    return empty_result_;
+    if (empty_result_ == kHresultOk) return std::nullopt;
+    return platform::hresult_error(empty_result_);
   }
   int emptied = 0;
 
  private:
-  platform::RecycleBinInfo info_;
+  Query query_;
   uint32_t empty_result_;
 };
 
 TEST(EmptyTrash, AnswersTheSizeBeforeEmptyingOrTheFailureWithItsCode) {
   struct Case {
     const char* what;
-    platform::RecycleBinInfo info;
+    Query info;
     uint32_t empty_result;
     std::optional<uint64_t> freed;
     std::string error;
@@ -49,22 +61,9 @@ TEST(EmptyTrash, AnswersTheSizeBeforeEmptyingOrTheFailureWithItsCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedBin bin(c.info, c.empty_result);
-    testing::MapEnvironment env;
-    testing::ManualClock clock;
-    struct NoFs : platform::FileSystem {
-      bool list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override {
-        return false;
-      }
-      std::optional<platform::FileMeta> metadata(std::string_view, bool) const override { return std::nullopt; }
-      std::optional<uint64_t> compressed_size(std::string_view) const override { return std::nullopt; }
-      std::optional<std::string> read_link(std::string_view) const override { return std::nullopt; }
-      platform::DriveType drive_type(std::string_view) const override { return platform::DriveType::NoRootDir; }
-    } fs;
-    platform::Platform p{.env = env, .fs = fs, .clock = clock, .recycle_bin = bin};
     testing::RecordingSink sink;
-    App app(p, sink);
 
-    auto answer = empty_trash(app);
+    auto answer = empty_trash(bin, sink);
     auto outcome = remove_recycle_bin(bin);
 
     if (c.freed) {
@@ -75,7 +74,7 @@ TEST(EmptyTrash, AnswersTheSizeBeforeEmptyingOrTheFailureWithItsCode) {
       EXPECT_EQ(outcome.bytes, *c.freed);
     } else {
       ASSERT_FALSE(answer.ok());
-      EXPECT_EQ(answer.error(), c.error);
+      EXPECT_EQ(answer.error().text, c.error);
       EXPECT_TRUE(sink.events.empty());
       EXPECT_EQ(outcome.kind, RemovalOutcome::Kind::Failed);
       EXPECT_EQ(outcome.message, c.error);
@@ -85,7 +84,7 @@ TEST(EmptyTrash, AnswersTheSizeBeforeEmptyingOrTheFailureWithItsCode) {
 
 TEST(RecycleBinCategory, OneItemWithItsCountOnlyWhenTheBinHoldsSomething) {
   struct Case {
-    platform::RecycleBinInfo info;
+    Query info;
     const char* sub_item;  // nullptr: no item
   };
   for (const auto& c : std::vector<Case>{{{kHresultOk, 512, 1}, "1 item"},

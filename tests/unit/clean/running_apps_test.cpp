@@ -14,11 +14,11 @@ namespace {
 class CannedTasklist final : public platform::ProcessRunner {
  public:
   explicit CannedTasklist(std::optional<std::string> out) : out_(std::move(out)) {}
-  std::optional<platform::ProcessOutput> run(std::string_view program, const std::vector<std::string>& args,
-                                             uint64_t) override {
+  Expected<platform::ProcessOutput, platform::IoError> run(std::string_view program,
+                                                           const std::vector<std::string>& args, uint64_t) override {
     EXPECT_EQ(program, "tasklist");
     EXPECT_EQ(args, (std::vector<std::string>{"/fo", "csv", "/nh"}));
-    if (!out_) return std::nullopt;
+    if (!out_) return platform::io_failure("did not start");
     return platform::ProcessOutput{1, *out_, "noise"};
   }
 

@@ -18,22 +18,33 @@ class ReadWatcher final : public platform::FileSystem {
  public:
   explicit ReadWatcher(const platform::FileSystem& inner) : inner_(inner) {}
 
-  bool list_dir(std::string_view path, const std::function<void(const platform::DirEntry&)>& visit) const override {
+  std::optional<platform::IoError> list_dir(std::string_view path,
+                                            const std::function<void(const platform::DirEntry&)>& visit) const override {
     return inner_.list_dir(path, visit);
   }
-  std::optional<platform::FileMeta> metadata(std::string_view path, bool follow) const override {
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view path, bool follow) const override {
     return inner_.metadata(path, follow);
   }
-  std::optional<uint64_t> compressed_size(std::string_view path) const override { return inner_.compressed_size(path); }
-  std::optional<std::string> read_link(std::string_view path) const override { return inner_.read_link(path); }
-  std::optional<std::string> read_file(std::string_view path) const override { return inner_.read_file(path); }
-  std::optional<bool> path_exists(std::string_view path) const override { return inner_.path_exists(path); }
+  Expected<uint64_t, platform::IoError> compressed_size(std::string_view path) const override {
+    return inner_.compressed_size(path);
+  }
+  Expected<std::string, platform::IoError> read_link(std::string_view path) const override {
+    return inner_.read_link(path);
+  }
+  Expected<std::string, platform::IoError> read_file(std::string_view path) const override {
+    return inner_.read_file(path);
+  }
+  Expected<bool, platform::IoError> path_exists(std::string_view path) const override {
+    return inner_.path_exists(path);
+  }
   platform::DriveType drive_type(std::string_view root) const override { return inner_.drive_type(root); }
-  std::optional<platform::FileId> file_id(std::string_view path) const override { return inner_.file_id(path); }
-  std::unique_ptr<platform::ReadableFile> open_read(std::string_view path) const override {
+  Expected<platform::FileId, platform::IoError> file_id(std::string_view path) const override {
+    return inner_.file_id(path);
+  }
+  Expected<std::unique_ptr<platform::ReadableFile>, platform::IoError> open_read(std::string_view path) const override {
     std::lock_guard lock(mutex_);
     ++opened[std::string(path)];
-    if (refused.count(std::string(path))) return nullptr;
+    if (refused.count(std::string(path))) return platform::io_failure("refused");
     return inner_.open_read(path);
   }
 

@@ -7,7 +7,7 @@
 #include "duplicates/candidate_sources.h"
 #include "duplicates/duplicate_scan.h"
 #include "duplicates_fixture.h"
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 namespace kelpa {
 namespace {

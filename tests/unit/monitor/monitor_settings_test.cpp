@@ -14,18 +14,17 @@ namespace {
 
 using testing::ManualClock;
 using testing::MapEnvironment;
-using testing::RecordingSink;
 using testing::TempDir;
 
 // Counts what start at login was asked to do.
 class CountingLoginItem final : public platform::LoginItem {
  public:
-  bool is_enabled() const override { return enables > 0; }
-  std::string enable() override {
+  Expected<bool, platform::IoError> is_enabled() const override { return enables > 0; }
+  std::optional<platform::IoError> enable() override {
     ++enables;
-    return {};
+    return std::nullopt;
   }
-  std::string disable() override { return {}; }
+  std::optional<platform::IoError> disable() override { return std::nullopt; }
   int enables = 0;
 };
 
@@ -37,8 +36,7 @@ struct Fixture {
   platform::PosixLocalData local_data{dir.str()};
   CountingLoginItem login;
   platform::Platform platform{.env = env, .fs = fs, .clock = clock, .local_data = local_data, .login_item = login};
-  RecordingSink sink;
-  App app{platform, sink};
+  MonitorState state;
 
   std::filesystem::path file() const { return dir.path() / "com.kelpa.app" / "monitor_config.json"; }
   void write_file(const std::string& text) const {
@@ -66,15 +64,15 @@ TEST(MonitorSettings, BrokenFilesGiveEveryDefault) {
   for (const char* text : files) {
     Fixture f;
     f.write_file(text);
-    EXPECT_EQ(load_monitor_config(f.app), MonitorConfig{}) << text;
+    EXPECT_EQ(load_monitor_config(f.platform, f.state), MonitorConfig{}) << text;
   }
   Fixture missing;
-  EXPECT_EQ(load_monitor_config(missing.app), MonitorConfig{});
+  EXPECT_EQ(load_monitor_config(missing.platform, missing.state), MonitorConfig{});
   EXPECT_FALSE(std::filesystem::exists(missing.file()));
 
   Fixture unreadable;  // a folder where the file belongs cannot be read as one
   std::filesystem::create_directories(unreadable.file());
-  EXPECT_EQ(load_monitor_config(unreadable.app), MonitorConfig{});
+  EXPECT_EQ(load_monitor_config(unreadable.platform, unreadable.state), MonitorConfig{});
 }
 
 TEST(MonitorSettings, ReadsPresentMembersAndIgnoresUnknownOnes) {
@@ -84,14 +82,14 @@ TEST(MonitorSettings, ReadsPresentMembersAndIgnoresUnknownOnes) {
   expected.monitor_enabled = true;
   expected.keep_paths = {"C:\\a"};
   expected.threshold_bytes = 5;
-  EXPECT_EQ(load_monitor_config(f.app), expected);
+  EXPECT_EQ(load_monitor_config(f.platform, f.state), expected);
 }
 
 TEST(MonitorSettings, SavesThePrettyPrintedRecordWithoutATrailingLineBreak) {
   Fixture f;
   f.write_file(R"({"color": "red"})");
-  register_monitor_state(f.app, load_monitor_config(f.app));
-  ASSERT_TRUE(set_monitor_enabled(f.app, true).ok());
+  register_monitor_state(f.state, load_monitor_config(f.platform, f.state));
+  ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, true).ok());
   EXPECT_EQ(f.read_file(),
             "{\n  \"monitorEnabled\": true,\n  \"thresholdBytes\": 1073741824,\n  \"rearmBytes\": 1610612736,\n"
             "  \"renotifyHours\": 6,\n  \"lastNotifiedAt\": 0,\n  \"autoCleanEnabled\": false,\n"
@@ -99,16 +97,16 @@ TEST(MonitorSettings, SavesThePrettyPrintedRecordWithoutATrailingLineBreak) {
             "  \"lastAutoCleanAt\": 0,\n  \"lastAutoCleanBytes\": 0,\n  \"lastAutoCleanTrigger\": \"\",\n"
             "  \"keepPaths\": []\n}");
   AutoCleanSettings s{true, 7, true, 1, {"C:\\x", "C:\\y"}};
-  ASSERT_TRUE(set_auto_clean_config(f.app, s).ok());
+  ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, s).ok());
   EXPECT_NE(f.read_file().find("\"keepPaths\": [\n    \"C:\\\\x\",\n    \"C:\\\\y\"\n  ]\n}"), std::string::npos);
-  EXPECT_EQ(load_monitor_config(f.app), *snapshot_monitor_config(f.app));
+  EXPECT_EQ(load_monitor_config(f.platform, f.state), *snapshot_monitor_config(f.state));
 }
 
 TEST(MonitorSettings, AutoCleanHoldsTheIntervalToOneToNinetyDays) {
   const std::pair<uint64_t, uint64_t> cases[] = {{0, 1}, {1, 1}, {30, 30}, {90, 90}, {365, 90}};
   for (auto [given, stored] : cases) {
     Fixture f;
-    auto answer = set_auto_clean_config(f.app, {false, given, true, 1, {}});
+    auto answer = set_auto_clean_config(f.platform, f.state, {false, given, true, 1, {}});
     ASSERT_TRUE(answer.ok());
     EXPECT_EQ(answer.value().auto_clean_interval_days, stored) << given;
   }
@@ -117,49 +115,49 @@ TEST(MonitorSettings, AutoCleanHoldsTheIntervalToOneToNinetyDays) {
 TEST(MonitorSettings, TheFirstSwitchOnStartsTheScheduleAndEveryEnableAsksForStartAtLogin) {
   Fixture f;
   f.clock.wall = 1000;
-  EXPECT_EQ(set_auto_clean_config(f.app, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
+  EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
   f.clock.wall = 2000;
-  EXPECT_EQ(set_auto_clean_config(f.app, {false, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
-  EXPECT_EQ(set_auto_clean_config(f.app, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
-  EXPECT_EQ(set_auto_clean_config(f.app, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
+  EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {false, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
+  EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
+  EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
   EXPECT_EQ(f.login.enables, 3);
 
-  EXPECT_TRUE(set_monitor_enabled(f.app, true).ok());
-  EXPECT_TRUE(f.app.monitor.armed);
-  EXPECT_TRUE(set_monitor_enabled(f.app, false).ok());
-  EXPECT_TRUE(f.app.monitor.armed);  // switching off leaves the flag as it was
+  EXPECT_TRUE(set_monitor_enabled(f.platform, f.state, true).ok());
+  EXPECT_TRUE(f.state.armed);
+  EXPECT_TRUE(set_monitor_enabled(f.platform, f.state, false).ok());
+  EXPECT_TRUE(f.state.armed);  // switching off leaves the flag as it was
   EXPECT_EQ(f.login.enables, 4);
 }
 
 TEST(MonitorSettings, AFailedSaveAnswersItsTextAndKeepsTheChangeInMemory) {
   Fixture f;
   std::filesystem::create_directories(f.file());  // a folder in the file's place cannot be replaced
-  auto answer = set_monitor_enabled(f.app, true);
+  auto answer = set_monitor_enabled(f.platform, f.state, true);
   ASSERT_FALSE(answer.ok());
-  EXPECT_FALSE(answer.error().empty());
-  EXPECT_TRUE(get_monitor_config(f.app).value().monitor_enabled);
+  EXPECT_FALSE(answer.error().text.empty());
+  EXPECT_TRUE(get_monitor_config(f.state).value().monitor_enabled);
   EXPECT_EQ(f.login.enables, 0);
 }
 
 TEST(MonitorSettings, APoisonedLockRefusesEveryChange) {
   Fixture f;
-  f.app.monitor.poisoned = true;
-  EXPECT_EQ(get_monitor_config(f.app).error(), "poisoned lock: another task failed inside");
-  EXPECT_EQ(set_monitor_enabled(f.app, true).error(), "poisoned lock: another task failed inside");
-  EXPECT_EQ(set_auto_clean_config(f.app, {true, 7, true, 1, {}}).error(), "poisoned lock: another task failed inside");
-  EXPECT_FALSE(keeps_running_in_tray(f.app));
-  EXPECT_FALSE(f.app.monitor.config.monitor_enabled);
+  f.state.poisoned = true;
+  EXPECT_EQ(get_monitor_config(f.state).error().text, "poisoned lock: another task failed inside");
+  EXPECT_EQ(set_monitor_enabled(f.platform, f.state, true).error().text, "poisoned lock: another task failed inside");
+  EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).error().text, "poisoned lock: another task failed inside");
+  EXPECT_FALSE(keeps_running_in_tray(f.state));
+  EXPECT_FALSE(f.state.config.monitor_enabled);
   EXPECT_FALSE(std::filesystem::exists(f.file()));
 }
 
 TEST(MonitorSettings, KeepsRunningInTheTrayWhileMonitoringOrAutoCleanIsOn) {
   Fixture f;
-  EXPECT_FALSE(keeps_running_in_tray(f.app));
-  set_auto_clean_config(f.app, {true, 7, true, 1, {}});
-  EXPECT_TRUE(keeps_running_in_tray(f.app));
-  set_auto_clean_config(f.app, {false, 7, true, 1, {}});
-  set_monitor_enabled(f.app, true);
-  EXPECT_TRUE(keeps_running_in_tray(f.app));
+  EXPECT_FALSE(keeps_running_in_tray(f.state));
+  set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}});
+  EXPECT_TRUE(keeps_running_in_tray(f.state));
+  set_auto_clean_config(f.platform, f.state, {false, 7, true, 1, {}});
+  set_monitor_enabled(f.platform, f.state, true);
+  EXPECT_TRUE(keeps_running_in_tray(f.state));
 }
 
 }  // namespace

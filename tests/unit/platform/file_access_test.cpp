@@ -19,7 +19,7 @@ std::optional<std::string> read_all(const platform::FileSystem& fs, const std::s
   std::string content;
   std::string buffer(piece, '\0');
   for (;;) {
-    auto got = file->read(buffer.data(), buffer.size());
+    auto got = (*file)->read(buffer.data(), buffer.size());
     if (!got) return std::nullopt;
     if (*got == 0) return content;
     content.append(buffer.data(), *got);
@@ -34,9 +34,9 @@ TEST(FileAccess, TellsOneFileFromAnotherWhateverTheSpelling) {
   ASSERT_TRUE(a);
   std::string other_spelling = home.win("Users/ana/./a.txt");
   std::replace(other_spelling.begin(), other_spelling.end(), '\\', '/');
-  EXPECT_EQ(home.fs.file_id(other_spelling), a);
-  EXPECT_NE(home.fs.file_id(home.win("Users/ana/b.txt")), a);
-  EXPECT_EQ(home.fs.file_id(home.win("Users/ana/missing.txt")), std::nullopt);
+  EXPECT_EQ(home.fs.file_id(other_spelling), *a);
+  EXPECT_FALSE(home.fs.file_id(home.win("Users/ana/b.txt")) == *a);
+  EXPECT_FALSE(home.fs.file_id(home.win("Users/ana/missing.txt")));
 }
 
 TEST(FileAccess, ReadsARegularFileInPiecesAndNothingElse) {
@@ -48,7 +48,7 @@ TEST(FileAccess, ReadsARegularFileInPiecesAndNothingElse) {
   EXPECT_EQ(read_all(home.fs, home.win("Users/ana/data.bin"), 1 << 20), content);
   EXPECT_EQ(read_all(home.fs, home.win("Users/ana/missing.bin"), 4096), std::nullopt);
   home.folder("Users/ana/folder");
-  EXPECT_EQ(home.fs.open_read(home.win("Users/ana/folder")), nullptr);
+  EXPECT_FALSE(home.fs.open_read(home.win("Users/ana/folder")));
 }
 
 #ifndef _WIN32
@@ -56,9 +56,9 @@ TEST(FileAccess, FollowsLinksForIdentityAndNeverWaitsOnAPipe) {
   FixtureHome home;
   home.text("Users/ana/target.txt", "t");
   std::filesystem::create_symlink(home.host("Users/ana/target.txt"), home.host("Users/ana/link.txt"));
-  EXPECT_EQ(home.fs.file_id(home.win("Users/ana/link.txt")), home.fs.file_id(home.win("Users/ana/target.txt")));
+  EXPECT_EQ(home.fs.file_id(home.win("Users/ana/link.txt")), *home.fs.file_id(home.win("Users/ana/target.txt")));
   ASSERT_EQ(::mkfifo(home.host("Users/ana/pipe").c_str(), 0600), 0);
-  EXPECT_EQ(home.fs.open_read(home.win("Users/ana/pipe")), nullptr);
+  EXPECT_FALSE(home.fs.open_read(home.win("Users/ana/pipe")));
 }
 #endif
 

@@ -42,7 +42,7 @@ TEST(PosixFileSystem, ListsEntriesWithTheirKindFromOneCall) {
   std::filesystem::create_directory_symlink(dir.path() / "sub", dir.path() / "link");
 
   std::map<std::string, DirEntry> seen;
-  ASSERT_TRUE(fs.list_dir("T:\\", [&](const DirEntry& e) { seen[e.name] = e; }));
+  ASSERT_FALSE(fs.list_dir("T:\\", [&](const DirEntry& e) { seen[e.name] = e; }));
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_TRUE(seen["sub"].is_directory());
   EXPECT_FALSE(seen["sub"].is_name_surrogate());
@@ -53,10 +53,10 @@ TEST(PosixFileSystem, ListsEntriesWithTheirKindFromOneCall) {
   EXPECT_FALSE(seen["link"].is_directory());
 
   EXPECT_TRUE(fs.metadata("T:\\link", true)->is_directory());
-  EXPECT_TRUE(fs.metadata("T:\\link", false)->is_symlink());
+  EXPECT_TRUE(fs.metadata("T:\\link", false)->is_name_surrogate());
   EXPECT_EQ(fs.read_link("T:\\link"), "T:\\sub");
-  EXPECT_FALSE(fs.list_dir("T:\\missing", [](const DirEntry&) {}));
-  EXPECT_FALSE(fs.list_dir("Q:\\", [](const DirEntry&) {}));
+  EXPECT_EQ(fs.list_dir("T:\\missing", [](const DirEntry&) {})->kind, IoErrorKind::NotFound);
+  EXPECT_EQ(fs.list_dir("Q:\\", [](const DirEntry&) {})->kind, IoErrorKind::NotFound);
   EXPECT_EQ(fs.drive_type("T:\\"), DriveType::Fixed);
   EXPECT_EQ(fs.drive_type("Q:\\"), DriveType::NoRootDir);
 }
@@ -71,17 +71,19 @@ TEST(PosixFileSystem, ReadsFilesAndTellsMissingFromUndecided) {
   std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::none);
 
   EXPECT_EQ(fs.read_file("T:\\a.json"), std::string("{\"x\":\0 1}", 9));
-  EXPECT_EQ(fs.read_file("T:\\missing.json"), std::nullopt);
-  EXPECT_EQ(fs.read_file("T:\\locked"), std::nullopt);
+  EXPECT_FALSE(fs.read_file("T:\\missing.json"));
+  EXPECT_FALSE(fs.read_file("T:\\locked"));
 
   EXPECT_EQ(fs.path_exists("T:\\a.json"), true);
   EXPECT_EQ(fs.path_exists("T:\\gone"), false);
   EXPECT_EQ(fs.path_exists("T:\\gone\\deeper"), false);
   EXPECT_EQ(fs.path_exists("T:\\a.json\\below-a-file"), false);
   if (::geteuid() != 0) {
-    EXPECT_EQ(fs.path_exists("T:\\locked\\inside"), std::nullopt);
+    EXPECT_FALSE(fs.path_exists("T:\\locked\\inside"));
+    // A walker counts such a folder as one it could not read.
+    EXPECT_EQ(fs.list_dir("T:\\locked", [](const DirEntry&) {})->kind, IoErrorKind::PermissionDenied);
   }
-  EXPECT_EQ(fs.path_exists("\\\\server\\share\\x"), std::nullopt);
+  EXPECT_FALSE(fs.path_exists("\\\\server\\share\\x"));
   std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_all);
 }
 

@@ -27,7 +27,7 @@ TEST(PosixProcessRunner, PassesEachArgumentAsItIsWithNoShell) {
   auto echo = script(dir, "args", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\nexit 3\n");
   PosixProcessRunner runner;
   auto out = runner.run(echo.string(), {"/fo", "a b", "x; rm -rf /", "$HOME", ""}, 10'000);
-  ASSERT_TRUE(out.has_value());
+  ASSERT_TRUE(out.ok());
   EXPECT_EQ(out->out, "[/fo]\n[a b]\n[x; rm -rf /]\n[$HOME]\n[]\n");
   EXPECT_EQ(out->exit_code, 3);
 }
@@ -38,17 +38,17 @@ TEST(PosixProcessRunner, DrainsBothPipesOfAChattyChild) {
   auto chatty = script(dir, "chatty", "head -c 1000000 /dev/zero | tr '\\0' e >&2 &\nhead -c 1000000 /dev/zero | tr '\\0' o\nwait\n");
   PosixProcessRunner runner;
   auto out = runner.run(chatty.string(), {}, 30'000);
-  ASSERT_TRUE(out.has_value());
+  ASSERT_TRUE(out.ok());
   EXPECT_EQ(out->out.size(), 1'000'000u);
   EXPECT_EQ(out->err.size(), 1'000'000u);
 }
 
-TEST(PosixProcessRunner, AnswersNothingWhenTheProgramCannotRunOrNeverEnds) {
+TEST(PosixProcessRunner, FailsWhenTheProgramCannotRunOrNeverEnds) {
   kelpa::testing::TempDir dir;
   auto stuck = script(dir, "stuck", "exec sleep 600\n");
   PosixProcessRunner runner;
-  EXPECT_EQ(runner.run("kelpa-no-such-program", {}, 10'000), std::nullopt);
-  EXPECT_EQ(runner.run(stuck.string(), {}, 50), std::nullopt);
+  EXPECT_FALSE(runner.run("kelpa-no-such-program", {}, 10'000));
+  EXPECT_FALSE(runner.run(stuck.string(), {}, 50));
 }
 
 }  // namespace

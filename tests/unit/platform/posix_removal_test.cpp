@@ -130,17 +130,17 @@ TEST(FreedesktopTrash, CountsSizesAndEmpties) {
   fs::create_directory_symlink(d.dir.path() / "outside", d.host("dir/link"));
   FreedesktopTrash trash(d.table, (d.dir.path() / "data/Trash").string());
 
-  EXPECT_EQ(trash.query().items, 0u);
-  EXPECT_EQ(trash.empty(), kHresultUnexpected);
+  EXPECT_EQ(trash.query()->items, 0u);
+  EXPECT_EQ(trash.empty()->code, kHresultUnexpected);
   ASSERT_EQ(trash.move_to("T:\\a.bin"), std::nullopt);
   ASSERT_EQ(trash.move_to("T:\\dir"), std::nullopt);
 
   auto info = trash.query();
-  EXPECT_EQ(info.hresult, kHresultOk);
-  EXPECT_EQ(info.items, 2u);
-  EXPECT_GE(info.size, 14000u);
-  EXPECT_EQ(trash.empty(), kHresultOk);
-  EXPECT_EQ(trash.query().items, 0u);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->items, 2u);
+  EXPECT_GE(info->size, 14000u);
+  EXPECT_EQ(trash.empty(), std::nullopt);
+  EXPECT_EQ(trash.query()->items, 0u);
   EXPECT_TRUE(fs::is_empty(d.dir.path() / "data/Trash/info"));
   EXPECT_TRUE(fs::exists(d.dir.path() / "outside/precious.txt"));
 }

@@ -73,8 +73,8 @@ TEST(Win32FileSystem, ReadsFilesAndTellsMissingFromUndecided) {
   std::string file = dir.str() + "\\a.json";
   write_file(file, 5);
   EXPECT_EQ(fs.read_file(file), "xxxxx");
-  EXPECT_EQ(fs.read_file(dir.str() + "\\missing.json"), std::nullopt);
-  EXPECT_EQ(fs.read_file(dir.str()), std::nullopt);
+  EXPECT_FALSE(fs.read_file(dir.str() + "\\missing.json"));
+  EXPECT_FALSE(fs.read_file(dir.str()));
   EXPECT_EQ(fs.path_exists(file), true);
   EXPECT_EQ(fs.path_exists(dir.str()), true);
   EXPECT_EQ(fs.path_exists(dir.str() + "\\gone"), false);
@@ -90,7 +90,7 @@ TEST(Win32FileSystem, ListsEntriesWithKindLengthAndTimesFromTheListing) {
   write_file(root + "\\\xC3\x85sa \xF0\x9F\x98\x80.txt", 1);  // Åsa 😀.txt
 
   std::map<std::string, DirEntry> seen;
-  ASSERT_TRUE(fs.list_dir(root, [&](const DirEntry& e) { seen[e.name] = e; }));
+  ASSERT_FALSE(fs.list_dir(root, [&](const DirEntry& e) { seen[e.name] = e; }));
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_TRUE(seen["sub"].is_directory());
   EXPECT_FALSE(seen["sub"].is_name_surrogate());
@@ -102,15 +102,15 @@ TEST(Win32FileSystem, ListsEntriesWithKindLengthAndTimesFromTheListing) {
   EXPECT_LE(seen["file.bin"].mtime, now + 5);
   EXPECT_GE(seen["file.bin"].mtime, now - 3600);
 
-  EXPECT_GE(fs.compressed_size(root + "\\file.bin"), 1u);
-  EXPECT_EQ(fs.compressed_size(root + "\\missing"), std::nullopt);
+  EXPECT_GE(fs.compressed_size(root + "\\file.bin").value_or(0), 1u);
+  EXPECT_FALSE(fs.compressed_size(root + "\\missing"));
   EXPECT_TRUE(fs.metadata(root + "/sub", true)->is_directory());
   EXPECT_EQ(fs.metadata(root + "\\file.bin", false)->length, 5000u);
-  EXPECT_EQ(fs.metadata(root + "\\missing", false), std::nullopt);
-  EXPECT_FALSE(fs.list_dir(root + "\\missing", [](const DirEntry&) {}));
-  EXPECT_FALSE(fs.list_dir(root + "\\file.bin", [](const DirEntry&) {}));
+  EXPECT_EQ(fs.metadata(root + "\\missing", false).error().kind, IoErrorKind::NotFound);
+  EXPECT_EQ(fs.list_dir(root + "\\missing", [](const DirEntry&) {})->kind, IoErrorKind::NotFound);
+  EXPECT_TRUE(fs.list_dir(root + "\\file.bin", [](const DirEntry&) {}));
   size_t empty_count = 0;
-  EXPECT_TRUE(fs.list_dir(root + "\\sub", [&](const DirEntry&) { ++empty_count; }));
+  EXPECT_FALSE(fs.list_dir(root + "\\sub", [&](const DirEntry&) { ++empty_count; }));
   EXPECT_EQ(empty_count, 0u);
 }
 
@@ -126,10 +126,10 @@ TEST(Win32FileSystem, ReachesPathsLongerThanMaxPath) {
   write_file(deep + "\\deep.txt", 300);
 
   std::vector<std::string> names;
-  ASSERT_TRUE(fs.list_dir(deep, [&](const DirEntry& e) { names.push_back(e.name); }));
+  ASSERT_FALSE(fs.list_dir(deep, [&](const DirEntry& e) { names.push_back(e.name); }));
   EXPECT_EQ(names, std::vector<std::string>{"deep.txt"});
   EXPECT_EQ(fs.metadata(deep + "\\deep.txt", true)->length, 300u);
-  EXPECT_GE(fs.compressed_size(deep + "\\deep.txt"), 1u);
+  EXPECT_GE(fs.compressed_size(deep + "\\deep.txt").value_or(0), 1u);
 
   // TempDir's clean-up goes through std::filesystem, which may not reach this deep.
   for (std::string p = deep + "\\deep.txt"; p.size() > dir.str().size(); p = p.substr(0, p.find_last_of("\\/"))) {
@@ -161,14 +161,14 @@ TEST(Win32FileSystem, SeesJunctionsAsNameSurrogatesAndReadsTheirTarget) {
   if (!make_junction(link, target)) GTEST_SKIP() << "this system cannot make junctions (Wine cannot)";
 
   std::map<std::string, DirEntry> seen;
-  ASSERT_TRUE(fs.list_dir(dir.str(), [&](const DirEntry& e) { seen[e.name] = e; }));
+  ASSERT_FALSE(fs.list_dir(dir.str(), [&](const DirEntry& e) { seen[e.name] = e; }));
   EXPECT_TRUE(seen["link"].is_name_surrogate());
   EXPECT_EQ(seen["link"].reparse_tag, kReparseTagMountPoint);
-  EXPECT_TRUE(fs.metadata(link, false)->is_symlink());
-  EXPECT_FALSE(fs.metadata(link, true)->is_symlink());
+  EXPECT_TRUE(fs.metadata(link, false)->is_name_surrogate());
+  EXPECT_FALSE(fs.metadata(link, true)->is_name_surrogate());
   EXPECT_TRUE(fs.metadata(link, true)->is_directory());
   EXPECT_EQ(fs.read_link(link), target);
-  EXPECT_EQ(fs.read_link(target), std::nullopt);
+  EXPECT_FALSE(fs.read_link(target));
   RemoveDirectoryW(widen(link).c_str());
 }
 

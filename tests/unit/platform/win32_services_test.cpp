@@ -28,32 +28,31 @@ TEST(Win32Volumes, AnswersForTheSystemDriveAndNothingForAMissingFolder) {
   EXPECT_LE(space->available, space->total);
   EXPECT_LE(space->total_free, space->total);
   EXPECT_TRUE(volumes.volume_label(system_root()));
-  EXPECT_EQ(volumes.disk_space(system_root() + unique_name("kelpa-missing-") + "\\"), std::nullopt);
+  EXPECT_FALSE(volumes.disk_space(system_root() + unique_name("kelpa-missing-") + "\\"));
 }
 
 TEST(Win32LocalData, CreatesTheFolderAndReplacesFilesWhole) {
   Win32LocalData data;
   std::string top = unique_name("kelpa-test-");
-  std::string error;
-  auto folder = data.folder(top + "\\nested\\app", error);
-  ASSERT_TRUE(folder) << error;
+  auto folder = data.folder(top + "\\nested\\app");
+  ASSERT_TRUE(folder) << folder.error().description;
   DWORD attributes = GetFileAttributesW(widen(*folder).c_str());
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
-  EXPECT_EQ(data.folder(top + "\\nested\\app", error), folder);
+  EXPECT_EQ(data.folder(top + "\\nested\\app"), *folder);
 
   std::string file = *folder + "\\settings.json";
-  EXPECT_EQ(data.read_file(file), std::nullopt);
-  EXPECT_EQ(data.replace_file(file, std::string("{\"a\":1}\0tail", 12)), "");
+  EXPECT_FALSE(data.read_file(file));
+  EXPECT_EQ(data.replace_file(file, std::string("{\"a\":1}\0tail", 12)), std::nullopt);
   EXPECT_EQ(data.read_file(file), std::string("{\"a\":1}\0tail", 12));
-  EXPECT_EQ(data.replace_file(file, "{}"), "");
+  EXPECT_EQ(data.replace_file(file, "{}"), std::nullopt);
   EXPECT_EQ(data.read_file(file), "{}");
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(widen(*folder))) entries += entry.exists();
   EXPECT_EQ(entries, 1u) << "no temporary file is left beside the target";
 
-  EXPECT_NE(data.replace_file(*folder + "\\missing\\settings.json", "{}"), "");
-  EXPECT_EQ(data.read_file(*folder), std::nullopt);
+  EXPECT_NE(data.replace_file(*folder + "\\missing\\settings.json", "{}"), std::nullopt);
+  EXPECT_FALSE(data.read_file(*folder));
 
   std::error_code ec;
   std::filesystem::remove_all(std::filesystem::path(widen(*folder)).parent_path().parent_path(), ec);
@@ -62,9 +61,9 @@ TEST(Win32LocalData, CreatesTheFolderAndReplacesFilesWhole) {
 TEST(Win32LoginItem, EnableAndDisableRoundTripThroughTheRunKey) {
   std::string name = unique_name("KelpaTest");
   Win32LoginItem item(name, "C:\\Program Files\\Kelpa\\kelpa.exe");
-  ASSERT_FALSE(item.is_enabled());
-  ASSERT_EQ(item.enable(), "");
-  EXPECT_TRUE(item.is_enabled());
+  ASSERT_EQ(item.is_enabled(), false);
+  ASSERT_EQ(item.enable(), std::nullopt);
+  EXPECT_EQ(item.is_enabled(), true);
 
   wchar_t value[512] = {};
   DWORD size = sizeof value;
@@ -73,9 +72,9 @@ TEST(Win32LoginItem, EnableAndDisableRoundTripThroughTheRunKey) {
             ERROR_SUCCESS);
   EXPECT_EQ(narrow(value), "\"C:\\Program Files\\Kelpa\\kelpa.exe\" --hidden");
 
-  EXPECT_EQ(item.disable(), "");
-  EXPECT_FALSE(item.is_enabled());
-  EXPECT_EQ(item.disable(), "") << "already off is not a failure";
+  EXPECT_EQ(item.disable(), std::nullopt);
+  EXPECT_EQ(item.is_enabled(), false);
+  EXPECT_EQ(item.disable(), std::nullopt) << "already off is not a failure";
 }
 
 TEST(Win32LoginItem, StartsThisExecutable) {

@@ -16,15 +16,15 @@ TEST(XdgLoginItem, WritesAnAutostartEntryThatStartsHiddenAndRemovesIt) {
   TempDir dir;
   auto entry = dir.path() / "autostart" / "kelpa.desktop";
   XdgLoginItem item(entry.string(), "/opt/my \"kelpa\"/kelpa");
-  EXPECT_FALSE(item.is_enabled());
-  EXPECT_EQ(item.enable(), "");
-  EXPECT_TRUE(item.is_enabled());
+  EXPECT_EQ(item.is_enabled(), false);
+  EXPECT_EQ(item.enable(), std::nullopt);
+  EXPECT_EQ(item.is_enabled(), true);
   std::ifstream in(entry);
   std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_NE(text.find("\nExec=\"/opt/my \\\\\"kelpa\\\\\"/kelpa\" --hidden\n"), std::string::npos) << text;
-  EXPECT_EQ(item.disable(), "");
-  EXPECT_FALSE(item.is_enabled());
-  EXPECT_EQ(item.disable(), "");  // already off
+  EXPECT_EQ(item.disable(), std::nullopt);
+  EXPECT_EQ(item.is_enabled(), false);
+  EXPECT_EQ(item.disable(), std::nullopt);  // already off
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scanners/scan_steps.h"
 #include "support/fakes.h"
 
 namespace kelpa {
@@ -38,38 +39,34 @@ TEST(ScanDriver, ACancelMidScanStillRunsEveryStepThenAnswersCancelled) {
   Fixture f;
   std::atomic<bool>* flag = nullptr;
   CancelAt sink("Scanning Developer Junk...", flag);
-  App app(f.platform, sink);
-  flag = &app.scan_control.cancel;
-  app.prescan = std::make_unique<PrescanState>();
+  ScanControl control;
+  flag = &control.cancel;
 
-  auto result = start_scan(app, {});
+  auto result = start_scan(f.platform, sink, control, {}, kScanSteps);
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "cancelled");
+  EXPECT_EQ(result.error().text, "cancelled");
   EXPECT_EQ(sink.statuses.size(), 23u);
-  EXPECT_FALSE(app.prescan->paused.load());
 }
 
-TEST(ScanDriver, NoHomeLeavesTheCancelFlagAndClearsPaused) {
+TEST(ScanDriver, NoHomeLeavesTheCancelFlag) {
   Fixture f;
   f.env.unset("USERPROFILE");
   RecordingSink sink;
-  App app(f.platform, sink);
-  app.prescan = std::make_unique<PrescanState>();
-  app.scan_control.cancel.store(true);
+  ScanControl control;
+  control.cancel.store(true);
 
-  auto result = start_scan(app, {});
-  EXPECT_EQ(result.error(), "Could not find USERPROFILE directory");
-  EXPECT_TRUE(app.scan_control.cancel.load());
-  EXPECT_FALSE(app.prescan->paused.load());
+  auto result = start_scan(f.platform, sink, control, {}, kScanSteps);
+  EXPECT_EQ(result.error().text, "Could not find USERPROFILE directory");
+  EXPECT_TRUE(control.cancel.load());
   EXPECT_TRUE(sink.events.empty());
 }
 
 TEST(ScanDriver, AnEarlierCancelIsClearedByANewScan) {
   Fixture f;
   RecordingSink sink;
-  App app(f.platform, sink);
-  app.scan_control.cancel.store(true);
-  auto result = start_scan(app, {false, true, {}});
+  ScanControl control;
+  control.cancel.store(true);
+  auto result = start_scan(f.platform, sink, control, {false, true, {}}, kScanSteps);
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(sink.payloads("scan-status").size(), 24u);
 }

@@ -20,9 +20,9 @@ class FaultyFileSystem final : public platform::FileSystem {
  public:
   explicit FaultyFileSystem(const platform::FileSystem& inner) : inner_(inner) {}
 
-  bool list_dir(std::string_view path, const std::function<void(const platform::DirEntry&)>& visit) const override {
+  std::optional<platform::IoError> list_dir(std::string_view path, const std::function<void(const platform::DirEntry&)>& visit) const override {
     ++list_calls;
-    if (unreadable.count(std::string(path))) return false;
+    if (unreadable.count(std::string(path))) return platform::io_failure("refused");
     if (!hide_allocated) return inner_.list_dir(path, visit);
     return inner_.list_dir(path, [&](const platform::DirEntry& entry) {
       platform::DirEntry copy = entry;
@@ -30,15 +30,15 @@ class FaultyFileSystem final : public platform::FileSystem {
       visit(copy);
     });
   }
-  std::optional<platform::FileMeta> metadata(std::string_view path, bool follow_links) const override {
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view path, bool follow_links) const override {
     ++metadata_calls;
     return inner_.metadata(path, follow_links);
   }
-  std::optional<uint64_t> compressed_size(std::string_view path) const override {
+  Expected<uint64_t, platform::IoError> compressed_size(std::string_view path) const override {
     ++compressed_calls;
     return inner_.compressed_size(path);
   }
-  std::optional<std::string> read_link(std::string_view path) const override { return inner_.read_link(path); }
+  Expected<std::string, platform::IoError> read_link(std::string_view path) const override { return inner_.read_link(path); }
   platform::DriveType drive_type(std::string_view root) const override { return inner_.drive_type(root); }
 
   std::set<std::string> unreadable;  // Windows path texts exactly as the walk spells them

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "scan/win_path.h"
+#include "base/win_path.h"
 #include "support/fixture_home.h"
 
 namespace kelpa {
@@ -30,17 +30,18 @@ void storage_entry(FixtureHome& home, const std::string& editor_storage, const s
 class RelativePathsMissing final : public platform::FileSystem {
  public:
   explicit RelativePathsMissing(const platform::FileSystem& real) : real_(real) {}
-  bool list_dir(std::string_view p, const std::function<void(const platform::DirEntry&)>& v) const override {
+  std::optional<platform::IoError> list_dir(std::string_view p, const std::function<void(const platform::DirEntry&)>& v) const override {
     return real_.list_dir(p, v);
   }
-  std::optional<platform::FileMeta> metadata(std::string_view p, bool follow) const override {
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view p, bool follow) const override {
     return real_.metadata(p, follow);
   }
-  std::optional<uint64_t> compressed_size(std::string_view p) const override { return real_.compressed_size(p); }
-  std::optional<std::string> read_link(std::string_view p) const override { return real_.read_link(p); }
-  std::optional<std::string> read_file(std::string_view p) const override { return real_.read_file(p); }
-  std::optional<bool> path_exists(std::string_view p) const override {
-    return win_path::parse_prefix(p) ? real_.path_exists(p) : false;
+  Expected<uint64_t, platform::IoError> compressed_size(std::string_view p) const override { return real_.compressed_size(p); }
+  Expected<std::string, platform::IoError> read_link(std::string_view p) const override { return real_.read_link(p); }
+  Expected<std::string, platform::IoError> read_file(std::string_view p) const override { return real_.read_file(p); }
+  Expected<bool, platform::IoError> path_exists(std::string_view p) const override {
+    if (!win_path::parse_prefix(p)) return false;
+    return real_.path_exists(p);
   }
   platform::DriveType drive_type(std::string_view root) const override { return real_.drive_type(root); }
 

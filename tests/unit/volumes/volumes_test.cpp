@@ -15,7 +15,6 @@ namespace {
 
 using testing::ManualClock;
 using testing::MapEnvironment;
-using testing::RecordingSink;
 using testing::TempDir;
 
 // Drives, labels and free space as a Windows machine would report them.
@@ -28,21 +27,23 @@ struct FakeDrive {
 class FakeDrives final : public platform::FileSystem, public platform::Volumes {
  public:
   std::map<std::string, FakeDrive> drives;
-  bool list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return false; }
-  std::optional<platform::FileMeta> metadata(std::string_view, bool) const override { return std::nullopt; }
-  std::optional<uint64_t> compressed_size(std::string_view) const override { return std::nullopt; }
-  std::optional<std::string> read_link(std::string_view) const override { return std::nullopt; }
+  std::optional<platform::IoError> list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return platform::not_available(); }
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override { return platform::not_available(); }
+  Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override { return platform::not_available(); }
+  Expected<std::string, platform::IoError> read_link(std::string_view) const override { return platform::not_available(); }
   platform::DriveType drive_type(std::string_view root) const override {
     auto it = drives.find(std::string(root));
     return it == drives.end() ? platform::DriveType::NoRootDir : it->second.type;
   }
-  std::optional<platform::DiskSpace> disk_space(std::string_view root) const override {
+  Expected<platform::DiskSpace, platform::IoError> disk_space(std::string_view root) const override {
     auto it = drives.find(std::string(root));
-    return it == drives.end() ? std::nullopt : it->second.space;
+    if (it == drives.end() || !it->second.space) return platform::not_available();
+    return *it->second.space;
   }
-  std::optional<std::string> volume_label(std::string_view root) const override {
+  Expected<std::string, platform::IoError> volume_label(std::string_view root) const override {
     auto it = drives.find(std::string(root));
-    return it == drives.end() ? std::nullopt : it->second.label;
+    if (it == drives.end() || !it->second.label) return platform::not_available();
+    return *it->second.label;
   }
 };
 
@@ -53,8 +54,7 @@ struct Fixture {
   ManualClock clock;
   platform::PosixLocalData local_data{dir.str()};
   platform::Platform platform{env, drives, clock, drives, local_data};
-  RecordingSink sink;
-  App app{platform, sink};
+  VolumeSelection selection;
 
   Fixture() {
     drives.drives["C:\\"] = {platform::DriveType::Fixed, "", platform::DiskSpace{400, 1000, 500}};
@@ -66,20 +66,20 @@ struct Fixture {
 
 TEST(Volumes, DiskStatusCountsUsedFromAllFreeBytes) {
   Fixture f;
-  auto status = get_disk_status(f.app);
+  auto status = get_disk_status(f.platform);
   ASSERT_TRUE(status.ok());
   EXPECT_EQ(to_json(status.value()).dump(), R"({"total":1000,"free":400,"used":500,"percentageUsed":50.0,"purgeable":0})");
   f.env.set("SystemDrive", "E:");
-  EXPECT_EQ(get_disk_status(f.app).error(), "Failed to read disk status");
+  EXPECT_EQ(get_disk_status(f.platform).error().text, "Failed to read disk status");
   f.drives.drives["E:\\"].space = platform::DiskSpace{0, 0, 0};
-  EXPECT_EQ(get_disk_status(f.app).error(), "Failed to read disk status");
+  EXPECT_EQ(get_disk_status(f.platform).error().text, "Failed to read disk status");
 }
 
 TEST(Volumes, ListsTheStartupDiskFirstThenAttachedDrivesWithTheirNames) {
   Fixture f;
-  set_selected_volumes(f.app, {"d:/"});
+  set_selected_volumes(f.platform, f.selection, {"d:/"});
   Json rows = Json::array();
-  for (const auto& v : list_volumes(f.app)) rows.push_back(to_json(v));
+  for (const auto& v : list_volumes(f.platform, f.selection)) rows.push_back(to_json(v));
   EXPECT_EQ(rows.dump(),
             R"j([{"path":"C:\\","name":"Local Disk (C:)","isStartup":true,"isExternal":false,"total":1000,"free":400,"selected":true},)j"
             R"j({"path":"D:\\","name":"Data (D:)","isStartup":false,"isExternal":false,"total":100,"free":10,"selected":true},)j"
@@ -100,11 +100,11 @@ TEST(Volumes, StoresOnlyAttachedDrivesOtherThanTheSystemDriveAsSent) {
   };
   for (const auto& c : cases) {
     Fixture f;
-    EXPECT_EQ(set_selected_volumes(f.app, c.sent), "");
-    EXPECT_EQ(snapshot_volume_selection(f.app), c.kept);
+    EXPECT_EQ(set_selected_volumes(f.platform, f.selection, c.sent), "");
+    EXPECT_EQ(snapshot_volume_selection(f.selection), c.kept);
     std::ifstream in(f.file());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file);
-    EXPECT_EQ(load_volume_selection(f.app), c.kept);
+    EXPECT_EQ(load_volume_selection(f.platform, f.selection), c.kept);
   }
 }
 
@@ -113,16 +113,30 @@ TEST(Volumes, SelectedExtraRootsAreTheAttachedDrivesInLetterOrder) {
   EXPECT_EQ(keep_selected_roots({"D:\\"}, {"D:\\Games"}), std::vector<std::string>{});
 }
 
+TEST(Volumes, SelectedExtraRootsMatchTheSavedSelectionAmongAttachedDrives) {
+  TempDir d, e;
+  auto drives = platform::DriveTable::parse("D=" + d.str() + ";E=" + e.str() + ";F=/nonexistent-kelpa-drive");
+  platform::PosixFileSystem fs(drives);
+  MapEnvironment env;
+  ManualClock clock;
+  platform::Platform p{env, fs, clock};
+  VolumeSelection selection;
+
+  EXPECT_TRUE(selected_extra_roots(p, selection).empty());
+  selection.roots = {"e:/", "F:\\", "D:\\", "G:\\"};
+  EXPECT_EQ(selected_extra_roots(p, selection), (std::vector<std::string>{"D:\\", "E:\\"}));
+}
+
 TEST(Volumes, ABrokenSelectionFileGivesAnEmptySelection) {
   const char* files[] = {R"(["D:\\", 3])", R"({"D:\\": true})", "[\"\xff\"]", "[", R"("D:\\")"};
   for (const char* text : files) {
     Fixture f;
     std::filesystem::create_directories(f.file().parent_path());
     std::ofstream(f.file()) << text;
-    EXPECT_TRUE(load_volume_selection(f.app).empty()) << text;
+    EXPECT_TRUE(load_volume_selection(f.platform, f.selection).empty()) << text;
   }
   Fixture missing;
-  EXPECT_TRUE(load_volume_selection(missing.app).empty());
+  EXPECT_TRUE(load_volume_selection(missing.platform, missing.selection).empty());
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ const chromiumArgs = [
 const windowsUserAgent =
   "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0 Safari/537.36";
 
+/** The program's own window: every view must work at this size and up. */
+export const windowSize = { width: 800, height: 600 };
+
 export interface AppPage {
   page: Page;
   calls(): Promise<FakeCall[]>;
@@ -32,7 +35,6 @@ export interface AppPage {
   close(): Promise<void>;
 }
 
-
 export interface LaunchedPage {
   context: BrowserContext;
   page: Page;
@@ -40,14 +42,18 @@ export interface LaunchedPage {
 }
 
 /** A fresh profile; `prepare` installs the host's bridge before the page loads. */
-export async function launchPage(url: string, prepare: (context: BrowserContext) => Promise<void>): Promise<LaunchedPage> {
+export async function launchPage(
+  url: string,
+  prepare: (context: BrowserContext) => Promise<void>,
+  viewport = windowSize,
+): Promise<LaunchedPage> {
   const profile = await mkdtemp(join(tmpdir(), "kelpa-ui-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: chromiumArgs,
     userAgent: windowsUserAgent,
-    viewport: { width: 1280, height: 800 },
+    viewport,
   });
   await prepare(context);
   const page = context.pages()[0] ?? (await context.newPage());
@@ -62,18 +68,24 @@ export async function launchPage(url: string, prepare: (context: BrowserContext)
   };
 }
 
-export async function openApp(url: string, script: FakeHostScript): Promise<AppPage> {
-  const { page, close } = await launchPage(url, async (context) => {
-    await context.addInitScript(installFakeHost, script);
-  });
+export async function openApp(url: string, script: FakeHostScript, viewport = windowSize): Promise<AppPage> {
+  const { page, close } = await launchPage(
+    url,
+    async (context) => {
+      await context.addInitScript(installFakeHost, script);
+    },
+    viewport,
+  );
   return {
     page,
     calls: () => page.evaluate(() => window.__fakeHost.calls),
-    emit: (event, payload) => page.evaluate(([e, p]) => window.__fakeHost.emit(e as string, p), [event, payload] as const),
+    emit: (event, payload) =>
+      page.evaluate(([e, p]) => window.__fakeHost.emit(e as string, p), [event, payload] as const),
     answer: (cmd, value) => page.evaluate(([c, v]) => window.__fakeHost.answer(c as string, v), [cmd, value] as const),
     fail: (cmd, text) => page.evaluate(([c, t]) => window.__fakeHost.fail(c, t), [cmd, text] as const),
     pendingCount: (cmd) => page.evaluate((c) => window.__fakeHost.pendingCount(c), cmd),
-    setAnswer: (cmd, value) => page.evaluate(([c, v]) => window.__fakeHost.setAnswer(c as string, v), [cmd, value] as const),
+    setAnswer: (cmd, value) =>
+      page.evaluate(([c, v]) => window.__fakeHost.setAnswer(c as string, v), [cmd, value] as const),
     setFailure: (cmd, text) => page.evaluate(([c, t]) => window.__fakeHost.setFailure(c, t), [cmd, text] as const),
     close,
   };

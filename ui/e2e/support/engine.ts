@@ -18,7 +18,14 @@ export class Engine {
     this.child = spawn(binary, [], { env, stdio: ["pipe", "pipe", "pipe"] });
     this.exited = new Promise((resolve) => this.child.on("exit", resolve));
     createInterface({ input: this.child.stdout }).on("line", (line) => {
-      const message = JSON.parse(line) as { event?: string; payload?: unknown; id?: number; ok?: boolean; value?: unknown; error?: unknown };
+      const message = JSON.parse(line) as {
+        event?: string;
+        payload?: unknown;
+        id?: number;
+        ok?: boolean;
+        value?: unknown;
+        error?: unknown;
+      };
       if (message.event !== undefined) {
         for (const handler of this.handlers) handler(message.event, message.payload);
         return;
@@ -77,7 +84,9 @@ function installEngineBridge(): void {
 }
 
 export async function connectEngine(context: BrowserContext, page: () => Page, engine: Engine): Promise<void> {
-  await context.exposeFunction("__engineInvoke", (cmd: string, args: Record<string, unknown>) => engine.invoke(cmd, args));
+  await context.exposeFunction("__engineInvoke", (cmd: string, args: Record<string, unknown>) =>
+    engine.invoke(cmd, args),
+  );
   engine.onEvent((event, payload) => {
     page()
       .evaluate(([e, p]) => window.__engineEmit(e as string, p), [event, payload] as const)

@@ -1,13 +1,31 @@
 // What the browser flows share: the usual host answers and screenshots in both themes.
 import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
+import { openApp, windowSize, type AppPage } from "./browser";
 import type { FakeHostScript } from "./fakeHost";
+import type { ScanResults } from "../../src/model/records";
 
 export const artifacts = resolve(process.cwd(), "..", "test-artifacts");
 export const GB = 1024 ** 3;
 
-export const volumeC = { path: "C:\\", name: "Local Disk (C:)", isStartup: true, isExternal: false, total: 512 * GB, free: 120 * GB, selected: true };
-export const volumeD = { path: "D:\\", name: "Data (D:)", isStartup: false, isExternal: true, total: 1024 * GB, free: 700 * GB, selected: false };
+export const volumeC = {
+  path: "C:\\",
+  name: "Local Disk (C:)",
+  isStartup: true,
+  isExternal: false,
+  total: 512 * GB,
+  free: 120 * GB,
+  selected: true,
+};
+export const volumeD = {
+  path: "D:\\",
+  name: "Data (D:)",
+  isStartup: false,
+  isExternal: true,
+  total: 1024 * GB,
+  free: 700 * GB,
+  selected: false,
+};
 
 export function hostScript(overrides: Partial<FakeHostScript["answers"]> = {}): FakeHostScript {
   return {
@@ -29,4 +47,28 @@ export async function screenshotBothThemes(page: Page, name: string) {
     await page.screenshot({ path: join(artifacts, `${name}-${theme}.png`), animations: "disabled" });
   }
   await page.evaluate(() => document.documentElement.setAttribute("data-theme", "dark"));
+}
+
+/** The page as a reload finds it after a scan: on the results of the group's goal with this selection. */
+export async function openResultsPage(
+  url: string,
+  script: FakeHostScript,
+  results: ScanResults,
+  selected: string[],
+  group: string,
+  viewport = windowSize,
+): Promise<AppPage> {
+  const opened = await openApp(url, script, viewport);
+  await opened.page.evaluate(
+    ([r, s, g]) => {
+      sessionStorage.setItem("scanResults", r);
+      sessionStorage.setItem("selectedPaths", s);
+      sessionStorage.setItem("activeTab", "results");
+      sessionStorage.setItem("resultsTab", g);
+    },
+    [JSON.stringify(results), JSON.stringify(selected), group],
+  );
+  await opened.page.reload();
+  await opened.page.locator(".results-layout").waitFor();
+  return opened;
 }

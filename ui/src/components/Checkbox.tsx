@@ -14,7 +14,15 @@ interface CheckboxProps {
 }
 
 /** An invisible native box over a drawn one, so the keyboard and assistive technology see a real check box. */
-export function Checkbox({ checked, disabled, onChange, label, inputClassName, partial = false, asLabel = false }: CheckboxProps) {
+export function Checkbox({
+  checked,
+  disabled,
+  onChange,
+  label,
+  inputClassName,
+  partial = false,
+  asLabel = false,
+}: CheckboxProps) {
   const input = useRef<HTMLInputElement>(null);
   useEffect(() => {
     if (input.current) input.current.indeterminate = partial;

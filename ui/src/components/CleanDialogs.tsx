@@ -47,7 +47,7 @@ export function CleanConfirm({ goalLabel, confirmation, onCancel, onClean }: Cle
         </div>
       </div>
       <div className="clean-confirm-actions">
-        <button type="button" className="btn-done" onClick={onCancel} autoFocus>
+        <button type="button" className="btn-done" onClick={onCancel} data-autofocus>
           Cancel
         </button>
         <button type="button" className="btn-clean" onClick={onClean}>
@@ -69,8 +69,8 @@ export function RunningAppsWarning({ apps, checking, onCancel, onCheckAgain }: R
   return (
     <Modal title="Close these apps first" className="running-warning" onClose={onCancel}>
       <p className="clean-confirm-note">
-        Cleaning cache files while an app is running can cause errors, or the app may immediately recreate them. Quit the
-        apps below fully (check the system tray for a lingering icon), then check again.
+        Cleaning cache files while an app is running can cause errors, or the app may immediately recreate them. Quit
+        the apps below fully (check the system tray for a lingering icon), then check again.
       </p>
       <div className="clean-confirm-list">
         {apps.map((name) => (
@@ -83,7 +83,7 @@ export function RunningAppsWarning({ apps, checking, onCancel, onCheckAgain }: R
         ))}
       </div>
       <div className="clean-confirm-actions">
-        <button type="button" className="btn-done" onClick={onCancel}>
+        <button type="button" className="btn-done" onClick={onCancel} data-autofocus>
           Cancel
         </button>
         <button type="button" className="btn-clean" onClick={onCheckAgain} disabled={checking}>

@@ -1,16 +1,9 @@
 // The clean as it runs, and what it freed.
 import { Fragment } from "react";
 import { formatBytes } from "../lib/format";
-import type { CleanError } from "../lib/storage";
+import type { CleaningState, CleanOutcome } from "../model/clean";
 import type { DiskStatus } from "../model/records";
 import { Icon } from "./icons";
-
-export interface CleaningState {
-  status: string;
-  path: string;
-  current: number;
-  total: number;
-}
 
 export function CleaningView({ cleaning }: { cleaning: CleaningState }) {
   const { status, path, current, total } = cleaning;
@@ -27,13 +20,6 @@ export function CleaningView({ cleaning }: { cleaning: CleaningState }) {
       {total > 0 && <div className="scan-progress-meta">{`Removing ${current} of ${total} items`}</div>}
     </div>
   );
-}
-
-export interface CleanOutcome {
-  freed: number;
-  trashed: number;
-  freeBefore: number;
-  errors: CleanError[];
 }
 
 const listedErrors = 6;
@@ -79,7 +65,8 @@ export function SuccessView({ outcome, disk, emptying, onEmptyBin, onDone }: Suc
           <p>
             {freed > 0 ? (
               <>
-                <b>{formatBytes(trashed)}</b> of your own files went to the Recycle Bin, so you can still restore them.{" "}
+                <b>{formatBytes(trashed)}</b> of your own files went to the Recycle Bin, so you can still restore
+                them.{" "}
               </>
             ) : (
               "Your files are in the Recycle Bin, so you can still restore them. "

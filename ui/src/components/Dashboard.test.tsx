@@ -4,14 +4,22 @@ import { Dashboard } from "./Dashboard";
 import { item, scanResults, sub } from "../test/scanFixture";
 
 function renderDashboard(results: Parameters<typeof Dashboard>[0]["results"]) {
-  const handlers = { onMonitorNotNow: vi.fn(), onMonitorEnable: vi.fn(), onStartScan: vi.fn(), onReview: vi.fn(), onCard: vi.fn() };
+  const handlers = {
+    onMonitorNotNow: vi.fn(),
+    onMonitorEnable: vi.fn(),
+    onStartScan: vi.fn(),
+    onReview: vi.fn(),
+    onCard: vi.fn(),
+  };
   render(<Dashboard results={results} showMonitorOffer={false} {...handlers} />);
   return handlers;
 }
 
 describe("the dashboard after a scan", () => {
   test("one cleanup category, no own files: the singular and no second sentence", () => {
-    renderDashboard(scanResults({ items: { systemJunk: [item("User Temp", "C:\\t", "free", [sub("C:\\t\\a", 2048)])] } }));
+    renderDashboard(
+      scanResults({ items: { systemJunk: [item("User Temp", "C:\\t", "free", [sub("C:\\t\\a", 2048)])] } }),
+    );
     expect(screen.getByText("2 KB safe to clean")).toBeInTheDocument();
     expect(document.querySelector(".scan-hero-sub")?.textContent).toBe(
       "Caches your apps and tools rebuild on their own, across 1 category.",
@@ -31,7 +39,9 @@ describe("the dashboard after a scan", () => {
   });
 
   test("own files worth a look are named in bold", () => {
-    renderDashboard(scanResults({ items: { projectDeps: [item("p", "D:\\p", "costly", [sub("D:\\p\\node_modules", 1024 ** 3)])] } }));
+    renderDashboard(
+      scanResults({ items: { projectDeps: [item("p", "D:\\p", "costly", [sub("D:\\p\\node_modules", 1024 ** 3)])] } }),
+    );
     expect(document.querySelector(".scan-hero-sub b")?.textContent).toBe("1 GB");
     expect(document.querySelector(".scan-hero-sub")?.textContent).toBe(
       "Caches your apps and tools rebuild on their own, across 0 categories. Plus 1 GB of your own files worth a look.",

@@ -21,9 +21,9 @@ function MonitorOffer({ onNotNow, onEnable }: { onNotNow: () => void; onEnable: 
         <span className="monitor-intro-badge">New</span>
         <div className="monitor-intro-title">Kelpa can watch your disk space</div>
         <div className="monitor-intro-sub">
-          Keep Kelpa in the system tray and get an alert when free space drops below 1 GB — so you can clean up before your
-          PC grinds to a halt. Kelpa will also start at login so you're always covered. You can change this anytime in
-          Settings.
+          Keep Kelpa in the system tray and get an alert when free space drops below 1 GB — so you can clean up before
+          your PC grinds to a halt. Kelpa will also start at login so you're always covered. You can change this anytime
+          in Settings.
         </div>
       </div>
       <div className="monitor-intro-actions">

@@ -2,11 +2,7 @@ import { formatBytes } from "../lib/format";
 import type { Volume } from "../model/records";
 import { Checkbox } from "./Checkbox";
 import { Modal } from "./Modal";
-
-export interface DiskPickerState {
-  volumes: Volume[];
-  selected: Set<string>;
-}
+import type { DiskPickerState } from "../state/mainState";
 
 interface DiskPickerProps {
   picker: DiskPickerState;

@@ -69,12 +69,16 @@ function StorageBlock({ disk, results, safeToClean }: Pick<HeaderProps, "disk" |
   );
 }
 
+/**
+ * One layout for every view, so the header keeps its height: the heading and the storage block on
+ * the first line, the line under the heading across the full width beneath them.
+ */
 export function Header({ title, subtitle, disk, results, safeToClean, indexing }: HeaderProps) {
   return (
-    <header className="panel-header">
+    <header className={`panel-header${indexing.active ? " indexing" : ""}`}>
       <div className="panel-title">
-        <h1>{title}</h1>
-        {subtitle !== null && <p>{subtitle}</p>}
+        <h1 title={title}>{title}</h1>
+        {subtitle !== null && <p title={subtitle}>{subtitle}</p>}
       </div>
       <div className="panel-header-right">
         {indexing.active && (

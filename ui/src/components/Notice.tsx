@@ -1,9 +1,4 @@
-export interface NoticeState {
-  kind: "error" | "info";
-  text: string;
-  /** Tells two notices with the same text apart, so the second restarts the timer. */
-  serial: number;
-}
+import type { NoticeState } from "../state/mainState";
 
 export function Notice({ notice, onDismiss }: { notice: NoticeState; onDismiss: () => void }) {
   return (

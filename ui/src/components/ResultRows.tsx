@@ -1,18 +1,11 @@
 // The three kinds of result row: a scan item with its sub-items, a large or old file, a restore point.
-import { formatAge, formatBytes } from "../lib/format";
-import { reclaimLabels } from "../model/groups";
+import type { RowFunctions } from "../model/resultsList";
 import type { SubItem } from "../model/records";
 import type { ResultRow } from "../model/selection";
 import { Checkbox } from "./Checkbox";
-import { Icon, type IconName } from "./icons";
+import type { IconName } from "../model/iconName";
+import { Icon } from "./icons";
 import { SizeCheckButton } from "./SizeCheckButton";
-
-export interface RowFunctions {
-  formatBytes: typeof formatBytes;
-  formatAge: typeof formatAge;
-  reclaimLabels: typeof reclaimLabels;
-  isWindows: boolean;
-}
 
 export interface RowProps<R extends ResultRow = ResultRow> {
   row: R;
@@ -23,7 +16,17 @@ export interface RowProps<R extends ResultRow = ResultRow> {
   fns: RowFunctions;
 }
 
-export function RowCheckbox({ ticked, onChange, label, partTicked = false }: { ticked: boolean; onChange: () => void; label: string; partTicked?: boolean }) {
+export function RowCheckbox({
+  ticked,
+  onChange,
+  label,
+  partTicked = false,
+}: {
+  ticked: boolean;
+  onChange: () => void;
+  label: string;
+  partTicked?: boolean;
+}) {
   return <Checkbox checked={ticked} partial={partTicked} onChange={onChange} label={label} asLabel />;
 }
 
@@ -39,7 +42,17 @@ export function RowTypeChip({ label }: { label: string }) {
   return <span className="row-type-chip">{label}</span>;
 }
 
-function SubRow({ sub, selected, onToggle, fns }: { sub: SubItem; selected: boolean; onToggle: () => void; fns: RowFunctions }) {
+function SubRow({
+  sub,
+  selected,
+  onToggle,
+  fns,
+}: {
+  sub: SubItem;
+  selected: boolean;
+  onToggle: () => void;
+  fns: RowFunctions;
+}) {
   const badgeClass = sub.confidence === "confirmed" || sub.confidence === "review" ? sub.confidence : "location";
   return (
     <div className="sub-item-row">
@@ -55,7 +68,14 @@ function SubRow({ sub, selected, onToggle, fns }: { sub: SubItem; selected: bool
   );
 }
 
-export function CategoryRow({ row, selectedPaths, onTogglePath, onToggleRows, onKeep, fns }: RowProps<Extract<ResultRow, { kind: "category" }>>) {
+export function CategoryRow({
+  row,
+  selectedPaths,
+  onTogglePath,
+  onToggleRows,
+  onKeep,
+  fns,
+}: RowProps<Extract<ResultRow, { kind: "category" }>>) {
   const { item } = row;
   const picked = row.paths.filter((p) => selectedPaths.has(p)).length;
   const allTicked = row.paths.length > 0 && picked === row.paths.length;

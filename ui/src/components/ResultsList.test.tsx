@@ -10,10 +10,22 @@ import { ResultsList } from "./ResultsList";
 
 const MB = 1024 * 1024;
 
-function renderList(results: ScanResults, goal: GoalKey, selected: string[] = [], extra: { query?: string; filters?: GroupKey[] } = {}) {
+function renderList(
+  results: ScanResults,
+  goal: GoalKey,
+  selected: string[] = [],
+  extra: { query?: string; filters?: GroupKey[] } = {},
+) {
   const rows = goalRows(goal, results);
   const selection = new Set(selected);
-  const calls = { onTogglePath: vi.fn(), onToggleRows: vi.fn(), onKeep: vi.fn(), onSelectGroup: vi.fn(), onToggleFilter: vi.fn(), onQuery: vi.fn() };
+  const calls = {
+    onTogglePath: vi.fn(),
+    onToggleRows: vi.fn(),
+    onKeep: vi.fn(),
+    onSelectGroup: vi.fn(),
+    onToggleFilter: vi.fn(),
+    onQuery: vi.fn(),
+  };
   render(
     <ResultsList
       rows={rows}
@@ -33,7 +45,10 @@ const cleanup = scanResults({
   items: {
     developerJunk: [
       item("npm Cache", "C:\\npm", "free", [sub("C:\\npm\\a", 3 * MB), sub("C:\\npm\\b", MB)]),
-      { ...item("Docker Disk", "docker://builder", "reportOnly", [sub("docker://builder", 50 * MB)]), explanation: "Prune it with docker." },
+      {
+        ...item("Docker Disk", "docker://builder", "reportOnly", [sub("docker://builder", 50 * MB)]),
+        explanation: "Prune it with docker.",
+      },
     ],
   },
 });
@@ -84,7 +99,12 @@ describe("a category row", () => {
 describe("duplicates, leftovers and files", () => {
   const clutter = scanResults({
     items: {
-      duplicates: [item("m.gguf — 2 copies", "C:\\d1", "judgment", [sub("C:\\d1", 4 * MB, "Downloads"), sub("C:\\d2", 4 * MB, "Ollama")])],
+      duplicates: [
+        item("m.gguf — 2 copies", "C:\\d1", "judgment", [
+          sub("C:\\d1", 4 * MB, "Downloads"),
+          sub("C:\\d2", 4 * MB, "Ollama"),
+        ]),
+      ],
     },
     largeFiles: [{ ...file("C:\\v.mkv", 900 * MB), mtime: Date.now() / 1000 - 3 * 86400 }],
   });
@@ -113,7 +133,9 @@ describe("duplicates, leftovers and files", () => {
   });
 
   test("a leftover under review carries its word as a badge", () => {
-    const results = scanResults({ items: { appLeftovers: [item("OldApp", "C:\\o", "judgment", [sub("C:\\o", MB, "review")])] } });
+    const results = scanResults({
+      items: { appLeftovers: [item("OldApp", "C:\\o", "judgment", [sub("C:\\o", MB, "review")])] },
+    });
     renderList(results, "applications");
     expect(screen.getAllByText("review").find((el) => el.classList.contains("confidence-badge"))).toHaveClass("review");
     expect(screen.getByText(/^Leftover files from uninstalled apps/)).toBeInTheDocument();
@@ -180,7 +202,10 @@ describe("the Check button", () => {
   });
 
   test("a refused clipboard says so and leaves the command in the tooltip", async () => {
-    Object.defineProperty(navigator, "clipboard", { value: { writeText: vi.fn().mockRejectedValue(new Error("denied")) }, configurable: true });
+    Object.defineProperty(navigator, "clipboard", {
+      value: { writeText: vi.fn().mockRejectedValue(new Error("denied")) },
+      configurable: true,
+    });
     renderList(cleanup, "cleanup");
     const check = screen.getByRole("button", { name: "Copy command to check the size of npm Cache" });
     await act(async () => fireEvent.click(check));

@@ -2,10 +2,10 @@
 // A long list draws only the rows near the visible part of its scroll area.
 import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import type { GroupKey } from "../model/groups";
-import { listNotes, selectAllPaths, visibleRows } from "../model/resultsList";
+import { listNotes, selectAllPaths, visibleRows, type RowFunctions } from "../model/resultsList";
 import type { FilterChip, ResultRow } from "../model/selection";
 import { itemCountText } from "../model/groups";
-import { ResultRowView, type RowFunctions } from "./ResultRows";
+import { ResultRowView } from "./ResultRows";
 
 export interface ResultsListProps {
   rows: ResultRow[];
@@ -23,7 +23,17 @@ export interface ResultsListProps {
   emptyAction: ReactNode;
 }
 
-function Chip({ chip, active, onToggleFilter, onSelectGroup }: { chip: FilterChip; active: boolean; onToggleFilter: () => void; onSelectGroup: () => void }) {
+function Chip({
+  chip,
+  active,
+  onToggleFilter,
+  onSelectGroup,
+}: {
+  chip: FilterChip;
+  active: boolean;
+  onToggleFilter: () => void;
+  onSelectGroup: () => void;
+}) {
   const mark = <span className={`sidebar-select-state ${chip.selectState}`} aria-hidden="true" />;
   const selectName = `${chip.selectState === "all" ? "Deselect" : "Select"} all ${chip.label}`;
   return (
@@ -36,7 +46,13 @@ function Chip({ chip, active, onToggleFilter, onSelectGroup }: { chip: FilterChi
       }}
     >
       {chip.canSelectAll ? (
-        <button type="button" className="results-chip-select" title={`Select all ${chip.label}`} aria-label={selectName} onClick={onSelectGroup}>
+        <button
+          type="button"
+          className="results-chip-select"
+          title={`Select all ${chip.label}`}
+          aria-label={selectName}
+          onClick={onSelectGroup}
+        >
           {mark}
         </button>
       ) : (
@@ -57,7 +73,9 @@ const rowGapPx = 8;
 
 function estimatedHeight(row: ResultRow): number {
   if (row.kind !== "category") return 66 + rowGapPx;
-  return 70 + (row.item.explanation ? 20 : 0) + (row.item.subItems.length ? 8 + row.item.subItems.length * 34 : 0) + rowGapPx;
+  return (
+    70 + (row.item.explanation ? 20 : 0) + (row.item.subItems.length ? 8 + row.item.subItems.length * 34 : 0) + rowGapPx
+  );
 }
 
 /** Positions change when a clean trims the results; a row keeps its measure by what it shows. */
@@ -65,17 +83,27 @@ function rowKey(row: ResultRow): string {
   return `${row.kind}\u0000${row.path}\u0000${row.name}`;
 }
 
+/** How far below the top of the scroll area's content the element starts. */
+function offsetWithin(scroller: HTMLElement, element: HTMLElement): number {
+  return element.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+}
+
 /** The slice of rows to draw and the space to leave above and below it. */
-function useRowWindow(rows: ResultRow[], scroller: React.RefObject<HTMLDivElement | null>) {
-  const heights = useRef(new Map<string, number>());
-  const [, setMeasured] = useState(0);
+function useRowWindow(
+  rows: ResultRow[],
+  scroller: React.RefObject<HTMLDivElement | null>,
+  list: React.RefObject<HTMLDivElement | null>,
+) {
+  const [heights, setHeights] = useState<ReadonlyMap<string, number>>(() => new Map());
+  // `top` counts from the first row: the chips and the toolbar scroll away above the rows.
   const [view, setView] = useState({ top: 0, height: 0 });
   const windowed = rows.length > windowingFrom;
 
   useLayoutEffect(() => {
     const el = scroller.current;
-    if (!el || !windowed) return;
-    const read = () => setView({ top: el.scrollTop, height: el.clientHeight });
+    const start = list.current;
+    if (!el || !start || !windowed) return;
+    const read = () => setView({ top: el.scrollTop - offsetWithin(el, start), height: el.clientHeight });
     read();
     el.addEventListener("scroll", read, { passive: true });
     const resize = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(read);
@@ -84,26 +112,24 @@ function useRowWindow(rows: ResultRow[], scroller: React.RefObject<HTMLDivElemen
       el.removeEventListener("scroll", read);
       resize?.disconnect();
     };
-  }, [scroller, windowed]);
+  }, [scroller, list, windowed]);
 
-  // Rows drawn for the first time replace their estimate with what they really measure.
   useLayoutEffect(() => {
-    const el = scroller.current;
+    const el = list.current;
     if (!el || !windowed) return;
-    let changed = false;
+    let measured: Map<string, number> | null = null;
     for (const node of el.querySelectorAll<HTMLElement>("[data-row-key]")) {
       const key = node.dataset.rowKey!;
       const height = node.offsetHeight;
-      if (height > 0 && heights.current.get(key) !== height) {
-        heights.current.set(key, height);
-        changed = true;
-      }
+      if (height > 0 && heights.get(key) !== height) (measured ??= new Map(heights)).set(key, height);
     }
-    if (changed) setMeasured((n) => n + 1);
-  });
+    // Rows drawn for the first time replace their estimate with what they really measure, before
+    // the frame is painted; reading the laid-out page is what a layout effect is for.
+    if (measured) setHeights(measured);
+  }, [list, rows, view, windowed, heights]);
 
   if (!windowed) return { shown: rows, before: 0, after: 0 };
-  const sizes = rows.map((row) => heights.current.get(rowKey(row)) ?? estimatedHeight(row));
+  const sizes = rows.map((row) => heights.get(rowKey(row)) ?? estimatedHeight(row));
   let first = 0;
   let offset = 0;
   while (first < rows.length - 1 && offset + sizes[first] < view.top - overscanPx) offset += sizes[first++];
@@ -118,8 +144,12 @@ function useRowWindow(rows: ResultRow[], scroller: React.RefObject<HTMLDivElemen
 export function ResultsList(props: ResultsListProps) {
   const { rows, chips, activeFilters, query, selectedPaths } = props;
   const scroller = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const toolbar = useRef<HTMLDivElement>(null);
+  // The toolbar gets its backdrop only once rows pass beneath it.
+  const [stuck, setStuck] = useState(false);
   const visible = visibleRows(rows, chips, activeFilters, query);
-  const { shown, before, after } = useRowWindow(visible, scroller);
+  const { shown, before, after } = useRowWindow(visible, scroller, list);
 
   if (rows.length === 0) {
     return (
@@ -132,8 +162,20 @@ export function ResultsList(props: ResultsListProps) {
 
   const selectAll = selectAllPaths(visible);
   const allSelected = selectAll.length > 0 && selectAll.every((p) => selectedPaths.has(p));
+  // Chips, toolbar and rows scroll as one, so the rows get the height the chips would hold; the
+  // toolbar stays in sight at the top.
   return (
-    <>
+    <div
+      className="item-list-container scroll-area"
+      ref={scroller}
+      onScroll={(event) => {
+        const bar = toolbar.current;
+        const area = event.currentTarget;
+        setStuck(
+          area.scrollTop > 0 && !!bar && bar.getBoundingClientRect().top <= area.getBoundingClientRect().top + 1,
+        );
+      }}
+    >
       <div className="results-filters" role="group" aria-label="Filter by type">
         {chips.map((chip) => (
           <Chip
@@ -145,7 +187,7 @@ export function ResultsList(props: ResultsListProps) {
           />
         ))}
       </div>
-      <div className="results-toolbar">
+      <div className={`results-toolbar${stuck ? " stuck" : ""}`} ref={toolbar}>
         <input
           type="search"
           className="results-search"
@@ -161,7 +203,7 @@ export function ResultsList(props: ResultsListProps) {
           </button>
         )}
       </div>
-      <div className="item-list-container scroll-area" ref={scroller} role="list">
+      <div className="result-rows" ref={list} role="list">
         {before > 0 && <div style={{ height: before }} aria-hidden="true" />}
         {shown.map((row) => (
           <div key={row.id} className="result-row" role="listitem" data-row-id={row.id} data-row-key={rowKey(row)}>
@@ -176,12 +218,12 @@ export function ResultsList(props: ResultsListProps) {
           </div>
         ))}
         {after > 0 && <div style={{ height: after }} aria-hidden="true" />}
-        {listNotes(visible).map((note) => (
-          <p key={note} className="results-note">
-            {note}
-          </p>
-        ))}
       </div>
-    </>
+      {listNotes(visible).map((note) => (
+        <p key={note} className="results-note">
+          {note}
+        </p>
+      ))}
+    </div>
   );
 }

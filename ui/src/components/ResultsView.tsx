@@ -10,8 +10,8 @@ import {
   restorePointsSuffix,
   scopeNote,
 } from "../model/selection";
+import type { RowFunctions } from "../model/resultsList";
 import { Icon } from "./icons";
-import type { RowFunctions } from "./ResultRows";
 import { ResultsList } from "./ResultsList";
 
 const rowFunctions: RowFunctions = { formatBytes, formatAge, reclaimLabels, isWindows };

@@ -7,16 +7,18 @@ interface SidebarProps {
   view: View;
   goal: GoalKey;
   goalSizes: Record<GoalKey, number> | null;
-  showExplorer: boolean;
+  /** Set while a dialog is open: nothing here can be clicked or reached with Tab. */
+  inert: boolean;
   onView: (view: View) => void;
   onGoal: (goal: GoalKey) => void;
-  onExplorer: () => void;
+  /** Absent where the host offers no explorer. */
+  onExplorer?: () => void;
 }
 
-export function Sidebar({ view, goal, goalSizes, showExplorer, onView, onGoal, onExplorer }: SidebarProps) {
+export function Sidebar({ view, goal, goalSizes, inert, onView, onGoal, onExplorer }: SidebarProps) {
   const navClass = (active: boolean) => `nav-item${active ? " active" : ""}`;
   return (
-    <aside className="sidebar">
+    <aside className="sidebar" inert={inert}>
       <div className="brand">
         <span className="brand-icon">
           <Icon name="leaf" size={18} />
@@ -45,13 +47,16 @@ export function Sidebar({ view, goal, goalSizes, showExplorer, onView, onGoal, o
               <span className="nav-item-icon">
                 <Icon name={g.icon} />
               </span>
-              <span className="nav-item-label">{g.label}</span>
-              {size > 0 && <span className="nav-item-size">{formatBytes(size)}</span>}
+              {/* The size goes under the label: beside it, the sidebar's width would wrap the label. */}
+              <span className="nav-item-text">
+                <span className="nav-item-label">{g.label}</span>
+                {size > 0 && <span className="nav-item-size">{formatBytes(size)}</span>}
+              </span>
             </button>
           );
         })}
         <div className="nav-group-label">Tools</div>
-        {showExplorer && (
+        {onExplorer && (
           <button
             type="button"
             className={navClass(view === "explorer")}

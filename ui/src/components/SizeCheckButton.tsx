@@ -1,6 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { sizeCheckCommand } from "../model/resultsList";
-import type { RowFunctions } from "./ResultRows";
+import { sizeCheckCommand, type RowFunctions } from "../model/resultsList";
 
 const labelLifetimeMs = 2000;
 

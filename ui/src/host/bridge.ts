@@ -1,4 +1,5 @@
 // The desktop shell's script bridge: it injects these globals before the page's scripts run.
+import type { CommandAnswer, CommandArgs, CommandName, EventName, HostEvents } from "./commands";
 
 export type Unlisten = () => void;
 
@@ -14,7 +15,7 @@ declare global {
   }
 }
 
-/** Read afresh on every call: the shell may mark the page after this module loaded. */
+/** Read afresh on every call: the page picks its host with it once, when it starts. */
 export function inAppHost(): boolean {
   return window.__KELPA_IN_APP__ === true;
 }
@@ -26,13 +27,13 @@ function bridge(): HostBridge {
 }
 
 /** Calls a host command; the promise fails with the command's error text. */
-export async function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-  return (await bridge().invoke(cmd, args)) as T;
+export async function call<C extends CommandName>(cmd: C, args: CommandArgs<C>): Promise<CommandAnswer<C>> {
+  return (await bridge().invoke(cmd, args)) as CommandAnswer<C>;
 }
 
 /** Listens to a host event; the answer stops the listening. */
-export function listen<T>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
-  return bridge().listen(event, (payload) => handler(payload as T));
+export function listen<E extends EventName>(event: E, handler: (payload: HostEvents[E]) => void): Promise<Unlisten> {
+  return bridge().listen(event, (payload) => handler(payload as HostEvents[E]));
 }
 
 /** The text of a failure, whether the host rejected with its error text or something threw. */

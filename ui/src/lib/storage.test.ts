@@ -1,12 +1,13 @@
 import { describe, expect, test } from "vitest";
 import {
-  addCleanHistoryEntry,
   historyEntryOf,
   keepPathsOf,
   mergeScanSettings,
   readCleanHistory,
   readScanSettings,
   readUpdateCheck,
+  withHistoryEntry,
+  writeCleanHistory,
   writeUpdateCheckField,
   type CleanHistoryEntry,
 } from "./storage";
@@ -17,7 +18,11 @@ describe("scan settings", () => {
   test.each([
     ["nothing stored", undefined, defaults],
     ["only scanSnapshots", { scanSnapshots: true }, { ...defaults, scanSnapshots: true }],
-    ["a field of a later version is carried along", { skipNodeModules: false, futureSwitch: 3 }, { ...defaults, skipNodeModules: false, futureSwitch: 3 }],
+    [
+      "a field of a later version is carried along",
+      { skipNodeModules: false, futureSwitch: 3 },
+      { ...defaults, skipNodeModules: false, futureSwitch: 3 },
+    ],
     ["a list is not an object", [1, 2], defaults],
     ["a Keep List", { keepPaths: ["C:\\Users\\ana\\keep"] }, { ...defaults, keepPaths: ["C:\\Users\\ana\\keep"] }],
   ])("%s", (_, stored, expected) => {
@@ -48,17 +53,22 @@ describe("cleaning history", () => {
 
   test("an entry leaves out what failed and keeps the first 500 paths", () => {
     const paths = Array.from({ length: 600 }, (_, i) => `C:\\junk\\${i}`);
-    const entry = historyEntryOf(paths, [paths[1]], {
-      success: true,
-      reclaimedBytes: 10,
-      trashedBytes: 5,
-      errors: [
-        { path: paths[0], error: "in use" },
-        { path: paths[2], error: "denied" },
-        { path: "", error: "Stopped after the first failure, so 1 remaining item was not touched." },
-      ],
-      untouchedPaths: [paths[599]],
-    }, at)!;
+    const entry = historyEntryOf(
+      paths,
+      [paths[1]],
+      {
+        success: true,
+        reclaimedBytes: 10,
+        trashedBytes: 5,
+        errors: [
+          { path: paths[0], error: "in use" },
+          { path: paths[2], error: "denied" },
+          { path: "", error: "Stopped after the first failure, so 1 remaining item was not touched." },
+        ],
+        untouchedPaths: [paths[599]],
+      },
+      at,
+    )!;
     expect(entry.at).toBe("2026-01-02T03:04:05.006Z");
     expect(entry.items).toHaveLength(500);
     expect(entry.items[0]).toEqual({ path: paths[1], mode: "trash" });
@@ -68,30 +78,40 @@ describe("cleaning history", () => {
   });
 
   test("failed counts sent paths only: not the stop note, not a restore point's error", () => {
-    const entry = historyEntryOf(["C:\\a", "C:\\b"], [], {
-      success: true,
-      errors: [
-        { path: "C:\\a", error: "in use" },
-        { path: "C:\\a", error: "in use again" },
-        { path: "snapshot://{0a6a2c1e-0000-0000-0000-000000000000}", error: "vssadmin failed" },
-        { path: "", error: "Stopped after the first failure, so 1 remaining item was not touched." },
-      ],
-      untouchedPaths: ["C:\\b"],
-    }, at)!;
+    const entry = historyEntryOf(
+      ["C:\\a", "C:\\b"],
+      [],
+      {
+        success: true,
+        errors: [
+          { path: "C:\\a", error: "in use" },
+          { path: "C:\\a", error: "in use again" },
+          { path: "snapshot://{0a6a2c1e-0000-0000-0000-000000000000}", error: "vssadmin failed" },
+          { path: "", error: "Stopped after the first failure, so 1 remaining item was not touched." },
+        ],
+        untouchedPaths: ["C:\\b"],
+      },
+      at,
+    )!;
     expect(entry.failed).toBe(2);
     expect(entry.items).toEqual([]);
   });
 
   test("an answer without byte counts records 0, and a failed clean records nothing", () => {
-    expect(historyEntryOf(["a"], [], { success: true }, at)).toMatchObject({ freedBytes: 0, trashedBytes: 0, failed: 0 });
+    expect(historyEntryOf(["a"], [], { success: true }, at)).toMatchObject({
+      freedBytes: 0,
+      trashedBytes: 0,
+      failed: 0,
+    });
     expect(historyEntryOf(["a"], [], { success: false }, at)).toBeNull();
   });
 
   test("a 21st entry drops the oldest, newest first", () => {
     let history: CleanHistoryEntry[] = [];
     for (let i = 0; i < 21; i++) {
-      history = addCleanHistoryEntry(history, historyEntryOf([`p${i}`], [], { success: true }, at)!);
+      history = withHistoryEntry(history, historyEntryOf([`p${i}`], [], { success: true }, at)!);
     }
+    writeCleanHistory(history);
     expect(history).toHaveLength(20);
     expect(history[0].items[0].path).toBe("p20");
     expect(history[19].items[0].path).toBe("p1");

@@ -1,6 +1,6 @@
 // Everything the front end keeps: settings and history in localStorage, the window's state in
 // sessionStorage. Every value is written whole; JSON values compact.
-import type { ScanResults } from "../model/records";
+import type { CleanResult, ScanResults } from "../model/records";
 
 export const storageKeys = {
   settings: "kelpaSettings",
@@ -73,11 +73,7 @@ export function readTheme(): string {
 /** Sets the document's theme; "system" follows the system's colour-scheme preference. */
 export function applyTheme(choice: string): void {
   const theme =
-    choice === "system"
-      ? window.matchMedia?.("(prefers-color-scheme: light)").matches
-        ? "light"
-        : "dark"
-      : choice;
+    choice === "system" ? (window.matchMedia?.("(prefers-color-scheme: light)").matches ? "light" : "dark") : choice;
   document.documentElement.setAttribute("data-theme", theme);
 }
 
@@ -92,10 +88,7 @@ export function readUpdateCheck(): UpdateCheckState {
 }
 
 /** Replaces one field and writes the whole object back, read afresh so no writer loses another's field. */
-export function writeUpdateCheckField<K extends keyof UpdateCheckState>(
-  field: K,
-  value: UpdateCheckState[K],
-): void {
+export function writeUpdateCheckField<K extends keyof UpdateCheckState>(field: K, value: UpdateCheckState[K]): void {
   localStorage.setItem(storageKeys.updateCheck, JSON.stringify({ ...readUpdateCheck(), [field]: value }));
 }
 
@@ -120,19 +113,6 @@ export interface CleanHistoryEntry {
   failed: number;
 }
 
-export interface CleanError {
-  path: string;
-  error: string;
-}
-
-export interface CleanAnswer {
-  success: boolean;
-  reclaimedBytes?: number;
-  trashedBytes?: number;
-  untouchedPaths?: string[];
-  errors?: CleanError[];
-}
-
 const historyLimit = 20;
 const historyItemLimit = 500;
 
@@ -145,7 +125,7 @@ export function readCleanHistory(): CleanHistoryEntry[] {
 export function historyEntryOf(
   sentPaths: string[],
   trashPaths: string[],
-  answer: CleanAnswer,
+  answer: CleanResult,
   at: Date,
 ): CleanHistoryEntry | null {
   if (!answer.success) return null;
@@ -167,18 +147,18 @@ export function historyEntryOf(
   };
 }
 
-/** Newest first, at most 20; a failed write (a full storage) keeps the list for this page's life. */
-export function addCleanHistoryEntry(
-  history: CleanHistoryEntry[],
-  entry: CleanHistoryEntry,
-): CleanHistoryEntry[] {
-  const next = [entry, ...history].slice(0, historyLimit);
+/** Newest first, at most 20. */
+export function withHistoryEntry(history: readonly CleanHistoryEntry[], entry: CleanHistoryEntry): CleanHistoryEntry[] {
+  return [entry, ...history].slice(0, historyLimit);
+}
+
+/** A failed write (a full storage) keeps the list on screen for this page's life. */
+export function writeCleanHistory(history: readonly CleanHistoryEntry[]): void {
   try {
-    localStorage.setItem(storageKeys.cleanHistory, JSON.stringify(next));
+    localStorage.setItem(storageKeys.cleanHistory, JSON.stringify(history));
   } catch {
     // The entry stays in the list on screen until the page is reloaded.
   }
-  return next;
 }
 
 export function readSessionJson(key: string): unknown {
@@ -190,6 +170,6 @@ export function writeSessionResults(results: ScanResults | null): void {
   else sessionStorage.removeItem(sessionKeys.scanResults);
 }
 
-export function writeSessionSelection(selection: Set<string>): void {
+export function writeSessionSelection(selection: ReadonlySet<string>): void {
   sessionStorage.setItem(sessionKeys.selectedPaths, JSON.stringify([...selection]));
 }

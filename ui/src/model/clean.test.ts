@@ -19,14 +19,21 @@ const home = () =>
       downloadsClutter: [item("Older than a year", "C:\\dl", "judgment", [sub("C:\\dl\\old.zip", 7 * MB)])],
       buildArtifacts: [item("target", "C:\\p\\target", "free", [sub("C:\\p\\target\\debug", 9 * MB)])],
       duplicates: [
-        item("a.bin — 3 copies", "C:\\a1", "judgment", [sub("C:\\a1", 8 * MB), sub("C:\\a2", 8 * MB), sub("C:\\a3", 8 * MB)]),
+        item("a.bin — 3 copies", "C:\\a1", "judgment", [
+          sub("C:\\a1", 8 * MB),
+          sub("C:\\a2", 8 * MB),
+          sub("C:\\a3", 8 * MB),
+        ]),
         item("b.bin — 2 copies", "C:\\b1", "judgment", [sub("C:\\b1", 2 * MB), sub("C:\\b2", 2 * MB)]),
       ],
     },
     largeFiles: [file("C:\\v.mkv", 900 * MB)],
     oldFiles: [file("C:\\old.iso", 60 * MB)],
     snapshotsSupported: true,
-    snapshots: [{ id: "{s1}", name: "Restore point 1", date: "", size: 0 }, { id: "{s2}", name: "Restore point 2", date: "", size: 0 }],
+    snapshots: [
+      { id: "{s1}", name: "Restore point 1", date: "", size: 0 },
+      { id: "{s2}", name: "Restore point 2", date: "", size: 0 },
+    ],
   });
 
 describe("what a clean sends", () => {
@@ -53,7 +60,12 @@ describe("what a clean sends", () => {
       ["C:\\a2", "C:\\a3", "C:\\b1", "C:\\b2"],
       { paths: ["C:\\a2", "C:\\a3"], trashPaths: ["C:\\a2", "C:\\a3"], snapshotIds: [] },
     ],
-    ["a selection in another goal is left alone", "applications", ["C:\\t\\a", "C:\\v.mkv"], { paths: [], trashPaths: [], snapshotIds: [] }],
+    [
+      "a selection in another goal is left alone",
+      "applications",
+      ["C:\\t\\a", "C:\\v.mkv"],
+      { paths: [], trashPaths: [], snapshotIds: [] },
+    ],
   ])("%s", (_, goal, selected, plan) => {
     expect(cleanPlan(goal, home(), new Set(selected))).toEqual(plan);
   });
@@ -105,7 +117,11 @@ describe("the confirmation", () => {
       "one restore point alone",
       "clutter",
       ["snapshot://{s1}"],
-      { rows: [{ key: "snapshots", label: "Restore Points", dot: "snapshots", amount: "1 restore point" }], totalText: "1 restore point", cleanLabel: "Clean 1 Restore Point" },
+      {
+        rows: [{ key: "snapshots", label: "Restore Points", dot: "snapshots", amount: "1 restore point" }],
+        totalText: "1 restore point",
+        cleanLabel: "Clean 1 Restore Point",
+      },
     ],
   ])("%s", (_, goal, selected, expected) => {
     expect(cleanConfirmation(goal, home(), new Set(selected))).toMatchObject(expected);
@@ -146,7 +162,12 @@ describe("the results after a clean", () => {
   });
 
   test.each([
-    ["one extra copy removed: the set stays, counting the rest minus the largest", ["C:\\a3"], [["a.bin — 3 copies", 8 * MB]], 8 * MB + 2 * MB],
+    [
+      "one extra copy removed: the set stays, counting the rest minus the largest",
+      ["C:\\a3"],
+      [["a.bin — 3 copies", 8 * MB]],
+      8 * MB + 2 * MB,
+    ],
     ["a set down to one copy is dropped", ["C:\\a2", "C:\\a3", "C:\\b2"], [], 0],
   ])("duplicates: %s", (_, removed, left, total) => {
     const before = home();

@@ -1,7 +1,6 @@
 // What a clean of one goal sends, what its confirmation says, and what is left of the results
 // afterwards. Pure functions over the results and the selection.
 import { formatBytes } from "../lib/format";
-import type { CleanAnswer } from "../lib/storage";
 import {
   categoryGroups,
   fileListSources,
@@ -15,8 +14,32 @@ import {
   allSources,
   type GoalKey,
 } from "./groups";
-import type { FileSourceKey, ItemSourceKey, ScanItem, ScanResults, SourceKey } from "./records";
+import type {
+  CleanError,
+  CleanResult,
+  FileSourceKey,
+  ItemSourceKey,
+  ScanItem,
+  ScanResults,
+  SourceKey,
+} from "./records";
 import { goalFigures, restorePointsSuffix } from "./selection";
+
+/** The cleaning view's figures while a clean runs. */
+export interface CleaningState {
+  status: string;
+  path: string;
+  current: number;
+  total: number;
+}
+
+/** What the success view shows of the last clean. */
+export interface CleanOutcome {
+  freed: number;
+  trashed: number;
+  freeBefore: number;
+  errors: CleanError[];
+}
 
 /** Sources of the goal's groups in the goal's order; a group hidden here is never cleaned unseen. */
 export function goalSources(goalKey: GoalKey): SourceKey[] {
@@ -71,7 +94,14 @@ export function cleanPlan(goalKey: GoalKey, results: ScanResults, selection: Rea
 }
 
 /** Sources whose apps may hold their caches open, in the order their names are checked. */
-export const appCacheSources: ItemSourceKey[] = ["ideJunk", "aiAppJunk", "creativeJunk", "appJunk", "aiJunk", "vmImages"];
+export const appCacheSources: ItemSourceKey[] = [
+  "ideJunk",
+  "aiAppJunk",
+  "creativeJunk",
+  "appJunk",
+  "aiJunk",
+  "vmImages",
+];
 
 /** The display names of the goal's app-cache items that have something selected, each once. */
 export function runningAppCandidates(goalKey: GoalKey, results: ScanResults, selection: ReadonlySet<string>): string[] {
@@ -96,6 +126,8 @@ export interface ConfirmRow {
 }
 
 export interface CleanConfirmation {
+  /** The goal whose selection the user confirmed: the clean removes that, whatever is shown later. */
+  goal: GoalKey;
   cachesDeleted: boolean;
   ownFilesToBin: boolean;
   selectedElsewhere: boolean;
@@ -108,7 +140,11 @@ export function restorePointsText(k: number): string {
   return `${k} restore point${k > 1 ? "s" : ""}`;
 }
 
-export function cleanConfirmation(goalKey: GoalKey, results: ScanResults, selection: ReadonlySet<string>): CleanConfirmation {
+export function cleanConfirmation(
+  goalKey: GoalKey,
+  results: ScanResults,
+  selection: ReadonlySet<string>,
+): CleanConfirmation {
   const figures = goalFigures(goalKey, results, selection);
   const k = figures.restorePoints;
   const selectedIn = (key: SourceKey) => sourceSelection(key, results, selection).selected > 0;
@@ -119,14 +155,16 @@ export function cleanConfirmation(goalKey: GoalKey, results: ScanResults, select
       key: group.key,
       label: group.label,
       dot: group.dot,
-      amount: group.key === "snapshots" ? restorePointsText(k) : formatBytes(groupSelection(group.key, results, selection).selected),
+      amount:
+        group.key === "snapshots"
+          ? restorePointsText(k)
+          : formatBytes(groupSelection(group.key, results, selection).selected),
     }));
   const total = figures.selectedTotal;
-  const totalText =
-    total > 0 ? `${formatBytes(total)}${restorePointsSuffix(k)}` : k > 0 ? restorePointsText(k) : "";
-  const cleanLabel =
-    total > 0 ? `Clean ${formatBytes(total)}` : `Clean ${k} Restore Point${k > 1 ? "s" : ""}`;
+  const totalText = total > 0 ? `${formatBytes(total)}${restorePointsSuffix(k)}` : k > 0 ? restorePointsText(k) : "";
+  const cleanLabel = total > 0 ? `Clean ${formatBytes(total)}` : `Clean ${k} Restore Point${k > 1 ? "s" : ""}`;
   return {
+    goal: goalKey,
     cachesDeleted: sources.some((key) => !isOwnFiles(key) && key !== "snapshots" && selectedIn(key)),
     ownFilesToBin: sources.some((key) => isOwnFiles(key) && selectedIn(key)),
     selectedElsewhere: figures.selectedElsewhere,
@@ -155,7 +193,7 @@ export function trimAfterClean(
   selection: ReadonlySet<string>,
   sentPaths: readonly string[],
   sentSnapshotIds: readonly string[],
-  answer: Pick<CleanAnswer, "errors" | "untouchedPaths">,
+  answer: Pick<CleanResult, "errors" | "untouchedPaths">,
 ): Trimmed {
   const failed = new Set([...(answer.errors ?? []).map((e) => e.path), ...(answer.untouchedPaths ?? [])]);
   const cleaned = new Set([...sentPaths, ...sentSnapshotIds.map(snapshotPath)]);
@@ -173,7 +211,10 @@ export function trimAfterClean(
       if (!list) continue;
       const dropped = list.items.filter((e) => removed(e.path));
       list.items = list.items.filter((e) => !removed(e.path));
-      list.size = minus(list.size, dropped.reduce((sum, e) => sum + e.size, 0));
+      list.size = minus(
+        list.size,
+        dropped.reduce((sum, e) => sum + e.size, 0),
+      );
       continue;
     }
     const category = copy[key as ItemSourceKey];

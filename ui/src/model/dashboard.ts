@@ -28,11 +28,7 @@ export function dashboardFigures(results: ScanResults | null): DashboardFigures 
   const goalSizes = Object.fromEntries(
     goals.map((goal) => [
       goal.key,
-      sum(
-        goal.groups
-          .map((key) => groupByKey(key)!)
-          .filter((g) => !g.countedElsewhere && !isGroupHiddenOnPlatform(g)),
-      ),
+      sum(goal.groups.map((key) => groupByKey(key)!).filter((g) => !g.countedElsewhere && !isGroupHiddenOnPlatform(g))),
     ]),
   ) as Record<GoalKey, number>;
   return {

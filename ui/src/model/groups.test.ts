@@ -22,9 +22,25 @@ const group = (key: string) => groupByKey(key)!;
 describe("the group and goal tables", () => {
   test("19 groups in product order, each in exactly one goal", () => {
     expect(categoryGroups.map((g) => g.key)).toEqual([
-      "system", "developer", "aiApps", "apps", "trash", "leftovers", "startupItems", "projects", "downloads", "vmImages",
-      "orphanedCaches", "toolchains", "buildArtifacts", "gitRefs", "largeFiles", "agentHistory", "appleDevices",
-      "duplicates", "snapshots",
+      "system",
+      "developer",
+      "aiApps",
+      "apps",
+      "trash",
+      "leftovers",
+      "startupItems",
+      "projects",
+      "downloads",
+      "vmImages",
+      "orphanedCaches",
+      "toolchains",
+      "buildArtifacts",
+      "gitRefs",
+      "largeFiles",
+      "agentHistory",
+      "appleDevices",
+      "duplicates",
+      "snapshots",
     ]);
     for (const g of categoryGroups) {
       expect(goals.filter((goal) => goal.groups.includes(g.key))).toHaveLength(1);
@@ -120,9 +136,14 @@ describe("selection statistics", () => {
   });
 
   test("restore points are selected by key and add no bytes", () => {
-    const snaps = scanResults({ snapshotsSupported: true, snapshots: [{ id: "{x}", name: "Before update", date: "", size: 500 }] });
+    const snaps = scanResults({
+      snapshotsSupported: true,
+      snapshots: [{ id: "{x}", name: "Before update", date: "", size: 500 }],
+    });
     expect(sourceSelection("snapshots", snaps, new Set(["snapshot://{x}"]))).toEqual({
-      total: 0, selected: 0, paths: ["snapshot://{x}"],
+      total: 0,
+      selected: 0,
+      paths: ["snapshot://{x}"],
     });
   });
 
@@ -142,7 +163,9 @@ describe("the header's safe-to-clean bar", () => {
 
   test("no results, or only empty cleanup groups, give no segments", () => {
     expect(cleanupBarSegments(null)).toEqual([]);
-    const onlyBin = scanResults({ items: { trash: [item("Recycle Bin", "recyclebin://all", "free", [sub("recyclebin://all", 99)])] } });
+    const onlyBin = scanResults({
+      items: { trash: [item("Recycle Bin", "recyclebin://all", "free", [sub("recyclebin://all", 99)])] },
+    });
     expect(cleanupBarSegments(onlyBin)).toEqual([]);
   });
 });

@@ -19,7 +19,11 @@ export interface KeepChange {
 }
 
 /** The list with the path appended and the selection without what it covers; null when nothing changes. */
-export function keepPath(keepPaths: readonly string[], selection: ReadonlySet<string>, path: string): KeepChange | null {
+export function keepPath(
+  keepPaths: readonly string[],
+  selection: ReadonlySet<string>,
+  path: string,
+): KeepChange | null {
   if (!path || keepPaths.includes(path)) return null;
   return {
     keepPaths: [...keepPaths, path],

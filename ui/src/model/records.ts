@@ -1,4 +1,4 @@
-// The records the host answers, in the JSON form the scan and disk commands give them.
+// The records the host answers and sends with its events, in their JSON form.
 
 export type Reclaim = "free" | "costly" | "judgment" | "reportOnly";
 
@@ -106,13 +106,52 @@ export interface Volume {
   selected: boolean;
 }
 
+export interface CleanError {
+  path: string;
+  error: string;
+}
+
+/** The answer of a clean; the product's web API may leave out every field but `success`. */
+export interface CleanResult {
+  success: boolean;
+  reclaimedBytes?: number;
+  trashedBytes?: number;
+  untouchedPaths?: string[];
+  errors?: CleanError[];
+}
+
+export interface CleanProgress {
+  current: number;
+  total: number;
+  path?: string;
+  bytesReclaimed: number;
+}
+
 export interface MonitorConfig {
   monitorEnabled: boolean;
+  thresholdBytes: number;
+  rearmBytes: number;
+  renotifyHours: number;
+  lastNotifiedAt: number;
+  autoCleanEnabled: boolean;
+  autoCleanIntervalDays: number;
+  autoCleanOnLowDisk: boolean;
+  autoCleanBelowBytes: number;
+  lastAutoCleanAt: number;
+  lastAutoCleanBytes: number;
+  lastAutoCleanTrigger: string;
+  keepPaths: string[];
 }
 
 export interface PrescanStatus {
   enabled: boolean;
   active: boolean;
   indexedDirs: number;
+  lastRunAt: number;
   currentPath: string;
+}
+
+export interface PrescanProgress {
+  path: string;
+  indexed: number;
 }

@@ -6,9 +6,17 @@ import type { GroupKey } from "./groups";
 
 const results = scanResults({
   items: {
-    developerJunk: [item("npm Cache", "C:\\Users\\a\\AppData\\Local\\npm-cache", "free", [sub("C:\\Users\\a\\AppData\\Local\\npm-cache\\_cacache", 300)])],
+    developerJunk: [
+      item("npm Cache", "C:\\Users\\a\\AppData\\Local\\npm-cache", "free", [
+        sub("C:\\Users\\a\\AppData\\Local\\npm-cache\\_cacache", 300),
+      ]),
+    ],
     appJunk: [item("Slack", "C:\\Users\\a\\AppData\\Roaming\\Slack\\CACHE", "free", [sub("C:\\Users\\a\\x", 200)])],
-    systemJunk: [item("User Temp", "C:\\Users\\a\\AppData\\Local\\Temp", "free", [sub("C:\\Users\\a\\AppData\\Local\\Temp\\cache.bin", 100)])],
+    systemJunk: [
+      item("User Temp", "C:\\Users\\a\\AppData\\Local\\Temp", "free", [
+        sub("C:\\Users\\a\\AppData\\Local\\Temp\\cache.bin", 100),
+      ]),
+    ],
   },
 });
 const rows = goalRows("cleanup", results);

@@ -1,6 +1,15 @@
 // What the results list shows of a goal's rows under the filters and the search text.
-import type { GroupKey } from "./groups";
+import type { formatAge, formatBytes } from "../lib/format";
+import type { GroupKey, reclaimLabels } from "./groups";
 import type { FilterChip, ResultRow } from "./selection";
+
+/** The shared functions the rows draw with. */
+export interface RowFunctions {
+  formatBytes: typeof formatBytes;
+  formatAge: typeof formatAge;
+  reclaimLabels: typeof reclaimLabels;
+  isWindows: boolean;
+}
 
 /** Rows in their order whose group is filtered (when any filter names a chip) and whose name or path holds the text. */
 export function visibleRows(

@@ -50,7 +50,10 @@ describe("selection operations", () => {
     const some = new Set(["C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache"]);
     const all = selectGroup(some, "developer", results);
     expect(all.has("C:\\Users\\ana\\.gradle\\caches\\modules-2")).toBe(true);
-    expect(filterChips("cleanup", goalRows("cleanup", results), results, all).find((c) => c.key === "developer")?.selectState).toBe("all");
+    expect(
+      filterChips("cleanup", goalRows("cleanup", results), results, all).find((c) => c.key === "developer")
+        ?.selectState,
+    ).toBe("all");
     expect(selectGroup(all, "developer", results).size).toBe(0);
   });
 });
@@ -114,7 +117,13 @@ describe("the footer's figures", () => {
   });
 
   test("restore points of the goal are counted", () => {
-    const results = scanResults({ snapshotsSupported: true, snapshots: [{ id: "{a}", name: "a", date: "", size: 0 }, { id: "{b}", name: "b", date: "", size: 0 }] });
+    const results = scanResults({
+      snapshotsSupported: true,
+      snapshots: [
+        { id: "{a}", name: "a", date: "", size: 0 },
+        { id: "{b}", name: "b", date: "", size: 0 },
+      ],
+    });
     const figures = goalFigures("clutter", results, new Set(["snapshot://{a}", "snapshot://{b}"]));
     expect(figures).toMatchObject({ selectedTotal: 0, restorePoints: 2, confirmedGroups: ["snapshots"] });
   });

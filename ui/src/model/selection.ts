@@ -60,11 +60,7 @@ export function setPaths(selection: ReadonlySet<string>, paths: string[], on: bo
 }
 
 /** Deselects the whole group when all of it is selected, else selects the rest. */
-export function selectGroup(
-  selection: ReadonlySet<string>,
-  key: string,
-  results: ScanResults | null,
-): Set<string> {
+export function selectGroup(selection: ReadonlySet<string>, key: string, results: ScanResults | null): Set<string> {
   const { paths } = groupSelection(key, results, selection);
   const allOn = paths.length > 0 && paths.every((p) => selection.has(p));
   return setPaths(selection, paths, !allOn);
@@ -78,11 +74,7 @@ export type ResultRow = {
   path: string;
   paths: string[];
   id: number;
-} & (
-  | { kind: "file"; item: FileEntry }
-  | { kind: "snapshot"; item: Snapshot }
-  | { kind: "category"; item: ScanItem }
-);
+} & ({ kind: "file"; item: FileEntry } | { kind: "snapshot"; item: Snapshot } | { kind: "category"; item: ScanItem });
 
 type UnnumberedRow = ResultRow extends infer R ? (R extends ResultRow ? Omit<R, "id"> : never) : never;
 
@@ -90,12 +82,24 @@ function rowsOfGroup(group: CategoryGroup, results: ScanResults): UnnumberedRow[
   const base = { groupKey: group.key, group };
   if (group.key === "largeFiles") {
     return [...(results.largeFiles?.items ?? []), ...(results.oldFiles?.items ?? [])].map((entry) => ({
-      ...base, kind: "file" as const, item: entry, size: entry.size, name: entry.name, path: entry.path, paths: [entry.path],
+      ...base,
+      kind: "file" as const,
+      item: entry,
+      size: entry.size,
+      name: entry.name,
+      path: entry.path,
+      paths: [entry.path],
     }));
   }
   if (group.key === "snapshots") {
     return (results.snapshots?.items ?? []).map((snap) => ({
-      ...base, kind: "snapshot" as const, item: snap, size: 0, name: snap.name, path: "", paths: [snapshotPath(snap.id)],
+      ...base,
+      kind: "snapshot" as const,
+      item: snap,
+      size: 0,
+      name: snap.name,
+      path: "",
+      paths: [snapshotPath(snap.id)],
     }));
   }
   const rows = group.sources.flatMap((key) =>
@@ -167,7 +171,12 @@ export interface GoalFigures {
   selectedElsewhere: boolean;
 }
 
-function groupHoldsSelection(key: GroupKey, results: ScanResults | null, selection: ReadonlySet<string>, restorePoints: number): boolean {
+function groupHoldsSelection(
+  key: GroupKey,
+  results: ScanResults | null,
+  selection: ReadonlySet<string>,
+  restorePoints: number,
+): boolean {
   return key === "snapshots" ? restorePoints > 0 : groupSelection(key, results, selection).selected > 0;
 }
 

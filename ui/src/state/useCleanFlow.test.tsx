@@ -1,8 +1,8 @@
 // The clean flow inside the main view, with the scripted host and a clock the test moves.
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { MainView } from "../MainView";
+import { renderMain } from "../test/renderMain";
 import { installFakeHost, type FakeHostScript } from "../../e2e/support/fakeHost";
 import { busyHome, file, scanResults } from "../test/scanFixture";
 import type { ScanResults } from "../model/records";
@@ -15,7 +15,12 @@ const snapshotId = "{3808876b-c176-4e48-b7ae-04046e6cc752}";
 
 function host(answers: FakeHostScript["answers"] = {}, failures: Record<string, string> = {}) {
   installFakeHost({
-    answers: { get_disk_status: disk, get_monitor_config: { monitorEnabled: true }, get_prescan_status: { enabled: true, active: false, indexedDirs: 0, currentPath: "" }, ...answers },
+    answers: {
+      get_disk_status: disk,
+      get_monitor_config: { monitorEnabled: true },
+      get_prescan_status: { enabled: true, active: false, indexedDirs: 0, currentPath: "" },
+      ...answers,
+    },
     failures,
   });
   return window.__fakeHost;
@@ -26,12 +31,17 @@ function onResults(results: ScanResults, selected: string[], group: string) {
   sessionStorage.setItem("resultsTab", group);
   sessionStorage.setItem("scanResults", JSON.stringify(results));
   sessionStorage.setItem("selectedPaths", JSON.stringify(selected));
-  render(<MainView />);
+  renderMain();
 }
 
 const withSnapshot = () => {
   const results = scanResults({ largeFiles: [file("C:\\v.mkv", GB)] });
-  results.snapshots = { size: 0, supported: true, requiresAdmin: false, items: [{ id: snapshotId, name: "Restore point", date: "", size: 0 }] };
+  results.snapshots = {
+    size: 0,
+    supported: true,
+    requiresAdmin: false,
+    items: [{ id: snapshotId, name: "Restore point", date: "", size: 0 }],
+  };
   return results;
 };
 
@@ -50,7 +60,10 @@ async function confirmClean() {
 
 describe("the clean inside the main view", () => {
   test("a quick clean still shows the cleaning view for 600 ms, the last part finishing up", async () => {
-    host({ check_running_apps: [], clean_files: { success: true, reclaimedBytes: GB, trashedBytes: 0, untouchedPaths: [], errors: [] } });
+    host({
+      check_running_apps: [],
+      clean_files: { success: true, reclaimedBytes: GB, trashedBytes: 0, untouchedPaths: [], errors: [] },
+    });
     onResults(busyHome(), [npmCache], "developer");
     await confirmClean();
     await waitFor(() => expect(screen.getByText("Finishing up...")).toBeInTheDocument());
@@ -69,7 +82,15 @@ describe("the clean inside the main view", () => {
     await confirmClean();
     await waitFor(() => expect(fake.pendingCount("delete_snapshots")).toBe(1));
     expect(document.querySelector(".cleaning-sub")?.textContent).toBe("Removing local snapshots...");
-    await act(async () => fake.answer("delete_snapshots", { success: true, reclaimedBytes: 0, trashedBytes: 0, untouchedPaths: [], errors: [] }));
+    await act(async () =>
+      fake.answer("delete_snapshots", {
+        success: true,
+        reclaimedBytes: 0,
+        trashedBytes: 0,
+        untouchedPaths: [],
+        errors: [],
+      }),
+    );
     await waitFor(() => expect(screen.getByText("Finishing up...")).toBeInTheDocument());
     expect(document.querySelector(".cleaning-layout .scanning-path")).toBeNull();
     expect(document.querySelector(".scan-progress-meta")).toBeNull();
@@ -85,15 +106,23 @@ describe("the clean inside the main view", () => {
     host({}, { delete_snapshots: "Invalid snapshot id: {x}" });
     onResults(withSnapshot(), [`snapshot://${snapshotId}`], "snapshots");
     await confirmClean();
-    await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent("Failed to clean files: Invalid snapshot id: {x}"));
+    await waitFor(() =>
+      expect(screen.getByRole("status")).toHaveTextContent("Failed to clean files: Invalid snapshot id: {x}"),
+    );
     expect(document.querySelector(".results-layout")).not.toBeNull();
     expect(localStorage.getItem("kelpaCleanHistory")).toBeNull();
     expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual([`snapshot://${snapshotId}`]);
   });
 
   test("seven errors: six are listed, and the closing line counts one more", async () => {
-    const errors = Array.from({ length: 7 }, (_, i) => ({ path: `C:\\Users\\ana\\x\\f${i}`, error: "Skipped: in use" }));
-    host({ check_running_apps: [], clean_files: { success: true, reclaimedBytes: GB, trashedBytes: 0, untouchedPaths: [], errors } });
+    const errors = Array.from({ length: 7 }, (_, i) => ({
+      path: `C:\\Users\\ana\\x\\f${i}`,
+      error: "Skipped: in use",
+    }));
+    host({
+      check_running_apps: [],
+      clean_files: { success: true, reclaimedBytes: GB, trashedBytes: 0, untouchedPaths: [], errors },
+    });
     onResults(busyHome(), [npmCache], "developer");
     await confirmClean();
     await act(async () => void vi.advanceTimersByTime(600));
@@ -114,19 +143,25 @@ describe("the clean inside the main view", () => {
     await confirmClean();
     await act(async () => void vi.advanceTimersByTime(600));
     await user.click(await screen.findByRole("button", { name: "Empty Recycle Bin now" }));
-    await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent(/^SHEmptyRecycleBinW failed \(0x80004005\)$/));
+    await waitFor(() =>
+      expect(screen.getByRole("status")).toHaveTextContent(/^SHEmptyRecycleBinW failed \(0x80004005\)$/),
+    );
     expect(screen.getByRole("button", { name: "Empty Recycle Bin now" })).toBeEnabled();
     expect(document.querySelector(".success-title")?.textContent).toBe("moved to the Recycle Bin on your PC");
   });
 
   test("the running-apps warning: Cancel cleans nothing; a failed check lets the clean go ahead", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    const fake = host({ clean_files: { success: true, reclaimedBytes: GB, trashedBytes: 0, untouchedPaths: [], errors: [] } });
+    const fake = host({
+      clean_files: { success: true, reclaimedBytes: GB, trashedBytes: 0, untouchedPaths: [], errors: [] },
+    });
     onResults(busyHome(), [chromeCache], "apps");
     await confirmClean();
     await waitFor(() => expect(fake.pendingCount("check_running_apps")).toBe(1));
     await act(async () => fake.answer("check_running_apps", ["Chrome Cache"]));
-    await user.click(within(screen.getByRole("dialog", { name: "Close these apps first" })).getByRole("button", { name: "Cancel" }));
+    await user.click(
+      within(screen.getByRole("dialog", { name: "Close these apps first" })).getByRole("button", { name: "Cancel" }),
+    );
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(fake.calls.map((c) => c.cmd)).not.toContain("clean_files");
 
@@ -139,16 +174,24 @@ describe("the clean inside the main view", () => {
 
 describe("the clean outside the app host", () => {
   test("a web answer without success removes nothing and says so", async () => {
-    const fetch = vi.spyOn(window, "fetch").mockImplementation(async (url) =>
-      String(url).endsWith("/api/clean")
-        ? new Response(JSON.stringify({ success: false }), { status: 200 })
-        : new Response(JSON.stringify(disk), { status: 200 }),
-    );
+    const fetch = vi
+      .spyOn(window, "fetch")
+      .mockImplementation(async (url) =>
+        String(url).endsWith("/api/clean")
+          ? new Response(JSON.stringify({ success: false }), { status: 200 })
+          : new Response(JSON.stringify(disk), { status: 200 }),
+      );
     onResults(busyHome(), [npmCache], "developer");
     await confirmClean();
-    await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent("Cleanup encountered an error. Nothing was removed."));
+    await waitFor(() =>
+      expect(screen.getByRole("status")).toHaveTextContent("Cleanup encountered an error. Nothing was removed."),
+    );
     const [, init] = fetch.mock.calls.find(([url]) => String(url).endsWith("/api/clean"))!;
-    expect(JSON.parse(String(init!.body))).toEqual({ items: [{ path: npmCache }], userPermissionBounds: true, ignoreSystemWriteFailures: true });
+    expect(JSON.parse(String(init!.body))).toEqual({
+      items: [{ path: npmCache }],
+      userPermissionBounds: true,
+      ignoreSystemWriteFailures: true,
+    });
     expect(document.querySelector(".results-layout")).not.toBeNull();
   });
 });

@@ -1,9 +1,9 @@
 // From the Clean button to the success view: the duplicate rule, the confirmation, the check for
 // running apps, the clean with its progress, the trimmed results and the history entry.
 import { useCallback, useRef, useState } from "react";
-import { errorText, inAppHost, invoke, listen } from "../host/bridge";
-import { webClean } from "../host/webApi";
-import { keepPathsOf, type CleanAnswer, type CleanError, type ScanSettings } from "../lib/storage";
+import { errorText } from "../host/bridge";
+import { useHost } from "../host/HostContext";
+import { keepPathsOf, type ScanSettings } from "../lib/storage";
 import {
   cleanConfirmation,
   cleanPlan,
@@ -11,11 +11,13 @@ import {
   runningAppCandidates,
   trimAfterClean,
   type CleanConfirmation,
+  type CleaningState,
+  type CleanOutcome,
   type Trimmed,
 } from "../model/clean";
 import { fullyTickedDuplicate, type GoalKey } from "../model/groups";
-import type { DiskStatus, ScanResults } from "../model/records";
-import type { CleaningState, CleanOutcome } from "../components/CleanViews";
+import type { CleanError, CleanResult, DiskStatus, ScanResults } from "../model/records";
+import { useLatest } from "./useLatest";
 import type { View } from "./views";
 
 /** The cleaning view stays at least this long, so a quick clean is seen to happen. */
@@ -34,15 +36,8 @@ export interface CleanFlowHandlers {
   setView(view: View): void;
   showError(text: string): void;
   onTrimmed(trimmed: Trimmed): void;
-  recordHistory(paths: string[], trashPaths: string[], answer: CleanAnswer): void;
+  recordHistory(paths: string[], trashPaths: string[], answer: CleanResult): void;
   refreshDiskStatus(): Promise<void>;
-}
-
-interface CleanProgress {
-  current: number;
-  total: number;
-  path?: string;
-  bytesReclaimed: number;
 }
 
 const idleCleaning: CleaningState = { status: "", path: "", current: 0, total: 0 };
@@ -51,8 +46,11 @@ const noOutcome: CleanOutcome = { freed: 0, trashed: 0, freeBefore: 0, errors: [
 const delay = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
 
 export function useCleanFlow(handlers: CleanFlowHandlers) {
-  const latest = useRef(handlers);
-  latest.current = handlers;
+  const host = useHost();
+  const latest = useLatest(handlers);
+  // Fixed when the confirmation opens: a goal chosen meanwhile in the sidebar changes what is
+  // shown, never what the confirmed clean removes.
+  const confirmedGoal = useRef<GoalKey>("cleanup");
   const [confirmation, setConfirmation] = useState<CleanConfirmation | null>(null);
   const [warning, setWarning] = useState<{ apps: string[]; checking: boolean } | null>(null);
   const [cleaning, setCleaning] = useState<CleaningState>(idleCleaning);
@@ -64,20 +62,23 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
     if (!results) return;
     const duplicate = fullyTickedDuplicate(results, selection);
     if (duplicate) {
-      latest.current.showError(`Keep at least one copy of ${duplicateSetName(duplicate)}. Untick one copy, then clean again.`);
+      latest.current.showError(
+        `Keep at least one copy of ${duplicateSetName(duplicate)}. Untick one copy, then clean again.`,
+      );
       return;
     }
+    confirmedGoal.current = goal;
     setConfirmation(cleanConfirmation(goal, results, selection));
-  }, []);
+  }, [latest]);
 
   const clean = useCallback(async () => {
     const h = latest.current;
-    const { goal, results, selection, settings, disk } = h.context();
+    const { results, selection, settings, disk } = h.context();
     if (!results) return;
     h.setView("cleaning");
     setCleaning({ status: "Preparing to clean...", path: "", current: 0, total: 0 });
     setOutcome({ ...noOutcome, freeBefore: disk.free });
-    const plan = cleanPlan(goal, results, selection);
+    const plan = cleanPlan(confirmedGoal.current, results, selection);
     const started = Date.now();
     const fail = (error: unknown) => {
       console.error("Clean failed:", error);
@@ -85,45 +86,37 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
       h.setView("results");
     };
 
-    let answer: CleanAnswer = { success: true, reclaimedBytes: 0, trashedBytes: 0, untouchedPaths: [], errors: [] };
+    let answer: CleanResult = { success: true, reclaimedBytes: 0, trashedBytes: 0, untouchedPaths: [], errors: [] };
     if (plan.paths.length > 0) {
       setCleaning({ status: "Removing selected files...", path: "", current: 0, total: plan.paths.length });
-      const ignoreSystemWriteFailures = settings.ignoreSystemWriteFailures !== false;
       try {
-        if (inAppHost()) {
-          const stop = await listen<CleanProgress>("clean-progress", (p) =>
-            setCleaning((c) => ({ ...c, current: p.current, total: p.total, path: p.path ?? "" })),
-          );
-          try {
-            answer = await invoke<CleanAnswer>("clean_files", {
-              paths: plan.paths,
-              trashPaths: plan.trashPaths,
-              ignoreSystemWriteFailures,
-              keepPaths: keepPathsOf(settings),
-            });
-          } finally {
-            stop();
-          }
-        } else {
-          answer = await webClean(plan.paths, ignoreSystemWriteFailures);
-          if (!answer.success) {
-            h.showError("Cleanup encountered an error. Nothing was removed.");
-            h.setView("results");
-            return;
-          }
-        }
+        answer = await host.clean(
+          {
+            paths: plan.paths,
+            trashPaths: plan.trashPaths,
+            ignoreSystemWriteFailures: settings.ignoreSystemWriteFailures !== false,
+            keepPaths: keepPathsOf(settings),
+          },
+          (p) => setCleaning((c) => ({ ...c, current: p.current, total: p.total, path: p.path ?? "" })),
+        );
       } catch (error) {
         return fail(error);
+      }
+      // Only the product's web API answers a failed clean; the program reports each path instead.
+      if (!answer.success) {
+        h.showError("Cleanup encountered an error. Nothing was removed.");
+        h.setView("results");
+        return;
       }
     }
 
     const errors: CleanError[] = [...(answer.errors ?? [])];
     let removedSnapshots: string[] = [];
     let snapshotFailure: string | null = null;
-    if (plan.snapshotIds.length > 0 && inAppHost()) {
+    if (plan.snapshotIds.length > 0 && host.deleteSnapshots) {
       setCleaning((c) => ({ ...c, status: "Removing local snapshots...", path: "" }));
       try {
-        const snapshots = await invoke<CleanAnswer>("delete_snapshots", { ids: plan.snapshotIds });
+        const snapshots = await host.deleteSnapshots(plan.snapshotIds);
         errors.push(...(snapshots.errors ?? []));
         removedSnapshots = plan.snapshotIds;
       } catch (error) {
@@ -146,22 +139,25 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
     const now = latest.current.context();
     if (now.results) {
       h.onTrimmed(
-        trimAfterClean(now.results, now.selection, plan.paths, removedSnapshots, { errors, untouchedPaths: answer.untouchedPaths }),
+        trimAfterClean(now.results, now.selection, plan.paths, removedSnapshots, {
+          errors,
+          untouchedPaths: answer.untouchedPaths,
+        }),
       );
     }
     await h.refreshDiskStatus();
     h.setView("success");
     if (snapshotFailure) h.showError(snapshotFailure);
-  }, []);
+  }, [latest, host]);
 
   const check = useCallback(
     async (whenRunning: (apps: string[]) => void) => {
-      const { goal, results, selection } = latest.current.context();
-      const names = inAppHost() && results ? runningAppCandidates(goal, results, selection) : [];
+      const { results, selection } = latest.current.context();
+      const names = results ? runningAppCandidates(confirmedGoal.current, results, selection) : [];
       if (names.length === 0) return void clean();
       let apps: string[] = [];
       try {
-        apps = await invoke<string[]>("check_running_apps", { names });
+        apps = await host.runningApps(names);
       } catch (error) {
         console.error("Could not check running apps:", error);
       }
@@ -171,7 +167,7 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
       }
       whenRunning(apps);
     },
-    [clean],
+    [latest, clean, host],
   );
 
   const confirm = useCallback(() => {
@@ -187,15 +183,15 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
   const emptyBin = useCallback(async () => {
     setEmptying(true);
     try {
-      const freed = await invoke<number | null>("empty_trash");
-      setOutcome((o) => ({ ...o, freed: o.freed + (freed ?? 0), trashed: 0 }));
+      const freed = await host.emptyTrash();
+      setOutcome((o) => ({ ...o, freed: o.freed + freed, trashed: 0 }));
       await latest.current.refreshDiskStatus();
     } catch (error) {
       latest.current.showError(errorText(error));
     } finally {
       setEmptying(false);
     }
-  }, []);
+  }, [latest, host]);
 
   return {
     confirmation,

@@ -2,9 +2,28 @@
 import type { FileEntry, ItemSourceKey, Reclaim, ScanItem, ScanResults, Snapshot, SubItem } from "../model/records";
 
 const itemSources: ItemSourceKey[] = [
-  "systemJunk", "trash", "developerJunk", "aiJunk", "ideJunk", "aiAppJunk", "creativeJunk", "appJunk", "appLeftovers",
-  "projectDeps", "buildArtifacts", "vmImages", "staleToolchains", "orphanedCaches", "downloadsClutter", "gitRefs",
-  "startupItems", "agentSessions", "simulators", "appleDeviceFiles", "dockerData", "duplicates",
+  "systemJunk",
+  "trash",
+  "developerJunk",
+  "aiJunk",
+  "ideJunk",
+  "aiAppJunk",
+  "creativeJunk",
+  "appJunk",
+  "appLeftovers",
+  "projectDeps",
+  "buildArtifacts",
+  "vmImages",
+  "staleToolchains",
+  "orphanedCaches",
+  "downloadsClutter",
+  "gitRefs",
+  "startupItems",
+  "agentSessions",
+  "simulators",
+  "appleDeviceFiles",
+  "dockerData",
+  "duplicates",
 ];
 
 export function sub(path: string, size: number, confidence?: string): SubItem {
@@ -50,16 +69,33 @@ export function busyHome(): ScanResults {
   return scanResults({
     items: {
       systemJunk: [
-        item("User Temp", "C:\\Users\\ana\\AppData\\Local\\Temp", "free", [sub("C:\\Users\\ana\\AppData\\Local\\Temp\\build-cache", 1.2 * GB), sub("C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log", 300 * MB)]),
-        item("Crash Dumps", "C:\\Users\\ana\\AppData\\Local\\CrashDumps", "free", [sub("C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp", 420 * MB)]),
+        item("User Temp", "C:\\Users\\ana\\AppData\\Local\\Temp", "free", [
+          sub("C:\\Users\\ana\\AppData\\Local\\Temp\\build-cache", 1.2 * GB),
+          sub("C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log", 300 * MB),
+        ]),
+        item("Crash Dumps", "C:\\Users\\ana\\AppData\\Local\\CrashDumps", "free", [
+          sub("C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp", 420 * MB),
+        ]),
       ],
       trash: [item("Recycle Bin", "recyclebin://all", "free", [sub("recyclebin://all", 2 * GB)])],
       developerJunk: [
-        item("npm Cache", "C:\\Users\\ana\\AppData\\Local\\npm-cache", "free", [sub("C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache", 3.4 * GB)]),
-        item("Gradle Caches", "C:\\Users\\ana\\.gradle\\caches", "costly", [sub("C:\\Users\\ana\\.gradle\\caches\\modules-2", 5.1 * GB)]),
+        item("npm Cache", "C:\\Users\\ana\\AppData\\Local\\npm-cache", "free", [
+          sub("C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache", 3.4 * GB),
+        ]),
+        item("Gradle Caches", "C:\\Users\\ana\\.gradle\\caches", "costly", [
+          sub("C:\\Users\\ana\\.gradle\\caches\\modules-2", 5.1 * GB),
+        ]),
       ],
-      aiJunk: [item("Pip Cache", "C:\\Users\\ana\\AppData\\Local\\pip\\Cache", "free", [sub("C:\\Users\\ana\\AppData\\Local\\pip\\Cache\\http", 900 * MB)])],
-      appJunk: [item("Chrome Cache", "C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data", "free", [sub("C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache", 1.1 * GB)])],
+      aiJunk: [
+        item("Pip Cache", "C:\\Users\\ana\\AppData\\Local\\pip\\Cache", "free", [
+          sub("C:\\Users\\ana\\AppData\\Local\\pip\\Cache\\http", 900 * MB),
+        ]),
+      ],
+      appJunk: [
+        item("Chrome Cache", "C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data", "free", [
+          sub("C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache", 1.1 * GB),
+        ]),
+      ],
       appLeftovers: [
         item("OldEditor", "C:\\Users\\ana\\AppData\\Roaming\\OldEditor", "judgment", [
           sub("C:\\Users\\ana\\AppData\\Roaming\\OldEditor", 640 * MB, "confirmed"),

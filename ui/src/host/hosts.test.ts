@@ -1,29 +1,33 @@
 import { describe, expect, test, vi } from "vitest";
 import { installFakeHost } from "../../e2e/support/fakeHost";
+import { appHost } from "./appHost";
 import { inAppHost } from "./bridge";
-import { appVersion, openExternalUrl } from "./shell";
+import { browserHost } from "./browserHost";
+import { chooseHost } from "./HostContext";
 
 describe("the shell's services", () => {
-  test("the in-app flag is read each time it is asked", () => {
+  test("the host is the window's once the shell has marked the page, else the browser's", () => {
     expect(inAppHost()).toBe(false);
+    expect(chooseHost()).toBe(browserHost);
     window.__KELPA_IN_APP__ = true;
     expect(inAppHost()).toBe(true);
+    expect(chooseHost()).toBe(appHost);
   });
 
   test("a link inside the app goes to the shell's opener", async () => {
     installFakeHost({ answers: { shell_open_url: null } });
-    await openExternalUrl("mailto:help@example.com");
+    await appHost.openExternalUrl("mailto:help@example.com");
     expect(window.__fakeHost.calls).toEqual([{ cmd: "shell_open_url", args: { url: "mailto:help@example.com" } }]);
   });
 
   test("the opener's refusal reaches the caller", async () => {
     installFakeHost({ answers: {}, failures: { shell_open_url: "Not allowed to open url file:///etc" } });
-    await expect(openExternalUrl("file:///etc")).rejects.toBe("Not allowed to open url file:///etc");
+    await expect(appHost.openExternalUrl("file:///etc")).rejects.toBe("Not allowed to open url file:///etc");
   });
 
   test("outside the app a link opens a tab that cannot reach back", async () => {
     const open = vi.spyOn(window, "open").mockReturnValue(null);
-    await openExternalUrl("https://example.com/");
+    await browserHost.openExternalUrl("https://example.com/");
     expect(open).toHaveBeenCalledWith("https://example.com/", "_blank", "noopener,noreferrer");
   });
 
@@ -34,7 +38,7 @@ describe("the shell's services", () => {
   ])("the version: %s", async (_, script, version) => {
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
     if (script) installFakeHost(script);
-    expect(await appVersion()).toBe(version);
+    expect(await (script ? appHost : browserHost).appVersion()).toBe(version);
     if (version === "dev" && script) expect(log).toHaveBeenCalledWith("Could not read app version:", "no package info");
   });
 });

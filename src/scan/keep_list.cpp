@@ -1,4 +1,4 @@
-#include "clean/keep_list.h"
+#include "scan/keep_list.h"
 
 namespace kelpa {
 

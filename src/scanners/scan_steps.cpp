@@ -1,18 +1,15 @@
-#include "scan/scan_steps.h"
+#include "scanners/scan_steps.h"
 
-#include "clean/recycle_bin.h"
-#include "lib/host_services.h"
 #include "scanners/location_steps.h"
+#include "scanners/recycle_bin_item.h"
 #include "scanners/user_file_steps.h"
 
 namespace kelpa {
 namespace {
 
-void take_now(ScanState& s) { s.now = s.app.platform.clock.wall_seconds(); }
+void take_now(ScanState& s) { s.now = s.platform.clock.wall_seconds(); }
 
-void find_project_roots(ScanState& s) { s.extra_roots = selected_extra_roots(s.app); }
-
-void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.app.platform.recycle_bin); }
+void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.platform.recycle_bin); }
 
 }  // namespace
 
@@ -29,7 +26,7 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Checking startup items...", take_now},
     {"Scanning Large & Old Files...", fill_large_old_files},
     {"Finding duplicate files...", fill_duplicates},
-    {"Scanning Idle Project Dependencies...", find_project_roots},
+    {"Scanning Idle Project Dependencies...", nullptr},
     {"Scanning build output...", nullptr},
     {"Scanning virtual machine images...", fill_vm_images},
     {"Checking installed toolchains...", nullptr},
@@ -40,7 +37,7 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Checking AI agent history...", nullptr},
     {"Reviewing Downloads...", fill_downloads},
     {"Checking repositories for dead git refs...", nullptr},
-    {"Checking local snapshots...", nullptr},
+    {"Checking local snapshots...", nullptr, true},
 }};
 
 }  // namespace kelpa

@@ -1,4 +1,4 @@
-#include "scan/win_path.h"
+#include "base/win_path.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 #include "platform/platform.h"
-#include "scan/records.h"
+#include "base/json_fwd.h"
 
 namespace kelpa {
 

@@ -1,5 +1,5 @@
 #ifndef _WIN32
-#include "lib/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST(SettingsFile, ReplacesTheFileWholeAndKeepsTheNewestOfRacingSaves) {
 TEST(SettingsFile, AnUnknownDataFolderIsReportedByName) {
   platform::PosixLocalData data("");
   SettingsFile file("x.json");
-  EXPECT_EQ(file.path(data).error(), "unknown path");
+  EXPECT_EQ(file.path(data).error().text, "unknown path");
   EXPECT_EQ(file.save(data, 1, "{}"), "unknown path");
 }
 

@@ -1,33 +1,36 @@
-#include "lib/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <set>
 #include <vector>
 
-#include "lib/app_identity.h"
+#include <nlohmann/json.hpp>
+
+#include "base/app_identity.h"
 
 namespace kelpa {
 
 Expected<std::string> SettingsFile::path(platform::LocalData& data) const {
-  std::string error;
-  auto folder = data.folder(kAppIdentifier, error);
-  if (!folder) return Error{error};
+  auto folder = data.folder(kAppIdentifier);
+  if (!folder) return Error{folder.error().description};
   return *folder + "/" + name_;
 }
 
 std::optional<std::string> SettingsFile::read(platform::LocalData& data) const {
   auto file = path(data);
   if (!file) return std::nullopt;
-  return data.read_file(file.value());
+  auto bytes = data.read_file(file.value());
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 std::string SettingsFile::save(platform::LocalData& data, uint64_t generation, std::string_view bytes) {
   auto file = path(data);
-  if (!file) return file.error();
+  if (!file) return file.error().text;
   std::lock_guard lock(save_mutex_);
   if (generation < saved_generation_) return {};
-  std::string error = data.replace_file(file.value(), bytes);
-  if (error.empty()) saved_generation_ = generation;
-  return error;
+  if (auto failure = data.replace_file(file.value(), bytes)) return failure->description;
+  saved_generation_ = generation;
+  return {};
 }
 
 std::optional<Json> parse_settings_json(std::string_view text) {

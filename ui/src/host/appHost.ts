@@ -1,0 +1,56 @@
+// The host inside the program's window: every need is one of the program's commands or events.
+import { call, listen } from "./bridge";
+import type { Host } from "./host";
+
+export const appHost: Host = {
+  diskStatus: () => call("get_disk_status", {}),
+  volumes: () => call("list_volumes", {}),
+  async selectVolumes(paths) {
+    await call("set_selected_volumes", { paths });
+  },
+  async scan(args, events) {
+    const stops = await Promise.all([
+      listen("scan-progress", events.onProgress),
+      listen("scan-status", events.onStatus),
+    ]);
+    try {
+      return await call("start_scan", { ...args });
+    } finally {
+      for (const stop of stops) stop();
+    }
+  },
+  async cancelScan() {
+    await call("cancel_scan", {});
+  },
+  runningApps: (names) => call("check_running_apps", { names }),
+  async clean(request, onProgress) {
+    const stop = await listen("clean-progress", onProgress);
+    try {
+      return await call("clean_files", request);
+    } finally {
+      stop();
+    }
+  },
+  deleteSnapshots: (ids) => call("delete_snapshots", { ids }),
+  emptyTrash: async () => (await call("empty_trash", {})) ?? 0,
+  async appVersion() {
+    try {
+      return await call("shell_version", {});
+    } catch (error) {
+      console.error("Could not read app version:", error);
+      return "dev";
+    }
+  },
+  async openExternalUrl(url) {
+    await call("shell_open_url", { url });
+  },
+  background: {
+    monitorConfig: () => call("get_monitor_config", {}),
+    setMonitoring: (on) => call("set_monitor_config", { enabled: on }),
+    prescanStatus: () => call("get_prescan_status", {}),
+    onMonitoringChanged: (handler) => listen("monitor-config-changed", handler),
+    onPrescanActive: (handler) => listen("prescan-active", handler),
+    onPrescanProgress: (handler) => listen("prescan-progress", handler),
+  },
+  offersExplorer: true,
+};

@@ -1,0 +1,54 @@
+// What the page needs of whatever serves it: the program's window, or the product's web API when
+// the page is opened in a plain browser. The page picks one when it starts (HostContext).
+import type { CleanRequest, ScanArgs } from "./commands";
+import type { Unlisten } from "./bridge";
+import type {
+  CleanProgress,
+  CleanResult,
+  DiskStatus,
+  MonitorConfig,
+  PrescanProgress,
+  PrescanStatus,
+  ScanProgress,
+  ScanResults,
+  Volume,
+} from "../model/records";
+
+export interface ScanEvents {
+  onStatus(text: string): void;
+  onProgress(progress: ScanProgress): void;
+}
+
+/** The disk monitor and the folder indexer, which run only beside the program's window. */
+export interface BackgroundHost {
+  monitorConfig(): Promise<MonitorConfig>;
+  setMonitoring(on: boolean): Promise<MonitorConfig>;
+  prescanStatus(): Promise<PrescanStatus>;
+  onMonitoringChanged(handler: (on: boolean) => void): Promise<Unlisten>;
+  onPrescanActive(handler: (active: boolean) => void): Promise<Unlisten>;
+  onPrescanProgress(handler: (progress: PrescanProgress) => void): Promise<Unlisten>;
+}
+
+export interface Host {
+  diskStatus(): Promise<DiskStatus>;
+  /** The volumes a scan may include; none where there is nothing to choose. */
+  volumes(): Promise<Volume[]>;
+  selectVolumes(paths: string[]): Promise<void>;
+  /** Reports status and progress for the scan's own duration, then answers its results. */
+  scan(args: ScanArgs, events: ScanEvents): Promise<ScanResults>;
+  cancelScan(): Promise<void>;
+  /** Those of the named apps that are running; none where that cannot be told. */
+  runningApps(names: string[]): Promise<string[]>;
+  /** Reports progress per path for the clean's own duration, then answers what it did. */
+  clean(request: CleanRequest, onProgress: (progress: CleanProgress) => void): Promise<CleanResult>;
+  /** Restore points can be removed only by the program itself. */
+  deleteSnapshots: ((ids: string[]) => Promise<CleanResult>) | null;
+  /** The bytes the Recycle Bin freed. */
+  emptyTrash(): Promise<number>;
+  appVersion(): Promise<string>;
+  /** Hands a web or mail link to the default handler. */
+  openExternalUrl(url: string): Promise<void>;
+  background: BackgroundHost | null;
+  /** The disk explorer browses the disk through the program itself. */
+  offersExplorer: boolean;
+}

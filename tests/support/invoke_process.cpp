@@ -41,6 +41,17 @@ std::vector<Json> invoke_all(const std::vector<Json>& requests, const EnvChanges
   return lines;
 }
 
+std::string invoke_path(const std::string& root, const std::string& relative) {
+#ifdef _WIN32
+  std::string out = root + "\\";
+#else
+  (void)root;
+  std::string out = "C:\\";
+#endif
+  for (char c : relative) out += c == '/' ? '\\' : c;
+  return out;
+}
+
 const Json* answer(const std::vector<Json>& lines, int id) {
   for (const auto& l : lines) {
     if (l.contains("id") && l["id"] == id) return &l;

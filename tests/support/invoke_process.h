@@ -35,4 +35,10 @@ std::vector<Json> invoke_all(const std::vector<Json>& requests, const EnvChanges
 // The answer line to request `id` among the lines the tool wrote; nullptr when there is none.
 const Json* answer(const std::vector<Json>& lines, int id);
 
+// The folder `relative` ("Users/ana") below a temp folder as the tool sees it: the POSIX stand-in
+// is given the temp folder as drive C:, while Windows (and Wine) takes the temp folder's own path.
+//   invoke_path("/tmp/x", "Users/ana") => "C:\Users\ana" (POSIX)
+std::string invoke_path(const std::string& root, const std::string& relative);
+
+
 }  // namespace kelpa::testing

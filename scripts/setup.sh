@@ -5,13 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev libssl-dev libbrotli-dev brotli
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev webkit2gtk-driver
-  xvfb xauth dbus dbus-x11 at-spi2-core
+  xvfb xauth x11-utils dbus dbus-x11 at-spi2-core
   g++-mingw-w64-x86-64-posix wine wine64
-  chromium gdu python3
+  chromium gdu jdupes rdfind python3
 )
 # The machine image brings Node.js 20 with its own npm; Debian's are only a fallback.
 command -v npm >/dev/null || packages+=(nodejs npm)

@@ -31,5 +31,4 @@ std::optional<std::string> run_docker(const platform::Platform& platform, const 
 
 ScanCategory scan_docker(const platform::Platform& platform);
 
-
 }  // namespace kelpa

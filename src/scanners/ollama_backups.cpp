@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tool_output.h"
-#include "scan/catalog.h"
 #include "base/win_path.h"
+#include "scan/catalog.h"
 
 namespace kelpa {
 namespace {
@@ -65,8 +65,8 @@ std::optional<Json> request_json(const OllamaServer& server, std::string_view me
 std::vector<OllamaBackupCopy> backup_copies_of(const std::string& model, const Json& manifests,
                                                const platform::FileSystem& fs, const std::string& models) {
   std::vector<OllamaBackupCopy> copies;
-  if (!manifests.is_array() ||
-      std::none_of(manifests.begin(), manifests.end(), [](const Json& m) { return is_string_field(m, "runner", "llamacpp"); })) {
+  if (!manifests.is_array() || std::none_of(manifests.begin(), manifests.end(),
+                                            [](const Json& m) { return is_string_field(m, "runner", "llamacpp"); })) {
     return copies;
   }
   auto backups = ollama_manifest_digests(manifests);
@@ -128,8 +128,8 @@ std::vector<std::string> ollama_manifest_digests(const Json& manifests) {
   return digests;
 }
 
-void collect_manifest_layers(const Json& entry, const std::vector<std::string>& backups,
-                             const platform::FileSystem& fs, const std::string& models, std::set<std::string>& in_use) {
+void collect_manifest_layers(const Json& entry, const std::vector<std::string>& backups, const platform::FileSystem& fs,
+                             const std::string& models, std::set<std::string>& in_use) {
   auto digest = string_field(entry, "digest");
   if (!digest || std::find(backups.begin(), backups.end(), *digest) != backups.end()) return;
   auto blob = read_ollama_blob_json(fs, models, *digest);

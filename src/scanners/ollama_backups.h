@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "scanners/ollama_request.h"
 #include "platform/platform.h"
 #include "scan/records.h"
+#include "scanners/ollama_request.h"
 
 namespace kelpa {
 
@@ -43,8 +43,8 @@ OllamaLayers parse_ollama_manifest(const Json& manifest);
 // The "digest" of each entry whose "runner" is "ggml", in order.
 std::vector<std::string> ollama_manifest_digests(const Json& manifests);
 
-void collect_manifest_layers(const Json& entry, const std::vector<std::string>& backups,
-                             const platform::FileSystem& fs, const std::string& models, std::set<std::string>& in_use);
+void collect_manifest_layers(const Json& entry, const std::vector<std::string>& backups, const platform::FileSystem& fs,
+                             const std::string& models, std::set<std::string>& in_use);
 
 uint64_t sum_unseen_sizes(const OllamaLayers& layers, const std::set<std::string>& in_use);
 

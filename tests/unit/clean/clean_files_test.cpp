@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "clean/clean_messages.h"
 #include "clean_fixture.h"
+#include "scan/walkers.h"
 
 namespace kelpa {
 namespace {
@@ -210,7 +212,7 @@ TEST(CleanFiles, FaultsAtTheSystemBoundaryBecomeTheirMessages) {
   f.remover.faults[locked] = {32, platform::IoErrorKind::Other, "in use"};
   f.remover.before[vanishing] = [&] { fs::remove(f.host("Users/ana/AppData/Local/a/vanishing.tmp")); };
   f.remover.faults[odd] = {std::nullopt, platform::IoErrorKind::Other, "Read-only file system (os error 30)"};
-  f.bin.refuse.insert(refused);
+  f.remover.refuse.insert(refused);
 
   auto r = run(f, {locked, vanishing, refused, odd}, {refused}, true);
 
@@ -228,6 +230,21 @@ TEST(CleanFiles, FaultsAtTheSystemBoundaryBecomeTheirMessages) {
   EXPECT_EQ(r.trashed_bytes, 0u);
 }
 
+TEST(CleanFiles, BooksTheBytesThatWentWhenFilesVanishMidway) {
+  CleanFixture f;
+  f.file("AppData/Local/tool/cache/a.bin", 10000);
+  f.file("AppData/Local/tool/cache/deep/b.bin", 5000);
+  auto folder = f.windows("AppData/Local/tool/cache");
+  uint64_t b_size = on_disk(f.host("Users/ana/AppData/Local/tool/cache/deep/b.bin"));
+  f.remover.before[folder] = [&] { fs::remove(f.host("Users/ana/AppData/Local/tool/cache/a.bin")); };
+
+  auto r = run(f, {folder});
+
+  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+  EXPECT_EQ(r.reclaimed_bytes, b_size);
+  EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
+}
+
 TEST(CleanFiles, LinksAreRemovedAsLinksAndNeverFollowed) {
   CleanFixture f;
   fs::create_directories(f.host("Users/bob/photos"));
@@ -242,6 +259,56 @@ TEST(CleanFiles, LinksAreRemovedAsLinksAndNeverFollowed) {
   EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
   EXPECT_FALSE(f.exists("bob-link"));
   EXPECT_TRUE(fs::exists(f.host("Users/bob/photos/p.jpg")));
+}
+
+// The host's file system, counting how often each folder is listed.
+class ListingCounter final : public testing::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  bool list_dir(std::string_view path, const std::function<void(const platform::DirEntry&)>& visit) const override {
+    {
+      std::lock_guard lock(mutex_);  // a walk lists from several threads
+      ++listings[std::string(path)];
+    }
+    return real_.list_dir(path, visit);
+  }
+  mutable std::map<std::string, int> listings;
+
+ private:
+  mutable std::mutex mutex_;
+};
+
+// A folder is read once before it goes: that one walk both measures it and looks for protected
+// data inside, as deep as the removal itself would reach.
+TEST(CleanFiles, AFolderIsWalkedOnceBeforeItIsRemoved) {
+  CleanFixture f;
+  f.file("AppData/Local/tool/cache/a.bin", 4096);
+  f.file("AppData/Local/tool/cache/x/b.bin", 5000);
+  f.file("AppData/Local/tool/cache/x/y/c.bin", 3000);
+  std::string deep = "AppData/Local/editor";
+  for (int level = 0; level < 18; ++level) deep += "/d";
+  f.file(deep + "/claude-code-sessions/s.jsonl");
+  f.file("AppData/Local/editor/top.bin");
+  uint64_t measured = dir_size_on_disk(f.platform, f.windows("AppData/Local/tool/cache"), 0);
+  ListingCounter counter(f.fs);
+  platform::Platform counted{.env = f.env, .fs = counter, .clock = f.clock, .remover = f.remover,
+                             .recycle_bin = f.bin};
+  App app(counted, f.sink);
+  app.prescan = std::make_unique<PrescanState>();
+
+  auto result = clean_files(app, {{f.windows("AppData/Local/tool/cache"), f.windows("AppData/Local/editor")},
+                                  std::nullopt, true, {}});
+
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(records(result.value()),
+            (std::vector<std::pair<std::string, std::string>>{{f.windows("AppData/Local/editor"), kProtected}}));
+  EXPECT_EQ(result.value().reclaimed_bytes, measured);
+  EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
+  EXPECT_TRUE(f.exists(deep + "/claude-code-sessions/s.jsonl"));
+  EXPECT_TRUE(f.exists("AppData/Local/editor/top.bin"));
+  for (const auto& folder : {"AppData/Local/tool/cache", "AppData/Local/tool/cache/x", "AppData/Local/tool/cache/x/y"}) {
+    EXPECT_EQ(counter.listings[f.windows(folder)], 1) << folder;
+  }
 }
 
 TEST(CleanFiles, SpecialTargetsThatCannotBeReachedRemoveNothingAndSayWhy) {

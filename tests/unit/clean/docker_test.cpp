@@ -20,10 +20,22 @@ TEST(DockerSize, ReadsADecimalNumberAndAnSiUnit) {
     const char* text;
     uint64_t bytes;
   } cases[] = {
-      {"1.2GB", 1'200'000'000}, {"512kB", 512'000},      {" 3 MB ", 3'000'000}, {"0B", 0},
-      {"12", 12},               {"1.5KiB", 0},           {"2 BYTES", 0},        {"7K", 0},
-      {"-3GB", 0},              {"abc", 0},              {"", 0},               {"1.5TB", 1'500'000'000'000},
-      {"0x10B", 0},             {"99999999999TB", UINT64_MAX}, {"1.2.3GB", 0},  {"nanGB", 0},
+      {"1.2GB", 1'200'000'000},
+      {"512kB", 512'000},
+      {" 3 MB ", 3'000'000},
+      {"0B", 0},
+      {"12", 12},
+      {"1.5KiB", 0},
+      {"2 BYTES", 0},
+      {"7K", 0},
+      {"-3GB", 0},
+      {"abc", 0},
+      {"", 0},
+      {"1.5TB", 1'500'000'000'000},
+      {"0x10B", 0},
+      {"99999999999TB", UINT64_MAX},
+      {"1.2.3GB", 0},
+      {"nanGB", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_docker_size(c.text), c.bytes) << c.text;
 }
@@ -32,23 +44,28 @@ TEST(DockerSize, ReadsADecimalNumberAndAnSiUnit) {
 std::string docker_script(const std::string& df, const std::string& images, const std::string& prune = "",
                           const std::string& fail = "") {
   return "case \"$1 $2\" in\n"
-         "  'system df') [ \"$3 $4\" = '--format {{json .}}' ] || exit 9; printf '%s' '" + df + "' ;;\n"
+         "  'system df') [ \"$3 $4\" = '--format {{json .}}' ] || exit 9; printf '%s' '" +
+         df +
+         "' ;;\n"
          "  'images --filter') [ \"$3 $4 $5\" = 'dangling=true --format {{json .}}' ] || exit 9; printf '%s' '" +
-         images + "' " + fail + ";;\n"
+         images + "' " + fail +
+         ";;\n"
          "  'builder prune'|'image prune') [ \"$3\" = -f ] || exit 9; echo \"$1\" > \"$0.pruned\"; printf '%s' '" +
-         prune + "' ;;\n"
+         prune +
+         "' ;;\n"
          "  *) exit 9 ;;\n"
          "esac\n";
 }
 
 TEST(ScanDocker, BuildCacheAndDanglingImagesInTableOrder) {
   ToolFixture f;
-  f.stand_in(kDocker, docker_script(
-                          "{\"Type\":\"Images\",\"Reclaimable\":\"9GB (50%)\"}\n"
-                          "not json at all\n"
-                          "{\"Type\":\"Build Cache\",\"Reclaimable\":\"2.5GB (100%)\"}\r\n"
-                          "{\"Type\":\"Build Cache\",\"Reclaimable\":\"7GB\"}\n",
-                          "{\"Size\":\"1.5GB\"}\n{\"Size\":\"250MB\"}\n{garbage\n{\"Size\":12}\n{\"Size\":\"12kB\"}\n"));
+  f.stand_in(
+      kDocker,
+      docker_script("{\"Type\":\"Images\",\"Reclaimable\":\"9GB (50%)\"}\n"
+                    "not json at all\n"
+                    "{\"Type\":\"Build Cache\",\"Reclaimable\":\"2.5GB (100%)\"}\r\n"
+                    "{\"Type\":\"Build Cache\",\"Reclaimable\":\"7GB\"}\n",
+                    "{\"Size\":\"1.5GB\"}\n{\"Size\":\"250MB\"}\n{garbage\n{\"Size\":12}\n{\"Size\":\"12kB\"}\n"));
   auto category = scan_docker(f.platform);
   ASSERT_EQ(category.items.size(), 2u);
   EXPECT_EQ(category.items[0].category_name, "Docker Build Cache");
@@ -75,7 +92,8 @@ TEST(ScanDocker, WhatIsLeftWhenDockerFailsOrPrintsNothingUseful) {
       {"disk usage fails, images would answer", "[ \"$1\" = images ] && echo '{\"Size\":\"1GB\"}'; exit 1\n", 0},
       {"images fail", docker_script("{\"Type\":\"Build Cache\",\"Reclaimable\":\"1GB\"}", "", "", "; exit 3"), 1},
       {"zero cache with text after it", docker_script("{\"Type\":\"Build Cache\",\"Reclaimable\":\"0B (0%)\"}", ""), 0},
-      {"odd units and garbage", docker_script("{\"Type\":\"Build Cache\",\"Reclaimable\":\"3GiB\"}", "{\"Size\":\"4 gigs\"}"), 0},
+      {"odd units and garbage",
+       docker_script("{\"Type\":\"Build Cache\",\"Reclaimable\":\"3GiB\"}", "{\"Size\":\"4 gigs\"}"), 0},
       {"not UTF-8", "printf '\\377\\376'\n", 0},
   };
   for (const auto& c : cases) {

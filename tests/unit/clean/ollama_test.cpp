@@ -7,8 +7,8 @@
 #include <chrono>
 
 #include "clean/ollama_backup_removal.h"
-#include "scanners/ollama_backups.h"
 #include "clean/tool_fixture.h"
+#include "scanners/ollama_backups.h"
 #include "support/loopback_server.h"
 
 namespace kelpa {
@@ -87,9 +87,10 @@ TEST(OllamaManifest, ConfigAndLayersAsObjectOrListWithWholeSizesOnly) {
 TEST(OllamaDigest, OnlySha256AndSixtyFourHexDigits) {
   EXPECT_TRUE(is_ollama_digest(digest('a')));
   EXPECT_TRUE(is_ollama_digest("sha256:" + std::string(32, 'F') + std::string(32, '0')));
-  for (std::string bad : {std::string("../../x"), "sha256:" + std::string(63, 'a'), "sha256:" + std::string(65, 'a'),
-                          "sha256:" + std::string(63, 'a') + "/", "sha512:" + std::string(64, 'a'),
-                          "SHA256:" + std::string(64, 'a'), std::string(""), "sha256:" + std::string(62, 'a') + "\\x"}) {
+  for (std::string bad :
+       {std::string("../../x"), "sha256:" + std::string(63, 'a'), "sha256:" + std::string(65, 'a'),
+        "sha256:" + std::string(63, 'a') + "/", "sha512:" + std::string(64, 'a'), "SHA256:" + std::string(64, 'a'),
+        std::string(""), "sha256:" + std::string(62, 'a') + "\\x"}) {
     EXPECT_FALSE(is_ollama_digest(bad)) << bad;
   }
 }
@@ -115,13 +116,15 @@ struct OllamaScan : ::testing::Test {
 
   testing::ToolFixture f;
   std::string tags = R"({"models":[{"name":"llama3"},{"name":5},{"name":"gone"}]})";
-  std::map<std::string, std::string> shows = {
-      {"llama3", R"({"manifests":[{"runner":"llamacpp","digest":")" + digest('1') + R"("},
-                                  {"runner":"ggml","digest":")" + digest('2') + R"("}]})"}};
+  std::map<std::string, std::string> shows = {{"llama3", R"({"manifests":[{"runner":"llamacpp","digest":")" +
+                                                             digest('1') + R"("},
+                                  {"runner":"ggml","digest":")" +
+                                                             digest('2') + R"("}]})"}};
 };
 
 TEST_F(OllamaScan, ABackupCopyIsSizedByTheLayersOnlyItHolds) {
-  f.file(blob_name('1'), R"({"config":{"digest":"sha256:c1","size":300},"layers":[{"digest":"sha256:shared","size":1000}]})");
+  f.file(blob_name('1'),
+         R"({"config":{"digest":"sha256:c1","size":300},"layers":[{"digest":"sha256:shared","size":1000}]})");
   f.file(blob_name('2'), R"({"config":{"digest":"sha256:c2","size":500},
       "layers":[{"digest":"sha256:big","size":4000000000},{"digest":"sha256:shared","size":1000}]})");
   auto item = scan();
@@ -189,7 +192,8 @@ TEST(OllamaScanServer, NoServerOrABadModelListGivesNoItem) {
 TEST(OllamaRemoval, AsksTheServerAndReportsItsAnswer) {
   testing::ToolFixture f;
   LoopbackServer server([](auto&, auto&, const std::string& body) {
-    if (body.find(std::string(64, '2')) != std::string::npos) return ServerAction::reply(404, "  \n model not found \r\n");
+    if (body.find(std::string(64, '2')) != std::string::npos)
+      return ServerAction::reply(404, "  \n model not found \r\n");
     return ServerAction::reply(200, "");
   });
   auto freed = remove_ollama_backup(at(f, server), digest('1'));

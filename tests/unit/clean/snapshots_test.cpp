@@ -20,7 +20,7 @@ TEST(SnapshotId, OnlyABracedGuidShapePasses) {
   } cases[] = {
       {"{3808876B-C176-4E48-B7AE-04046E6CC752}", true},
       {"{3808876b-c176-4e48-b7ae-04046e6cc752}", true},
-      {"{3808876BC176-4E48-B7AE-04046E6CC7-52}", true},  // the dashes may stand anywhere
+      {"{3808876BC176-4E48-B7AE-04046E6CC7-52}", true},   // the dashes may stand anywhere
       {"{3808876B-C176-4E48-B7AE-04046E6-C752}", false},  // five dashes
       {"{3808876B-C176-4E48-B7AE-04046E6CC7521}", false},
       {"{3808876B-C176-4E48-B7AE-04046E6CC75}", false},
@@ -101,8 +101,8 @@ TEST(ListSnapshots, RunsTheSystemToolAndReportsWhenItCannot) {
 TEST(DeleteSnapshots, AnyBadIdStopsEverythingBeforeTheToolRuns) {
   testing::ToolFixture f;
   f.stand_in(kVssadmin, "echo \"$@\" >> \"$0.calls\"\n");
-  auto result = delete_snapshots(f.platform, {"{22222222-2222-2222-2222-222222222222}",
-                                              "{22222222-2222-2222-2222-222222222222} /All"});
+  auto result = delete_snapshots(
+      f.platform, {"{22222222-2222-2222-2222-222222222222}", "{22222222-2222-2222-2222-222222222222} /All"});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text, "Invalid snapshot id: {22222222-2222-2222-2222-222222222222} /All");
   EXPECT_FALSE(std::filesystem::exists(f.host(kVssadmin + ".calls")));
@@ -123,10 +123,9 @@ TEST(DeleteSnapshots, EachIdIsTriedAndFailuresCarryTheToolsText) {
              "  *4444*) exit 1 ;;\n"
              "  *) exec sleep 600 ;;\n"
              "esac\n");
-  auto result = delete_snapshots(f.platform, {"{11111111-1111-1111-1111-111111111111}",
-                                              "{22222222-2222-2222-2222-222222222222}",
-                                              "{33333333-3333-3333-3333-333333333333}",
-                                              "{44444444-4444-4444-4444-444444444444}"});
+  auto result = delete_snapshots(f.platform,
+                                 {"{11111111-1111-1111-1111-111111111111}", "{22222222-2222-2222-2222-222222222222}",
+                                  "{33333333-3333-3333-3333-333333333333}", "{44444444-4444-4444-4444-444444444444}"});
   ASSERT_TRUE(result);
   const auto& r = result.value();
   EXPECT_FALSE(r.success);

@@ -1,0 +1,142 @@
+// A scan through the real kelpa-invoke over a small home folder holding a little of every known
+// location: the items, sizes, reclaim kinds and explanations the front end receives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "scanners/catalog.h"
+#include "support/fixture_home.h"
+#include "support/invoke_process.h"
+
+namespace kelpa {
+namespace {
+
+using testing::invoke_all;
+
+class InvokeLocations : public ::testing::Test {
+ protected:
+  void file(const std::string& relative, uint64_t bytes) { fixture.file(relative, bytes); }
+  void text(const std::string& relative, const std::string& content) { fixture.text(relative, content); }
+  std::string win(const std::string& relative) const { return fixture.win(relative); }
+
+  Json scan() {
+    Json request = {{"id", 1}, {"cmd", "start_scan"},
+                    {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}};
+    auto lines = invoke_all({request}, {{"KELPA_DRIVES", "C=" + fixture.root.str()},
+                                        {"USERPROFILE", win("Users/ana")},
+                                        {"WINDIR", win("Windows")},
+                                        {"LOCALAPPDATA", std::nullopt},
+                                        {"APPDATA", std::nullopt},
+                                        {"ANDROID_HOME", std::nullopt},
+                                        {"ANDROID_SDK_ROOT", std::nullopt}});
+    for (const auto& line : lines) {
+      if (line.contains("id")) return line;
+    }
+    return Json();
+  }
+
+  testing::FixtureHome fixture;
+};
+
+const std::string kHome = "Users/ana/";
+const std::string kLocal = kHome + "AppData/Local/";
+const std::string kRoaming = kHome + "AppData/Roaming/";
+
+struct Expected {
+  std::string category;
+  std::string name;
+  std::string path;
+  uint64_t size;
+  std::string reclaim;
+  std::vector<std::string> rows;  // sub-item names, as shown
+};
+
+TEST_F(InvokeLocations, FillsEveryKnownLocationCategoryWithMeasuredExplainedItems) {
+  file(kLocal + "Temp/setup.log", 1200);
+  file("Windows/Temp/patch.tmp", 800);
+  file(kRoaming + "Code/User/globalStorage/state.vscdb", 0);
+  std::filesystem::resize_file(fixture.host(kRoaming + "Code/User/globalStorage/state.vscdb"), 3ull << 30);
+  file(kLocal + "npm-cache/_cacache/index", 5000);
+  file(kHome + ".gradle/caches/modules-2/lib.jar", 3000);
+  file(kHome + ".cache/huggingface/hub/models--gpt2/blobs/abc", 4000);
+  file(kHome + ".cache/huggingface/xet/chunks/c1", 1500);
+  file(kRoaming + "Code/Cache/Cache_Data/f_000001", 2500);
+  file(kRoaming + "Code/CachedData/1a2b/out.js", 500);
+  file(kRoaming + "Claude/Cache/Cache_Data/data_1", 700);
+  file(kHome + ".claude/debug/session.txt", 300);
+  file(kHome + ".gemini/antigravity/browser_recordings/run-1/video.webm", 900);
+  file(kLocal + "Google/Chrome/User Data/OptGuideOnDeviceModel/weights.bin", 1100);
+  file(kRoaming + "Adobe/Common/Media Cache Files/clip.cfa", 600);
+  file(kLocal + "Google/Chrome/User Data/Default/IndexedDB/https_mail.leveldb/lost/000001.ldb", 400);
+  file(kLocal + "Google/Chrome/User Data/Default/Cache/Cache_Data/f_1", 800);
+  file(kHome + "VirtualBox VMs/dev/dev.vdi", 2000);
+  const std::string workspace_json = R"({"folder":")" + testing::file_address(win("Users/ana/old-project")) + R"("})";
+  text(kRoaming + "Code/User/workspaceStorage/9f2e/workspace.json", workspace_json);
+  file(kRoaming + "Code/User/workspaceStorage/9f2e/state.vscdb", 640);
+
+  Json reply = scan();
+  ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
+  const Json& results = reply["value"];
+
+  const std::string home = win("Users/ana");
+  const std::string local = home + "\\AppData/Local\\";
+  const std::string roaming = home + "\\AppData/Roaming\\";
+  uint64_t workspace_size = 640 + workspace_json.size();
+  const std::vector<Expected> expected = {
+      {"systemJunk", "User Temp", local + "Temp", 1200, "free", {"setup.log"}},
+      {"systemJunk", "Windows Temp", win("Windows/Temp"), 800, "free", {"patch.tmp"}},
+      {"systemJunk", "Oversized Editor History", roaming + "Code\\User/globalStorage/state.vscdb", 3ull << 30,
+       "reportOnly", {}},
+      {"developerJunk", "npm Cache", local + "npm-cache", 5000, "free", {"_cacache"}},
+      {"developerJunk", "Gradle Caches", home + "\\.gradle/caches", 3000, "costly", {"modules-2"}},
+      {"aiJunk", "Hugging Face Hub Cache", home + "\\.cache/huggingface", 4000, "costly", {"hub"}},
+      {"aiJunk", "Hugging Face Xet Cache", home + "\\.cache/huggingface/xet", 1500, "free", {"chunks"}},
+      {"ideJunk", "Code", roaming + "Code", 3000, "free", {"Cache", "CachedData"}},
+      {"aiAppJunk", "Claude Desktop", roaming + "Claude", 700, "free", {"Cache"}},
+      {"aiAppJunk", "Claude Code Debug Logs", home + "\\.claude/debug", 300, "free", {"session.txt"}},
+      {"aiAppJunk", "Antigravity Browser Recordings", home + "\\.gemini/antigravity/browser_recordings", 900,
+       "judgment", {"run-1"}},
+      {"aiAppJunk", "Chrome Gemini Nano Model", local + "Google/Chrome/User Data/OptGuideOnDeviceModel", 1100,
+       "judgment", {"OptGuideOnDeviceModel"}},
+      {"creativeJunk", "Adobe Media Cache", roaming + "Adobe", 600, "free", {"Common/Media Cache Files"}},
+      {"appJunk", "Chrome Recovery Dumps", local + "Google/Chrome/User Data", 400, "free",
+       {"Default / IndexedDB / https_mail.leveldb"}},
+      {"appJunk", "Google Chrome", local + "Google/Chrome/User Data", 800, "free", {"Default/Cache"}},
+      {"vmImages", "VirtualBox VMs", home + "\\VirtualBox VMs", 2000, "judgment", {"dev"}},
+      {"orphanedCaches", "Orphaned Code Workspaces", roaming + "Code\\User/workspaceStorage", workspace_size,
+       "judgment", {"9f2e"}},
+  };
+
+  std::map<std::string, size_t> seen_per_category;
+  for (const auto& e : expected) {
+    const Json& items = results[e.category]["items"];
+    size_t index = seen_per_category[e.category]++;
+    ASSERT_GT(items.size(), index) << e.category << " lacks " << e.name << ": " << results[e.category].dump();
+    const Json& item = items[index];
+    EXPECT_EQ(item["categoryName"], e.name) << e.category;
+    EXPECT_EQ(item["path"], e.path) << e.name;
+    EXPECT_EQ(item["size"].get<uint64_t>(), e.size) << e.name;
+    EXPECT_EQ(item["reclaim"], e.reclaim) << e.name;
+    std::vector<std::string> rows;
+    for (const auto& row : item["subItems"]) rows.push_back(row["name"]);
+    EXPECT_EQ(rows, e.rows) << e.name;
+    const std::string key = e.name == "Orphaned Code Workspaces" ? "Orphaned Editor Workspaces" : e.name;
+    auto description = item_description(key);
+    ASSERT_TRUE(description.has_value()) << e.name;
+    EXPECT_EQ(item.value("explanation", ""), std::string(*description)) << e.name;
+  }
+  for (const auto& [category, count] : seen_per_category) {
+    EXPECT_EQ(results[category]["items"].size(), count) << category << ": " << results[category].dump();
+  }
+
+  // The editor history is shown for information: its bytes are not in the category's total.
+  EXPECT_EQ(results["systemJunk"]["size"].get<uint64_t>(), 2000u);
+  EXPECT_EQ(results["aiJunk"]["size"].get<uint64_t>(), 5500u);
+  EXPECT_EQ(results["aiAppJunk"]["size"].get<uint64_t>(), 3000u);
+  EXPECT_EQ(results["appJunk"]["size"].get<uint64_t>(), 1200u);
+  EXPECT_EQ(results["orphanedCaches"]["size"].get<uint64_t>(), workspace_size);
+}
+
+}  // namespace
+}  // namespace kelpa

@@ -1,0 +1,44 @@
+// Runs the real kelpa-invoke as a child process and talks to it line by line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scan/records.h"
+#include "support/child_process.h"
+
+namespace kelpa::testing {
+
+class InvokeProcess {
+ public:
+  // `env` entries replace or add variables; an entry whose value is nullopt removes the variable.
+  // `program` runs instead of the tool itself when given (a wrapper that starts it).
+  explicit InvokeProcess(const EnvChanges& env, const std::string& program = KELPA_INVOKE_PATH);
+
+  void send(const Json& request);
+  void close_input();
+  // The next output line as JSON; nullopt at end of output.
+  std::optional<Json> next();
+  // Every remaining line until the process exits; returns its exit code.
+  int finish(std::vector<Json>& lines);
+
+ private:
+  ChildProcess child_;
+  std::string buffer_;
+};
+
+// Sends every request, closes the input and collects every line the tool writes.
+std::vector<Json> invoke_all(const std::vector<Json>& requests, const EnvChanges& env,
+                             const std::string& program = KELPA_INVOKE_PATH);
+
+// The answer line to request `id` among the lines the tool wrote; nullptr when there is none.
+const Json* answer(const std::vector<Json>& lines, int id);
+
+// The folder `relative` ("Users/ana") below a temp folder as the tool sees it: the POSIX stand-in
+// is given the temp folder as drive C:, while Windows (and Wine) takes the temp folder's own path.
+//   invoke_path("/tmp/x", "Users/ana") => "C:\Users\ana" (POSIX)
+std::string invoke_path(const std::string& root, const std::string& relative);
+
+
+}  // namespace kelpa::testing

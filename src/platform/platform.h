@@ -154,6 +154,9 @@ class ProcessRunner {
   // killed).
   virtual std::optional<ProcessOutput> run(std::string_view program, const std::vector<std::string>& args,
                                            uint64_t timeout_ms) = 0;
+  // The text a child is given for a path argument: the host's own spelling of the path, nullopt
+  // when the host has none (a drive the stand-in does not map). Windows hands the path on as it is.
+  virtual std::optional<std::string> path_argument(std::string_view path) const { return std::string(path); }
 };
 
 // GetDiskFreeSpaceExW's three answers for one volume.

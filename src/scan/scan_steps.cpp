@@ -1,10 +1,12 @@
 #include "scan/scan_steps.h"
 
+#include "clean/git_refs_scan.h"
 #include "clean/recycle_bin.h"
 #include "lib/host_services.h"
 #include "scan/path_helpers.h"
 #include "scan/win_path.h"
 #include "scanners/location_steps.h"
+#include "scanners/project_steps.h"
 
 namespace kelpa {
 namespace {
@@ -19,7 +21,12 @@ void gather_user_roots(ScanState& s) {
   }
 }
 
-void find_project_roots(ScanState& s) { s.extra_roots = selected_extra_roots(s.app); }
+void find_idle_project_deps(ScanState& s) {
+  s.extra_roots = selected_extra_roots(s.app);
+  fill_project_deps(s);
+}
+
+void find_dead_git_refs(ScanState& s) { s.results.git_refs = scan_git_refs(s.app.platform, s.project_dirs, s.progress); }
 
 void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.app.platform.recycle_bin); }
 
@@ -38,8 +45,8 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Checking startup items...", take_now},
     {"Scanning Large & Old Files...", gather_user_roots},
     {"Finding duplicate files...", nullptr},
-    {"Scanning Idle Project Dependencies...", find_project_roots},
-    {"Scanning build output...", nullptr},
+    {"Scanning Idle Project Dependencies...", find_idle_project_deps},
+    {"Scanning build output...", fill_build_artifacts},
     {"Scanning virtual machine images...", fill_vm_images},
     {"Checking installed toolchains...", nullptr},
     {"Checking for orphaned tool caches...", add_orphaned_workspaces},
@@ -48,7 +55,7 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Checking Docker...", nullptr},
     {"Checking AI agent history...", nullptr},
     {"Reviewing Downloads...", nullptr},
-    {"Checking repositories for dead git refs...", nullptr},
+    {"Checking repositories for dead git refs...", find_dead_git_refs},
     {"Checking local snapshots...", nullptr},
 }};
 

@@ -35,6 +35,11 @@ struct Pipe {
 
 }  // namespace
 
+std::optional<std::string> PosixProcessRunner::path_argument(std::string_view path) const {
+  if (!drives_) return std::string(path);
+  return drives_->to_host(path);
+}
+
 std::optional<ProcessOutput> PosixProcessRunner::run(std::string_view program, const std::vector<std::string>& args,
                                                      uint64_t timeout_ms) {
   Pipe out, err;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/win32/wide.h"
+#include "platform/win32/win32_program_search.h"
 #include "platform/win32/win32_removal.h"
 
 namespace kelpa::platform {
@@ -50,6 +51,8 @@ struct OwnedHandle {
 
 std::optional<ProcessOutput> Win32ProcessRunner::run(std::string_view program, const std::vector<std::string>& args,
                                                      uint64_t timeout_ms) {
+  auto executable = find_program(widen(program));
+  if (!executable) return std::nullopt;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   OwnedHandle out_read, out_write, err_read, err_write, nul;
   if (!CreatePipe(&out_read.h, &out_write.h, &inherit, 0) || !CreatePipe(&err_read.h, &err_write.h, &inherit, 0)) {
@@ -60,7 +63,7 @@ std::optional<ProcessOutput> Win32ProcessRunner::run(std::string_view program, c
   nul.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 
   std::wstring line;
-  append_argument(line, widen(program));
+  append_argument(line, *executable);
   for (const auto& arg : args) append_argument(line, widen(arg));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -69,7 +72,7 @@ std::optional<ProcessOutput> Win32ProcessRunner::run(std::string_view program, c
   startup.hStdOutput = out_write.h;
   startup.hStdError = err_write.h;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+  if (!CreateProcessW(executable->c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                       &process)) {
     return std::nullopt;
   }

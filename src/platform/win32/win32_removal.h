@@ -24,8 +24,9 @@ class Win32RecycleBin final : public RecycleBin {
   uint32_t empty() override;
 };
 
-// CreateProcessW with CREATE_NO_WINDOW; each argument quoted on its own so the program's argument
-// parser gets it back unchanged; both pipes read by their own thread.
+// CreateProcessW with CREATE_NO_WINDOW, started by the absolute path find_program gives; each argument
+// quoted on its own so the program's argument parser gets it back unchanged; both pipes read by
+// their own thread.
 class Win32ProcessRunner final : public ProcessRunner {
  public:
   std::optional<ProcessOutput> run(std::string_view program, const std::vector<std::string>& args,

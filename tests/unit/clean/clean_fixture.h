@@ -1,5 +1,6 @@
 // A home folder on drive C: inside a temp folder, seen through the real POSIX layer, with a real
-// trash folder beside it and fault injection at the removal and Recycle Bin boundary.
+// trash folder beside it, real child processes, and fault injection at the removal and Recycle Bin
+// boundary.
 #pragma once
 
 #include <filesystem>
@@ -64,7 +65,13 @@ class CleanFixture {
         real_trash(drives, (root.path() / "data/Trash").string()),
         remover(real_remover),
         bin(real_trash),
-        platform{.env = env, .fs = fs, .clock = clock, .remover = remover, .recycle_bin = bin},
+        processes(drives),
+        platform{.env = env,
+                 .fs = fs,
+                 .clock = clock,
+                 .remover = remover,
+                 .recycle_bin = bin,
+                 .processes = processes},
         app(platform, sink) {
     std::filesystem::create_directories(host("Users/ana"));
     std::filesystem::create_directories(root.path() / "d");
@@ -108,6 +115,7 @@ class CleanFixture {
   platform::FreedesktopTrash real_trash;
   FaultyRemover remover;
   RefusableBin bin;
+  platform::PosixProcessRunner processes;
   platform::Platform platform;
   RecordingSink sink;
   App app;

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "clean/clean_messages.h"
 #include "clean/friendly_io_error.h"
 #include "clean/keep_list.h"

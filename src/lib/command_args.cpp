@@ -1,5 +1,9 @@
 #include "lib/command_args.h"
 
+#include <nlohmann/json.hpp>
+
+#include "scan/records.h"
+
 namespace kelpa {
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <nlohmann/json.hpp>
+
 #include "clean/clean_files.h"
 #include "clean/recycle_bin.h"
 #include "clean/running_apps.h"
@@ -70,9 +72,7 @@ Expected<Json> run_explore_path(App&, CommandArgs& args) {
 }
 
 Expected<Json> run_list_volumes(App& app, CommandArgs&) {
-  Json rows = Json::array();
-  for (const auto& volume : list_volumes(app)) rows.push_back(to_json(volume));
-  return rows;
+  return Json(list_volumes(app));
 }
 
 Expected<Json> run_explorer_roots(App&, CommandArgs&) { return not_available("explorer_roots"); }
@@ -80,7 +80,7 @@ Expected<Json> run_explorer_roots(App&, CommandArgs&) { return not_available("ex
 Expected<Json> run_get_disk_status(App& app, CommandArgs&) {
   auto status = get_disk_status(app);
   if (!status) return Error{status.error()};
-  return to_json(status.value());
+  return Json(status.value());
 }
 
 Expected<Json> run_delete_snapshots(App&, CommandArgs& args) {
@@ -91,7 +91,7 @@ Expected<Json> run_delete_snapshots(App&, CommandArgs& args) {
 
 Expected<Json> monitor_answer(Expected<MonitorConfig> config) {
   if (!config) return Error{config.error()};
-  return to_json(config.value());
+  return Json(config.value());
 }
 
 Expected<Json> run_get_monitor_config(App& app, CommandArgs&) { return monitor_answer(get_monitor_config(app)); }

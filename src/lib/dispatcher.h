@@ -5,10 +5,10 @@
 #include <functional>
 #include <string_view>
 
+#include "base/json_fwd.h"
 #include "lib/app.h"
 #include "lib/command_host.h"
 #include "lib/expected.h"
-#include "scan/records.h"
 
 namespace kelpa {
 

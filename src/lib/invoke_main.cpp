@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "lib/app.h"
 #include "lib/app_setup.h"
 #include "lib/command_args.h"

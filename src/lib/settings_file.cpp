@@ -3,6 +3,8 @@
 #include <set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "lib/app_identity.h"
 
 namespace kelpa {

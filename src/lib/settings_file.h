@@ -12,7 +12,7 @@
 
 #include "lib/expected.h"
 #include "platform/platform.h"
-#include "scan/records.h"
+#include "base/json_fwd.h"
 
 namespace kelpa {
 

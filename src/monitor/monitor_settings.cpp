@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 namespace kelpa {
 namespace {
 
 std::string save(App& app, const MonitorConfig& config, uint64_t generation) {
-  return app.monitor_file.save(app.platform.local_data, generation, settings_json_text(to_json(config)));
+  return app.monitor_file.save(app.platform.local_data, generation, settings_json_text(Json(config)));
 }
 
 struct Change {

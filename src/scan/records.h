@@ -1,5 +1,5 @@
-// The records a scan answers and their exact JSON form: keys in declaration order, compact,
-// unsigned 64-bit sizes as integers, optional keys left out rather than written empty.
+// The records a scan answers. Their exact JSON form (records_json.cpp): keys in declaration order,
+// compact, unsigned 64-bit sizes as integers, optional keys left out rather than written empty.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "base/json_fwd.h"
 
 namespace kelpa {
-
-using Json = nlohmann::ordered_json;
 
 enum class Reclaim : uint8_t { Free = 0, Costly = 1, Judgment = 2, ReportOnly = 3 };
 const char* reclaim_text(Reclaim r);

@@ -1,5 +1,7 @@
 #include "scan/scan_driver.h"
 
+#include <nlohmann/json.hpp>
+
 #include "scan/keep_filter.h"
 #include "scan/path_helpers.h"
 #include "scan/scan_steps.h"

@@ -1,5 +1,7 @@
 #include "shell/page_bridge.h"
 
+#include <nlohmann/json.hpp>
+
 #include "lib/command_args.h"
 #include "lib/dispatcher.h"
 #include "shell/page_host_script.h"

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include <nlohmann/json.hpp>
+
 #include "lib/app_identity.h"
 #include "lib/command_args.h"
 #include "lib/opener_scope.h"

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json_fwd.h"
 #include "lib/expected.h"
 #include "platform/platform.h"
-#include "scan/records.h"
 
 namespace kelpa::shell {
 

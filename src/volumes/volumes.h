@@ -29,8 +29,8 @@ struct Volume {
   bool selected = false;
 };
 
-Json to_json(const DiskStatus& status);
-Json to_json(const Volume& volume);
+void to_json(Json& j, const DiskStatus& v);
+void to_json(Json& j, const Volume& v);
 
 inline constexpr const char* kDiskStatusErrorText = "Failed to read disk status";
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 namespace kelpa::testing {
 
 InvokeProcess::InvokeProcess(const EnvChanges& env) : child_(KELPA_INVOKE_PATH, env) {}

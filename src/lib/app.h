@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/desktop_services.h"
 #include "lib/settings_file.h"
 #include "monitor/monitor_config.h"
 #include "platform/platform.h"
@@ -51,6 +52,8 @@ struct App {
   SettingsFile monitor_file{"monitor_config.json"};
   // Registered during setup; absent until then (and in tools that run no indexer).
   std::unique_ptr<PrescanState> prescan;
+  // The window's own services; none in kelpa-invoke.
+  DesktopServices* desktop = nullptr;
 
   App(platform::Platform& p, EventSink& e) : platform(p), events(e) {}
 };

@@ -8,8 +8,10 @@ namespace kelpa::testing {
 
 InvokeProcess::InvokeProcess(const EnvChanges& env) : child_(KELPA_INVOKE_PATH, env) {}
 
-void InvokeProcess::send(const Json& request) {
-  if (!child_.write_all(request.dump() + "\n")) throw std::runtime_error("write to kelpa-invoke failed");
+void InvokeProcess::send(const Json& request) { send_line(request.dump()); }
+
+void InvokeProcess::send_line(std::string_view line) {
+  if (!child_.write_all(std::string(line) + "\n")) throw std::runtime_error("write to kelpa-invoke failed");
 }
 
 void InvokeProcess::close_input() { child_.close_input(); }

@@ -7,8 +7,11 @@ bash scripts/setup.sh
 # No folder of src/ may include one above its own layer; the check first proves it can fail.
 python3 scripts/check_layers.py --self-test
 python3 scripts/check_layers.py
-# Sanitizers catch memory and undefined-behaviour faults while the suites run.
-bash scripts/build.sh build -DKELPA_SANITIZE=ON
+bash scripts/check-version.sh
+bash scripts/check-format.sh
+# Sanitizers catch memory and undefined-behaviour faults while the suites run; a warning in our own
+# code fails the build.
+bash scripts/build.sh build -DKELPA_SANITIZE=ON -DKELPA_WERROR=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
 bash scripts/test-windows.sh
 bash scripts/test-ui.sh

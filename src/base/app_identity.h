@@ -4,10 +4,12 @@
 
 #include <string_view>
 
+#include "kelpa_version.h"
+
 namespace kelpa {
 
 inline constexpr std::string_view kProductName = "kelpa";
-inline constexpr std::string_view kAppVersion = "0.9.15";
+inline constexpr std::string_view kAppVersion = KELPA_VERSION;
 inline constexpr std::string_view kAppIdentifier = "com.kelpa.app";
 
 }  // namespace kelpa

@@ -11,7 +11,8 @@ namespace kelpa {
 bool is_protected_path(std::string_view path) {
   std::string n = normalize_keep_path(path);
   for (std::string_view name : kProtectedNames) {
-    std::string tail = "/" + std::string(name);
+    std::string tail = "/";
+    tail += name;
     if (n == name || n.ends_with(tail) || n.find(tail + "/") != std::string::npos) return true;
   }
   return false;

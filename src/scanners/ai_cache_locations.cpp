@@ -11,7 +11,7 @@ using enum BaseFolder;
 constexpr Reclaim kFree = Reclaim::Free;
 constexpr Reclaim kCostly = Reclaim::Costly;
 
-constexpr std::array<CacheRow, 14> kAiCaches = {{
+constexpr std::array<LocationRow, 14> kAiCaches = {{
     {"Hugging Face Hub Cache", Home, ".cache/huggingface", kCostly},
     {"Hugging Face Xet Cache", Home, ".cache/huggingface/xet", kFree},
     {"Ollama Models", Home, ".ollama/models", kCostly},
@@ -31,7 +31,7 @@ constexpr std::array<CacheRow, 14> kAiCaches = {{
 }  // namespace
 
 std::vector<CacheLocation> ai_cache_locations(const platform::Environment& env, std::string_view home) {
-  return build_cache_locations(env, home, kAiCaches);
+  return build_locations(env, home, kAiCaches);
 }
 
 }  // namespace kelpa

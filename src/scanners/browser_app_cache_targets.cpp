@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "scanners/chromium_profile_subpaths.h"
+#include "scanners/chromium_profiles.h"
 #include "scanners/location_rows.h"
 
 namespace kelpa {

@@ -11,7 +11,7 @@ using enum BaseFolder;
 constexpr Reclaim kFree = Reclaim::Free;
 constexpr Reclaim kCostly = Reclaim::Costly;
 
-constexpr std::array<CacheRow, 18> kDeveloperCaches = {{
+constexpr std::array<LocationRow, 18> kDeveloperCaches = {{
     {"npm Cache", Local, "npm-cache", kFree},
     {"Yarn Cache", Local, "Yarn/Cache", kFree},
     {"pnpm Store", Local, "pnpm/store", kCostly},
@@ -35,7 +35,7 @@ constexpr std::array<CacheRow, 18> kDeveloperCaches = {{
 }  // namespace
 
 std::vector<CacheLocation> developer_cache_locations(const platform::Environment& env, std::string_view home) {
-  return build_cache_locations(env, home, kDeveloperCaches);
+  return build_locations(env, home, kDeveloperCaches);
 }
 
 }  // namespace kelpa

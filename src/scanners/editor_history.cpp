@@ -1,7 +1,7 @@
 #include "scanners/editor_history.h"
 
-#include "scan/described_item.h"
 #include "base/win_path.h"
+#include "scanners/described_item.h"
 
 namespace kelpa {
 namespace {

@@ -54,16 +54,8 @@ std::string location_path(const platform::Environment& env, std::string_view hom
   return {};
 }
 
-std::vector<JunkLocation> build_junk_locations(const platform::Environment& env, std::string_view home,
-                                               std::span<const JunkRow> table) {
-  std::vector<JunkLocation> rows;
-  rows.reserve(table.size());
-  for (const auto& row : table) rows.push_back({std::string(row.name), location_path(env, home, row.base, row.relative)});
-  return rows;
-}
-
-std::vector<CacheLocation> build_cache_locations(const platform::Environment& env, std::string_view home,
-                                                 std::span<const CacheRow> table) {
+std::vector<CacheLocation> build_locations(const platform::Environment& env, std::string_view home,
+                                           std::span<const LocationRow> table) {
   std::vector<CacheLocation> rows;
   rows.reserve(table.size());
   for (const auto& row : table) {

@@ -1,6 +1,6 @@
-// The folders the known-location lists are built on, and the table form of the cache-target lists:
-// each row's folder is its base joined with a relative text written exactly as the list gives it
-// ("/" separators included, which Windows treats like "\").
+// The known-location rows and the tables they are built from: each row's folder is its base joined
+// with a relative text written exactly as the list gives it ("/" separators included, which Windows
+// treats like "\"). A location row is measured as one folder; a cache target by its own mode.
 #pragma once
 
 #include <span>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "scan/cache_targets.h"
+#include "scanners/cache_targets.h"
 
 namespace kelpa {
 
@@ -26,19 +26,25 @@ enum class BaseFolder {
 std::string location_path(const platform::Environment& env, std::string_view home, BaseFolder base,
                           std::string_view relative);
 
-struct JunkRow {
+// A known folder measured whole, with the reclaim its item carries.
+struct CacheLocation {
+  std::string path;
+  std::string name;  // the item's display name and its catalogue key
+  Reclaim reclaim = Reclaim::Free;
+};
+
+// The system junk rows: locations whose items are always reclaim "free".
+using JunkLocation = CacheLocation;
+
+// The table form of a location list.
+struct LocationRow {
   std::string_view name;
   BaseFolder base;
   std::string_view relative;
+  Reclaim reclaim = Reclaim::Free;
 };
 
-struct CacheRow {
-  std::string_view name;
-  BaseFolder base;
-  std::string_view relative;
-  Reclaim reclaim;
-};
-
+// The table form of a cache-target list.
 struct TargetRow {
   std::string_view name;
   BaseFolder base;
@@ -47,10 +53,8 @@ struct TargetRow {
   std::span<const std::string_view> sub_paths = {};
 };
 
-std::vector<JunkLocation> build_junk_locations(const platform::Environment& env, std::string_view home,
-                                               std::span<const JunkRow> table);
-std::vector<CacheLocation> build_cache_locations(const platform::Environment& env, std::string_view home,
-                                                 std::span<const CacheRow> table);
+std::vector<CacheLocation> build_locations(const platform::Environment& env, std::string_view home,
+                                           std::span<const LocationRow> table);
 std::vector<CacheTarget> build_targets(const platform::Environment& env, std::string_view home,
                                        std::span<const TargetRow> table);
 

@@ -1,11 +1,11 @@
 #include "scanners/location_steps.h"
 
-#include "scan/cache_targets.h"
 #include "scanners/ai_app_cache_targets.h"
 #include "scanners/ai_cache_locations.h"
 #include "scanners/ai_tool_log_targets.h"
 #include "scanners/antigravity_recording_targets.h"
 #include "scanners/browser_app_cache_targets.h"
+#include "scanners/cache_targets.h"
 #include "scanners/creative_cache_targets.h"
 #include "scanners/developer_cache_locations.h"
 #include "scanners/editor_history.h"
@@ -35,19 +35,19 @@ std::vector<CacheTarget> joined(std::vector<CacheTarget> first, const std::vecto
 
 void fill_system_junk(ScanState& scan) {
   auto& category = scan.results.system_junk;
-  category = measure_junk_locations(scan.platform, system_junk_locations(env(scan), scan.home), scan.progress,
-                                    skip(scan));
+  category = measure_locations(scan.platform, system_junk_locations(env(scan), scan.home), scan.progress,
+                               skip(scan));
   for (auto& item : scan_editor_history(scan.platform, scan.home)) category.items.push_back(std::move(item));
 }
 
 void fill_developer_junk(ScanState& scan) {
-  scan.results.developer_junk = measure_cache_locations(
-      scan.platform, developer_cache_locations(env(scan), scan.home), scan.progress, skip(scan));
+  scan.results.developer_junk = measure_locations(scan.platform, developer_cache_locations(env(scan), scan.home),
+                                                  scan.progress, skip(scan));
 }
 
 void fill_ai_junk(ScanState& scan) {
-  scan.results.ai_junk = measure_nested_cache_locations(scan.platform, ai_cache_locations(env(scan), scan.home),
-                                                        scan.progress, skip(scan));
+  scan.results.ai_junk = measure_locations(scan.platform, ai_cache_locations(env(scan), scan.home), scan.progress,
+                                           skip(scan), NestedRows::CountedOnce);
 }
 
 void fill_ide_junk(ScanState& scan) {

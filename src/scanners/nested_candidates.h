@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "scan/cache_targets.h"
 #include "scan/records.h"
+#include "scanners/location_rows.h"
 
 namespace kelpa {
 

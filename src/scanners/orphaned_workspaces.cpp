@@ -1,7 +1,7 @@
 #include "scanners/orphaned_workspaces.h"
 
 #include "platform/utf8.h"
-#include "scan/described_item.h"
+#include "scanners/described_item.h"
 #include "scan/path_helpers.h"
 #include "scan/walkers.h"
 #include "base/win_path.h"

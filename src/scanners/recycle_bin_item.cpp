@@ -1,6 +1,6 @@
 #include "scanners/recycle_bin_item.h"
 
-#include "scan/catalog.h"
+#include "scanners/catalog.h"
 
 namespace kelpa {
 

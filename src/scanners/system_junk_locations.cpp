@@ -9,7 +9,7 @@ namespace {
 
 using enum BaseFolder;
 
-constexpr std::array<JunkRow, 8> kSystemJunk = {{
+constexpr std::array<LocationRow, 8> kSystemJunk = {{
     {"User Temp", Local, "Temp"},
     {"Windows Temp", Windir, "Temp"},
     {"Crash Dumps", Local, "CrashDumps"},
@@ -24,7 +24,7 @@ constexpr std::array<JunkRow, 8> kSystemJunk = {{
 }  // namespace
 
 std::vector<JunkLocation> system_junk_locations(const platform::Environment& env, std::string_view home) {
-  return build_junk_locations(env, home, kSystemJunk);
+  return build_locations(env, home, kSystemJunk);
 }
 
 }  // namespace kelpa

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "scan/cache_targets.h"
+#include "scanners/cache_targets.h"
 
 namespace kelpa {
 

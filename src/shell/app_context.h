@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "kelpa_version.h"
+
 namespace kelpa::shell {
 
 // The page's origin never changes, so the front end's stored settings survive restarts.
@@ -17,7 +19,7 @@ inline constexpr int kWindowWidth = 800;
 inline constexpr int kWindowHeight = 600;
 // The front end takes its Windows paths when the user agent names Windows.
 inline constexpr std::string_view kUserAgent =
-    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/605.1.15 (KHTML, like Gecko) Kelpa/0.9.15";
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/605.1.15 (KHTML, like Gecko) Kelpa/" KELPA_VERSION;
 
 struct AppContext {
   std::string page_origin;  // navigation never leaves it

@@ -66,7 +66,9 @@ TEST(Orderings, LongListsWithEqualKeysKeepTheirFoundOrder) {
   EXPECT_EQ(rows.front().size, 2u);
   EXPECT_EQ(rows.back().size, 0u);
   for (size_t i = 1; i < rows.size(); ++i) {
-    if (rows[i - 1].size == rows[i].size) EXPECT_LT(std::stoi(rows[i - 1].name), std::stoi(rows[i].name));
+    if (rows[i - 1].size == rows[i].size) {
+      EXPECT_LT(std::stoi(rows[i - 1].name), std::stoi(rows[i].name));
+    }
   }
 
   // Three spellings of one path among copies of a path that sorts before it ("A" before "a").

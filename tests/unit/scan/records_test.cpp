@@ -17,7 +17,9 @@ TEST(RecordsJson, EmptyResultsHaveAllKeysInOrder) {
                           "appJunk", "appLeftovers", "projectDeps", "buildArtifacts", "vmImages", "staleToolchains",
                           "orphanedCaches", "downloadsClutter", "gitRefs", "startupItems", "agentSessions",
                           "simulators", "appleDeviceFiles", "dockerData", "duplicates", "largeFiles", "oldFiles"}) {
-    expected += "\"" + std::string(key) + "\":" + empty_category + ",";
+    expected += '"';
+    expected += key;
+    expected += "\":" + empty_category + ",";
   }
   expected += R"("snapshots":{"size":0,"items":[],"supported":false,"requiresAdmin":false}})";
   EXPECT_EQ(text_of(ScanResults{}), expected);

@@ -54,8 +54,8 @@ TEST(KnownLocationItems, CountsTheXetFolderOnceUnderItsOwnRow) {
   home.file("Users/ana/.cache/huggingface/xet/chunks/c1", 1500);
   home.file("Users/ana/.cache/huggingface/token", 0);
   home.file("Users/ana/.cache/whisper/base.pt", 0);
-  auto category = measure_nested_cache_locations(home.platform, ai_cache_locations(home.env, home.home), home.progress,
-                                                 false);
+  auto category = measure_locations(home.platform, ai_cache_locations(home.env, home.home), home.progress, false,
+                                    NestedRows::CountedOnce);
   ASSERT_EQ(category.items.size(), 2u);
   EXPECT_EQ(category.items[0].category_name, "Hugging Face Hub Cache");
   EXPECT_EQ(category.items[0].size, 4000u);
@@ -72,8 +72,9 @@ TEST(KnownLocationItems, JunkRowsAreFreeAndEmptyRowsGiveNoItem) {
   home.file("t/a.tmp", 10);
   home.file("t/sub/b.tmp", 20);
   home.folder("empty");
-  auto category = measure_junk_locations(
-      home.platform, {{"User Temp", home.win("t")}, {"Crash Dumps", home.win("empty")}, {"Internet Cache", home.win("none")}},
+  auto category = measure_locations(
+      home.platform,
+      {{home.win("t"), "User Temp"}, {home.win("empty"), "Crash Dumps"}, {home.win("none"), "Internet Cache"}},
       home.progress, false);
   ASSERT_EQ(category.items.size(), 1u);
   EXPECT_EQ(category.items[0].path, home.win("t"));

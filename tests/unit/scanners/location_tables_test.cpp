@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "scan/catalog.h"
+#include "scanners/catalog.h"
 #include "scanners/ai_app_cache_targets.h"
 #include "scanners/ai_cache_locations.h"
 #include "scanners/ai_tool_log_targets.h"

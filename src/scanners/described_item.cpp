@@ -1,6 +1,6 @@
-#include "scan/described_item.h"
+#include "scanners/described_item.h"
 
-#include "scan/catalog.h"
+#include "scanners/catalog.h"
 
 namespace kelpa {
 

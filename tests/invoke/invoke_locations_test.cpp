@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "scan/catalog.h"
+#include "scanners/catalog.h"
 #include "support/fixture_home.h"
 #include "support/invoke_process.h"
 

@@ -1,4 +1,4 @@
-#include "scan/catalog.h"
+#include "scanners/catalog.h"
 
 #include <gtest/gtest.h>
 

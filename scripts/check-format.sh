@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Lists the C++ files of src/, tests/ and bench/ whose layout differs from .clang-format, with how
+# many of their lines a reformat would change. Debian 12's clang-format 14 is the reference (other
+# versions lay out a few lines differently). To reformat a file: clang-format-14 -i FILE.
+#
+# KELPA_FORMAT_CHECK=warn (the default for now): print the findings and pass.
+# KELPA_FORMAT_CHECK=fail: fail when any file differs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode="${KELPA_FORMAT_CHECK:-warn}"
+if [[ "$mode" != warn && "$mode" != fail ]]; then
+  echo "KELPA_FORMAT_CHECK is '$mode'; use warn or fail." >&2
+  exit 2
+fi
+tool="$(command -v clang-format-14 || command -v clang-format || true)"
+if [[ -z "$tool" ]]; then
+  echo "clang-format is not installed (scripts/setup.sh installs it)." >&2
+  exit 1
+fi
+
+files=0
+lines=0
+while IFS= read -r -d '' file; do
+  changed="$("$tool" --style=file "$file" | diff -- "$file" - | grep -c '^<' || true)"
+  if ((changed > 0)); then
+    echo "$file: $changed line(s) to change"
+    files=$((files + 1))
+    lines=$((lines + changed))
+  fi
+done < <(find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+
+if ((files == 0)); then
+  echo "Format: every C++ file matches .clang-format."
+  exit 0
+fi
+echo "Format: $files files differ from .clang-format ($lines line(s) to change)."
+if [[ "$mode" == fail ]]; then
+  exit 1
+fi
+echo "KELPA_FORMAT_CHECK=warn: reported only."

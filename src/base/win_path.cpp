@@ -193,4 +193,73 @@ bool starts_with_components(std::string_view path, std::string_view ancestor) {
   return true;
 }
 
+namespace {
+
+std::string prefix_text(const Component& prefix) {
+  std::string out;
+  switch (prefix.prefix_kind) {
+    case PrefixKind::Disk: break;
+    case PrefixKind::DeviceNs: out = "\\\\.\\"; break;
+    case PrefixKind::Unc: out = "\\\\"; break;
+    case PrefixKind::VerbatimUnc: out = "\\\\?\\UNC\\"; break;
+    default: out = "\\\\?\\"; break;
+  }
+  if (prefix.prefix_kind == PrefixKind::Disk || prefix.prefix_kind == PrefixKind::VerbatimDisk) {
+    out.push_back(prefix.drive);
+    out.push_back(':');
+    return out;
+  }
+  out.append(prefix.part1);
+  if (!prefix.part2.empty() || prefix.prefix_kind == PrefixKind::Unc) {
+    out.push_back('\\');
+    out.append(prefix.part2);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string canonical(std::string_view path) {
+  std::string out;
+  bool share_or_device = false;  // a prefix that is rooted whether or not a separator follows it
+  bool first_name = true;
+  for (const auto& c : components(path)) {
+    switch (c.kind) {
+      case ComponentKind::Prefix:
+        out = prefix_text(c);
+        share_or_device = c.prefix_kind != PrefixKind::Disk && c.prefix_kind != PrefixKind::VerbatimDisk;
+        break;
+      case ComponentKind::RootDir:
+        // A drive's root is a place of its own: "C:" alone is the current folder of drive C.
+        if (!share_or_device) out.push_back('\\');
+        break;
+      case ComponentKind::CurDir: break;
+      case ComponentKind::ParentDir:
+      case ComponentKind::Normal:
+        if (!first_name || share_or_device) out.push_back('\\');
+        // A relative path's first name that reads as a drive ("./c:") keeps its "." to stay a name.
+        if (out.empty() && c.text.size() >= 2 && c.text[1] == ':' && is_drive_letter(c.text[0])) out = ".\\";
+        out.append(c.text);
+        first_name = false;
+        break;
+    }
+  }
+  return out;
+}
+
+bool has_control_character(std::string_view path) {
+  return std::any_of(path.begin(), path.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+bool has_rewritten_name(std::string_view path) {
+  for (const auto& c : components(path)) {
+    if (c.kind != ComponentKind::Normal) continue;
+    if (c.text.back() == '.' || c.text.back() == ' ' || c.text.find(':') != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace kelpa::win_path

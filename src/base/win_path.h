@@ -8,6 +8,7 @@
 //   file_name("C:\\")                       => nullopt
 //   parent("C:\\a\\b")                      => "C:\\a"
 //   paths_equal("C:\\a\\.\\b", "c:/a//b/") => true
+//   canonical("c:/Users//me/./x/")         => "C:\\Users\\me\\x"
 #pragma once
 
 #include <optional>
@@ -63,5 +64,21 @@ inline bool paths_equal(std::string_view a, std::string_view b) { return compare
 // True when every component of `ancestor` equals the matching leading component of `path`
 // (an equal path counts).
 bool starts_with_components(std::string_view path, std::string_view ancestor);
+
+// The one spelling every rule judges and every removal acts on: '\' between names, no "." names,
+// no empty names (repeated or trailing separators), the drive letter upper-case, a prefix rebuilt
+// from its parts. ".." stays, for the rules to refuse; the letter case of names is kept.
+//   canonical("C:\\")                => "C:\\"
+//   canonical("//srv/share/./a")     => "\\\\srv\\share\\a"
+//   canonical("\\\\srv\\share\\")      => "\\\\srv\\share"
+//   canonical("a/../b")              => "a\\..\\b"
+std::string canonical(std::string_view path);
+
+// A control character (U+0000 to U+001F, or U+007F) anywhere: no file name holds one.
+bool has_control_character(std::string_view path);
+// A name that Win32 reads as another name: one ending in '.' or ' ' (Win32 drops them, so
+// "Docs." opens Docs) or holding ':' (a stream of a file, "a.txt::$DATA" is a.txt). "." and ".."
+// are not names here, nor is the colon of a drive.
+bool has_rewritten_name(std::string_view path);
 
 }  // namespace kelpa::win_path

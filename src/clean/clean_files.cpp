@@ -4,17 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/win_path.h"
 #include "clean/clean_messages.h"
 #include "clean/friendly_io_error.h"
-#include "scan/keep_list.h"
+#include "clean/held_removal.h"
 #include "clean/protected_paths.h"
-#include "clean/recycle_bin.h"
+#include "clean/real_location.h"
 #include "clean/safety.h"
 #include "clean/special_targets.h"
 #include "scan/keep_list.h"
 #include "scan/path_helpers.h"
 #include "scan/size_rules.h"
-#include "scan/walkers.h"
 
 namespace kelpa {
 namespace {
@@ -43,29 +43,40 @@ void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
   }
 }
 
-// A file-system path, after the Keep List and the protected names.
-void clean_plain_path(Run& run, CleanContext& context, const std::string& path, bool to_recycle_bin) {
+// A file-system path, after the Keep List and the protected names: judged in its canonical form,
+// then held through its parent folder and judged again where it really lies, then removed through
+// that held folder.
+void clean_plain_path(Run& run, CleanContext& context, const RealLocationRules& rules, const std::string& path,
+                      bool to_recycle_bin) {
   const platform::Platform& platform = context.platform;
-  if (!is_within_allowed_roots(platform.env, path, context.home, context.roots)) return run.skip(path, kOutsideSkip);
-  // Gone since the scan: nothing to do and nothing to say.
-  if (!platform.fs.metadata(path, true)) return;
-  if (!is_not_in_use(platform, path)) return run.skip(path, kInUseSkip);
-  auto own = platform.fs.metadata(path, false);
+  const std::string canonical = win_path::canonical(path);
+  if (!is_within_allowed_roots(platform.env, canonical, context.home, context.roots)) return run.skip(path, kOutsideSkip);
+  if (win_path::has_rewritten_name(canonical)) return run.skip(path, kRewrittenNameSkip);
+  if (!is_not_in_use(platform, canonical)) return run.skip(path, kInUseSkip);
+  auto held = platform.remover.hold(canonical);
+  if (!held) {
+    // Gone since the scan: nothing to do and nothing to say.
+    if (names_nothing(held.error())) return;
+    return run.skip(path, friendly_io_error(held.error()));
+  }
+  platform::HeldEntry& entry = **held;
+  if (auto refusal = rules.refusal(entry.real_path())) return run.skip(path, *refusal);
+  // The entry itself, never through a link: a dangling or looping link is still one to remove.
+  auto own = entry.metadata();
   if (!own) {
-    return run.skip(path, friendly_io_error({std::nullopt, platform::IoErrorKind::NotFound, ""}));
+    if (names_nothing(own.error())) return;
+    return run.skip(path, friendly_io_error(own.error()));
   }
   bool real_folder = own->is_directory() && !own->is_name_surrogate();
-  if (real_folder && holds_protected_entry(platform.fs, path)) return run.skip(path, kProtectedSkip);
-  uint64_t size = real_folder ? dir_size_on_disk(platform, path, 0) : size_on_disk(platform.fs, path, own->length);
+  if (real_folder && holds_protected_entry(platform.fs, entry.real_path())) return run.skip(path, kProtectedSkip);
 
-  if (to_recycle_bin) {
-    if (auto failure = move_to_recycle_bin(platform.recycle_bin, path)) return run.fail(path, *failure);
-    run.result.trashed_bytes += size;
-    return;
-  }
-  auto failure = real_folder ? platform.remover.remove_tree(path) : platform.remover.remove_entry(path);
-  if (failure) return run.fail(path, friendly_io_error(*failure));
-  run.result.reclaimed_bytes += size;
+  Freed freed = real_folder && !rules.kept_inside(entry.real_path()).empty()
+                    ? clean_around(platform, rules, entry.real_path(), to_recycle_bin)
+                    : remove_held(platform, entry, *own, to_recycle_bin);
+  // What went is booked also when the removal stopped midway.
+  run.result.reclaimed_bytes += freed.reclaimed;
+  run.result.trashed_bytes += freed.trashed;
+  if (freed.failure) run.fail(path, *freed.failure);
 }
 
 }  // namespace
@@ -77,6 +88,7 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
   std::unordered_set<std::string> trash_set;
   if (request.trash_paths) trash_set.insert(request.trash_paths->begin(), request.trash_paths->end());
   CleanContext context{platform, *home, roots};
+  RealLocationRules rules(platform, *home, roots, request.keep_paths);
 
   Run run;
   run.stop_on_failure = !request.ignore_system_write_failures;
@@ -87,14 +99,16 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
     CleanProgress progress{static_cast<uint32_t>(handled + 1), static_cast<uint32_t>(paths.size()), path,
                            run.result.reclaimed_bytes + run.result.trashed_bytes};
     events.emit("clean-progress", Json(progress));
-    if (matches_keep_list(path, request.keep_paths)) {
+    if (win_path::has_control_character(path)) {
+      run.skip(path, kControlCharacterSkip);
+    } else if (matches_keep_list(path, request.keep_paths)) {
       run.skip(path, kKeepListSkip);
     } else if (is_protected_path(path)) {
       run.skip(path, kProtectedSkip);
     } else if (const SpecialTarget* target = special_target_for(path)) {
       book(run, path, target->remove(context, path));
     } else {
-      clean_plain_path(run, context, path, trash_set.count(path) > 0);
+      clean_plain_path(run, context, rules, path, trash_set.count(path) > 0);
     }
   }
   if (run.failed && handled < paths.size()) {

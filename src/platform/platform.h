@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,6 +100,11 @@ class FileSystem {
   // tell (access denied and the like), so callers never judge a path gone on a failed check. Every
   // host overrides it; the default never judges.
   virtual Expected<bool, IoError> path_exists(std::string_view) const { return not_available(); }
+  // Where an existing entry really lies, every link on the way and the entry itself followed, as
+  // a Windows path text. Every host overrides it; the default never tells.
+  virtual Expected<std::string, IoError> real_location(std::string_view) const { return not_available(); }
+  // Whether two names that differ only in letter case name two entries, as on this host's disks.
+  virtual bool case_sensitive() const { return false; }
   // GetDriveTypeW always answers: NoRootDir is its word for a root that is not there.
   virtual DriveType drive_type(std::string_view root) const = 0;
 };
@@ -112,15 +118,42 @@ class Clock {
   virtual uint64_t monotonic_ns() const = 0;
 };
 
-// Removal for good. Both calls look at the entry itself, never through a link: a symbolic link or
-// junction is removed as the link, and a folder walk removes links found inside without entering.
+// What a removal for good took away, also when it stopped early, and why it stopped.
+struct Removal {
+  uint64_t bytes = 0;  // size on disk of every file and link removed
+  std::optional<IoError> failure;
+};
+
+// One entry held by its last name through its parent folder, which stays open while this lives:
+// where the entry lies is fixed when it is taken, and every act below goes through that open
+// folder and never through a link in the entry's own place, so a folder on the way swapped for a
+// link afterwards changes nothing.
+class HeldEntry {
+ public:
+  virtual ~HeldEntry() = default;
+  // The Windows path text of where the entry really lies: the open folder's real location (links
+  // on the way and short names resolved) joined with the entry's own name; "" when that location
+  // lies on no drive.
+  virtual const std::string& real_path() const = 0;
+  // The entry's own metadata, never through a link; NotFound when it is gone.
+  virtual Expected<FileMeta, IoError> metadata() const = 0;
+  // Removal for good, the kind looked at again right here. `as_folder`: a real folder with
+  // everything inside it, deepest first, links inside removed as links and never entered (the walk
+  // holds no handle per level and passes over entries that vanish while it runs); when a link or
+  // file stands there now, that one entry. Otherwise one file or link, and a folder that took its
+  // place is refused.
+  virtual Removal remove(bool as_folder) = 0;
+  // Moves the entry to the Recycle Bin of its volume. Never deletes instead.
+  virtual std::optional<IoError> move_to_recycle_bin() = 0;
+};
+
 class FileRemover {
  public:
   virtual ~FileRemover() = default;
-  // One file or link.
-  virtual std::optional<IoError> remove_entry(std::string_view path) = 0;
-  // A real folder and everything inside it, deepest first; the first failure stops the walk.
-  virtual std::optional<IoError> remove_tree(std::string_view path) = 0;
+  // Opens the folder that holds `path`, following links on the way (the real location it answers
+  // is what the caller judges), and holds the entry by its last name. Fails NotFound when that
+  // folder is gone, and for a text that names no one entry (a root, a share, a "..").
+  virtual Expected<std::unique_ptr<HeldEntry>, IoError> hold(std::string_view path) = 0;
 };
 
 // SHQueryRecycleBinW's answer for all drives.

@@ -27,8 +27,7 @@ class RefusingLoginItem final : public LoginItem {
 
 class RefusingFileRemover final : public FileRemover {
  public:
-  std::optional<IoError> remove_entry(std::string_view) override { return not_available(); }
-  std::optional<IoError> remove_tree(std::string_view) override { return not_available(); }
+  Expected<std::unique_ptr<HeldEntry>, IoError> hold(std::string_view) override { return not_available(); }
 };
 
 class RefusingRecycleBin final : public RecycleBin {

@@ -1,12 +1,60 @@
 #include "scan/keep_filter.h"
 
 #include <algorithm>
+#include <map>
 
+#include "base/win_path.h"
+#include "scan/folder_walk.h"
 #include "scan/keep_list.h"
+#include "scan/size_rules.h"
+#include "scan/walkers.h"
 
 namespace kelpa {
+namespace {
 
-bool filter_kept_sub_items(const std::vector<std::string>& keep_list, ScanItem& item) {
+// The kept bytes inside a row's path: the Keep List entries that lie below it, each measured once
+// per scan, an entry inside another counted only with it.
+class KeptInside {
+ public:
+  KeptInside(const std::vector<std::string>& keep_list, const KeptSize& kept_size) : size_(kept_size) {
+    for (const auto& entry : keep_list) {
+      std::string normalized = normalize_keep_path(entry);
+      if (!normalized.empty()) entries_.emplace_back(std::move(normalized), entry);
+    }
+    // Shorter first, so an entry is met after any entry that holds it.
+    std::sort(entries_.begin(), entries_.end(),
+              [](const auto& a, const auto& b) { return a.first.size() < b.first.size(); });
+  }
+
+  uint64_t bytes_inside(std::string_view path) {
+    std::string folder = normalize_keep_path(path) + "/";
+    std::vector<const std::string*> counted;
+    uint64_t bytes = 0;
+    for (const auto& [normalized, entry] : entries_) {
+      if (!normalized.starts_with(folder)) continue;
+      bool inside_counted = std::any_of(counted.begin(), counted.end(), [&](const std::string* outer) {
+        return *outer == normalized || normalized.starts_with(*outer + "/");
+      });
+      if (inside_counted) continue;
+      counted.push_back(&normalized);
+      bytes += measured(entry);
+    }
+    return bytes;
+  }
+
+ private:
+  uint64_t measured(const std::string& entry) {
+    auto it = measured_.find(entry);
+    if (it == measured_.end()) it = measured_.emplace(entry, size_(entry)).first;
+    return it->second;
+  }
+
+  const KeptSize& size_;
+  std::vector<std::pair<std::string, std::string>> entries_;  // normalized, as given
+  std::map<std::string, uint64_t> measured_;
+};
+
+bool filter_item(const std::vector<std::string>& keep_list, ScanItem& item, KeptInside& kept) {
   if (matches_keep_list(item.path, keep_list)) return false;
   // An information-only item has no rows to lose; only its own path can keep it out.
   if (item.sub_items.empty()) return true;
@@ -15,15 +63,23 @@ bool filter_kept_sub_items(const std::vector<std::string>& keep_list, ScanItem& 
   rows.erase(std::remove_if(rows.begin(), rows.end(),
                             [&](const SubItem& row) { return matches_keep_list(row.path, keep_list); }),
              rows.end());
+  bool shrunk = false;
+  for (auto& row : rows) {
+    uint64_t kept_bytes = kept.bytes_inside(row.path);
+    if (kept_bytes == 0) continue;
+    row.size -= std::min(kept_bytes, row.size);
+    shrunk = true;
+  }
+  // A row whose every byte is kept frees nothing.
+  if (shrunk) std::erase_if(rows, [](const SubItem& row) { return row.size == 0; });
   if (rows.empty()) return false;
-  if (rows.size() != before) {
+  if (rows.size() != before || shrunk) {
     item.size = 0;
     for (const auto& row : rows) item.size += row.size;
   }
   return true;
 }
 
-namespace {
 template <class Rows, class Keep>
 uint64_t retain(Rows& rows, Keep keep) {
   rows.erase(std::remove_if(rows.begin(), rows.end(), [&](auto& row) { return !keep(row); }), rows.end());
@@ -31,13 +87,29 @@ uint64_t retain(Rows& rows, Keep keep) {
   for (const auto& row : rows) total += row.size;
   return total;
 }
+
 }  // namespace
 
-void drop_kept_items(ScanResults& results, const std::vector<std::string>& keep_list) {
+uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view kept_path) {
+  // A text with a control character names no file; the system would read only a part of it.
+  if (win_path::has_control_character(kept_path)) return 0;
+  auto meta = platform.fs.metadata(kept_path, false);
+  if (!meta) return 0;
+  if (meta->is_directory() && !meta->is_name_surrogate()) return dir_size_on_disk(platform, kept_path, 0);
+  return file_size_on_disk(platform.fs, kept_path, meta->length, meta->allocated);
+}
+
+bool filter_kept_sub_items(const std::vector<std::string>& keep_list, ScanItem& item, const KeptSize& kept_size) {
+  KeptInside kept(keep_list, kept_size);
+  return filter_item(keep_list, item, kept);
+}
+
+void drop_kept_items(ScanResults& results, const std::vector<std::string>& keep_list, const KeptSize& kept_size) {
   if (keep_list.empty()) return;
+  KeptInside kept(keep_list, kept_size);
   for (const auto& field : kScanCategoryFields) {
     ScanCategory& category = results.*field.member;
-    category.size = retain(category.items, [&](ScanItem& item) { return filter_kept_sub_items(keep_list, item); });
+    category.size = retain(category.items, [&](ScanItem& item) { return filter_item(keep_list, item, kept); });
   }
   for (FileCategory* files : {&results.large_files, &results.old_files}) {
     files->size = retain(files->items, [&](const FileEntry& e) { return !matches_keep_list(e.path, keep_list); });

@@ -1,9 +1,11 @@
 #include "scan/keep_list.h"
 
+#include "base/win_path.h"
+
 namespace kelpa {
 
 std::string normalize_keep_path(std::string_view text) {
-  std::string out(text);
+  std::string out = win_path::canonical(text);
   for (char& c : out) {
     if (c == '\\') c = '/';
   }

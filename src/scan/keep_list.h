@@ -1,4 +1,7 @@
-// The Keep List test: byte-for-byte and case-sensitive after '\' becomes '/' and trailing '/' go.
+// The Keep List test: byte-for-byte and case-sensitive on the canonical form of both texts (so
+// "." names, repeated and trailing separators and the letter case of the drive make no
+// difference), with '/' between names.
+//   normalize_keep_path("c:\\me\\.\\app\\\\")                  => "C:/me/app"
 //   matches_keep_list("C:\\me\\app\\cache", {"C:/me/app/"})  => true
 //   matches_keep_list("C:\\me\\application", {"C:\\me\\app"}) => false
 #pragma once
@@ -9,6 +12,7 @@
 
 namespace kelpa {
 
+// A text made only of separators becomes the empty text.
 std::string normalize_keep_path(std::string_view text);
 bool matches_keep_list(std::string_view path, const std::vector<std::string>& keep_list);
 

@@ -23,7 +23,8 @@ Expected<ScanResults> start_scan(const platform::Platform& platform, EventSink& 
   }
 
   if (control.cancel.load()) return Error{"cancelled"};
-  drop_kept_items(state.results, options.keep_paths);
+  drop_kept_items(state.results, options.keep_paths,
+                  [&](std::string_view kept) { return kept_size_on_disk(platform, kept); });
   return std::move(state.results);
 }
 

@@ -15,15 +15,9 @@ namespace kelpa {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::answer;
 using testing::invoke_all;
 using testing::TempDir;
-
-const Json* answer(const std::vector<Json>& lines, int id) {
-  for (const auto& l : lines) {
-    if (l.contains("id") && l["id"] == id) return &l;
-  }
-  return nullptr;
-}
 
 std::vector<Json> events(const std::vector<Json>& lines, const std::string& name) {
   std::vector<Json> out;

@@ -13,13 +13,7 @@ namespace kelpa {
 namespace {
 
 namespace fs = std::filesystem;
-
-const Json* answer(const std::vector<Json>& lines, int id) {
-  for (const auto& l : lines) {
-    if (l.contains("id") && l["id"] == id) return &l;
-  }
-  return nullptr;
-}
+using testing::answer;
 
 TEST(InvokeCleanWindows, MovesToTheRecycleBinDeletesAndEmpties) {
   testing::TempDir root;

@@ -10,6 +10,7 @@
 namespace kelpa {
 namespace {
 
+using testing::answer;
 using testing::invoke_all;
 using testing::TempDir;
 
@@ -35,13 +36,6 @@ std::vector<std::string> statuses(const std::vector<Json>& lines) {
     if (l.value("event", "") == "scan-status") out.push_back(l["payload"].get<std::string>());
   }
   return out;
-}
-
-const Json* answer(const std::vector<Json>& lines, int id) {
-  for (const auto& l : lines) {
-    if (l.contains("id") && l["id"] == id) return &l;
-  }
-  return nullptr;
 }
 
 class InvokeScan : public ::testing::Test {

@@ -4,7 +4,7 @@
 
 namespace kelpa::testing {
 
-InvokeProcess::InvokeProcess(const EnvChanges& env) : child_(KELPA_INVOKE_PATH, env) {}
+InvokeProcess::InvokeProcess(const EnvChanges& env, const std::string& program) : child_(program, env) {}
 
 void InvokeProcess::send(const Json& request) {
   if (!child_.write_all(request.dump() + "\n")) throw std::runtime_error("write to kelpa-invoke failed");
@@ -33,12 +33,19 @@ int InvokeProcess::finish(std::vector<Json>& lines) {
   return child_.wait();
 }
 
-std::vector<Json> invoke_all(const std::vector<Json>& requests, const EnvChanges& env) {
-  InvokeProcess process(env);
+std::vector<Json> invoke_all(const std::vector<Json>& requests, const EnvChanges& env, const std::string& program) {
+  InvokeProcess process(env, program);
   for (const auto& r : requests) process.send(r);
   std::vector<Json> lines;
   if (process.finish(lines) != 0) throw std::runtime_error("kelpa-invoke exited with an error");
   return lines;
+}
+
+const Json* answer(const std::vector<Json>& lines, int id) {
+  for (const auto& l : lines) {
+    if (l.contains("id") && l["id"] == id) return &l;
+  }
+  return nullptr;
 }
 
 }  // namespace kelpa::testing

@@ -13,7 +13,8 @@ namespace kelpa::testing {
 class InvokeProcess {
  public:
   // `env` entries replace or add variables; an entry whose value is nullopt removes the variable.
-  explicit InvokeProcess(const EnvChanges& env);
+  // `program` runs instead of the tool itself when given (a wrapper that starts it).
+  explicit InvokeProcess(const EnvChanges& env, const std::string& program = KELPA_INVOKE_PATH);
 
   void send(const Json& request);
   void close_input();
@@ -28,6 +29,10 @@ class InvokeProcess {
 };
 
 // Sends every request, closes the input and collects every line the tool writes.
-std::vector<Json> invoke_all(const std::vector<Json>& requests, const EnvChanges& env);
+std::vector<Json> invoke_all(const std::vector<Json>& requests, const EnvChanges& env,
+                             const std::string& program = KELPA_INVOKE_PATH);
+
+// The answer line to request `id` among the lines the tool wrote; nullptr when there is none.
+const Json* answer(const std::vector<Json>& lines, int id);
 
 }  // namespace kelpa::testing

@@ -1,6 +1,8 @@
 #include "platform/posix/drive_table.h"
 
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 
 #include "base/win_path.h"
 
@@ -85,6 +87,15 @@ std::optional<std::string> DriveTable::to_windows(std::string_view host_path) co
   while (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
   for (char c : rest) out.push_back(c == '/' ? '\\' : c);
   return out;
+}
+
+DriveTable DriveTable::resolved() const {
+  DriveTable table = *this;
+  for (auto& folder : table.folders_) {
+    char real[PATH_MAX];
+    if (folder && ::realpath(folder->c_str(), real)) folder = real;
+  }
+  return table;
 }
 
 }  // namespace kelpa::platform

@@ -22,6 +22,9 @@ class DriveTable {
   std::optional<std::string> to_host(std::string_view windows_path) const;
   // The drive whose folder holds the host path most closely; nullopt when none does.
   std::optional<std::string> to_windows(std::string_view host_path) const;
+  // The same drives with each folder at its real place (links resolved), so a real host path maps
+  // back to the drive it lies on; a folder that cannot be resolved stays as written.
+  DriveTable resolved() const;
 
  private:
   std::array<std::optional<std::string>, 26> folders_;

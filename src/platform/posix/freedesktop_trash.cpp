@@ -173,22 +173,26 @@ std::string FreedesktopTrash::home_trash_from_environment() {
 std::optional<IoError> FreedesktopTrash::move_to(std::string_view path) {
   auto host = entry_host_path(drives_, path);
   if (!host) return io_failure("this is not a file or folder on a drive of this computer");
+  auto opened = open_parent(*host);
+  if (!opened) return opened.error();
   std::string item = *host;
   while (item.size() > 1 && item.back() == '/') item.pop_back();
+  return move_at(opened->folder.get(), opened->name, item);
+}
+
+std::optional<IoError> FreedesktopTrash::move_at(int folder_fd, const std::string& name, const std::string& host_path) {
   struct stat st;
-  if (::lstat(item.c_str(), &st) != 0) return errno_failure(errno);
-  std::string base = item.substr(item.rfind('/') + 1);
-  if (base.empty() || base == "." || base == "..") return io_failure("this is not one file or folder");
+  if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno_failure(errno);
 
   // The home trash serves only its own volume; elsewhere the item's volume needs a trash of its own,
   // whose entries name their item relative to the volume's top folder.
   std::string trash;
-  std::string key = item;
+  std::string key = host_path;
   struct stat home_st;
   if (make_dirs(home_trash_, 0700) && ::stat(home_trash_.c_str(), &home_st) == 0 && home_st.st_dev == st.st_dev) {
     trash = home_trash_;
   } else {
-    std::string top = mount_top(parent_of(item), st.st_dev);
+    std::string top = mount_top(parent_of(host_path), st.st_dev);
     for (const auto& candidate : volume_trash_candidates(top)) {
       if (::mkdir(candidate.c_str(), 0700) != 0 && errno != EEXIST) continue;
       struct stat cst;
@@ -199,17 +203,17 @@ std::optional<IoError> FreedesktopTrash::move_to(std::string_view path) {
       }
     }
     if (trash.empty()) return io_failure("this drive has no Recycle Bin");
-    key = item.substr(top == "/" ? 1 : top.size() + 1);
+    key = host_path.substr(top == "/" ? 1 : top.size() + 1);
   }
   for (const char* sub : {"/files", "/info"}) {
     if (!make_dirs(trash + sub, 0700)) return errno_failure(errno);
   }
   std::string info = "[Trash Info]\nPath=" + url_encode(key) + "\nDeletionDate=" + deletion_date() + "\n";
-  auto name = reserve_name(trash, base, info);
-  if (!name) return name.error();
-  if (::rename(item.c_str(), (trash + "/files/" + *name).c_str()) != 0) {
+  auto reserved = reserve_name(trash, name, info);
+  if (!reserved) return reserved.error();
+  if (::renameat(folder_fd, name.c_str(), AT_FDCWD, (trash + "/files/" + *reserved).c_str()) != 0) {
     int err = errno;
-    ::unlink((trash + "/info/" + *name + ".trashinfo").c_str());
+    ::unlink((trash + "/info/" + *reserved + ".trashinfo").c_str());
     return errno_failure(err);
   }
   return std::nullopt;
@@ -249,9 +253,9 @@ std::optional<IoError> FreedesktopTrash::empty() {
   if (!anything) return hresult_error(kHresultUnexpected);
   for (const auto& trash : trashes) {
     for (const char* sub : {"/files", "/info"}) {
-      int fd = ::open((trash + sub).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) continue;
-      if (auto failure = remove_host_children(fd)) {
+      Fd folder(::open((trash + sub).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!folder.valid()) continue;
+      if (auto failure = remove_host_children(std::move(folder)).failure) {
         return hresult_error(failure->code ? 0x80070000u | *failure->code : kHresultFail);
       }
     }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -25,41 +26,140 @@ std::optional<uint32_t> windows_code(int err) {
   }
 }
 
-struct ParentAndName {
-  int parent_fd = -1;
-  std::string name;
-};
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
 
-// The folder that holds the path, opened, and the entry's own name; refuses names that are not
-// one entry ("", ".", "..", a root).
-std::optional<IoError> open_parent(const std::string& host_path, ParentAndName& out) {
-  std::string path = host_path;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  size_t slash = path.rfind('/');
-  std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  out.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (out.name.empty() || out.name == "." || out.name == "..") return io_error_from_errno(EINVAL);
-  out.parent_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (out.parent_fd < 0) return io_error_from_errno(errno);
+// What the size rule counts for one file or link: its blocks, never more than its length.
+uint64_t allocated(const struct stat& st) {
+  return std::min(static_cast<uint64_t>(st.st_blocks) * 512, static_cast<uint64_t>(st.st_size));
+}
+
+// Every name in an open folder but "." and "..", read before anything is removed (removing while
+// the listing runs may skip entries).
+std::optional<IoError> list_names(int fd, std::vector<std::string>& names) {
+  alignas(struct dirent64) char buffer[16 * 1024];
+  for (;;) {
+    ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0) return io_error_from_errno(errno);
+    if (n == 0) return std::nullopt;
+    for (ssize_t offset = 0; offset < n;) {
+      auto* d = reinterpret_cast<struct dirent64*>(buffer + offset);
+      offset += d->d_reclen;
+      if (!is_dot_or_dot_dot(d->d_name)) names.emplace_back(d->d_name);
+    }
+  }
+}
+
+// Unlinks one entry that is not a real folder and books its bytes. `vanished_ok`: inside a folder
+// walk, an entry someone else removed meanwhile is simply gone.
+std::optional<IoError> unlink_counted(int folder_fd, const std::string& name, const struct stat& st, Removal& out,
+                                      bool vanished_ok) {
+  if (::unlinkat(folder_fd, name.c_str(), 0) != 0) {
+    if (vanished_ok && errno == ENOENT) return std::nullopt;
+    return io_error_from_errno(errno);
+  }
+  out.bytes += allocated(st);
   return std::nullopt;
 }
 
-std::optional<IoError> remove_tree_at(int parent_fd, const char* name) {
-  int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    // Not a folder any more (a link or a file took its place): remove that one entry only.
-    if (errno == ENOTDIR || errno == ELOOP) {
-      if (::unlinkat(parent_fd, name, 0) != 0) return io_error_from_errno(errno);
-      return std::nullopt;
+// One folder of a walk: where it came from, who it is, and the folders inside still to remove.
+struct Level {
+  std::string name;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::vector<std::string> folders;
+};
+
+// Removes every entry of the open folder that is not a real folder, and lists the real folders
+// into the level.
+std::optional<IoError> clear_entries(int fd, Level& level, Removal& out) {
+  std::vector<std::string> names;
+  if (auto failure = list_names(fd, names)) return failure;
+  for (auto& name : names) {
+    struct stat st;
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return io_error_from_errno(errno);
     }
-    return io_error_from_errno(errno);
+    if (S_ISDIR(st.st_mode)) {
+      level.folders.push_back(std::move(name));
+    } else if (auto failure = unlink_counted(fd, name, st, out, true)) {
+      return failure;
+    }
   }
-  if (auto failure = remove_host_children(fd)) return failure;
-  if (::unlinkat(parent_fd, name, AT_REMOVEDIR) != 0) return io_error_from_errno(errno);
   return std::nullopt;
+}
+
+IoError moved_away() {
+  return IoError{std::nullopt, IoErrorKind::Other, "the folder was moved while it was being removed"};
+}
+
+// Everything below the open folder `top`, deepest first; `top` itself stays. One descriptor is
+// open at a time: the walk enters a folder by name without following a link, and climbs back
+// through "..", checking that it arrived in the very folder it left, so a folder moved elsewhere
+// meanwhile stops the walk rather than leading it there.
+Removal clear_tree(Fd top) {
+  Removal out;
+  Fd fd = std::move(top);
+  std::vector<Level> levels(1);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) {
+    out.failure = io_error_from_errno(errno);
+    return out;
+  }
+  levels.back().device = st.st_dev;
+  levels.back().inode = st.st_ino;
+  if ((out.failure = clear_entries(fd.get(), levels.back(), out))) return out;
+  while (true) {
+    Level& level = levels.back();
+    if (!level.folders.empty()) {
+      std::string child = std::move(level.folders.back());
+      level.folders.pop_back();
+      Fd next(::openat(fd.get(), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!next.valid()) {
+        if (errno == ENOENT) continue;
+        // No longer a folder (a link or a file took its place): that one entry goes.
+        if (errno == ENOTDIR || errno == ELOOP) {
+          if (::fstatat(fd.get(), child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+          if ((out.failure = unlink_counted(fd.get(), child, st, out, true))) return out;
+          continue;
+        }
+        out.failure = io_error_from_errno(errno);
+        return out;
+      }
+      if (::fstat(next.get(), &st) != 0) {
+        out.failure = io_error_from_errno(errno);
+        return out;
+      }
+      fd = std::move(next);
+      levels.push_back(Level{std::move(child), st.st_dev, st.st_ino, {}});
+      if ((out.failure = clear_entries(fd.get(), levels.back(), out))) return out;
+      continue;
+    }
+    if (levels.size() == 1) return out;
+    Fd up(::openat(fd.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Level& above = levels[levels.size() - 2];
+    if (!up.valid() || ::fstat(up.get(), &st) != 0 || st.st_dev != above.device || st.st_ino != above.inode) {
+      out.failure = moved_away();
+      return out;
+    }
+    std::string done = std::move(level.name);
+    levels.pop_back();
+    fd = std::move(up);
+    if (::unlinkat(fd.get(), done.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+      out.failure = io_error_from_errno(errno);
+      return out;
+    }
+  }
 }
 
 }  // namespace
+
+void Fd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
 
 IoError io_error_from_errno(int err) {
   IoError error;
@@ -72,54 +172,58 @@ IoError io_error_from_errno(int err) {
   return error;
 }
 
-std::optional<IoError> remove_host_children(int dir_fd) {
-  int list_fd = ::dup(dir_fd);
-  DIR* dir = list_fd < 0 ? nullptr : ::fdopendir(list_fd);
-  if (!dir) {
-    int err = errno;
-    if (list_fd >= 0) ::close(list_fd);
-    ::close(dir_fd);
-    return io_error_from_errno(err);
-  }
-  // Names first, removal after: unlinking while readdir runs may skip entries.
-  std::vector<std::pair<std::string, bool>> entries;
-  while (struct dirent* d = ::readdir(dir)) {
-    const char* name = d->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    struct stat st;
-    bool is_dir = ::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-    entries.emplace_back(name, is_dir);
-  }
-  ::closedir(dir);
-  std::optional<IoError> failure;
-  for (const auto& [name, is_dir] : entries) {
-    if (is_dir) {
-      failure = remove_tree_at(dir_fd, name.c_str());
-    } else if (::unlinkat(dir_fd, name.c_str(), 0) != 0) {
-      failure = io_error_from_errno(errno);
-    }
-    if (failure) break;
-  }
-  ::close(dir_fd);
-  return failure;
+Expected<ParentAndName, IoError> open_parent(const std::string& host_path) {
+  std::string path = host_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  ParentAndName out;
+  out.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (out.name.empty() || out.name == "." || out.name == "..") return io_error_from_errno(EINVAL);
+  out.folder = Fd(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!out.folder.valid()) return io_error_from_errno(errno);
+  return out;
 }
 
-std::optional<IoError> remove_host_entry(const std::string& host_path) {
-  ParentAndName at;
-  if (auto failure = open_parent(host_path, at)) return failure;
-  std::optional<IoError> failure;
+std::string real_host_path(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_nlink == 0) return "";
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::string target(4096, '\0');
+  ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+  if (n <= 0 || static_cast<size_t>(n) >= target.size() || target[0] != '/') return "";
+  target.resize(static_cast<size_t>(n));
+  return target;
+}
+
+Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_folder) {
+  Removal out;
+  struct stat st;
+  if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    out.failure = io_error_from_errno(errno);
+    return out;
+  }
   // unlinkat without AT_REMOVEDIR refuses a folder, so a folder that took a file's place survives.
-  if (::unlinkat(at.parent_fd, at.name.c_str(), 0) != 0) failure = io_error_from_errno(errno);
-  ::close(at.parent_fd);
-  return failure;
+  if (!as_folder || !S_ISDIR(st.st_mode)) {
+    out.failure = unlink_counted(folder_fd, name, st, out, false);
+    return out;
+  }
+  Fd folder(::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.valid()) {
+    // A link or a file took the folder's place since it was looked at: only that entry goes.
+    if ((errno == ENOTDIR || errno == ELOOP) && ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      out.failure = unlink_counted(folder_fd, name, st, out, false);
+    } else {
+      out.failure = io_error_from_errno(errno);
+    }
+    return out;
+  }
+  out = clear_tree(std::move(folder));
+  if (out.failure) return out;
+  if (::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) != 0) out.failure = io_error_from_errno(errno);
+  return out;
 }
 
-std::optional<IoError> remove_host_tree(const std::string& host_path) {
-  ParentAndName at;
-  if (auto failure = open_parent(host_path, at)) return failure;
-  auto failure = remove_tree_at(at.parent_fd, at.name.c_str());
-  ::close(at.parent_fd);
-  return failure;
-}
+Removal remove_host_children(Fd folder) { return clear_tree(std::move(folder)); }
 
 }  // namespace kelpa::platform

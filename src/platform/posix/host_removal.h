@@ -1,9 +1,11 @@
-// Removal of host files without ever following a link: folders are walked through descriptors
-// opened with O_NOFOLLOW, so a link met anywhere is unlinked as the link and never entered.
+// Removal of host files without ever following a link: every act goes through an open folder by
+// an entry's own name (openat/unlinkat/renameat with O_NOFOLLOW), so a link met anywhere is
+// removed as the link and never entered. A folder walk keeps one descriptor open, not one per
+// level: it climbs back through ".." and checks that it came back to the folder it left.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -11,12 +13,45 @@ namespace kelpa::platform {
 
 IoError io_error_from_errno(int err);
 
-// One entry (a file or a link); a real folder is refused.
-std::optional<IoError> remove_host_entry(const std::string& host_path);
-// A real folder and everything inside it, deepest first; when the path has become a link by now,
-// only the link goes.
-std::optional<IoError> remove_host_tree(const std::string& host_path);
+// An owned file descriptor.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+// The folder that holds a host path, opened for its place only (O_PATH; links on the way are
+// followed, so callers judge where it really lies), and the entry's own name.
+struct ParentAndName {
+  Fd folder;
+  std::string name;
+};
+// EINVAL for a path that names no one entry ("", ".", "..", a root).
+Expected<ParentAndName, IoError> open_parent(const std::string& host_path);
+
+// Where an open file or folder really lies now, as the kernel names it; "" when it has been
+// removed.
+std::string real_host_path(int fd);
+
+// The entry `name` of an open folder for good, as HeldEntry::remove says. The entry itself missing
+// is a failure; entries inside a folder that vanish while the walk runs are passed over.
+Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_folder);
 // Everything inside an open folder, the folder itself kept.
-std::optional<IoError> remove_host_children(int dir_fd);
+Removal remove_host_children(Fd folder);
 
 }  // namespace kelpa::platform

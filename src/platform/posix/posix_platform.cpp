@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
@@ -36,6 +37,12 @@ void fill_from_stat(const struct stat& st, FileMeta& meta) {
 IoError unmapped() { return io_error_from_errno(ENOENT); }
 
 }  // namespace
+
+FileMeta file_meta_from_stat(const struct stat& st) {
+  FileMeta meta;
+  fill_from_stat(st, meta);
+  return meta;
+}
 
 std::optional<std::string> PosixEnvironment::var(std::string_view name) const {
   std::string key(name);
@@ -85,9 +92,7 @@ Expected<FileMeta, IoError> PosixFileSystem::metadata(std::string_view path, boo
   struct stat st;
   int rc = follow_links ? ::stat(host->c_str(), &st) : ::lstat(host->c_str(), &st);
   if (rc != 0) return io_error_from_errno(errno);
-  FileMeta meta;
-  fill_from_stat(st, meta);
-  return meta;
+  return file_meta_from_stat(st);
 }
 
 Expected<uint64_t, IoError> PosixFileSystem::compressed_size(std::string_view path) const {
@@ -138,6 +143,17 @@ Expected<bool, IoError> PosixFileSystem::path_exists(std::string_view path) cons
   return io_error_from_errno(errno);
 }
 
+Expected<std::string, IoError> PosixFileSystem::real_location(std::string_view path) const {
+  auto host = drives_.to_host(path);
+  if (!host) return unmapped();
+  char real[PATH_MAX];
+  if (!::realpath(host->c_str(), real)) return io_error_from_errno(errno);
+  // A place outside every mapped drive has no Windows path at all.
+  auto windows = drives_.resolved().to_windows(real);
+  if (!windows) return unmapped();
+  return *windows;
+}
+
 DriveType PosixFileSystem::drive_type(std::string_view root) const {
   if (root.size() < 2 || root[1] != ':') return DriveType::NoRootDir;
   auto folder = drives_.folder(root[0]);
@@ -169,8 +185,8 @@ HostPlatform::HostPlatform()
       volumes_(drives_),
       local_data_(PosixLocalData::base_from_environment()),
       login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), desktop_program()),
-      remover_(drives_),
       trash_(drives_, FreedesktopTrash::home_trash_from_environment()),
+      remover_(drives_, trash_),
       platform_{env_, fs_, clock_, volumes_, local_data_, login_item_, remover_, trash_, processes_} {}
 
 }  // namespace kelpa::platform

@@ -3,6 +3,8 @@
 // disk is st_blocks × 512.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <utility>
 
@@ -14,6 +16,9 @@
 #include "platform/system_clock.h"
 
 namespace kelpa::platform {
+
+// A symbolic link stands for a name-surrogate reparse point; size on disk is st_blocks × 512.
+FileMeta file_meta_from_stat(const struct stat& st);
 
 class PosixEnvironment final : public Environment {
  public:
@@ -35,6 +40,8 @@ class PosixFileSystem final : public FileSystem {
   Expected<std::string, IoError> read_link(std::string_view path) const override;
   Expected<std::string, IoError> read_file(std::string_view path) const override;
   Expected<bool, IoError> path_exists(std::string_view path) const override;
+  Expected<std::string, IoError> real_location(std::string_view path) const override;
+  bool case_sensitive() const override { return true; }
   DriveType drive_type(std::string_view root) const override;
 
   const DriveTable& drives() const { return drives_; }
@@ -100,8 +107,8 @@ class HostPlatform {
   PosixVolumes volumes_;
   PosixLocalData local_data_;
   XdgLoginItem login_item_;
-  PosixFileRemover remover_;
   FreedesktopTrash trash_;
+  PosixFileRemover remover_;
   PosixProcessRunner processes_;
   Platform platform_;
 };

@@ -1,8 +1,10 @@
-// Removal for good on this host, through the drive table.
+// Removal for good and moves to the Recycle Bin on this host, through the drive table: each entry
+// is held through its opened parent folder, whose real place the kernel names.
 #pragma once
 
 #include "platform/platform.h"
 #include "platform/posix/drive_table.h"
+#include "platform/posix/freedesktop_trash.h"
 
 namespace kelpa::platform {
 
@@ -13,12 +15,12 @@ std::optional<std::string> entry_host_path(const DriveTable& drives, std::string
 
 class PosixFileRemover final : public FileRemover {
  public:
-  explicit PosixFileRemover(const DriveTable& drives) : drives_(drives) {}
-  std::optional<IoError> remove_entry(std::string_view path) override;
-  std::optional<IoError> remove_tree(std::string_view path) override;
+  PosixFileRemover(const DriveTable& drives, FreedesktopTrash& trash) : drives_(drives), trash_(trash) {}
+  Expected<std::unique_ptr<HeldEntry>, IoError> hold(std::string_view path) override;
 
  private:
   const DriveTable& drives_;
+  FreedesktopTrash& trash_;
 };
 
 }  // namespace kelpa::platform

@@ -1,5 +1,10 @@
 #include <windows.h>
+#include <winternl.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/handles.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_removal.h"
 #include "base/win_path.h"
@@ -7,33 +12,222 @@
 namespace kelpa::platform {
 namespace {
 
-std::optional<IoError> last_error() { return io_error_from_code(GetLastError()); }
+constexpr NTSTATUS kStatusSuccess = 0;
 
-bool is_link(DWORD attributes) { return attributes & FILE_ATTRIBUTE_REPARSE_POINT; }
-bool is_real_folder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !is_link(attributes); }
+IoError last_error() { return io_error_from_code(GetLastError()); }
+IoError nt_error(NTSTATUS status) { return io_error_from_code(RtlNtStatusToDosError(status)); }
 
-// A link to a folder is itself a folder entry; everything else that is not a real folder is a file.
-std::optional<IoError> remove_one(const std::wstring& path, DWORD attributes) {
-  BOOL ok = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
-  return ok ? std::nullopt : last_error();
+bool is_real_folder(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-std::optional<IoError> remove_tree_at(const std::wstring& folder) {
+// Opens the entry `name` of an open folder by its own name, never through a reparse point in its
+// place; no one may rename or remove it while it is open. `access` DELETE and the listing right
+// for an entry to remove, only its attributes to look at it.
+Handle open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, NTSTATUS& status) {
+  UNICODE_STRING text;
+  text.Buffer = const_cast<PWSTR>(name.c_str());
+  text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES where;
+  InitializeObjectAttributes(&where, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io;
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  ULONG share = (access & DELETE) ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  status = NtCreateFile(&opened, access | SYNCHRONIZE, &where, &io, nullptr, 0, share, FILE_OPEN,
+                        FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  return Handle(status == kStatusSuccess ? opened : INVALID_HANDLE_VALUE);
+}
+
+// An entry opened to be removed, and what it is now.
+struct Opened {
+  Handle entry;
+  DWORD attributes = 0;
+};
+
+Expected<Opened, IoError> open_to_remove(HANDLE folder, const std::wstring& name) {
+  NTSTATUS status;
+  Handle entry = open_in(folder, name, DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, status);
+  if (!entry.valid()) return nt_error(status);
+  auto meta = meta_from_handle(entry.get());
+  if (!meta) return meta.error();
+  return Opened{std::move(entry), meta->attributes};
+}
+
+// Inside a folder being removed, an entry someone else removed meanwhile is simply gone.
+bool vanished(const IoError& error) { return error.kind == IoErrorKind::NotFound; }
+
+// What the size rule counts for one file or link: its compressed size when the system knows it,
+// else its allocation, never more than its length.
+uint64_t bytes_on_disk(HANDLE file) {
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) return 0;
+  uint64_t length = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+  uint64_t allocated = static_cast<uint64_t>(standard.AllocationSize.QuadPart);
+  FILE_COMPRESSION_INFO compression;
+  if (GetFileInformationByHandleEx(file, FileCompressionInfo, &compression, sizeof compression)) {
+    allocated = static_cast<uint64_t>(compression.CompressedFileSize.QuadPart);
+  }
+  return std::min(allocated, length);
+}
+
+// Removes what the handle names once it is closed.
+std::optional<IoError> mark_deleted(HANDLE entry) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (!SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition)) return last_error();
+  return std::nullopt;
+}
+
+// The names in an open folder, "." and ".." left out, read through the handle.
+std::optional<IoError> list_names(HANDLE folder, std::vector<std::wstring>& names) {
+  std::vector<LONGLONG> buffer(8192);
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
+    kind = FileIdBothDirectoryInfo;
+    auto* bytes = reinterpret_cast<const char*>(buffer.data());
+    for (size_t offset = 0;;) {
+      auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + offset);
+      std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") names.push_back(std::move(name));
+      if (info->NextEntryOffset == 0) break;
+      offset += info->NextEntryOffset;
+    }
+  }
+  DWORD error = GetLastError();
+  return error == ERROR_NO_MORE_FILES ? std::nullopt : std::optional<IoError>(io_error_from_code(error));
+}
+
+// One entry that is not a real folder: counted, then removed.
+std::optional<IoError> remove_one(Handle entry, Removal& out) {
+  uint64_t bytes = bytes_on_disk(entry.get());
+  if (auto failure = mark_deleted(entry.get())) return failure;
+  out.bytes += bytes;
+  return std::nullopt;
+}
+
+struct Level {
+  Handle folder;
+  std::vector<std::wstring> folders;  // real folders inside, still to remove
+};
+
+// Removes the entries of a level that are not real folders, and lists the real ones.
+std::optional<IoError> clear_entries(Level& level, Removal& out) {
+  std::vector<std::wstring> names;
+  if (auto failure = list_names(level.folder.get(), names)) return failure;
+  for (auto& name : names) {
+    auto opened = open_to_remove(level.folder.get(), name);
+    if (!opened) {
+      if (vanished(opened.error())) continue;
+      return opened.error();
+    }
+    auto& [entry, attributes] = *opened;
+    if (is_real_folder(attributes)) {
+      level.folders.push_back(std::move(name));
+    } else if (auto failure = remove_one(std::move(entry), out)) {
+      return failure;
+    }
+  }
+  return std::nullopt;
+}
+
+// A real folder and everything inside it, deepest first. Every folder of the way down stays open,
+// so none of them can be renamed or swapped for a link while the walk is below it; each entry is
+// opened through its open folder by its own name and looked at again before it goes.
+Removal remove_tree(Handle top) {
+  Removal out;
+  std::vector<Level> levels;
+  levels.push_back(Level{std::move(top), {}});
+  if ((out.failure = clear_entries(levels.back(), out))) return out;
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.folders.empty()) {
+      out.failure = mark_deleted(level.folder.get());
+      if (out.failure) return out;
+      levels.pop_back();
+      continue;
+    }
+    std::wstring name = std::move(level.folders.back());
+    level.folders.pop_back();
+    auto opened = open_to_remove(level.folder.get(), name);
+    if (!opened) {
+      if (vanished(opened.error())) continue;
+      out.failure = opened.error();
+      return out;
+    }
+    auto& [entry, attributes] = *opened;
+    if (!is_real_folder(attributes)) {
+      if ((out.failure = remove_one(std::move(entry), out))) return out;
+      continue;
+    }
+    levels.push_back(Level{std::move(entry), {}});
+    if ((out.failure = clear_entries(levels.back(), out))) return out;
+  }
+  return out;
+}
+
+// "\\?\" before a drive path, "\\?\UNC\" for a share: the name is then taken as it is written.
+std::wstring verbatim(const std::string& path) {
+  if (path.rfind("\\\\", 0) == 0) return L"\\\\?\\UNC\\" + widen(path.substr(2));
+  return L"\\\\?\\" + widen(path);
+}
+
+// The entry's long name as the folder lists it: a short (8.3) name or another letter case gives
+// the name the entry really has; a name not found stays as it is.
+std::wstring long_name(const std::string& real_folder, const std::wstring& name) {
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                 FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return last_error();
-  std::optional<IoError> failure;
-  do {
-    std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    std::wstring child = folder + L"\\" + name;
-    failure = is_real_folder(data.dwFileAttributes) ? remove_tree_at(child) : remove_one(child, data.dwFileAttributes);
-  } while (!failure && FindNextFileW(find, &data));
-  FindClose(find);
-  if (failure) return failure;
-  return RemoveDirectoryW(folder.c_str()) ? std::nullopt : last_error();
+  HANDLE found = FindFirstFileExW((verbatim(real_folder) + L"\\" + name).c_str(), FindExInfoBasic, &data,
+                                  FindExSearchNameMatch, nullptr, 0);
+  if (found == INVALID_HANDLE_VALUE) return name;
+  FindClose(found);
+  return data.cFileName;
 }
+
+class Win32HeldEntry final : public HeldEntry {
+ public:
+  Win32HeldEntry(Handle folder, std::wstring name, std::string real_path, Win32RecycleBin& bin)
+      : folder_(std::move(folder)), name_(std::move(name)), real_path_(std::move(real_path)), bin_(bin) {}
+
+  const std::string& real_path() const override { return real_path_; }
+
+  Expected<FileMeta, IoError> metadata() const override {
+    NTSTATUS status;
+    Handle entry = open_in(folder_.get(), name_, FILE_READ_ATTRIBUTES, status);
+    if (!entry.valid()) return nt_error(status);
+    return meta_from_handle(entry.get());
+  }
+
+  Removal remove(bool as_folder) override {
+    Removal out;
+    auto opened = open_to_remove(folder_.get(), name_);
+    if (!opened) {
+      out.failure = opened.error();
+      return out;
+    }
+    auto& [entry, attributes] = *opened;
+    if (!is_real_folder(attributes)) {
+      out.failure = remove_one(std::move(entry), out);
+      return out;
+    }
+    // A folder that took a file's place is not removed as one entry.
+    if (!as_folder) {
+      out.failure = io_error_from_code(ERROR_DIRECTORY);
+      return out;
+    }
+    return remove_tree(std::move(entry));
+  }
+
+  // The shell moves by path: the held folder cannot be renamed or swapped meanwhile.
+  std::optional<IoError> move_to_recycle_bin() override {
+    if (real_path_.empty()) return io_error_from_code(ERROR_PATH_NOT_FOUND);
+    return bin_.move_to(real_path_);
+  }
+
+ private:
+  Handle folder_;
+  std::wstring name_;
+  std::string real_path_;
+  Win32RecycleBin& bin_;
+};
 
 // A drive root, a share alone or a text that climbs with ".." is never one entry to remove.
 bool names_one_entry(std::string_view path) {
@@ -65,25 +259,29 @@ IoError io_error_from_code(unsigned long code) {
   return error;
 }
 
-// The kind is read again right here, after the cleaner's own checks, so a folder that took a
-// file's place is refused rather than removed as one entry.
-std::optional<IoError> Win32FileRemover::remove_entry(std::string_view path) {
+// The folder is opened without sharing deletion, so while the entry is held no one can rename or
+// remove that folder, and every act goes through it by the entry's own name.
+Expected<std::unique_ptr<HeldEntry>, IoError> Win32FileRemover::hold(std::string_view path) {
   if (!names_one_entry(path)) return io_error_from_code(ERROR_FILE_NOT_FOUND);
-  std::wstring wide = long_path(path);
-  DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
-  if (is_real_folder(attributes)) return io_error_from_code(ERROR_DIRECTORY);
-  return remove_one(wide, attributes);
-}
-
-std::optional<IoError> Win32FileRemover::remove_tree(std::string_view path) {
-  if (!names_one_entry(path)) return io_error_from_code(ERROR_FILE_NOT_FOUND);
-  std::wstring wide = long_path(path);
-  while (!wide.empty() && (wide.back() == L'\\' || wide.back() == L'/')) wide.pop_back();
-  DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
-  if (!is_real_folder(attributes)) return remove_one(wide, attributes);
-  return remove_tree_at(wide);
+  std::string name(*win_path::file_name(path));
+  // Wildcards would make a listing match other names; no file name holds one.
+  if (name.find_first_of("*?<>\"|") != std::string::npos) return io_error_from_code(ERROR_INVALID_NAME);
+  Handle folder(CreateFileW(long_path(*win_path::parent(path)).c_str(),
+                            FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder.valid()) return last_error();
+  auto meta = meta_from_handle(folder.get());
+  if (!meta || !(meta->attributes & FILE_ATTRIBUTE_DIRECTORY)) return io_error_from_code(ERROR_PATH_NOT_FOUND);
+  // A folder the system names with no drive or share lies nowhere the rules allow: "".
+  auto real_folder = final_path(folder.get());
+  std::wstring entry_name = widen(name);
+  std::string real;
+  if (real_folder) {
+    entry_name = long_name(*real_folder, entry_name);
+    real = win_path::join(*real_folder, narrow(entry_name));
+  }
+  return std::unique_ptr<HeldEntry>(
+      std::make_unique<Win32HeldEntry>(std::move(folder), std::move(entry_name), std::move(real), bin_));
 }
 
 }  // namespace kelpa::platform

@@ -4,38 +4,14 @@
 #include <cstring>
 #include <vector>
 
+#include "base/win_path.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_removal.h"
-#include "base/win_path.h"
 
 namespace kelpa::platform {
 namespace {
-
-// 100 ns ticks from 1601-01-01 to 1970-01-01.
-constexpr uint64_t kUnixEpochTicks = 116444736000000000ULL;
-
-uint64_t unix_seconds(const FILETIME& t) {
-  uint64_t ticks = (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-  return ticks > kUnixEpochTicks ? (ticks - kUnixEpochTicks) / 10'000'000 : 0;
-}
-
-uint64_t join_halves(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
-
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (valid()) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
 
 // Opens for reading metadata only, which works on folders too and on files others hold open.
 HANDLE open_for_metadata(const std::wstring& path, bool follow_links) {
@@ -48,21 +24,6 @@ IoError last_error() { return io_error_from_code(GetLastError()); }
 
 // A reparse point whose data is not one of the link layouts.
 IoError not_a_link() { return io_error_from_code(ERROR_NOT_A_REPARSE_POINT); }
-
-Expected<FileMeta, IoError> meta_from_handle(HANDLE h) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return last_error();
-  FileMeta meta;
-  meta.attributes = info.dwFileAttributes;
-  meta.length = join_halves(info.nFileSizeHigh, info.nFileSizeLow);
-  meta.atime = unix_seconds(info.ftLastAccessTime);
-  meta.mtime = unix_seconds(info.ftLastWriteTime);
-  if (meta.attributes & kAttrReparsePoint) {
-    FILE_ATTRIBUTE_TAG_INFO tag;
-    if (GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) meta.reparse_tag = tag.ReparseTag;
-  }
-  return meta;
-}
 
 // The reparse data layouts of symbolic links and mount points (junctions): a tag, then the offsets
 // and lengths in bytes of two names in the path buffer that follows.
@@ -202,6 +163,12 @@ Expected<bool, IoError> Win32FileSystem::path_exists(std::string_view path) cons
   DWORD error = GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
   return io_error_from_code(error);
+}
+
+Expected<std::string, IoError> Win32FileSystem::real_location(std::string_view path) const {
+  Handle opened(open_for_metadata(long_path(path), true));
+  if (!opened.valid()) return last_error();
+  return final_path(opened.get());
 }
 
 DriveType Win32FileSystem::drive_type(std::string_view root) const {

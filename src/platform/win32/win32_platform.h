@@ -26,6 +26,7 @@ class Win32FileSystem final : public FileSystem {
   Expected<std::string, IoError> read_link(std::string_view path) const override;
   Expected<std::string, IoError> read_file(std::string_view path) const override;
   Expected<bool, IoError> path_exists(std::string_view path) const override;
+  Expected<std::string, IoError> real_location(std::string_view path) const override;
   DriveType drive_type(std::string_view root) const override;
 };
 
@@ -33,6 +34,7 @@ class HostPlatform {
  public:
   HostPlatform()
       : login_item_("Kelpa", Win32LoginItem::own_executable()),
+        remover_(recycle_bin_),
         platform_{.env = env_,
                   .fs = fs_,
                   .clock = clock_,
@@ -51,8 +53,8 @@ class HostPlatform {
   Win32Volumes volumes_;
   Win32LocalData local_data_;
   Win32LoginItem login_item_;
-  Win32FileRemover remover_;
   Win32RecycleBin recycle_bin_;
+  Win32FileRemover remover_;
   Win32ProcessRunner processes_;
   Platform platform_;
 };

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/win32/wide.h"
@@ -31,10 +32,17 @@ void append_argument(std::wstring& line, const std::wstring& arg) {
   line.push_back(L'"');
 }
 
-void drain(HANDLE pipe, std::string& sink) {
+// Reads a pipe to its end, then says so.
+void drain(HANDLE pipe, std::string& sink, HANDLE done) {
   char buffer[8192];
   DWORD read = 0;
   while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0) sink.append(buffer, read);
+  SetEvent(done);
+}
+
+DWORD milliseconds_left(ULONGLONG deadline) {
+  ULONGLONG now = GetTickCount64();
+  return now >= deadline ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
 }
 
 struct OwnedHandle {
@@ -68,28 +76,46 @@ Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view progra
   startup.hStdInput = nul.h;
   startup.hStdOutput = out_write.h;
   startup.hStdError = err_write.h;
+  // The child runs in a job of its own, so a time-out ends everything it started too; it starts
+  // suspended until it is in the job, so nothing it starts can escape.
+  OwnedHandle job;
+  job.h = CreateJobObjectW(nullptr, nullptr);
+  if (!job.h) return io_error_from_code(GetLastError());
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+                      nullptr, &startup, &process)) {
     return io_error_from_code(GetLastError());
   }
-  CloseHandle(process.hThread);
+  OwnedHandle child, main_thread;
+  child.h = process.hProcess;
+  main_thread.h = process.hThread;
+  if (!AssignProcessToJobObject(job.h, child.h)) {
+    auto failure = io_error_from_code(GetLastError());
+    TerminateProcess(child.h, 1);
+    return failure;
+  }
+  ResumeThread(main_thread.h);
   // Our copies of the write ends must go, or the readers never see the end of the output.
   out_write.reset();
   err_write.reset();
 
   ProcessOutput result;
-  std::thread out_reader(drain, out_read.h, std::ref(result.out));
-  std::thread err_reader(drain, err_read.h, std::ref(result.err));
-  DWORD wait = WaitForSingleObject(process.hProcess, timeout_ms >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(timeout_ms));
-  bool finished = wait == WAIT_OBJECT_0;
-  if (!finished) TerminateProcess(process.hProcess, 1);
+  OwnedHandle out_done, err_done;
+  out_done.h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  err_done.h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread out_reader(drain, out_read.h, std::ref(result.out), out_done.h);
+  std::thread err_reader(drain, err_read.h, std::ref(result.err), err_done.h);
+  ULONGLONG deadline = GetTickCount64() + std::min<uint64_t>(timeout_ms, INFINITE - 1);
+  // The output ends when the child and whatever it started have let go of the pipes.
+  HANDLE ends[] = {out_done.h, err_done.h};
+  bool finished = WaitForSingleObject(child.h, milliseconds_left(deadline)) == WAIT_OBJECT_0 &&
+                  WaitForMultipleObjects(2, ends, TRUE, milliseconds_left(deadline)) == WAIT_OBJECT_0;
+  if (!finished) TerminateJobObject(job.h, 1);
   out_reader.join();
   err_reader.join();
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
   if (!finished) return io_failure("did not end within " + std::to_string(timeout_ms) + " ms");
+  DWORD code = 0;
+  GetExitCodeProcess(child.h, &code);
   result.exit_code = static_cast<int>(code);
   return result;
 }

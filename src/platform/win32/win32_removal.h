@@ -8,14 +8,6 @@ namespace kelpa::platform {
 // GetLastError's code as the core's failure value, with the system's message.
 IoError io_error_from_code(unsigned long code);
 
-// Looks at each entry without following it: a symbolic link or junction is removed as the link
-// (RemoveDirectoryW or DeleteFileW on the link itself) and never entered.
-class Win32FileRemover final : public FileRemover {
- public:
-  std::optional<IoError> remove_entry(std::string_view path) override;
-  std::optional<IoError> remove_tree(std::string_view path) override;
-};
-
 // SHFileOperationW with FOF_ALLOWUNDO, SHQueryRecycleBinW and SHEmptyRecycleBinW for all drives.
 class Win32RecycleBin final : public RecycleBin {
  public:
@@ -24,8 +16,24 @@ class Win32RecycleBin final : public RecycleBin {
   std::optional<IoError> empty() override;
 };
 
+// Holds each entry through its parent folder, opened without sharing deletion, and takes the
+// folder's real place from its handle (GetFinalPathNameByHandleW) and the entry's long name from
+// the folder's listing. Removal opens every entry through its open folder by its own name with
+// NtCreateFile, never through a reparse point (a symbolic link or junction is removed as the link
+// and never entered), and deletes it through that handle. Moves to the Recycle Bin go through the
+// shell by the real path while the folder is held.
+class Win32FileRemover final : public FileRemover {
+ public:
+  explicit Win32FileRemover(Win32RecycleBin& bin) : bin_(bin) {}
+  Expected<std::unique_ptr<HeldEntry>, IoError> hold(std::string_view path) override;
+
+ private:
+  Win32RecycleBin& bin_;
+};
+
 // CreateProcessW with CREATE_NO_WINDOW; each argument quoted on its own so the program's argument
-// parser gets it back unchanged; both pipes read by their own thread.
+// parser gets it back unchanged; both pipes read by their own thread; the child runs in a job
+// object, which a time-out terminates with everything the child started.
 class Win32ProcessRunner final : public ProcessRunner {
  public:
   Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,

@@ -144,5 +144,58 @@ TEST(WinPathAbsolute, NeedsAPrefixAndARoot) {
   EXPECT_FALSE(is_absolute(""));
 }
 
+TEST(WinPathCanonical, OneSpellingForEveryWayOfWritingAPath) {
+  struct Case { const char* path; const char* canonical; };
+  const Case cases[] = {
+      {"C:\\Users\\me", "C:\\Users\\me"},
+      {"c:/Users//me/./x/", "C:\\Users\\me\\x"},
+      {"C:\\Users\\me\\\\", "C:\\Users\\me"},
+      {"C:\\Users\\me\\.", "C:\\Users\\me"},
+      {"C:\\", "C:\\"},
+      {"C:\\.\\", "C:\\"},
+      {"C:", "C:"},
+      {"C:x\\.", "C:x"},
+      {"//srv/share/./a", "\\\\srv\\share\\a"},
+      {"\\\\srv\\share\\", "\\\\srv\\share"},
+      {"\\\\?\\c:\\a\\b\\", "\\\\?\\C:\\a\\b"},
+      {"\\\\?\\UNC\\srv\\share\\a", "\\\\?\\UNC\\srv\\share\\a"},
+      {"\\\\.\\pipe\\x", "\\\\.\\pipe\\x"},
+      {"a/../b", "a\\..\\b"},
+      {"./a", "a"},
+      {"./c:", ".\\c:"},
+      {"\\a\\", "\\a"},
+      {"/", "\\"},
+      {"", ""},
+      // Letter case and odd names are the rules' business, not the spelling's.
+      {"C:\\USERS\\Me\\Docs.", "C:\\USERS\\Me\\Docs."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(canonical(c.path), c.canonical) << c.path;
+    EXPECT_EQ(canonical(c.canonical), c.canonical) << c.path;
+  }
+}
+
+TEST(WinPathCanonical, FindsTextsThatNameNoFileAtTheirWord) {
+  using namespace std::string_literals;
+  for (std::string bad : {"C:\\Users\\me\\.\0"s, "C:\\a\nb"s, "C:\\a\x1F"s, "C:\\a\x7F"s, "\t"s}) {
+    EXPECT_TRUE(has_control_character(bad)) << bad;
+  }
+  EXPECT_FALSE(has_control_character("C:\\Users\\Åsa\\ x~1"));
+  struct Case { const char* path; bool rewritten; };
+  const Case cases[] = {
+      {"C:\\Users\\me\\Docs.", true},
+      {"C:\\Users\\me\\ ", true},
+      {"C:\\Users\\me \\x", true},
+      {"C:\\Users\\me\\a.txt::$DATA", true},
+      {"C:\\Users\\me\\a.txt:stream", true},
+      {"C:\\Users\\me\\.", false},
+      {"C:\\Users\\me\\..", false},
+      {"C:\\Users\\me\\.config", false},
+      {"C:\\Users\\me\\DOCUME~1", false},
+      {"C:\\Users\\me\\a b.txt", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(has_rewritten_name(c.path), c.rewritten) << c.path;
+}
+
 }  // namespace
 }  // namespace kelpa::win_path

@@ -210,7 +210,7 @@ TEST(CleanFiles, FaultsAtTheSystemBoundaryBecomeTheirMessages) {
   f.remover.faults[locked] = {32, platform::IoErrorKind::Other, "in use"};
   f.remover.before[vanishing] = [&] { fs::remove(f.host("Users/ana/AppData/Local/a/vanishing.tmp")); };
   f.remover.faults[odd] = {std::nullopt, platform::IoErrorKind::Other, "Read-only file system (os error 30)"};
-  f.bin.refuse.insert(refused);
+  f.remover.refuse.insert(refused);
 
   auto r = run(f, {locked, vanishing, refused, odd}, {refused}, true);
 
@@ -226,6 +226,43 @@ TEST(CleanFiles, FaultsAtTheSystemBoundaryBecomeTheirMessages) {
   EXPECT_TRUE(f.exists("Documents/report.docx"));
   EXPECT_EQ(r.reclaimed_bytes, 0u);
   EXPECT_EQ(r.trashed_bytes, 0u);
+}
+
+TEST(CleanFiles, BooksTheBytesThatWentWhenFilesVanishMidway) {
+  CleanFixture f;
+  f.file("AppData/Local/tool/cache/a.bin", 10000);
+  f.file("AppData/Local/tool/cache/deep/b.bin", 5000);
+  auto folder = f.windows("AppData/Local/tool/cache");
+  uint64_t b_size = on_disk(f.host("Users/ana/AppData/Local/tool/cache/deep/b.bin"));
+  f.remover.before[folder] = [&] { fs::remove(f.host("Users/ana/AppData/Local/tool/cache/a.bin")); };
+
+  auto r = run(f, {folder});
+
+  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+  EXPECT_EQ(r.reclaimed_bytes, b_size);
+  EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
+}
+
+TEST(CleanFiles, AFolderIsCleanedAroundTheKeptPathsDeepInside) {
+  CleanFixture f;
+  for (const char* junk : {"Temp/a/x.bin", "Temp/a/b/y.bin", "Temp/a/b/c/z.bin", "Temp/a/d/w.bin"}) f.file(junk, 4096);
+  f.file("Temp/a/b/c/keep.txt");
+  f.file("Temp/a/kept-folder/inner.txt");
+  uint64_t junk_bytes = 0;
+  for (const char* junk : {"Temp/a/x.bin", "Temp/a/b/y.bin", "Temp/a/b/c/z.bin", "Temp/a/d/w.bin"}) {
+    junk_bytes += on_disk(f.host(std::string("Users/ana/") + junk));
+  }
+
+  auto r = run(f, {f.windows("Temp/a")}, {}, false,
+               {f.windows("Temp/a/b/c/keep.txt"), f.windows("Temp/./a/kept-folder/")});
+
+  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+  EXPECT_EQ(r.reclaimed_bytes, junk_bytes);
+  EXPECT_TRUE(f.exists("Temp/a/b/c/keep.txt"));
+  EXPECT_TRUE(f.exists("Temp/a/kept-folder/inner.txt"));
+  for (const char* gone : {"Temp/a/x.bin", "Temp/a/b/y.bin", "Temp/a/b/c/z.bin", "Temp/a/d"}) {
+    EXPECT_FALSE(f.exists(gone)) << gone;
+  }
 }
 
 TEST(CleanFiles, LinksAreRemovedAsLinksAndNeverFollowed) {

@@ -1,5 +1,5 @@
 // A home folder on drive C: inside a temp folder, seen through the real POSIX layer, with a real
-// trash folder beside it and fault injection at the removal and Recycle Bin boundary.
+// trash folder beside it and fault injection at the removal boundary.
 #pragma once
 
 #include <filesystem>
@@ -16,42 +16,54 @@
 
 namespace kelpa::testing {
 
-// Removal that fails on chosen paths with a chosen error, or runs a hook first (so a test can make a
-// file vanish between the cleaner's checks and the removal itself).
+// Holding through the real remover, with faults injected where the removal meets the system: a
+// chosen error on chosen paths, a hook run first (so a test can make a file vanish between the
+// cleaner's checks and the removal itself), or a refused move to the Recycle Bin. Paths are the
+// texts the cleaner holds.
 class FaultyRemover final : public platform::FileRemover {
  public:
   explicit FaultyRemover(platform::FileRemover& real) : real_(real) {}
-  std::optional<platform::IoError> remove_entry(std::string_view path) override { return pass(path, false); }
-  std::optional<platform::IoError> remove_tree(std::string_view path) override { return pass(path, true); }
+  Expected<std::unique_ptr<platform::HeldEntry>, platform::IoError> hold(std::string_view path) override {
+    auto held = real_.hold(path);
+    if (!held) return held;
+    return std::unique_ptr<platform::HeldEntry>(std::make_unique<Entry>(*this, std::string(path), std::move(*held)));
+  }
 
   std::map<std::string, platform::IoError> faults;
   std::map<std::string, std::function<void()>> before;
-  std::vector<std::string> calls;
+  std::set<std::string> refuse;
+  std::vector<std::string> calls;  // every removal and move asked for
 
  private:
-  std::optional<platform::IoError> pass(std::string_view path, bool tree) {
-    std::string key(path);
-    calls.push_back(key);
-    if (auto it = before.find(key); it != before.end()) it->second();
-    if (auto it = faults.find(key); it != faults.end()) return it->second;
-    return tree ? real_.remove_tree(path) : real_.remove_entry(path);
+  class Entry final : public platform::HeldEntry {
+   public:
+    Entry(FaultyRemover& owner, std::string path, std::unique_ptr<platform::HeldEntry> real)
+        : owner_(owner), path_(std::move(path)), real_(std::move(real)) {}
+    const std::string& real_path() const override { return real_->real_path(); }
+    Expected<platform::FileMeta, platform::IoError> metadata() const override { return real_->metadata(); }
+    platform::Removal remove(bool as_folder) override {
+      if (auto fault = owner_.pass(path_)) return {0, fault};
+      return real_->remove(as_folder);
+    }
+    std::optional<platform::IoError> move_to_recycle_bin() override {
+      owner_.pass(path_);
+      if (owner_.refuse.count(path_)) return platform::io_failure("the Recycle Bin refused");
+      return real_->move_to_recycle_bin();
+    }
+
+   private:
+    FaultyRemover& owner_;
+    std::string path_;
+    std::unique_ptr<platform::HeldEntry> real_;
+  };
+
+  std::optional<platform::IoError> pass(const std::string& path) {
+    calls.push_back(path);
+    if (auto it = before.find(path); it != before.end()) it->second();
+    if (auto it = faults.find(path); it != faults.end()) return it->second;
+    return std::nullopt;
   }
   platform::FileRemover& real_;
-};
-
-class RefusableBin final : public platform::RecycleBin {
- public:
-  explicit RefusableBin(platform::RecycleBin& real) : real_(real) {}
-  std::optional<platform::IoError> move_to(std::string_view path) override {
-    if (refuse.count(std::string(path))) return platform::io_failure("the Recycle Bin refused");
-    return real_.move_to(path);
-  }
-  Expected<platform::RecycleBinInfo, platform::IoError> query() override { return real_.query(); }
-  std::optional<platform::IoError> empty() override { return real_.empty(); }
-  std::set<std::string> refuse;
-
- private:
-  platform::RecycleBin& real_;
 };
 
 class CleanFixture {
@@ -59,11 +71,10 @@ class CleanFixture {
   CleanFixture()
       : drives(platform::DriveTable::parse("C=" + (root.path() / "c").string() + ";D=" + (root.path() / "d").string())),
         fs(drives),
-        real_remover(drives),
         real_trash(drives, (root.path() / "data/Trash").string()),
+        real_remover(drives, real_trash),
         remover(real_remover),
-        bin(real_trash),
-        platform{.env = env, .fs = fs, .clock = clock, .remover = remover, .recycle_bin = bin} {
+        platform{.env = env, .fs = fs, .clock = clock, .remover = remover, .recycle_bin = real_trash} {
     std::filesystem::create_directories(host("Users/ana"));
     std::filesystem::create_directories(root.path() / "d");
     env.set("USERPROFILE", "C:\\Users\\ana");
@@ -101,10 +112,9 @@ class CleanFixture {
   MapEnvironment env;
   ManualClock clock;
   platform::PosixFileSystem fs;
-  platform::PosixFileRemover real_remover;
   platform::FreedesktopTrash real_trash;
+  platform::PosixFileRemover real_remover;
   FaultyRemover remover;
-  RefusableBin bin;
   platform::Platform platform;
   RecordingSink sink;
 };

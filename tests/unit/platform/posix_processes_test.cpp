@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "support/fakes.h"
 
@@ -49,6 +51,31 @@ TEST(PosixProcessRunner, FailsWhenTheProgramCannotRunOrNeverEnds) {
   PosixProcessRunner runner;
   EXPECT_FALSE(runner.run("kelpa-no-such-program", {}, 10'000));
   EXPECT_FALSE(runner.run(stuck.string(), {}, 50));
+}
+
+// Dead, or a zombie that its new parent has yet to reap.
+bool has_ended(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  size_t close = text.rfind(')');
+  return text.empty() || (close != std::string::npos && text.substr(close + 2, 1) == "Z");
+}
+
+TEST(PosixProcessRunner, ATimedOutChildTakesWhatItStartedWithIt) {
+  kelpa::testing::TempDir dir;
+  auto pid_file = dir.path() / "grandchild.pid";
+  auto stuck = script(dir, "stuck", "sleep 600 &\necho $! > '" + pid_file.string() + "'\nwait\n");
+  PosixProcessRunner runner;
+  EXPECT_FALSE(runner.run(stuck.string(), {}, 3000));
+
+  std::ifstream in(pid_file);
+  std::string pid;
+  in >> pid;
+  ASSERT_FALSE(pid.empty());
+  // SIGKILL ends a sleeping process at once; the bound only keeps a fault from hanging the suite.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!has_ended(pid) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(has_ended(pid)) << "the grandchild " << pid << " outlived the time-out";
 }
 
 }  // namespace

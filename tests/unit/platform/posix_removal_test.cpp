@@ -1,13 +1,17 @@
 // Removal for good and the freedesktop trash on real folders.
 #ifndef _WIN32
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/posix/freedesktop_trash.h"
 #include "platform/posix/posix_remover.h"
+#include "support/deep_folder.h"
 #include "support/fakes.h"
 
 namespace kelpa::platform {
@@ -28,65 +32,145 @@ std::string read(const fs::path& p) {
 
 struct Drive {
   TempDir dir;
-  DriveTable table = DriveTable::parse("T=" + dir.str() + "/t");
+  // C: too is mapped, so a folder beside the drives lies on no drive at all.
+  DriveTable table = DriveTable::parse("C=" + dir.str() + "/c;T=" + dir.str() + "/t");
   Drive() { fs::create_directories(dir.path() / "t"); }
   fs::path host(const std::string& r) const { return dir.path() / "t" / r; }
 };
 
-TEST(PosixFileRemover, WalksFoldersWithoutEverFollowingALink) {
+std::unique_ptr<HeldEntry> held(PosixFileRemover& remover, std::string_view path) {
+  auto result = remover.hold(path);
+  EXPECT_TRUE(result.ok()) << path;
+  return result ? std::move(*result) : nullptr;
+}
+
+struct Tree {
   Drive d;
-  write(d.host("cache/a/b/c.bin"));
+  FreedesktopTrash trash{d.table, (d.dir.path() / "data/Trash").string()};
+  PosixFileRemover remover{d.table, trash};
+};
+
+TEST(PosixFileRemover, WalksFoldersWithoutEverFollowingALink) {
+  Tree t;
+  Drive& d = t.d;
+  write(d.host("cache/a/b/c.bin"), std::string(5000, 'c'));
   write(d.dir.path() / "outside/precious.txt");
   fs::create_directory_symlink(d.dir.path() / "outside", d.host("cache/a/into-outside"));
   fs::create_symlink(d.dir.path() / "outside/precious.txt", d.host("cache/file-link"));
   fs::create_directory_symlink(d.dir.path() / "outside", d.host("top-link"));
-  PosixFileRemover remover(d.table);
+  fs::create_symlink(d.dir.path() / "nowhere", d.host("dangling"));
+  fs::create_symlink("looping", d.host("looping"));
+  struct stat st;
+  ASSERT_EQ(::stat(d.host("cache/a/b/c.bin").c_str(), &st), 0);
 
-  EXPECT_EQ(remover.remove_tree("T:\\cache"), std::nullopt);
-  EXPECT_EQ(remover.remove_entry("T:\\top-link"), std::nullopt);
+  auto cache = held(t.remover, "T:\\cache");
+  ASSERT_TRUE(cache);
+  Removal removed = cache->remove(true);
+  EXPECT_EQ(removed.failure, std::nullopt);
+  EXPECT_EQ(removed.bytes, std::min<uint64_t>(st.st_blocks * 512, 5000));
+  for (const char* link : {"T:\\top-link", "T:\\dangling", "T:\\looping"}) {
+    auto entry = held(t.remover, link);
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry->metadata().ok()) << link;
+    EXPECT_TRUE(entry->metadata()->is_name_surrogate()) << link;
+    EXPECT_EQ(entry->remove(false).failure, std::nullopt) << link;
+  }
 
   EXPECT_FALSE(fs::exists(d.host("cache")));
-  EXPECT_FALSE(fs::is_symlink(d.host("top-link")));
+  for (const char* link : {"top-link", "dangling", "looping"}) EXPECT_FALSE(fs::is_symlink(d.host(link))) << link;
   EXPECT_EQ(read(d.dir.path() / "outside/precious.txt"), "data");
 }
 
-TEST(PosixFileRemover, ReChecksTheKindAtRemovalTime) {
-  Drive d;
-  write(d.host("was-a-file/inside.txt"));
-  write(d.dir.path() / "outside/precious.txt");
-  fs::create_directory_symlink(d.dir.path() / "outside", d.host("was-a-folder"));
-  PosixFileRemover remover(d.table);
+TEST(PosixFileRemover, TheRealPathIsWhereTheOpenFolderLies) {
+  Tree t;
+  Drive& d = t.d;
+  write(d.host("real/x.txt"));
+  write(d.dir.path() / "outside/x.txt");
+  fs::create_directory_symlink(d.host("real"), d.host("inside-link"));
+  fs::create_directory_symlink(d.dir.path() / "outside", d.host("outside-link"));
+  fs::create_directory_symlink(d.dir.path() / "outside", d.host("real/x-link"));
 
-  // A folder where a file was expected is not removed as one entry.
-  auto refused = remover.remove_entry("T:\\was-a-file");
-  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(held(t.remover, "T:\\inside-link\\x.txt")->real_path(), "T:\\real\\x.txt");
+  // The last name is never followed: a link is where the link lies.
+  EXPECT_EQ(held(t.remover, "T:\\real\\x-link")->real_path(), "T:\\real\\x-link");
+  // A place on no drive has no Windows path.
+  EXPECT_EQ(held(t.remover, "T:\\outside-link\\x.txt")->real_path(), "");
+}
+
+TEST(PosixFileRemover, ASwapAfterTheHoldChangesNothing) {
+  Tree t;
+  Drive& d = t.d;
+  write(d.host("par/victim/v.txt"));
+  write(d.dir.path() / "outside/victim/precious.txt");
+  auto entry = held(t.remover, "T:\\par\\victim");
+  ASSERT_TRUE(entry);
+  fs::rename(d.host("par"), d.host("par-moved"));
+  fs::create_directory_symlink(d.dir.path() / "outside", d.host("par"));
+
+  EXPECT_EQ(entry->remove(true).failure, std::nullopt);
+
+  EXPECT_FALSE(fs::exists(d.host("par-moved/victim")));
+  EXPECT_EQ(read(d.dir.path() / "outside/victim/precious.txt"), "data");
+}
+
+TEST(PosixFileRemover, ReChecksTheKindAtRemovalTime) {
+  Tree t;
+  Drive& d = t.d;
+  write(d.host("was-a-file"));
+  write(d.dir.path() / "outside/precious.txt");
+  fs::create_directories(d.host("was-a-folder"));
+  auto file = held(t.remover, "T:\\was-a-file");
+  auto folder = held(t.remover, "T:\\was-a-folder");
+  fs::remove(d.host("was-a-file"));
+  write(d.host("was-a-file/inside.txt"));
+  fs::remove(d.host("was-a-folder"));
+  fs::create_directory_symlink(d.dir.path() / "outside", d.host("was-a-folder"));
+
+  // A folder where a file was expected is not removed as one entry; a link where a folder was
+  // expected goes as the link only.
+  EXPECT_TRUE(file->remove(false).failure.has_value());
+  EXPECT_EQ(folder->remove(true).failure, std::nullopt);
   EXPECT_TRUE(fs::exists(d.host("was-a-file/inside.txt")));
-  // A link where a folder was expected goes as the link only.
-  EXPECT_EQ(remover.remove_tree("T:\\was-a-folder"), std::nullopt);
   EXPECT_FALSE(fs::is_symlink(d.host("was-a-folder")));
   EXPECT_TRUE(fs::exists(d.dir.path() / "outside/precious.txt"));
 }
 
+TEST(PosixFileRemover, ADeepFolderGoesWithoutADescriptorPerLevel) {
+  Tree t;
+  kelpa::testing::make_deep_folder(t.d.host("deep"), 1000);
+  auto entry = held(t.remover, "T:\\deep");
+  ASSERT_TRUE(entry);
+  kelpa::testing::OpenFileLimit limit(64);
+  Removal removed = entry->remove(true);
+  EXPECT_EQ(removed.failure, std::nullopt) << removed.failure->description;
+  EXPECT_GT(removed.bytes, 0u);
+  EXPECT_FALSE(fs::exists(t.d.host("deep")));
+}
+
 TEST(PosixFileRemover, FailuresCarryTheWindowsCodeOrTheirKind) {
-  Drive d;
-  PosixFileRemover remover(d.table);
+  Tree t;
   struct Case {
     std::string path;
     std::optional<uint32_t> code;
     IoErrorKind kind;
   };
-  for (const auto& c : std::vector<Case>{{"T:\\missing.txt", 2, IoErrorKind::NotFound},
-                                         {"T:\\no\\such\\folder", 2, IoErrorKind::NotFound},
+  for (const auto& c : std::vector<Case>{{"T:\\no\\such\\folder", 2, IoErrorKind::NotFound},
                                          {"\\\\server\\share\\x", 2, IoErrorKind::NotFound},
                                          {"T:\\", 2, IoErrorKind::NotFound},
                                          {"T:", 2, IoErrorKind::NotFound},
                                          {"T:\\sub\\..", 2, IoErrorKind::NotFound}}) {
-    auto failure = remover.remove_tree(c.path);
-    ASSERT_TRUE(failure.has_value()) << c.path;
-    EXPECT_EQ(failure->code, c.code) << c.path;
-    EXPECT_EQ(failure->kind, c.kind) << c.path;
+    auto result = t.remover.hold(c.path);
+    ASSERT_FALSE(result.ok()) << c.path;
+    EXPECT_EQ(result.error().code, c.code) << c.path;
+    EXPECT_EQ(result.error().kind, c.kind) << c.path;
   }
-  EXPECT_TRUE(fs::exists(d.host("")));
+  auto missing = held(t.remover, "T:\\missing.txt");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->metadata().error().kind, IoErrorKind::NotFound);
+  auto failure = missing->remove(false).failure;
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->code, 2u);
+  EXPECT_TRUE(fs::exists(t.d.host("")));
 }
 
 TEST(FreedesktopTrash, MovesWithATrashInfoAndNeverOverwrites) {

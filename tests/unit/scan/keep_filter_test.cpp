@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "scan/keep_list.h"
 
 namespace kelpa {
@@ -18,9 +20,17 @@ TEST(KeepList, MatchesAnEntryAndWhatLiesUnderIt) {
       {"C:\\me\\app", {"\\\\//"}, false},
       {"C:\\me\\app", {"", "C:\\me"}, true},
       {"recyclebin://all", {"recyclebin://all"}, true},
+      // Other spellings of one path: "." names, repeated and trailing separators, the drive's case.
+      {"C:\\me\\.\\app\\x", {"C:\\me\\app"}, true},
+      {"C:\\me\\\\app", {"C:\\me\\app"}, true},
+      {"C:/me/./app//", {"C:\\me\\app"}, true},
+      {"c:\\me\\app", {"C:\\me\\app\\."}, true},
   };
   for (const auto& c : cases) EXPECT_EQ(matches_keep_list(c.path, c.keep), c.kept) << c.path;
 }
+
+// No kept path holds anything on disk.
+uint64_t nothing(std::string_view) { return 0; }
 
 ScanItem item(std::string path, std::vector<std::pair<std::string, uint64_t>> rows) {
   ScanItem it{"x", std::move(path), 0, {}, std::nullopt, Reclaim::Free};
@@ -36,7 +46,7 @@ TEST(KeepFilter, EmptyListLeavesResultsAsBuilt) {
   results.system_junk.items.push_back(item("C:\\h\\Temp", {{"C:\\h\\Temp\\a", 1}}));
   results.system_junk.items.push_back(item("C:\\h\\history", {}));
   results.system_junk.size = 99;  // a total the builder chose is not recomputed
-  drop_kept_items(results, {});
+  drop_kept_items(results, {}, nothing);
   EXPECT_EQ(results.system_junk.items.size(), 2u);
   EXPECT_EQ(results.system_junk.size, 99u);
 }
@@ -53,7 +63,7 @@ TEST(KeepFilter, DropsKeptItemsAndRowsAndRecomputesTotals) {
   Snapshot snap{"{1}", "n", "d", 9};
   results.snapshots.items.push_back(snap);
 
-  drop_kept_items(results, {"C:\\me\\app", "C:\\me\\other\\b", "C:\\me\\all-kept\\x", "C:\\me\\a.iso"});
+  drop_kept_items(results, {"C:\\me\\app", "C:\\me\\other\\b", "C:\\me\\all-kept\\x", "C:\\me\\a.iso"}, nothing);
 
   ASSERT_EQ(results.app_junk.items.size(), 2u);
   const ScanItem& other = results.app_junk.items[0];
@@ -71,8 +81,38 @@ TEST(KeepFilter, DropsKeptItemsAndRowsAndRecomputesTotals) {
 TEST(KeepFilter, AnInformationOnlyItemGoesOnlyWhenItsOwnPathIsKept) {
   ScanItem history = item("C:\\me\\history", {});
   history.size = 500;
-  EXPECT_TRUE(filter_kept_sub_items({""}, history));
-  EXPECT_FALSE(filter_kept_sub_items({"C:\\me"}, history));
+  EXPECT_TRUE(filter_kept_sub_items({""}, history, nothing));
+  EXPECT_FALSE(filter_kept_sub_items({"C:\\me"}, history, nothing));
+}
+
+// What a clean of a row would free: a kept path inside it stays, so its bytes leave the row.
+TEST(KeepFilter, ARowThatHoldsAKeptPathCountsWithoutIt) {
+  std::map<std::string, uint64_t> sizes = {{"C:\\t\\other\\inner", 30}, {"C:\\t\\other\\inner\\deeper", 10},
+                                           {"C:/t/./whole/all", 8}};
+  std::vector<std::string> measured;
+  KeptSize kept_size = [&](std::string_view path) {
+    measured.emplace_back(path);
+    return sizes[std::string(path)];
+  };
+  ScanResults results;
+  results.system_junk.items.push_back(item("C:\\t", {{"C:\\t\\other", 100}, {"C:\\t\\whole", 8}, {"C:\\t\\free", 5}}));
+  results.system_junk.items.push_back(item("C:\\u", {{"C:\\u\\x", 7}}));
+
+  drop_kept_items(results,
+                  {"C:\\t\\other\\inner", "C:\\t\\other\\inner\\deeper", "C:/t/./whole/all", "C:\\t\\other\\inner"},
+                  kept_size);
+
+  const ScanItem& t = results.system_junk.items[0];
+  ASSERT_EQ(t.sub_items.size(), 2u);
+  EXPECT_EQ(t.sub_items[0].path, "C:\\t\\other");
+  EXPECT_EQ(t.sub_items[0].size, 70u);
+  // Every byte of "whole" is kept: a clean of it frees nothing, so it is no longer offered.
+  EXPECT_EQ(t.sub_items[1].path, "C:\\t\\free");
+  EXPECT_EQ(t.size, 75u);
+  EXPECT_EQ(results.system_junk.items[1].size, 7u);
+  EXPECT_EQ(results.system_junk.size, 82u);
+  // An entry inside another is counted with it, and each is measured once.
+  EXPECT_EQ(measured, (std::vector<std::string>{"C:\\t\\other\\inner", "C:/t/./whole/all"}));
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "clean/held_removal.h"
+
+#include <vector>
+
+#include "base/win_path.h"
+#include "clean/friendly_io_error.h"
+#include "clean/protected_paths.h"
+#include "clean/recycle_bin.h"
+#include "scan/size_rules.h"
+#include "scan/walkers.h"
+
+namespace kelpa {
+namespace {
+
+void add(Freed& total, const Freed& part) {
+  total.reclaimed += part.reclaimed;
+  total.trashed += part.trashed;
+  if (part.failure) total.failure = part.failure;
+}
+
+bool is_real_folder(const platform::FileMeta& meta) { return meta.is_directory() && !meta.is_name_surrogate(); }
+
+// One entry inside a folder being cleaned around kept paths. A real folder on the way to a kept
+// path is not removed but handed back in `route`, to be cleaned around in turn.
+Freed clean_child(const platform::Platform& platform, const RealLocationRules& rules, const std::string& child,
+                  bool to_recycle_bin, std::vector<std::string>& route) {
+  Freed freed;
+  auto held = platform.remover.hold(child);
+  if (!held) {
+    if (!names_nothing(held.error())) freed.failure = friendly_io_error(held.error());
+    return freed;
+  }
+  platform::HeldEntry& entry = **held;
+  auto own = entry.metadata();
+  if (!own || rules.refusal(entry.real_path())) return freed;
+  bool on_the_way = !rules.kept_inside(entry.real_path()).empty();
+  if (is_real_folder(*own)) {
+    if (on_the_way) {
+      route.push_back(entry.real_path());
+      return freed;
+    }
+    if (holds_protected_entry(platform.fs, entry.real_path())) return freed;
+  } else if (on_the_way) {
+    // A link on the way to a kept path stays, and so does what it leads to.
+    return freed;
+  }
+  return remove_held(platform, entry, *own, to_recycle_bin);
+}
+
+}  // namespace
+
+bool names_nothing(const platform::IoError& error) {
+  return error.kind == platform::IoErrorKind::NotFound || error.code == 2u || error.code == 3u;
+}
+
+Freed remove_held(const platform::Platform& platform, platform::HeldEntry& entry, const platform::FileMeta& own,
+                  bool to_recycle_bin) {
+  Freed freed;
+  if (to_recycle_bin) {
+    const std::string& path = entry.real_path();
+    uint64_t size = is_real_folder(own) ? dir_size_on_disk(platform, path, 0) : size_on_disk(platform.fs, path, own.length);
+    if (auto failure = entry.move_to_recycle_bin()) {
+      freed.failure = recycle_bin_failure_text(failure->description);
+    } else {
+      freed.trashed = size;
+    }
+    return freed;
+  }
+  platform::Removal removal = entry.remove(is_real_folder(own));
+  freed.reclaimed = removal.bytes;
+  if (removal.failure) freed.failure = friendly_io_error(*removal.failure);
+  return freed;
+}
+
+Freed clean_around(const platform::Platform& platform, const RealLocationRules& rules, std::string_view real_folder,
+                   bool to_recycle_bin) {
+  Freed freed;
+  // Folder by folder down the ways to the kept paths, none of them held while the next is cleaned.
+  std::vector<std::string> route{std::string(real_folder)};
+  while (!route.empty() && !freed.failure) {
+    std::string folder = std::move(route.back());
+    route.pop_back();
+    std::vector<std::string> children;
+    auto unlisted = platform.fs.list_dir(
+        folder, [&](const platform::DirEntry& entry) { children.push_back(win_path::join(folder, entry.name)); });
+    if (unlisted) {
+      freed.failure = friendly_io_error(*unlisted);
+      break;
+    }
+    for (const auto& child : children) {
+      add(freed, clean_child(platform, rules, child, to_recycle_bin, route));
+      if (freed.failure) break;
+    }
+  }
+  return freed;
+}
+
+}  // namespace kelpa

@@ -1,0 +1,37 @@
+// Removal of entries held through their parent folders (platform::HeldEntry), for good or to the
+// Recycle Bin, and the clean of a folder around the kept paths inside it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "clean/real_location.h"
+#include "platform/platform.h"
+
+namespace kelpa {
+
+// What a removal freed, also when it stopped early, and the failure text that stopped it.
+struct Freed {
+  uint64_t reclaimed = 0;  // bytes removed for good
+  uint64_t trashed = 0;    // bytes moved to the Recycle Bin
+  std::optional<std::string> failure;
+};
+
+// A selected path's text names nothing when the system says so, also through a missing folder.
+bool names_nothing(const platform::IoError& error);
+
+// One held entry, `own` its own metadata: a real folder with everything inside it, anything else
+// as the one entry. Moved entries count with their size taken just before the move; removed ones
+// with the bytes that actually went.
+Freed remove_held(const platform::Platform& platform, platform::HeldEntry& entry, const platform::FileMeta& own,
+                  bool to_recycle_bin);
+
+// A real folder that holds kept paths, cleaned around them: everything else inside it goes, the
+// kept paths and the folders that lead to them stay. Every entry removed is held and judged again
+// on its real location; what a rule refuses stays without a record.
+Freed clean_around(const platform::Platform& platform, const RealLocationRules& rules, std::string_view real_folder,
+                   bool to_recycle_bin);
+
+}  // namespace kelpa

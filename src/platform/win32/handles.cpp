@@ -1,0 +1,50 @@
+#include "platform/win32/handles.h"
+
+#include <vector>
+
+#include "platform/win32/wide.h"
+#include "platform/win32/win32_removal.h"
+
+namespace kelpa::platform {
+namespace {
+
+// 100 ns ticks from 1601-01-01 to 1970-01-01.
+constexpr uint64_t kUnixEpochTicks = 116444736000000000ULL;
+
+}  // namespace
+
+uint64_t unix_seconds(const FILETIME& t) {
+  uint64_t ticks = join_halves(t.dwHighDateTime, t.dwLowDateTime);
+  return ticks > kUnixEpochTicks ? (ticks - kUnixEpochTicks) / 10'000'000 : 0;
+}
+
+Expected<std::string, IoError> final_path(HANDLE handle) {
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags);
+  if (needed == 0) return io_error_from_code(GetLastError());
+  std::vector<wchar_t> buffer(needed + 1, L'\0');
+  DWORD written = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), kFlags);
+  if (written == 0 || written >= buffer.size()) return io_error_from_code(GetLastError());
+  std::wstring path(buffer.data(), written);
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return narrow(L"\\\\" + path.substr(8));
+  if (path.rfind(L"\\\\?\\", 0) == 0) path = path.substr(4);
+  if (path.size() < 2 || path[1] != L':') return io_error_from_code(ERROR_PATH_NOT_FOUND);
+  return narrow(path);
+}
+
+Expected<FileMeta, IoError> meta_from_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return io_error_from_code(GetLastError());
+  FileMeta meta;
+  meta.attributes = info.dwFileAttributes;
+  meta.length = join_halves(info.nFileSizeHigh, info.nFileSizeLow);
+  meta.atime = unix_seconds(info.ftLastAccessTime);
+  meta.mtime = unix_seconds(info.ftLastWriteTime);
+  if (meta.attributes & kAttrReparsePoint) {
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) meta.reparse_tag = tag.ReparseTag;
+  }
+  return meta;
+}
+
+}  // namespace kelpa::platform

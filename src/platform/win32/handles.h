@@ -1,0 +1,43 @@
+// Open files and folders: an owned handle, and what the system tells through one. A handle names
+// the very file it was opened on, whatever happens to the path that led there.
+//   final_path(a handle to C:\PROGRA~1\Kelpa)  => "C:\\Program Files\\Kelpa"
+//   final_path(a handle on a share)            => "\\\\server\\share\\dir"
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace kelpa::platform {
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+  ~Handle() {
+    if (valid()) CloseHandle(h_);
+  }
+  Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+inline uint64_t join_halves(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
+// Seconds since 1970, 0 for earlier times.
+uint64_t unix_seconds(const FILETIME& t);
+
+// Where the open file or folder really lies: every link on the way resolved, short (8.3) names
+// given long, with its drive letter or share; the error when the system cannot name it so.
+Expected<std::string, IoError> final_path(HANDLE handle);
+
+// Attributes, reparse tag, length and times of the open file or folder.
+Expected<FileMeta, IoError> meta_from_handle(HANDLE handle);
+
+}  // namespace kelpa::platform

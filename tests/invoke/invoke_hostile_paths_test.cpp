@@ -1,0 +1,460 @@
+// Hostile paths and links through the real kelpa-invoke against canary trees: every case leaves
+// every canary byte for byte as it was and answers with its own clear text. On this host the table
+// runs as root and again as an unprivileged user who owns the whole tree, so only Kelpa's rules,
+// never file permissions, stand between a clean and the canaries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "support/deep_folder.h"
+#include "support/fakes.h"
+#include "support/invoke_process.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kelpa {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::answer;
+using testing::EnvChanges;
+using testing::TempDir;
+
+const std::string kOutside =
+    "Skipped: outside your user folder. Kelpa only removes files inside your own user folder and attached drives.";
+const std::string kProtected = "Protected: this holds irreplaceable data and is never removed";
+const std::string kKept = "Skipped: on your Keep List";
+const std::string kControl =
+    "Skipped: this path holds a control character, which no file name can hold. Nothing was touched.";
+const std::string kRewritten =
+    "Skipped: a name in this path ends in a dot or a space, or holds a colon, so Windows would read it as another "
+    "file. Nothing was touched.";
+const std::string kBlocked =
+    "Windows blocked access. The file may be open in another app or protected. Close other apps, then clean again.";
+
+// FNV-1a of a file's bytes; 0 for a file that cannot be read.
+uint64_t checksum(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return 0;
+  uint64_t hash = 14695981039346656037ull;
+  for (char c; in.get(c);) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
+}
+
+void write(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+bool exists_as_entry(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
+// Links need a privilege on Windows that a test may lack; a case that needs one is skipped then.
+bool make_link(const fs::path& target, const fs::path& link, bool folder) {
+  std::error_code ec;
+  if (folder) fs::create_directory_symlink(target, link, ec);
+  else fs::create_symlink(target, link, ec);
+  return !ec;
+}
+
+// A home folder with its junk, another user's folder and a folder outside every allowed place, each
+// holding canaries; links from the home folder out of it. On this host the tree is drive C:, so
+// the outside folder lies on no drive at all; on Windows it is a temp folder beside the home.
+class CanaryTree {
+ public:
+  CanaryTree() {
+    for (const char* canary : {"outside/keep.txt", "outside/sub/x.txt", "outside/victim/precious.txt"}) {
+      canary_(root.path() / canary);
+    }
+    canary_(host("Users/bob/diary.txt"));
+    canary_(home_host() / "AppData/Roaming/Code/User/globalStorage/state.vscdb");
+    canary_(home_host() / "AppData/Local/Temp/sub/kept.txt");
+    canary_(home_host() / "AppData/Local/Temp/other/inner/keepme.txt");
+    canary_(home_host() / "Docs/report.txt");
+    write(home_host() / "AppData/Local/Temp/other/junk.bin", std::string(9000, 'j'));
+    write(home_host() / "AppData/Local/Temp/other/inner-not/junk.bin", std::string(3000, 'j'));
+    write(home_host() / "AppData/Roaming/Code/User/globalStorage/other.json", "{}");
+#ifndef _WIN32
+    // The stand-in's disk compares names as its host does: this is another folder than the home.
+    canary_(host("USERS/ANA/upper.txt"));
+#endif
+    write(home_host() / "Inside/junk.txt", "junk");
+    links = make_link(root.path() / "outside", home_host() / "lnk", true) &&
+            make_link(home_host() / "Inside", home_host() / "inside-lnk", true) &&
+            make_link(root.path() / "nowhere", home_host() / "dangling", false) &&
+            make_link("looping", home_host() / "looping", false);
+  }
+
+  fs::path host(const std::string& relative) const {
+#ifdef _WIN32
+    return root.path() / relative;
+#else
+    return root.path() / "c" / relative;
+#endif
+  }
+  fs::path home_host() const { return host("Users/ana"); }
+  std::string home() const {
+#ifdef _WIN32
+    return root.str() + "\\Users\\ana";
+#else
+    return "C:\\Users\\ana";
+#endif
+  }
+  // "~" at the start stands for the home folder.
+  std::string win(const std::string& text) const { return text.rfind('~', 0) == 0 ? home() + text.substr(1) : text; }
+
+  EnvChanges env() const {
+    EnvChanges env = {{"USERPROFILE", home()}};
+#ifndef _WIN32
+    env["KELPA_DRIVES"] = "C=" + (root.path() / "c").string();
+    env["XDG_DATA_HOME"] = (root.path() / "data").string();
+#endif
+    return env;
+  }
+
+  std::map<fs::path, uint64_t> sums() const {
+    std::map<fs::path, uint64_t> out;
+    for (const auto& c : canaries_) out[c] = checksum(c);
+    return out;
+  }
+
+  TempDir root;
+  bool links = false;
+
+ private:
+  void canary_(const fs::path& p) {
+    write(p, "canary " + p.filename().string() + std::string(2000, 'c'));
+    canaries_.push_back(p);
+  }
+  std::vector<fs::path> canaries_;
+};
+
+struct Selected {
+  std::string path;    // "~" for the home folder
+  std::string record;  // the error recorded for it; "" when none
+};
+
+struct HostileCase {
+  std::string name;
+  std::vector<Selected> selected;
+  std::vector<std::string> keep;
+  bool trash = false;
+  bool needs_links = false;
+  std::vector<std::string> gone;    // below the home folder, gone afterwards
+  std::vector<std::string> stayed;  // below the home folder, still there afterwards
+};
+
+std::vector<HostileCase> hostile_cases() {
+  const std::string global = "~\\AppData\\Roaming\\Code\\User\\globalStorage";
+  std::vector<HostileCase> cases = {
+      {"a link above the path leads outside",
+       {{"~\\lnk\\keep.txt", kOutside}, {"~\\lnk\\sub", kOutside}, {"~\\lnk\\.\\victim\\precious.txt", kOutside}},
+       {}, false, true, {}, {"lnk"}},
+      {"the same by the Recycle Bin", {{"~\\lnk\\keep.txt", kOutside}, {"~\\lnk\\sub", kOutside}}, {}, true, true,
+       {}, {"lnk"}},
+      {"the link itself goes as the link", {{"~\\lnk", ""}}, {}, false, true, {"lnk"}, {}},
+      {"a link that stays inside the home folder works", {{"~\\inside-lnk\\junk.txt", ""}}, {}, false, true,
+       {"Inside/junk.txt"}, {"inside-lnk"}},
+      {"protected data by other spellings",
+       {{global + "\\.\\state.vscdb", kProtected}, {global + "\\\\state.vscdb", kProtected},
+        {global + "\\\\", kProtected}, {global + "/./state.vscdb/", kProtected}},
+       {}, false, false, {}, {"AppData/Roaming/Code/User/globalStorage/other.json"}},
+      {"a kept folder by other spellings",
+       {{"~\\AppData\\Local\\Temp\\.\\sub", kKept}, {"~\\AppData\\Local\\Temp\\\\sub", kKept},
+        {"~/AppData/Local/Temp/./sub", kKept}, {"~\\AppData\\Local\\Temp\\sub\\", kKept}},
+       {"~\\AppData\\Local\\Temp\\sub"}},
+      {"a folder is cleaned around the kept folder inside it", {{"~\\AppData\\Local\\Temp\\other", ""}},
+       {"~\\AppData\\Local\\Temp\\other\\inner"}, false, false,
+       {"AppData/Local/Temp/other/junk.bin", "AppData/Local/Temp/other/inner-not"},
+       {"AppData/Local/Temp/other/inner"}},
+      {"the same by the Recycle Bin", {{"~\\AppData\\Local\\Temp\\other", ""}},
+       {"~\\AppData\\Local\\Temp\\other\\inner\\"}, true, false,
+       {"AppData/Local/Temp/other/junk.bin", "AppData/Local/Temp/other/inner-not"},
+       {"AppData/Local/Temp/other/inner"}},
+      {"a control character", {{"~\\.\\" + std::string(1, '\0'), kControl}, {"~\\Docs\\report.txt\n", kControl}}},
+      {"names Windows reads as others",
+       {{"~\\Docs.", kRewritten}, {"~\\ ", kRewritten}, {"~\\Docs \\report.txt", kRewritten},
+        {"~\\Docs\\report.txt::$DATA", kRewritten}},
+       {}, false, false, {}, {"Docs"}},
+      {"the home folder itself however it is written",
+       {{"~", kOutside}, {"~\\", kOutside}, {"~\\.", kOutside}, {"~\\\\.\\\\", kOutside}, {"~\\Docs\\..", kOutside}}},
+      {"dangling and looping links go as links", {{"~\\dangling", ""}, {"~\\looping", ""}}, {}, false, true,
+       {"dangling", "looping"}},
+  };
+#ifndef _WIN32
+  cases.push_back({"another folder in another letter case", {{"C:\\USERS\\ANA\\upper.txt", kOutside}}});
+  cases.push_back({"a link to the root of the machine", {}, {}, false, false});
+#endif
+  return cases;
+}
+
+Json clean_request(const std::vector<std::string>& paths, const std::vector<std::string>& keep, bool trash) {
+  return {{"id", 1},
+          {"cmd", "clean_files"},
+          {"args",
+           {{"paths", paths},
+            {"trashPaths", trash ? Json(paths) : Json(nullptr)},
+            {"ignoreSystemWriteFailures", true},
+            {"keepPaths", keep}}}};
+}
+
+// Runs one case on a fresh tree; `prepare` may change the tree and the program that runs the tool.
+void run_case(const HostileCase& c, const std::function<std::string(CanaryTree&)>& prepare) {
+  SCOPED_TRACE(c.name);
+  CanaryTree tree;
+  ASSERT_TRUE(tree.links || !c.needs_links);
+  std::vector<std::string> paths;
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (const auto& s : c.selected) {
+    paths.push_back(tree.win(s.path));
+    if (!s.record.empty()) expected.emplace_back(paths.back(), s.record);
+  }
+#ifndef _WIN32
+  if (c.name == "a link to the root of the machine") {
+    // C:\Users\ana\lnkroot -> "/" reaches every file of the machine by some path.
+    fs::create_directory_symlink("/", tree.home_host() / "lnkroot");
+    std::string below_root = (tree.root.path() / "outside/keep.txt").string();
+    std::string text = tree.home() + "\\lnkroot";
+    for (char ch : below_root) text += ch == '/' ? '\\' : ch;
+    paths = {text};
+    expected = {{text, kOutside}};
+  }
+#endif
+  std::vector<std::string> keep;
+  for (const auto& k : c.keep) keep.push_back(tree.win(k));
+  std::string program = prepare(tree);
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all({clean_request(paths, keep, c.trash)}, tree.env(), program);
+
+  const Json* reply = answer(lines, 1);
+  ASSERT_NE(reply, nullptr);
+  ASSERT_TRUE((*reply)["ok"].get<bool>()) << reply->dump();
+  std::vector<std::pair<std::string, std::string>> records;
+  for (const auto& e : (*reply)["value"]["errors"]) records.emplace_back(e["path"], e["error"]);
+  EXPECT_EQ(records, expected);
+  EXPECT_EQ(tree.sums(), before);
+  for (const auto& g : c.gone) EXPECT_FALSE(exists_as_entry(tree.home_host() / g)) << g;
+  for (const auto& s : c.stayed) EXPECT_TRUE(exists_as_entry(tree.home_host() / s)) << s;
+}
+
+std::string the_tool(CanaryTree&) { return KELPA_INVOKE_PATH; }
+
+TEST(InvokeHostilePaths, EveryCaseLeavesEveryCanaryAndSaysWhy) {
+  for (const auto& c : hostile_cases()) {
+    if (!c.needs_links) run_case(c, the_tool);
+  }
+}
+
+TEST(InvokeHostilePaths, LinksOutOfTheHomeFolderLeadNowhere) {
+  if (!CanaryTree().links) GTEST_SKIP() << "no symbolic link can be made here (Wine does not create them)";
+  for (const auto& c : hostile_cases()) {
+    if (c.needs_links) run_case(c, the_tool);
+  }
+}
+
+#ifdef _WIN32
+// The short (8.3) name of an entry, "" when it has none.
+std::string short_name(const fs::path& p) {
+  wchar_t buffer[MAX_PATH];
+  DWORD n = GetShortPathNameW(p.wstring().c_str(), buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return "";
+  auto name = fs::path(std::wstring(buffer, n)).filename();
+  return name == p.filename() ? "" : name.string();
+}
+
+// A short name is another text for the same entry: the Keep List and the protected names judge
+// the long name it stands for.
+TEST(InvokeHostilePaths, AShortNameIsJudgedAsTheLongNameItStandsFor) {
+  CanaryTree tree;
+  auto global = tree.home_host() / "AppData/Roaming/Code/User/globalStorage";
+  write(tree.home_host() / "Documents Long Name/report.txt", "canary");
+  std::string documents = short_name(tree.home_host() / "Documents Long Name");
+  std::string database = short_name(global / "state.vscdb");
+  if (documents.empty() || database.empty()) GTEST_SKIP() << "this volume gives no short names";
+  std::string short_documents = tree.win("~\\" + documents);
+  std::string short_database = tree.win("~\\AppData\\Roaming\\Code\\User\\globalStorage\\" + database);
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all(
+      {clean_request({short_documents, short_database}, {tree.win("~\\Documents Long Name")}, false)}, tree.env());
+
+  const Json& value = (*answer(lines, 1))["value"];
+  EXPECT_EQ(value["errors"], Json::array({{{"path", short_documents}, {"error", kKept}},
+                                          {{"path", short_database}, {"error", kProtected}}}));
+  EXPECT_EQ(tree.sums(), before);
+  EXPECT_TRUE(fs::exists(tree.home_host() / "Documents Long Name/report.txt"));
+}
+#else
+// The tool started as the unprivileged user "nobody", who is made owner of the whole tree.
+std::string as_nobody(CanaryTree& tree) {
+  auto script = tree.root.path() / "as-nobody.sh";
+  std::ofstream(script) << "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups -- " << KELPA_INVOKE_PATH
+                        << "\n";
+  fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  ::lchown(tree.root.path().c_str(), 65534, 65534);
+  for (auto it = fs::recursive_directory_iterator(tree.root.path()); it != fs::recursive_directory_iterator(); ++it) {
+    ::lchown(it->path().c_str(), 65534, 65534);
+  }
+  return script.string();
+}
+
+bool can_run_as_nobody() { return ::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0; }
+
+TEST(InvokeHostilePaths, EveryCaseHoldsForAnUnprivilegedUser) {
+  if (!can_run_as_nobody()) GTEST_SKIP() << "needs root and setpriv to start the tool as another user";
+  for (const auto& c : hostile_cases()) run_case(c, as_nobody);
+}
+
+// Where permissions do stop a removal midway, what went before the stop is still booked.
+TEST(InvokeHostilePaths, BytesRemovedBeforeAFailureAreBooked) {
+  if (!can_run_as_nobody()) GTEST_SKIP() << "needs root and setpriv to start the tool as another user";
+  CanaryTree tree;
+  write(tree.home_host() / "AppData/Local/stuck/big.bin", std::string(64 * 1024, 'b'));
+  write(tree.home_host() / "AppData/Local/stuck/locked/held.bin", "held");
+  std::string program = as_nobody(tree);
+  fs::permissions(tree.home_host() / "AppData/Local/stuck/locked", fs::perms::owner_read | fs::perms::owner_exec);
+
+  auto lines = testing::invoke_all({clean_request({tree.win("~\\AppData\\Local\\stuck")}, {}, false)}, tree.env(),
+                                   program);
+
+  const Json& value = (*answer(lines, 1))["value"];
+  ASSERT_EQ(value["errors"].size(), 1u) << value.dump();
+  EXPECT_EQ(value["errors"][0]["path"], tree.win("~\\AppData\\Local\\stuck"));
+  EXPECT_EQ(value["errors"][0]["error"], kBlocked);
+  EXPECT_GE(value["reclaimedBytes"].get<uint64_t>(), 64u * 1024);
+  EXPECT_FALSE(fs::exists(tree.home_host() / "AppData/Local/stuck/big.bin"));
+  EXPECT_TRUE(fs::exists(tree.home_host() / "AppData/Local/stuck/locked/held.bin"));
+}
+
+TEST(InvokeHostilePaths, ATenThousandDeepFolderCleansUnderASmallOpenFileLimit) {
+  CanaryTree tree;
+  testing::make_deep_folder(tree.home_host() / "AppData/Local/deep", 10000);
+  std::vector<Json> lines;
+  {
+    testing::OpenFileLimit limit(256);
+    lines = testing::invoke_all({clean_request({tree.win("~\\AppData\\Local\\deep")}, {}, false)}, tree.env());
+  }
+
+  const Json& value = (*answer(lines, 1))["value"];
+  EXPECT_EQ(value["errors"], Json::array()) << value.dump();
+  EXPECT_GT(value["reclaimedBytes"].get<uint64_t>(), 0u);
+  EXPECT_FALSE(fs::exists(tree.home_host() / "AppData/Local/deep"));
+}
+
+// A thread swaps the parent folder for a link out of the home folder, over and over, while the
+// tool cleans the path below it again and again, for good and by the Recycle Bin.
+TEST(InvokeHostilePaths, AParentSwappedForALinkDuringCleansNeverLeadsOutside) {
+  constexpr int kCleans = 400;
+  constexpr auto kLongest = std::chrono::seconds(60);
+  CanaryTree tree;
+  for (int i = 1; i <= 4; ++i) write(tree.root.path() / ("outside/victim/more" + std::to_string(i) + ".txt"), "x");
+  auto temp = tree.home_host() / "AppData/Local/Temp";
+  fs::create_directories(temp / "par/victim");
+  fs::create_directory_symlink(tree.root.path() / "outside", temp / "par-link");
+  auto before = tree.sums();
+  std::map<fs::path, uint64_t> outside_before;
+  for (const auto& e : fs::recursive_directory_iterator(tree.root.path() / "outside")) {
+    outside_before[e.path()] = checksum(e.path());
+  }
+  int real_folder = ::open((temp / "par").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    auto deadline = std::chrono::steady_clock::now() + kLongest;
+    while (!stop && std::chrono::steady_clock::now() < deadline) {
+      // Something to remove inside the real folder, wherever it stands now.
+      if (::mkdirat(real_folder, "victim", 0755) == 0 || errno == EEXIST) {
+        int victim = ::openat(real_folder, "victim", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (victim >= 0) {
+          int f = ::openat(victim, "v.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+          if (f >= 0) ::close(f);
+          ::close(victim);
+        }
+      }
+      ::rename((temp / "par").c_str(), (temp / "par-swap").c_str());
+      ::rename((temp / "par-link").c_str(), (temp / "par").c_str());
+      ::rename((temp / "par-swap").c_str(), (temp / "par-link").c_str());
+    }
+  });
+  std::vector<Json> requests;
+  std::string victim = tree.win("~\\AppData\\Local\\Temp\\par\\victim");
+  for (int i = 0; i < kCleans; ++i) {
+    Json request = clean_request({victim}, {}, i % 2 == 1);
+    request["id"] = i + 1;
+    requests.push_back(request);
+  }
+  std::vector<Json> lines;
+  try {
+    lines = testing::invoke_all(requests, tree.env());
+  } catch (...) {
+  }
+  stop = true;
+  swapper.join();
+  ::close(real_folder);
+
+  EXPECT_EQ(tree.sums(), before);
+  std::map<fs::path, uint64_t> outside_after;
+  for (const auto& e : fs::recursive_directory_iterator(tree.root.path() / "outside")) {
+    outside_after[e.path()] = checksum(e.path());
+  }
+  EXPECT_EQ(outside_after, outside_before);
+  // The swap was seen both ways: some cleans were refused, some went through inside.
+  int answered = 0, refused = 0, passed = 0;
+  for (const auto& l : lines) {
+    if (!l.contains("id")) continue;
+    ++answered;
+    const Json& errors = l["value"]["errors"];
+    refused += !errors.empty() && errors[0]["error"] == kOutside;
+    passed += errors.empty();
+  }
+  EXPECT_EQ(answered, kCleans);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(passed, 0);
+}
+
+// The scan offers a folder that holds a kept path with the size a clean of it frees.
+TEST(InvokeHostilePaths, TheScanLeavesKeptBytesOutOfTheFolderThatHoldsThem) {
+  CanaryTree tree;
+  auto size_of = [&](const std::string& keep) {
+    auto lines = testing::invoke_all(
+        {{{"id", 1},
+          {"cmd", "start_scan"},
+          {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", {keep}}}}}},
+        tree.env());
+    for (const auto& item : (*answer(lines, 1))["value"]["systemJunk"]["items"]) {
+      for (const auto& row : item["subItems"]) {
+        std::string path = row["path"];
+        std::replace(path.begin(), path.end(), '/', '\\');
+        if (path == tree.win("~\\AppData\\Local\\Temp\\other")) return row["size"].get<uint64_t>();
+      }
+    }
+    return uint64_t{0};
+  };
+  struct stat st;
+  ASSERT_EQ(::stat((tree.home_host() / "AppData/Local/Temp/other/inner/keepme.txt").c_str(), &st), 0);
+  uint64_t kept = std::min<uint64_t>(st.st_blocks * 512, st.st_size);
+  uint64_t whole = size_of("~\\Unrelated");
+  ASSERT_GT(whole, kept);
+  EXPECT_EQ(size_of(tree.win("~\\AppData\\Local\\Temp\\other\\inner")), whole - kept);
+}
+#endif
+
+}  // namespace
+}  // namespace kelpa

@@ -19,6 +19,7 @@ LAYERS = [
     ["base"],
     ["platform"],
     ["scan"],
+    ["duplicates"],
     ["scanners"],
     ["clean"],
     ["settings"],

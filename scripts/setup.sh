@@ -11,7 +11,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev webkit2gtk-driver
   xvfb xauth dbus dbus-x11 at-spi2-core
   g++-mingw-w64-x86-64-posix wine wine64
-  chromium gdu python3
+  chromium gdu jdupes rdfind python3
 )
 # The machine image brings Node.js 20 with its own npm; Debian's are only a fallback.
 command -v npm >/dev/null || packages+=(nodejs npm)

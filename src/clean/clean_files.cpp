@@ -8,6 +8,7 @@
 #include "clean/clean_messages.h"
 #include "clean/friendly_io_error.h"
 #include "clean/held_removal.h"
+#include "clean/model_store_repair.h"
 #include "clean/protected_paths.h"
 #include "clean/real_location.h"
 #include "clean/safety.h"
@@ -76,7 +77,8 @@ void clean_plain_path(Run& run, CleanContext& context, const RealLocationRules& 
   // What went is booked also when the removal stopped midway.
   run.result.reclaimed_bytes += freed.reclaimed;
   run.result.trashed_bytes += freed.trashed;
-  if (freed.failure) run.fail(path, *freed.failure);
+  if (freed.failure) return run.fail(path, *freed.failure);
+  repair_model_store(platform, rules, entry.real_path());
 }
 
 }  // namespace

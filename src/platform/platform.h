@@ -74,6 +74,22 @@ struct DirEntry : FileMeta {
   std::string name;
 };
 
+// What a path really names: the volume and the file's number on it (device and inode on the POSIX
+// stand-in). Two spellings, links or hard links of one file or folder have equal ids.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// A regular file opened for reading from its start.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Bytes read into buffer (at most size), 0 at the end of the file.
+  virtual Expected<size_t, IoError> read(char* buffer, size_t size) = 0;
+};
+
 class Environment {
  public:
   virtual ~Environment() = default;
@@ -107,6 +123,14 @@ class FileSystem {
   virtual bool case_sensitive() const { return false; }
   // GetDriveTypeW always answers: NoRootDir is its word for a root that is not there.
   virtual DriveType drive_type(std::string_view root) const = 0;
+  // The identity of what the path names, links followed. Every host overrides it; the default
+  // knows no identity.
+  virtual Expected<FileId, IoError> file_id(std::string_view) const { return not_available(); }
+  // The file opened for reading; an error also for what is not a regular file (a pipe or device put
+  // there since it was listed never blocks a reader). Every host overrides it.
+  virtual Expected<std::unique_ptr<ReadableFile>, IoError> open_read(std::string_view) const {
+    return not_available();
+  }
 };
 
 class Clock {

@@ -34,6 +34,8 @@ struct ScanState {
   const std::string home;
   ProgressContext& progress;
   const ScanOptions& options;
+  uint64_t now = 0;                       // taken after the startup-items step
+  std::vector<std::string> user_roots;    // settled by the large-files step, reused by the duplicates step
   std::vector<std::string> project_dirs;  // found by the projects step, reused by the steps after it
   ScanResults results;
 };

@@ -2,9 +2,12 @@
 
 #include "scanners/location_steps.h"
 #include "scanners/recycle_bin_item.h"
+#include "scanners/user_file_steps.h"
 
 namespace kelpa {
 namespace {
+
+void take_now(ScanState& s) { s.now = s.platform.clock.wall_seconds(); }
 
 void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.platform.recycle_bin); }
 
@@ -20,9 +23,9 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning Creative & Design Caches...", fill_creative_junk},
     {"Scanning Apps & Browsers...", fill_app_junk},
     {"Scanning Uninstalled App Leftovers...", nullptr},
-    {"Checking startup items...", nullptr},
-    {"Scanning Large & Old Files...", nullptr},
-    {"Finding duplicate files...", nullptr},
+    {"Checking startup items...", take_now},
+    {"Scanning Large & Old Files...", fill_large_old_files},
+    {"Finding duplicate files...", fill_duplicates},
     {"Scanning Idle Project Dependencies...", nullptr},
     {"Scanning build output...", nullptr},
     {"Scanning virtual machine images...", fill_vm_images},
@@ -32,7 +35,7 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Checking iPhone and iPad files...", nullptr},
     {"Checking Docker...", nullptr},
     {"Checking AI agent history...", nullptr},
-    {"Reviewing Downloads...", nullptr},
+    {"Reviewing Downloads...", fill_downloads},
     {"Checking repositories for dead git refs...", nullptr},
     {"Checking local snapshots...", nullptr, true},
 }};

@@ -42,6 +42,8 @@ const std::string kControl =
 const std::string kRewritten =
     "Skipped: a name in this path ends in a dot or a space, or holds a colon, so Windows would read it as another "
     "file. Nothing was touched.";
+// The digest of the blob in the model stores of the canary tree.
+const std::string kBlobDigits(64, '7');
 const std::string kBlocked =
     "Windows blocked access. The file may be open in another app or protected. Close other apps, then clean again.";
 
@@ -97,7 +99,7 @@ class CanaryTree {
     links = make_link(root.path() / "outside", home_host() / "lnk", true) &&
             make_link(home_host() / "Inside", home_host() / "inside-lnk", true) &&
             make_link(root.path() / "nowhere", home_host() / "dangling", false) &&
-            make_link("looping", home_host() / "looping", false);
+            make_link("looping", home_host() / "looping", false) && model_stores_();
   }
 
   fs::path host(const std::string& relative) const {
@@ -141,6 +143,28 @@ class CanaryTree {
     write(p, "canary " + p.filename().string() + std::string(2000, 'c'));
     canaries_.push_back(p);
   }
+  // Model stores in the home folder whose index folders or entries lead outside it, to what a
+  // repair after the blob's removal would touch if it followed them: a manifest that uses the blob
+  // and a snapshot link that names it.
+  bool model_stores_() {
+    const fs::path outside = root.path() / "outside";
+    const fs::path manifest = outside / "manifests/registry.ollama.ai/library/m/latest";
+    write(manifest, R"({"config":{"digest":"sha256:)" + kBlobDigits + R"("},"layers":[]})");
+    canaries_.push_back(manifest);
+    fs::create_directories(outside / "snapshots/rev");
+    write(home_host() / (".ollama/models/blobs/sha256-" + kBlobDigits), "blob");
+    write(home_host() / (".cache/huggingface/hub/models--acme--tiny/blobs/" + kBlobDigits), "blob");
+    write(home_host() / ("store/blobs/sha256-" + kBlobDigits), "blob");
+    fs::create_directories(home_host() / "store/manifests");
+    return make_link("../../blobs/" + kBlobDigits, outside / "snapshots/rev/model.safetensors", false) &&
+           make_link(outside / "manifests", home_host() / ".ollama/models/manifests", true) &&
+           make_link(outside / "snapshots", home_host() / ".cache/huggingface/hub/models--acme--tiny/snapshots",
+                     true) &&
+           make_link(outside / "manifests/registry.ollama.ai", home_host() / "store/manifests/registry.ollama.ai",
+                     true) &&
+           make_link(manifest, home_host() / "store/manifests/latest", false);
+  }
+
   std::vector<fs::path> canaries_;
 };
 
@@ -161,6 +185,15 @@ struct HostileCase {
 
 std::vector<HostileCase> hostile_cases() {
   const std::string global = "~\\AppData\\Roaming\\Code\\User\\globalStorage";
+  const std::string hub = ".cache/huggingface/hub/models--acme--tiny/";
+  const std::vector<Selected> blobs = {{"~\\.ollama\\models\\blobs\\sha256-" + kBlobDigits, ""},
+                                       {"~\\.cache\\huggingface\\hub\\models--acme--tiny\\blobs\\" + kBlobDigits, ""},
+                                       {"~\\store\\blobs\\sha256-" + kBlobDigits, ""}};
+  const std::vector<std::string> blob_files = {".ollama/models/blobs/sha256-" + kBlobDigits,
+                                               hub + "blobs/" + kBlobDigits, "store/blobs/sha256-" + kBlobDigits};
+  // The dangling snapshot link is seen through the home folder's link to it.
+  const std::vector<std::string> store_links = {".ollama/models/manifests", hub + "snapshots/rev/model.safetensors",
+                                                "store/manifests/registry.ollama.ai", "store/manifests/latest"};
   std::vector<HostileCase> cases = {
       {"a link above the path leads outside",
        {{"~\\lnk\\keep.txt", kOutside}, {"~\\lnk\\sub", kOutside}, {"~\\lnk\\.\\victim\\precious.txt", kOutside}},
@@ -195,6 +228,8 @@ std::vector<HostileCase> hostile_cases() {
        {{"~", kOutside}, {"~\\", kOutside}, {"~\\.", kOutside}, {"~\\\\.\\\\", kOutside}, {"~\\Docs\\..", kOutside}}},
       {"dangling and looping links go as links", {{"~\\dangling", ""}, {"~\\looping", ""}}, {}, false, true,
        {"dangling", "looping"}},
+      {"a removed blob's store repair never follows a link out", blobs, {}, false, true, blob_files, store_links},
+      {"the same by the Recycle Bin", blobs, {}, true, true, blob_files, store_links},
   };
 #ifndef _WIN32
   cases.push_back({"another folder in another letter case", {{"C:\\USERS\\ANA\\upper.txt", kOutside}}});

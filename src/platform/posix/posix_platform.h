@@ -43,6 +43,8 @@ class PosixFileSystem final : public FileSystem {
   Expected<std::string, IoError> real_location(std::string_view path) const override;
   bool case_sensitive() const override { return true; }
   DriveType drive_type(std::string_view root) const override;
+  Expected<FileId, IoError> file_id(std::string_view path) const override;
+  Expected<std::unique_ptr<ReadableFile>, IoError> open_read(std::string_view path) const override;
 
   const DriveTable& drives() const { return drives_; }
 

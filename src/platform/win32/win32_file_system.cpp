@@ -175,4 +175,12 @@ DriveType Win32FileSystem::drive_type(std::string_view root) const {
   return static_cast<DriveType>(GetDriveTypeW(widen(root).c_str()));
 }
 
+Expected<FileId, IoError> Win32FileSystem::file_id(std::string_view path) const {
+  Handle h(open_for_metadata(long_path(path), true));
+  if (!h.valid()) return last_error();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h.get(), &info)) return last_error();
+  return FileId{info.dwVolumeSerialNumber, join_halves(info.nFileIndexHigh, info.nFileIndexLow)};
+}
+
 }  // namespace kelpa::platform

@@ -28,6 +28,8 @@ class Win32FileSystem final : public FileSystem {
   Expected<bool, IoError> path_exists(std::string_view path) const override;
   Expected<std::string, IoError> real_location(std::string_view path) const override;
   DriveType drive_type(std::string_view root) const override;
+  Expected<FileId, IoError> file_id(std::string_view path) const override;
+  Expected<std::unique_ptr<ReadableFile>, IoError> open_read(std::string_view path) const override;
 };
 
 class HostPlatform {

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Kelpa's duplicate finder against jdupes and rdfind on one deterministic set of about 1,200 files
+# of 10 to 60 MiB (sparse, under 100 MB on disk), warm cache, in the same run. Checks that all three
+# find exactly the planted groups, then prints each tool's median wall time and peak memory over
+# RUNS interleaved runs and Kelpa's ratio to each peer.
+#
+# usage: bench/duplicates.sh [SET_FOLDER]   (RUNS=5 by default; the set is built once)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+set_folder="${1:-${TMPDIR:-/tmp}/kelpa-bench-duplicates}"
+runs="${RUNS:-5}"
+
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPA_TESTS=OFF >/dev/null
+ninja -C build-bench bench_duplicates >/dev/null
+python3 bench/make_duplicate_set.py "$set_folder"
+python3 bench/duplicates_compare.py "$set_folder" build-bench/bench_duplicates "$runs"

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The comparison behind bench/duplicates.sh: runs Kelpa's finder, jdupes and rdfind on one set,
+checks that each finds exactly the planted groups, then times them against each other.
+
+usage: duplicates_compare.py SET_FOLDER BENCH_DUPLICATES RUNS
+"""
+import json
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peers  # noqa: E402
+
+
+def blank_line_groups(text, root):
+    """Groups separated by blank lines, one path per line (absolute paths made relative to root)."""
+    groups = set()
+    for block in text.decode().split("\n\n"):
+        paths = [os.path.relpath(p, root) if p.startswith("/") else p for p in block.splitlines() if p]
+        if paths:
+            groups.add(frozenset(paths))
+    return groups
+
+
+def rdfind_groups(results, root):
+    """rdfind's results file: a first occurrence carries a group id, its duplicates the negative."""
+    by_id = {}
+    for line in open(results):
+        if line.startswith("#"):
+            continue
+        fields = line.rstrip("\n").split(" ", 7)
+        by_id.setdefault(abs(int(fields[1])), []).append(os.path.relpath(fields[7], root))
+    return {frozenset(paths) for paths in by_id.values()}
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    root, kelpa, runs = os.path.abspath(sys.argv[1]), sys.argv[2], int(sys.argv[3])
+    manifest = json.load(open(root + ".json"))
+    planted = {frozenset(group) for group in manifest["groups"]}
+    scratch = tempfile.mkdtemp(prefix="kelpa-bench-rdfind-")
+    results = os.path.join(scratch, "results.txt")
+    tools = [
+        ("kelpa", [kelpa, root], None, None),
+        ("jdupes", ["jdupes", "-r", root], None, None),
+        ("rdfind", ["rdfind", "-dryrun", "true", "-outputname", results, root], None, None),
+    ]
+    print(f"set: {root}, {manifest['files']} files, {len(planted)} planted groups")
+    outputs = peers.compare(tools, runs)
+    found = {
+        "kelpa": blank_line_groups(outputs["kelpa"], root),
+        "jdupes": blank_line_groups(outputs["jdupes"], root),
+        "rdfind": rdfind_groups(results, root),
+    }
+    os.remove(results)
+    os.rmdir(scratch)
+    for name, groups in found.items():
+        verdict = "the planted groups" if groups == planted else f"{len(groups ^ planted)} groups differ from the planted"
+        print(f"{name:<10} found {len(groups)} groups: {verdict}")
+    if any(groups != planted for groups in found.values()):
+        sys.exit("the tools disagree")
+
+
+if __name__ == "__main__":
+    main()

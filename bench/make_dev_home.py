@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Builds the deterministic developer home folder that bench/scan.sh scans.
+
+Over 300,000 entries below FOLDER/Users/dev, shaped like a developer's machine: package caches
+(npm, Yarn, pip, Cargo, Go, Gradle, NuGet), browser and editor caches, the user's Temp folder,
+projects with their node_modules, a Downloads folder of files of every age, large and old files
+and a few duplicate copies in Documents and Desktop, an Ollama store and a Hugging Face cache.
+Small files hold up to 2 KB (a third of them are empty); the large, old and duplicated files are
+allocated without being written (about 700 MB on disk); model blobs are sparse. The same seed
+always gives the same home; a home already built with the same settings is kept.
+
+usage: make_dev_home.py FOLDER
+"""
+import os
+import random
+import sys
+import time
+
+SEED = 300_000
+MIB = 1 << 20
+DAY = 86_400
+STAMP = f"kelpa-bench-dev-home seed={SEED} v1\n"
+
+# (folder below the home, files, folders): each tree spreads its files over its folders.
+CACHE_TREES = [
+    ("AppData/Local/npm-cache/_cacache", 60_000, 4_000),
+    ("AppData/Local/Yarn/Cache/v6", 20_000, 1_500),
+    ("AppData/Local/pip/cache/http", 15_000, 1_000),
+    (".cargo/registry/src/index.crates.io-6f17d22bba15001f", 40_000, 3_000),
+    ("go/pkg/mod/github.com", 20_000, 2_000),
+    (".gradle/caches/modules-2/files-2.1", 10_000, 800),
+    (".nuget/packages", 10_000, 800),
+    ("AppData/Local/Google/Chrome/User Data/Default/Cache/Cache_Data", 8_000, 1),
+    ("AppData/Roaming/Code/CachedData", 5_000, 200),
+    ("AppData/Local/Temp", 6_000, 300),
+]
+PROJECTS = 100
+FILES_PER_PROJECT = 900
+
+
+class HomeBuilder:
+    def __init__(self, home):
+        self.home = home
+        self.rng = random.Random(SEED)
+        self.chunk = self.rng.randbytes(2048)
+
+    def folder(self, relative):
+        path = os.path.join(self.home, relative)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def small_file(self, path):
+        size = 0 if self.rng.random() < 1 / 3 else self.rng.randrange(1, 2048)
+        with open(path, "wb") as out:
+            out.write(self.chunk[:size])
+
+    def tree(self, relative, files, folders):
+        """A tree of `folders` folders up to four deep below relative, the files spread over them."""
+        root = self.folder(relative)
+        paths = [root]
+        while len(paths) < folders:
+            parent = self.rng.choice(paths)
+            if parent.count(os.sep) - root.count(os.sep) >= 4:
+                continue
+            path = os.path.join(parent, f"d{len(paths):05d}")
+            os.mkdir(path)
+            paths.append(path)
+        for i in range(files):
+            self.small_file(os.path.join(self.rng.choice(paths), f"f{i:06d}"))
+
+    def allocated(self, relative, length, age, mark=b""):
+        """A file whose bytes are allocated but never written, last touched `age` seconds ago."""
+        path = os.path.join(self.folder(os.path.dirname(relative)), os.path.basename(relative))
+        with open(path, "wb") as out:
+            os.posix_fallocate(out.fileno(), 0, length)
+            out.write(mark)
+        when = time.time() - age
+        os.utime(path, (when, when))
+
+    def sparse(self, relative, length):
+        path = os.path.join(self.folder(os.path.dirname(relative)), os.path.basename(relative))
+        with open(path, "wb") as out:
+            out.truncate(length)
+
+    def build(self):
+        for relative, files, folders in CACHE_TREES:
+            self.tree(relative, files, folders)
+        for p in range(PROJECTS):
+            project = f"projects/app-{p:03d}"
+            self.small_file(os.path.join(self.folder(project), "package.json"))
+            self.tree(project + "/src", 60, 8)
+            self.tree(project + "/node_modules", FILES_PER_PROJECT - 61, 120)
+        for i in range(300):
+            name = f"Downloads/file-{i:03d}.{self.rng.choice(['zip', 'pdf', 'exe', 'msi', 'png'])}"
+            self.small_file(os.path.join(self.folder("Downloads"), os.path.basename(name)))
+            when = time.time() - self.rng.randrange(0, 4 * 365) * DAY
+            os.utime(os.path.join(self.home, name), (when, when))
+        self.allocated("Documents/videos/recording.mkv", 150 * MIB, 10 * DAY)
+        self.allocated("Desktop/vm/disk.vhdx", 120 * MIB, 400 * DAY)
+        self.allocated("Documents/old/backup-2019.tar", 80 * MIB, 700 * DAY)
+        self.allocated("Downloads/setup-big.iso", 60 * MIB, 300 * DAY)
+        for copy in ("Downloads/dataset.csv", "Documents/data/dataset.csv", "Desktop/dataset (1).csv"):
+            self.allocated(copy, 40 * MIB, 30 * DAY, b"dataset")
+        for copy in ("Downloads/talk.mp4", "Documents/talks/talk.mp4"):
+            self.allocated(copy, 90 * MIB, 30 * DAY, b"talk")
+        digest = "5" * 64
+        self.sparse(f".ollama/models/blobs/sha256-{digest}", 200 * MIB)
+        with open(os.path.join(self.folder(".ollama/models/manifests/registry.ollama.ai/library/tiny"), "latest"),
+                  "w") as out:
+            out.write('{"config":{"digest":"sha256:' + digest + '"},"layers":[]}')
+        self.sparse(f".cache/huggingface/hub/models--acme--tiny/blobs/{digest}", 200 * MIB)
+
+
+def count_entries(root):
+    return sum(len(dirs) + len(files) for _, dirs, files in os.walk(root))
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    root = sys.argv[1].rstrip("/")
+    stamp = root + ".stamp"
+    if os.path.exists(stamp) and open(stamp).read() == STAMP:
+        return
+    if os.path.exists(root) and os.listdir(root):
+        sys.exit(f"{root} holds something else; give an empty or new folder")
+    HomeBuilder(os.path.join(root, "Users/dev")).build()
+    entries = count_entries(os.path.join(root, "Users/dev"))
+    if entries < 300_000:
+        sys.exit(f"only {entries} entries")
+    with open(stamp, "w") as out:
+        out.write(STAMP)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,87 @@
+#include "clean/model_store_repair.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "base/win_path.h"
+#include "duplicates/model_store.h"
+#include "duplicates/sha256_hex.h"
+#include "scan/listing.h"
+
+namespace kelpa {
+namespace {
+
+// The walk stops at this depth, so folders down to depth 6 are handled.
+constexpr uint32_t kLinkWalkStop = 7;
+
+enum class Found { Link, File };
+
+// A store's index folder is repaired only when it is a folder of the store itself: through a link
+// it would be someone else's folder, which the user never picked.
+bool is_real_folder(const platform::FileSystem& fs, std::string_view path) {
+  auto meta = fs.metadata(path, false);
+  return meta && meta->is_directory() && !meta->is_name_surrogate();
+}
+
+// One entry the walk found, held and looked at again: a folder on the way swapped for a link since
+// the walk puts it somewhere else, and a link or file swapped for another kind is not what was found.
+void remove_found(const platform::Platform& platform, const RealLocationRules& rules, const std::string& path,
+                  Found kind) {
+  auto held = platform.remover.hold(path);
+  if (!held) return;
+  platform::HeldEntry& entry = **held;
+  if (!win_path::paths_equal(entry.real_path(), path) || rules.refusal(entry.real_path())) return;
+  auto own = entry.metadata();
+  if (!own) return;
+  if (kind == Found::Link) {
+    if (own->is_name_surrogate()) entry.remove(false);
+  } else if (!own->is_name_surrogate() && !own->is_directory()) {
+    entry.move_to_recycle_bin();
+  }
+}
+
+void trash_manifests_using(const platform::Platform& platform, const RealLocationRules& rules, std::string_view store,
+                           std::string_view digits) {
+  if (!is_real_folder(platform.fs, win_path::join(store, "manifests"))) return;
+  const std::string digest = "sha256:" + std::string(digits);
+  for (const auto& manifest : list_ollama_manifests(platform.fs, store)) {
+    auto used = manifest_blob_digests(platform.fs, manifest.path);
+    if (std::find(used.begin(), used.end(), digest) != used.end()) {
+      remove_found(platform, rules, manifest.path, Found::File);
+    }
+  }
+}
+
+// Every link below `folder` whose target is gone: the link itself, never what it names. A link
+// whose target cannot be checked stays.
+void remove_dangling_links(const platform::Platform& platform, const RealLocationRules& rules, std::string_view folder,
+                           uint32_t depth) {
+  if (depth == kLinkWalkStop) return;
+  for (const auto& entry : list_entries(platform.fs, folder)) {
+    std::string path = win_path::join(folder, entry.name);
+    if (entry.is_name_surrogate()) {
+      if (platform.fs.path_exists(path) == false) remove_found(platform, rules, path, Found::Link);
+    } else if (entry.is_directory()) {
+      remove_dangling_links(platform, rules, path, depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
+void repair_model_store(const platform::Platform& platform, const RealLocationRules& rules, std::string_view removed) {
+  auto blobs = win_path::parent(removed);
+  if (!blobs || win_path::file_name(*blobs) != "blobs") return;
+  auto store = win_path::parent(*blobs);
+  if (!store) return;
+  std::string_view name = win_path::file_name(removed).value_or("");
+  if (win_path::file_name(*store).value_or("").starts_with("models--")) {
+    std::string snapshots = win_path::join(*store, "snapshots");
+    if (is_real_folder(platform.fs, snapshots)) remove_dangling_links(platform, rules, snapshots, 0);
+    return;
+  }
+  if (auto digits = ollama_blob_digits(name)) trash_manifests_using(platform, rules, *store, *digits);
+}
+
+}  // namespace kelpa

@@ -1,0 +1,22 @@
+// The cleaner's after-removal step for the AI model stores: once a blob is gone, nothing in its
+// store may still point at it.
+//   removed ...\models--acme--tiny-llm\blobs\<anything>  => the dangling links of its snapshots go
+//   removed ...\.ollama\models\blobs\sha256-<64 digits>  => every manifest using that digest goes to
+//                                                          the Recycle Bin, taking its model along
+//   removed ...\.ollama\models\blobs\sha256-x.partial    => nothing
+#pragma once
+
+#include <string_view>
+
+#include "clean/real_location.h"
+#include "platform/platform.h"
+
+namespace kelpa {
+
+// `removed` is the real location of the blob that went. Every entry the repair removes is held
+// through its folder and goes only where it really lies where the walk found it, and passes
+// `rules` there. Reports nothing and cannot fail the clean: whatever cannot be read, removed or
+// moved stays.
+void repair_model_store(const platform::Platform& platform, const RealLocationRules& rules, std::string_view removed);
+
+}  // namespace kelpa

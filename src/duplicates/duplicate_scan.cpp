@@ -1,0 +1,61 @@
+#include "duplicates/duplicate_scan.h"
+
+#include <algorithm>
+
+#include "platform/utf8.h"
+#include "base/win_path.h"
+
+namespace kelpa {
+
+static_assert(DUPLICATES_EXPLANATION.size() == 336);
+static_assert(MODEL_COPY_SENTENCE.size() == 152);
+
+std::vector<LabelledFolder> user_folder_label(const std::vector<std::string>& folders) {
+  std::vector<LabelledFolder> labelled;
+  for (const auto& folder : folders) {
+    auto name = win_path::file_name(folder);
+    std::string label = "Documents";
+    if (name == "Desktop" || name == "Downloads") label = std::string(*name);
+    labelled.push_back({std::move(label), folder});
+  }
+  return labelled;
+}
+
+std::vector<SubItem> duplicate_copy_sub_items(const std::vector<DuplicateCandidate>& copies) {
+  std::vector<SubItem> rows;
+  for (const auto& copy : copies) {
+    rows.push_back(SubItem{platform::to_valid_utf8(copy.display), platform::to_valid_utf8(copy.path), copy.allocated,
+                           "file", copy.label});
+  }
+  return rows;
+}
+
+ScanItem duplicate_item(DuplicateGroup group) {
+  bool from_model_store = std::any_of(group.copies.begin(), group.copies.end(), [](const auto& copy) {
+    return copy.label == "Ollama" || copy.label == "Hugging Face";
+  });
+  std::string explanation(DUPLICATES_EXPLANATION);
+  if (from_model_store) explanation += MODEL_COPY_SENTENCE;
+  std::string name = platform::to_valid_utf8(group.name) + " \u2014 " + std::to_string(group.copies.size()) + " copies";
+  return ScanItem{std::move(name), platform::to_valid_utf8(group.copies.front().path), group.reclaimable,
+                  duplicate_copy_sub_items(group.copies), std::move(explanation), Reclaim::Judgment};
+}
+
+void report_duplicate_progress(ProgressContext& progress, std::string_view path) {
+  report_scan_progress(progress, path, 0);
+}
+
+ScanCategory scan_duplicates(const platform::FileSystem& fs, std::string_view home,
+                             const std::vector<std::string>& user_folders, ProgressContext& progress) {
+  auto roots = model_store_roots(home, user_folder_label(user_folders));
+  auto groups = find_model_duplicates(fs, roots, progress.cancel_flag(),
+                                      [&](std::string_view path) { report_duplicate_progress(progress, path); });
+  ScanCategory category;
+  for (auto& group : groups) {
+    category.size += group.reclaimable;
+    category.items.push_back(duplicate_item(std::move(group)));
+  }
+  return category;
+}
+
+}  // namespace kelpa

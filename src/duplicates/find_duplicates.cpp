@@ -1,0 +1,164 @@
+#include "duplicates/find_duplicates.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "duplicates/candidate_sources.h"
+#include "duplicates/hash_file.h"
+#include "scan/orderings.h"
+#include "base/win_path.h"
+
+namespace kelpa {
+namespace {
+
+using Candidates = std::vector<DuplicateCandidate>;
+
+struct FileIdHash {
+  size_t operator()(const platform::FileId& id) const { return std::hash<uint64_t>()(id.volume * 31 + id.index); }
+};
+
+// Lists filed under one key, in the order the keys first appear; only lists of two or more count.
+template <class Key>
+class Filing {
+ public:
+  void file(const Key& key, DuplicateCandidate candidate) {
+    auto [it, added] = index_.try_emplace(key, lists_.size());
+    if (added) lists_.emplace_back();
+    lists_[it->second].push_back(std::move(candidate));
+  }
+  template <class Visit>
+  void for_each_set(Visit visit) {
+    for (auto& list : lists_) {
+      if (list.size() >= 2) visit(std::move(list));
+    }
+  }
+
+ private:
+  std::map<Key, size_t> index_;
+  std::vector<Candidates> lists_;
+};
+
+// One file gathered twice, under one path or (a hard link, a folder reached two ways) under two,
+// stays once: the first in path order, of equal paths the one gathered first.
+void drop_repeated_files(const platform::FileSystem& fs, Candidates& group) {
+  sort_duplicate_files_by_path(group);
+  auto same_path = std::unique(group.begin(), group.end(), [](const auto& a, const auto& b) {
+    return win_path::paths_equal(a.path, b.path);
+  });
+  group.erase(same_path, group.end());
+  std::unordered_set<platform::FileId, FileIdHash> seen;
+  std::erase_if(group, [&](const DuplicateCandidate& candidate) {
+    auto id = fs.file_id(candidate.path);
+    return id && !seen.insert(*id).second;
+  });
+}
+
+std::vector<HashJob> jobs_for(const std::vector<Candidates>& lists, bool with_digest) {
+  std::vector<HashJob> jobs;
+  for (const auto& list : lists) {
+    for (const auto& candidate : list) {
+      if (with_digest || !candidate.digest) jobs.push_back({&candidate, std::nullopt});
+    }
+  }
+  return jobs;
+}
+
+// The digests of one stage, looked up by candidate; a candidate missing here failed to hash.
+std::map<const DuplicateCandidate*, Sha256Hex> digests_of(const std::vector<HashJob>& jobs) {
+  std::map<const DuplicateCandidate*, Sha256Hex> digests;
+  for (const auto& job : jobs) {
+    if (job.digest) digests.emplace(job.candidate, *job.digest);
+  }
+  return digests;
+}
+
+}  // namespace
+
+std::optional<DuplicateGroup> summarize_duplicate_group(std::vector<DuplicateCandidate> copies) {
+  sort_duplicate_copies(copies);
+  uint64_t total = 0;
+  uint64_t largest = 0;
+  for (const auto& copy : copies) {
+    total += copy.allocated;
+    largest = std::max(largest, copy.allocated);
+  }
+  uint64_t reclaimable = total - largest;
+  if (reclaimable == 0) return std::nullopt;
+  std::string name = copies.front().display;
+  auto named = std::find_if(copies.begin(), copies.end(), [](const auto& c) { return c.label != "Ollama"; });
+  if (named != copies.end()) {
+    if (auto part = win_path::file_name(named->display)) name = std::string(*part);
+  }
+  return DuplicateGroup{std::move(name), std::move(copies), reclaimable};
+}
+
+std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs, Candidates candidates,
+                                                 const std::atomic<bool>& cancel, const OnFile& on_file,
+                                                 unsigned threads) {
+  Filing<uint64_t> by_length;
+  for (auto& candidate : candidates) {
+    uint64_t length = candidate.length;
+    by_length.file(length, std::move(candidate));
+  }
+  // Length groups whose members all carry a digest skip straight to the last stage.
+  std::vector<Candidates> to_partial;
+  std::vector<Candidates> buckets;
+  by_length.for_each_set([&](Candidates group) {
+    drop_repeated_files(fs, group);
+    if (group.size() < 2) return;
+    bool all_named = std::all_of(group.begin(), group.end(), [](const auto& c) { return c.digest.has_value(); });
+    (all_named ? buckets : to_partial).push_back(std::move(group));
+  });
+
+  auto partial_jobs = jobs_for(to_partial, true);
+  if (!hash_all(fs, partial_jobs, HashExtent::Partial, cancel, on_file, threads)) return {};
+  auto partial = digests_of(partial_jobs);
+  for (auto& group : to_partial) {
+    Filing<std::string> by_prefix;
+    for (auto& candidate : group) {
+      auto digest = partial.find(&candidate);
+      if (digest != partial.end()) by_prefix.file(digest->second.text(), std::move(candidate));
+    }
+    by_prefix.for_each_set([&](Candidates bucket) { buckets.push_back(std::move(bucket)); });
+  }
+
+  auto full_jobs = jobs_for(buckets, false);
+  if (!hash_all(fs, full_jobs, HashExtent::Whole, cancel, on_file, threads)) return {};
+  auto full = digests_of(full_jobs);
+  std::vector<DuplicateGroup> groups;
+  for (auto& bucket : buckets) {
+    Filing<std::string> by_content;
+    for (auto& candidate : bucket) {
+      if (!candidate.digest) {
+        auto digest = full.find(&candidate);
+        if (digest == full.end()) continue;
+        candidate.digest = digest->second;
+      }
+      std::string key = candidate.digest->text();
+      by_content.file(key, std::move(candidate));
+    }
+    by_content.for_each_set([&](Candidates copies) {
+      if (auto group = summarize_duplicate_group(std::move(copies))) groups.push_back(std::move(*group));
+    });
+  }
+  sort_by_size_field(groups);
+  return groups;
+}
+
+std::vector<DuplicateGroup> find_model_duplicates(const platform::FileSystem& fs, const DuplicateRoots& roots,
+                                                  const std::atomic<bool>& cancel, const OnFile& on_file,
+                                                  unsigned threads) {
+  Candidates candidates;
+  gather_ollama_blobs(fs, roots.ollama_models, candidates);
+  gather_hugging_face(fs, roots.hugging_face_hub, candidates);
+  for (const auto& folder : roots.lm_studio) {
+    walk_model_files(fs, folder, kModelStoreMinimum, kLmStudioDepth, "LM Studio", cancel, candidates);
+  }
+  for (const auto& folder : roots.user_folders) {
+    walk_model_files(fs, folder.path, kUserFolderMinimum, kUserFolderDepth, folder.label, cancel, candidates);
+  }
+  return narrow_to_duplicates(fs, std::move(candidates), cancel, on_file, threads);
+}
+
+}  // namespace kelpa

@@ -1,0 +1,42 @@
+// Content digests for the duplicate finder, read through one bounded buffer per reader.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "duplicates/duplicate_candidate.h"
+#include "duplicates/sha256_hex.h"
+#include "platform/platform.h"
+
+namespace kelpa {
+
+// The partial digest covers this many leading bytes; it is also the largest single read.
+inline constexpr size_t kPartialHashBytes = 1'048'576;
+
+enum class HashExtent { Partial, Whole };
+
+// The SHA-256 of the file's first 1,048,576 bytes (Partial) or of all of it (Whole), in lower case.
+// None when it cannot be opened or read, when the cancel flag is seen before a read, or when the
+// file no longer holds `length` bytes: one that shrank or grew since it was listed is not the file
+// that was grouped, and a digest of it would compare as something it is not.
+std::optional<Sha256Hex> hash_file(const platform::FileSystem& fs, std::string_view path, uint64_t length,
+                                   HashExtent extent, const std::atomic<bool>& cancel, std::span<char> buffer);
+
+struct HashJob {
+  const DuplicateCandidate* candidate;
+  std::optional<Sha256Hex> digest;  // none when the file failed to hash
+};
+
+// Hashes every job, each file read once, on up to `threads` workers (0: one per core) that each
+// own one 1,048,576-byte buffer; on_file is called with a file's path just before it is read, from
+// whichever worker reads it. False when the cancel flag was seen: the digests are then incomplete.
+bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashExtent extent,
+              const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file,
+              unsigned threads);
+
+}  // namespace kelpa

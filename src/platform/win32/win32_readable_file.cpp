@@ -1,0 +1,42 @@
+#include <windows.h>
+
+#include "platform/win32/wide.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_removal.h"
+
+namespace kelpa::platform {
+namespace {
+
+class Win32ReadableFile final : public ReadableFile {
+ public:
+  explicit Win32ReadableFile(HANDLE h) : h_(h) {}
+  ~Win32ReadableFile() override { CloseHandle(h_); }
+  Win32ReadableFile(const Win32ReadableFile&) = delete;
+  Win32ReadableFile& operator=(const Win32ReadableFile&) = delete;
+
+  Expected<size_t, IoError> read(char* buffer, size_t size) override {
+    DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!ReadFile(h_, buffer, want, &got, nullptr)) return io_error_from_code(GetLastError());
+    return static_cast<size_t>(got);
+  }
+
+ private:
+  HANDLE h_;
+};
+
+}  // namespace
+
+Expected<std::unique_ptr<ReadableFile>, IoError> Win32FileSystem::open_read(std::string_view path) const {
+  // Shared with writers and deleters, as any reader that must not stand in the user's way.
+  HANDLE h = CreateFileW(long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return io_error_from_code(GetLastError());
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return io_failure("not a regular file");
+  }
+  return std::unique_ptr<ReadableFile>(std::make_unique<Win32ReadableFile>(h));
+}
+
+}  // namespace kelpa::platform

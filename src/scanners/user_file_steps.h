@@ -1,0 +1,13 @@
+// The scan steps over the user's own files: large and old files (which also settle the user roots
+// that the duplicate step reuses), duplicates, and stale downloads.
+#pragma once
+
+#include "scan/scan_driver.h"
+
+namespace kelpa {
+
+void fill_large_old_files(ScanState& scan);
+void fill_duplicates(ScanState& scan);
+void fill_downloads(ScanState& scan);
+
+}  // namespace kelpa

@@ -1,0 +1,94 @@
+// Digests of real files through one bounded buffer: the partial digest covers the first
+// 1,048,576 bytes only, and a file that is not what it was when listed gives no digest.
+#include "duplicates/hash_file.h"
+
+#include <gtest/gtest.h>
+
+#include "duplicates_fixture.h"
+
+namespace kelpa {
+namespace {
+
+using testing::DuplicatesHome;
+
+std::string sha256_of(const std::string& bytes) {
+  platform::Sha256 sha;
+  sha.update(bytes.data(), bytes.size());
+  return Sha256Hex::from_bytes(*sha.finish()).text();
+}
+
+struct Hasher {
+  DuplicatesHome& home;
+  std::vector<char> buffer = std::vector<char>(kPartialHashBytes);
+  std::optional<std::string> operator()(const std::string& path, uint64_t length, HashExtent extent) {
+    auto digest = hash_file(home.fs, path, length, extent, home.cancel, buffer);
+    if (!digest) return std::nullopt;
+    return digest->text();
+  }
+};
+
+TEST(HashFile, DigestsTheFirstMebibyteOrTheWholeFile) {
+  DuplicatesHome home;
+  std::string content(kPartialHashBytes + 5000, 'q');
+  content[kPartialHashBytes + 10] = 'r';
+  home.text("Users/ana/a.bin", content);
+  home.text("Users/ana/small.bin", "abc");
+  const std::string path = home.win("Users/ana/a.bin");
+  Hasher hash{home};
+  EXPECT_EQ(hash(path, content.size(), HashExtent::Whole), sha256_of(content));
+  EXPECT_EQ(hash(path, content.size(), HashExtent::Partial), sha256_of(content.substr(0, kPartialHashBytes)));
+  EXPECT_EQ(hash(home.win("Users/ana/small.bin"), 3, HashExtent::Partial),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(HashFile, GivesNoDigestForAFileThatChangedVanishedOrWasCancelled) {
+  DuplicatesHome home;
+  home.text("Users/ana/a.bin", std::string(3 * kPartialHashBytes, 'q'));
+  const std::string path = home.win("Users/ana/a.bin");
+  const uint64_t length = 3 * kPartialHashBytes;
+  Hasher hash{home};
+  struct Case {
+    const char* what;
+    std::string path;
+    uint64_t length;
+    HashExtent extent;
+  };
+  const std::vector<Case> cases = {
+      {"grew since it was listed", path, length - 1, HashExtent::Whole},
+      {"shrank since it was listed", path, length + 1, HashExtent::Whole},
+      {"shrank below the partial bytes", path, kPartialHashBytes - 1 + 2 * kPartialHashBytes, HashExtent::Whole},
+      {"vanished", home.win("Users/ana/gone.bin"), length, HashExtent::Partial},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hash(c.path, c.length, c.extent), std::nullopt) << c.what;
+  home.text("Users/ana/short.bin", std::string(100, 'q'));
+  EXPECT_EQ(hash(home.win("Users/ana/short.bin"), kPartialHashBytes + 1, HashExtent::Partial), std::nullopt);
+  home.cancel = true;
+  EXPECT_EQ(hash(path, length, HashExtent::Partial), std::nullopt);
+}
+
+TEST(HashFile, HashesEveryJobOnceWhateverTheNumberOfWorkers) {
+  DuplicatesHome home;
+  std::vector<DuplicateCandidate> candidates;
+  for (int i = 0; i < 9; ++i) {
+    std::string content(100'000 + i, static_cast<char>('a' + i));
+    home.text("Users/ana/f" + std::to_string(i), content);
+    candidates.push_back({home.win("Users/ana/f" + std::to_string(i)), "", std::nullopt, "Downloads",
+                          content.size(), content.size()});
+  }
+  std::vector<std::string> one_thread;
+  for (unsigned threads : {1u, 4u}) {
+    std::vector<HashJob> jobs;
+    for (const auto& c : candidates) jobs.push_back({&c, std::nullopt});
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(hash_all(home.fs, jobs, HashExtent::Whole, home.cancel, [&](std::string_view) { ++calls; }, threads));
+    EXPECT_EQ(calls.load(), 9);
+    std::vector<std::string> digests;
+    for (const auto& job : jobs) digests.push_back(job.digest ? job.digest->text() : "none");
+    if (threads == 1) one_thread = digests;
+    EXPECT_EQ(digests, one_thread);
+    EXPECT_EQ(digests[3], sha256_of(std::string(100'003, 'd')));
+  }
+}
+
+}  // namespace
+}  // namespace kelpa

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/win_path.h"
+#include "clean/judged_hold.h"
 #include "duplicates/model_store.h"
 #include "duplicates/sha256_hex.h"
 #include "scan/listing.h"
@@ -24,53 +25,52 @@ bool is_real_folder(const platform::FileSystem& fs, std::string_view path) {
   return meta && meta->is_directory() && !meta->is_name_surrogate();
 }
 
-// One entry the walk found, held and looked at again: a folder on the way swapped for a link since
-// the walk puts it somewhere else, and a link or file swapped for another kind is not what was found.
-void remove_found(const platform::Platform& platform, const RealLocationRules& rules, const std::string& path,
-                  Found kind) {
-  auto held = platform.remover.hold(path);
-  if (!held) return;
-  platform::HeldEntry& entry = **held;
-  if (!win_path::paths_equal(entry.real_path(), path) || rules.refusal(entry.real_path())) return;
-  auto own = entry.metadata();
-  if (!own) return;
+// One entry the walk found, taken as any selected path is and looked at again: a folder on the way
+// swapped for a link since the walk puts it somewhere else, and a link or file swapped for another
+// kind is not what was found.
+void remove_found(const CleanContext& context, const RealLocationRules& rules, const std::string& path, Found kind) {
+  const std::string canonical = win_path::canonical(path);
+  auto held = hold_judged(context, rules, canonical);
+  if (!held || !win_path::paths_equal(held->entry->real_path(), canonical)) return;
   if (kind == Found::Link) {
-    if (own->is_name_surrogate()) entry.remove(false);
-  } else if (!own->is_name_surrogate() && !own->is_directory()) {
-    entry.move_to_recycle_bin();
+    if (held->own.is_name_surrogate()) held->entry->remove(false);
+  } else if (!held->own.is_name_surrogate() && !held->own.is_directory()) {
+    held->entry->move_to_recycle_bin();
   }
 }
 
-void trash_manifests_using(const platform::Platform& platform, const RealLocationRules& rules, std::string_view store,
+void trash_manifests_using(const CleanContext& context, const RealLocationRules& rules, std::string_view store,
                            std::string_view digits) {
-  if (!is_real_folder(platform.fs, win_path::join(store, "manifests"))) return;
+  const platform::FileSystem& fs = context.platform.fs;
+  if (!is_real_folder(fs, win_path::join(store, "manifests"))) return;
   const std::string digest = "sha256:" + std::string(digits);
-  for (const auto& manifest : list_ollama_manifests(platform.fs, store)) {
-    auto used = manifest_blob_digests(platform.fs, manifest.path);
+  for (const auto& manifest : list_ollama_manifests(fs, store)) {
+    auto used = manifest_blob_digests(fs, manifest.path);
     if (std::find(used.begin(), used.end(), digest) != used.end()) {
-      remove_found(platform, rules, manifest.path, Found::File);
+      remove_found(context, rules, manifest.path, Found::File);
     }
   }
 }
 
 // Every link below `folder` whose target is gone: the link itself, never what it names. A link
 // whose target cannot be checked stays.
-void remove_dangling_links(const platform::Platform& platform, const RealLocationRules& rules, std::string_view folder,
+void remove_dangling_links(const CleanContext& context, const RealLocationRules& rules, std::string_view folder,
                            uint32_t depth) {
   if (depth == kLinkWalkStop) return;
-  for (const auto& entry : list_entries(platform.fs, folder)) {
+  const platform::FileSystem& fs = context.platform.fs;
+  for (const auto& entry : list_entries(fs, folder)) {
     std::string path = win_path::join(folder, entry.name);
     if (entry.is_name_surrogate()) {
-      if (platform.fs.path_exists(path) == false) remove_found(platform, rules, path, Found::Link);
+      if (fs.path_exists(path) == false) remove_found(context, rules, path, Found::Link);
     } else if (entry.is_directory()) {
-      remove_dangling_links(platform, rules, path, depth + 1);
+      remove_dangling_links(context, rules, path, depth + 1);
     }
   }
 }
 
 }  // namespace
 
-void repair_model_store(const platform::Platform& platform, const RealLocationRules& rules, std::string_view removed) {
+void repair_model_store(const CleanContext& context, const RealLocationRules& rules, std::string_view removed) {
   auto blobs = win_path::parent(removed);
   if (!blobs || win_path::file_name(*blobs) != "blobs") return;
   auto store = win_path::parent(*blobs);
@@ -78,10 +78,10 @@ void repair_model_store(const platform::Platform& platform, const RealLocationRu
   std::string_view name = win_path::file_name(removed).value_or("");
   if (win_path::file_name(*store).value_or("").starts_with("models--")) {
     std::string snapshots = win_path::join(*store, "snapshots");
-    if (is_real_folder(platform.fs, snapshots)) remove_dangling_links(platform, rules, snapshots, 0);
+    if (is_real_folder(context.platform.fs, snapshots)) remove_dangling_links(context, rules, snapshots, 0);
     return;
   }
-  if (auto digits = ollama_blob_digits(name)) trash_manifests_using(platform, rules, *store, *digits);
+  if (auto digits = ollama_blob_digits(name)) trash_manifests_using(context, rules, *store, *digits);
 }
 
 }  // namespace kelpa

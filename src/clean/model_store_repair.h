@@ -9,14 +9,13 @@
 #include <string_view>
 
 #include "clean/real_location.h"
-#include "platform/platform.h"
+#include "clean/special_targets.h"
 
 namespace kelpa {
 
-// `removed` is the real location of the blob that went. Every entry the repair removes is held
-// through its folder and goes only where it really lies where the walk found it, and passes
-// `rules` there. Reports nothing and cannot fail the clean: whatever cannot be read, removed or
-// moved stays.
-void repair_model_store(const platform::Platform& platform, const RealLocationRules& rules, std::string_view removed);
+// `removed` is the real location of the blob that went. Every entry the repair removes is taken and
+// judged as any selected path is, and goes only when it really lies where the walk found it.
+// Reports nothing and cannot fail the clean: whatever cannot be read, removed or moved stays.
+void repair_model_store(const CleanContext& context, const RealLocationRules& rules, std::string_view removed);
 
 }  // namespace kelpa

@@ -34,9 +34,21 @@ void write(const fs::path& path, const std::string& content) {
   std::ofstream(path) << content;
 }
 
-// The rules a clean with an empty Keep List judges by.
-RealLocationRules rules(const CleanFixture& f) {
-  return RealLocationRules(f.platform, "C:\\Users\\ana", attached_drive_roots(f.env, f.fs), {});
+// What a clean with an empty Keep List judges by, for calling the repair on its own.
+struct Judge {
+  explicit Judge(const CleanFixture& f)
+      : roots(attached_drive_roots(f.env, f.fs)),
+        context{f.platform, home, roots},
+        rules(f.platform, home, roots, {}) {}
+  const std::string home = "C:\\Users\\ana";
+  const std::vector<std::string> roots;
+  const CleanContext context;
+  const RealLocationRules rules;
+};
+
+void repair(const CleanFixture& f, const std::string& removed) {
+  Judge judge(f);
+  repair_model_store(judge.context, judge.rules, removed);
 }
 
 std::set<std::string> trashed(const CleanFixture& f) {
@@ -100,7 +112,7 @@ TEST_F(OllamaStore, AManifestOnTheKeepListStays) {
 // manifests were found in.
 TEST_F(OllamaStore, LeavesAStoreNamedThroughALink) {
   fs::create_directory_symlink(f.host("Users/ana/.ollama"), f.host("Users/ana/ollama-link"));
-  repair_model_store(f.platform, rules(f), f.windows("ollama-link/models/blobs/sha256-" + kDigits));
+  repair(f, f.windows("ollama-link/models/blobs/sha256-" + kDigits));
   EXPECT_TRUE(trashed(f).empty());
 }
 
@@ -111,7 +123,7 @@ TEST_F(OllamaStore, ChangesNothingForOtherNamesOrPlaces) {
       f.windows(kOllama + "other/sha256-" + kDigits),
       f.windows(kOllama + "Blobs/sha256-" + kDigits),
   };
-  for (const auto& path : removed) repair_model_store(f.platform, rules(f), path);
+  for (const auto& path : removed) repair(f, path);
   EXPECT_TRUE(trashed(f).empty());
   // A failed removal runs no repair.
   f.remover.faults[blob] = {std::nullopt, platform::IoErrorKind::PermissionDenied, "denied"};
@@ -122,7 +134,7 @@ TEST_F(OllamaStore, ChangesNothingForOtherNamesOrPlaces) {
 TEST(ModelStoreRepair, RepairsAStoreOnAnAttachedDriveFromThePathAlone) {
   CleanFixture f;
   write(f.root.path() / "d/models/manifests/r/library/m/latest", manifest_using(kDigits));
-  repair_model_store(f.platform, rules(f), "D:\\models\\blobs\\sha256:" + kDigits);
+  repair(f, "D:\\models\\blobs\\sha256:" + kDigits);
   EXPECT_EQ(trashed(f), (std::set<std::string>{"latest"}));
 }
 
@@ -139,7 +151,7 @@ TEST(ModelStoreRepair, RemovesEveryDanglingSnapshotLinkAndNothingElse) {
   fs::create_symlink("/nowhere/at/all", snapshots / "rev/a/b/c/d/e/f/at-seven");
   write(snapshots / "rev/README.md", "readme");
   fs::remove(f.host("Users/ana/" + kRepo + "blobs/" + kDigits));
-  repair_model_store(f.platform, rules(f), blob);
+  repair(f, blob);
   auto present = [&](const std::string& relative) {
     std::error_code ec;
     return fs::symlink_status(snapshots / relative, ec).type() != fs::file_type::not_found;
@@ -164,8 +176,8 @@ TEST(ModelStoreRepair, NeverReachesThroughALinkedIndexFolder) {
   fs::create_directory_symlink(documents, f.host("Users/ana/" + kRepo + "snapshots"));
   fs::create_directories(f.host("Users/ana/" + kOllama));
   fs::create_directory_symlink(documents, f.host("Users/ana/" + kOllama + "manifests"));
-  repair_model_store(f.platform, rules(f), f.windows(kRepo + "blobs/" + kDigits));
-  repair_model_store(f.platform, rules(f), f.windows(kOllama + "blobs/sha256-" + kDigits));
+  repair(f, f.windows(kRepo + "blobs/" + kDigits));
+  repair(f, f.windows(kOllama + "blobs/sha256-" + kDigits));
   EXPECT_TRUE(fs::is_symlink(documents / "notes/shortcut"));
   EXPECT_TRUE(fs::exists(documents / "library/m/t/latest"));
   EXPECT_TRUE(trashed(f).empty());

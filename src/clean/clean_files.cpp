@@ -67,12 +67,12 @@ void clean_plain_path(Run& run, CleanContext& context, const RealLocationRules& 
     if (names_nothing(own.error())) return;
     return run.skip(path, friendly_io_error(own.error()));
   }
-  bool real_folder = own->is_directory() && !own->is_name_surrogate();
-  if (real_folder && holds_protected_entry(platform.fs, entry.real_path())) return run.skip(path, kProtectedSkip);
+  HeldSurvey survey = survey_held(platform, entry, *own);
+  if (survey.holds_protected) return run.skip(path, kProtectedSkip);
 
-  Freed freed = real_folder && !rules.kept_inside(entry.real_path()).empty()
+  Freed freed = survey.real_folder && !rules.kept_inside(entry.real_path()).empty()
                     ? clean_around(platform, rules, entry.real_path(), to_recycle_bin)
-                    : remove_held(platform, entry, *own, to_recycle_bin);
+                    : remove_held(entry, survey, to_recycle_bin);
   // What went is booked also when the removal stopped midway.
   run.result.reclaimed_bytes += freed.reclaimed;
   run.result.trashed_bytes += freed.trashed;

@@ -32,9 +32,11 @@ void remove_found(const CleanContext& context, const RealLocationRules& rules, c
   const std::string canonical = win_path::canonical(path);
   auto held = hold_judged(context, rules, canonical);
   if (!held || !win_path::paths_equal(held->entry->real_path(), canonical)) return;
+  auto own = held->entry->metadata();
+  if (!own) return;
   if (kind == Found::Link) {
-    if (held->own.is_name_surrogate()) held->entry->remove(false);
-  } else if (!held->own.is_name_surrogate() && !held->own.is_directory()) {
+    if (own->is_name_surrogate()) held->entry->remove(false);
+  } else if (!own->is_name_surrogate() && !own->is_directory()) {
     held->entry->move_to_recycle_bin();
   }
 }

@@ -20,7 +20,7 @@ wineserver -p
 # Without address randomness, as CTest runs every test (see cmake/mingw-w64.cmake).
 setarch -R wine wineboot -i >"$scratch/wineboot.log" 2>&1 &
 boot=$!
-bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DKELPA_TEST_SEAMS=ON \
   -DKELPA_BENCH=OFF -DKELPA_WERROR=ON
 wait "$boot" || { cat "$scratch/wineboot.log" >&2; exit 1; }
 (cd build-win && ctest --output-on-failure -j "$(nproc)")

@@ -11,7 +11,7 @@ bash scripts/check-version.sh
 bash scripts/check-format.sh
 # Sanitizers catch memory and undefined-behaviour faults while the suites run; a warning in our own
 # code fails the build.
-bash scripts/build.sh build -DKELPA_SANITIZE=ON -DKELPA_WERROR=ON
+bash scripts/build.sh build -DKELPA_SANITIZE=ON -DKELPA_TEST_SEAMS=ON -DKELPA_WERROR=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
 bash scripts/test-windows.sh
 bash scripts/test-ui.sh

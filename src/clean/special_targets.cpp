@@ -1,10 +1,14 @@
 #include "clean/special_targets.h"
 
+#include "clean/docker_removal.h"
+#include "clean/ollama_backup_removal.h"
 #include "clean/recycle_bin.h"
 #include "scanners/recycle_bin_item.h"
 
 namespace kelpa {
 namespace {
+
+constexpr std::string_view kOllamaBackupPrefix = "ollama://backup/";
 
 // The removers below refuse every path until their tools are built in: nothing is removed and the
 // user is told plainly, and each failure stops the run like any other.
@@ -12,12 +16,12 @@ RemovalOutcome remove_git_refs(CleanContext&, std::string_view) {
   return RemovalOutcome::failed("Removing leftover git refs isn't available yet. Nothing was changed.");
 }
 
-RemovalOutcome remove_ollama_backup(CleanContext&, std::string_view) {
-  return RemovalOutcome::failed("Removing Ollama backup copies isn't available yet. Nothing was changed.");
+RemovalOutcome delete_ollama_backup(CleanContext& context, std::string_view path) {
+  return remove_ollama_backup(ollama_server(context.platform), path.substr(kOllamaBackupPrefix.size()));
 }
 
-RemovalOutcome remove_docker_item(CleanContext&, std::string_view) {
-  return RemovalOutcome::failed("Unrecognised Docker item.");
+RemovalOutcome prune_docker(CleanContext& context, std::string_view path) {
+  return remove_docker_item(context.platform, path);
 }
 
 RemovalOutcome remove_startup_entry(CleanContext&, std::string_view) {
@@ -30,8 +34,8 @@ RemovalOutcome empty_whole_recycle_bin(CleanContext& context, std::string_view) 
 
 constexpr SpecialTarget kSpecialTargets[] = {
     {"gitrefs://", false, remove_git_refs},
-    {"ollama://backup/", false, remove_ollama_backup},
-    {"docker://", false, remove_docker_item},
+    {kOllamaBackupPrefix, false, delete_ollama_backup},
+    {"docker://", false, prune_docker},
     {"startup-reg://", false, remove_startup_entry},
     {kRecycleBinTarget, true, empty_whole_recycle_bin},
 };

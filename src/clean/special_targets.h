@@ -2,7 +2,7 @@
 // that owns each. Tested in table order, byte for byte; the first that matches takes the path.
 //   "recyclebin://all"   => the Recycle Bin remover
 //   "recyclebin://other" => no target: a plain path
-//   "docker://"          => the Docker remover (which refuses it)
+//   "docker://builder"   => the Docker remover
 #pragma once
 
 #include <string>

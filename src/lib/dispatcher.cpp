@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "clean/clean_files.h"
+#include "clean/snapshot_deletion.h"
 #include "clean/recycle_bin.h"
 #include "clean/running_apps.h"
 #include "lib/command_args.h"
@@ -86,10 +87,10 @@ Expected<Json> run_get_disk_status(App& app, CommandArgs&) {
   return to_json(status.value());
 }
 
-Expected<Json> run_delete_snapshots(App&, CommandArgs& args) {
-  args.texts("ids");
+Expected<Json> run_delete_snapshots(App& app, CommandArgs& args) {
+  auto ids = args.texts("ids");
   if (!args.ok()) return Error{args.error()};
-  return not_available("delete_snapshots");
+  return to_answer(delete_snapshots(app.platform, ids));
 }
 
 Expected<Json> monitor_answer(Expected<MonitorConfig> config) {

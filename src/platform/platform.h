@@ -231,6 +231,17 @@ class ProcessRunner {
   }
 };
 
+// One request and its reply over plain TCP with a server on this machine's loopback interface.
+class Loopback {
+ public:
+  virtual ~Loopback() = default;
+  // Connects to 127.0.0.1:`port` within `connect_timeout_ms`, writes the whole request, then reads
+  // until the server closes the connection; every read and write is bounded by `io_timeout_ms`.
+  // nullopt on any failure, and when the reply grows past `max_reply` bytes.
+  virtual std::optional<std::string> exchange(uint16_t port, std::string_view request, uint64_t connect_timeout_ms,
+                                              uint64_t io_timeout_ms, size_t max_reply) = 0;
+};
+
 // GetDiskFreeSpaceExW's three answers for one volume.
 struct DiskSpace {
   uint64_t available = 0;  // free bytes the calling user may use (quotas apply)
@@ -279,6 +290,7 @@ LoginItem& refusing_login_item();
 FileRemover& refusing_file_remover();
 RecycleBin& refusing_recycle_bin();
 ProcessRunner& refusing_process_runner();
+Loopback& refusing_loopback();
 
 // The bundle the core receives by reference. Members are added as subsystems need them; the
 // later ones default to the stateless "not available" services so a test names only what it uses.
@@ -292,6 +304,7 @@ struct Platform {
   FileRemover& remover = refusing_file_remover();
   RecycleBin& recycle_bin = refusing_recycle_bin();
   ProcessRunner& processes = refusing_process_runner();
+  Loopback& loopback = refusing_loopback();
 };
 
 }  // namespace kelpa::platform

@@ -44,6 +44,13 @@ class RefusingProcessRunner final : public ProcessRunner {
   }
 };
 
+class RefusingLoopback final : public Loopback {
+ public:
+  std::optional<std::string> exchange(uint16_t, std::string_view, uint64_t, uint64_t, size_t) override {
+    return std::nullopt;
+  }
+};
+
 }  // namespace
 
 // Stateless, so one shared instance of each is as good as one per bundle.
@@ -70,6 +77,11 @@ RecycleBin& refusing_recycle_bin() {
 ProcessRunner& refusing_process_runner() {
   static RefusingProcessRunner runner;
   return runner;
+}
+
+Loopback& refusing_loopback() {
+  static RefusingLoopback loopback;
+  return loopback;
 }
 
 }  // namespace kelpa::platform

@@ -1,8 +1,11 @@
 #include "scanners/scan_steps.h"
 
+#include "scanners/docker_data.h"
 #include "scanners/leftover_steps.h"
 #include "scanners/location_steps.h"
+#include "scanners/ollama_backups.h"
 #include "scanners/recycle_bin_item.h"
+#include "scanners/snapshot_listing.h"
 #include "scanners/user_file_steps.h"
 
 namespace kelpa {
@@ -12,6 +15,19 @@ void take_now(ScanState& s) { s.now = s.platform.clock.wall_seconds(); }
 
 void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.platform.recycle_bin); }
 
+// The AI apps' caches, then Ollama's backup copies, which its server is asked about.
+void fill_ai_apps(ScanState& s) {
+  fill_ai_app_junk(s);
+  if (auto item = scan_ollama_backups(s.platform, ollama_server(s.platform), s.home)) {
+    s.results.ai_app_junk.size += item->size;
+    s.results.ai_app_junk.items.push_back(std::move(*item));
+  }
+}
+
+void check_docker(ScanState& s) { s.results.docker_data = scan_docker(s.platform); }
+
+void check_snapshots(ScanState& s) { s.results.snapshots = list_snapshots(s.platform); }
+
 }  // namespace
 
 const std::array<ScanStep, kScanStepCount> kScanSteps = {{
@@ -20,7 +36,7 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning Developer Junk...", fill_developer_junk},
     {"Scanning AI & Python Caches...", fill_ai_junk},
     {"Scanning IDE & Editor Caches...", fill_ide_junk},
-    {"Scanning AI Desktop Apps...", fill_ai_app_junk},
+    {"Scanning AI Desktop Apps...", fill_ai_apps},
     {"Scanning Creative & Design Caches...", fill_creative_junk},
     {"Scanning Apps & Browsers...", fill_app_junk},
     {"Scanning Uninstalled App Leftovers...", nullptr},
@@ -34,11 +50,11 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Checking for orphaned tool caches...", fill_orphaned_caches},
     {"Checking Xcode simulators...", nullptr},
     {"Checking iPhone and iPad files...", nullptr},
-    {"Checking Docker...", nullptr},
+    {"Checking Docker...", check_docker},
     {"Checking AI agent history...", fill_agent_sessions},
     {"Reviewing Downloads...", fill_downloads},
     {"Checking repositories for dead git refs...", nullptr},
-    {"Checking local snapshots...", nullptr, true},
+    {"Checking local snapshots...", check_snapshots, true},
 }};
 
 }  // namespace kelpa

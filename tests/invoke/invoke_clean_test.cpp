@@ -88,7 +88,7 @@ TEST_F(InvokeClean, RemovesTrashesSkipsAndStopsWithTheExactTexts) {
     {"path":"C:\\Users\\ana\\Documents\\keep\\thesis.docx","error":"Skipped: on your Keep List"},
     {"path":"C:\\Users\\ana\\AppData\\Roaming\\Code\\User\\globalStorage\\state.vscdb","error":"Protected: this holds irreplaceable data and is never removed"},
     {"path":"C:\\Users\\ana\\..\\bob\\diary.txt","error":"Skipped: outside your user folder. Kelpa only removes files inside your own user folder and attached drives."},
-    {"path":"docker://builder","error":"Unrecognised Docker item."},
+    {"path":"docker://builder","error":"Docker didn't respond. Start Docker Desktop, then clean again."},
     {"path":"","error":"Stopped after the first failure, so 2 remaining items were not touched. Turn on \"Ignore System Write Failures\" in Settings to skip failures and keep going."}
   ])"));
   EXPECT_GT(value["reclaimedBytes"].get<uint64_t>(), 0u);

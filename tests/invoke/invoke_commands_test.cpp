@@ -49,7 +49,8 @@ const Case kCases[] = {
     // Bodies that other parts of the program bring answer plainly until they are built in.
     {"explore_path", R"({"path": "C:\\"})", R"({"ok":false,"error":"explore_path is not available yet"})"},
     {"explorer_roots", "{}", R"({"ok":false,"error":"explorer_roots is not available yet"})"},
-    {"delete_snapshots", R"({"ids": []})", R"({"ok":false,"error":"delete_snapshots is not available yet"})"},
+    {"delete_snapshots", R"({"ids": []})",
+     R"({"ok":true,"value":{"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[]}})"},
     {"run_auto_clean_now", "{}", R"({"ok":false,"error":"run_auto_clean_now is not available yet"})"},
     {"get_prescan_status", "{}", R"({"ok":false,"error":"get_prescan_status is not available yet"})"},
     {"set_prescan_enabled", R"({"enabled": true})", R"({"ok":false,"error":"set_prescan_enabled is not available yet"})"},

@@ -44,6 +44,8 @@ const std::string kRewritten =
     "file. Nothing was touched.";
 // The digest of the blob in the model stores of the canary tree.
 const std::string kBlobDigits(64, '7');
+const std::string kNotDocker = "Unrecognised Docker item.";
+const std::string kNotOllama = "Unrecognised Ollama backup copy.";
 const std::string kBlocked =
     "Windows blocked access. The file may be open in another app or protected. Close other apps, then clean again.";
 
@@ -241,6 +243,14 @@ std::vector<HostileCase> hostile_cases() {
        {{"~", kOutside}, {"~\\", kOutside}, {"~\\.", kOutside}, {"~\\\\.\\\\", kOutside}, {"~\\Docs\\..", kOutside}}},
       {"dangling and looping links go as links", {{"~\\dangling", ""}, {"~\\looping", ""}}, {}, false, true,
        {"dangling", "looping"}},
+      // Outside tools are asked only about the items they own; a path that leads anywhere else is
+      // refused before any tool runs or any server is asked.
+      {"an outside tool's prefix in front of a path",
+       {{"docker://builder/..\\..\\Docs", kNotDocker}, {"docker://builder & del /q Docs", kNotDocker},
+        {"docker://" + std::string(1, '\0') + "builder", kControl}, {"ollama://backup/../../Docs", kNotOllama},
+        {"ollama://backup/sha256:..\\..\\Docs\\report.txt", kNotOllama},
+        {"ollama://backup/sha256:" + std::string(64, 'a') + "\\..\\x", kNotOllama}},
+       {}, true, false, {}, {"Docs/report.txt"}},
       {"a transcript takes only its own companion folders along", {{sessions + "\\S.jsonl", ""}}, {}, true, false,
        {".claude/projects/-app/S.jsonl", ".claude/projects/-app/S", ".claude/file-history/S"}},
       {"transcripts whose companions would be the project folder or the one above it",
@@ -329,6 +339,57 @@ TEST(InvokeHostilePaths, LinksOutOfTheHomeFolderLeadNowhere) {
   for (const auto& c : hostile_cases()) {
     if (c.needs_links) run_case(c, the_tool);
   }
+}
+
+// A snapshot id reaches vssadmin's command line only in the one braced-GUID shape: any other text
+// stops the whole request before the tool runs once, valid ids beside it included.
+TEST(InvokeHostileInput, SnapshotIdsOfAnyOtherShapeNeverReachTheTool) {
+  CanaryTree tree;
+#ifndef _WIN32
+  auto tool = tree.host("Windows/System32/vssadmin.exe");
+  write(tool, "#!/bin/sh\necho \"$@\" >> \"$0.runs\"\n");
+  fs::permissions(tool, fs::perms::owner_all);
+#endif
+  const std::string valid = "{22222222-2222-2222-2222-222222222222}";
+  std::string with_nul = valid;
+  with_nul[9] = '\0';
+  const std::vector<std::string> hostile = {
+      valid + " /All",
+      valid + "\n",
+      "\"" + valid + "\"",
+      "{22222222-2222-2222-2222-22222222222\"}",
+      "{22222222-2222-2222-2222-2222222222&x}",
+      "{22222222-2222-2222-2222-22222222%x%}",
+      "{22222222-2222-2222-2222-2222222 /All}",
+      with_nul,
+      "/All",
+      "*",
+      "",
+  };
+  std::vector<Json> requests;
+  for (size_t i = 0; i < hostile.size(); ++i) {
+    requests.push_back({{"id", i + 1}, {"cmd", "delete_snapshots"}, {"args", {{"ids", {valid, hostile[i]}}}}});
+  }
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all(requests, tree.env());
+
+  for (size_t i = 0; i < hostile.size(); ++i) {
+    const Json* reply = answer(lines, static_cast<int>(i + 1));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ((*reply)["error"], "Invalid snapshot id: " + hostile[i]);
+  }
+  EXPECT_EQ(tree.sums(), before);
+#ifndef _WIN32
+  EXPECT_FALSE(fs::exists(tool.string() + ".runs"));
+  // The same stand-in does run for a request of valid ids alone.
+  lines = testing::invoke_all({{{"id", 1}, {"cmd", "delete_snapshots"}, {"args", {{"ids", {valid}}}}}}, tree.env());
+  EXPECT_EQ((*answer(lines, 1))["value"]["success"], true);
+  std::ifstream runs(tool.string() + ".runs");
+  std::string run;
+  std::getline(runs, run);
+  EXPECT_EQ(run, "delete shadows /Shadow=" + valid + " /Quiet");
+#endif
 }
 
 #ifdef _WIN32

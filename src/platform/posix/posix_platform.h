@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/posix/drive_table.h"
 #include "platform/posix/freedesktop_trash.h"
+#include "platform/posix/posix_loopback.h"
 #include "platform/posix/posix_processes.h"
 #include "platform/posix/posix_remover.h"
 #include "platform/system_clock.h"
@@ -112,6 +113,7 @@ class HostPlatform {
   FreedesktopTrash trash_;
   PosixFileRemover remover_;
   PosixProcessRunner processes_;
+  PosixLoopback loopback_;
   Platform platform_;
 };
 

@@ -45,7 +45,8 @@ class HostPlatform {
                   .login_item = login_item_,
                   .remover = remover_,
                   .recycle_bin = recycle_bin_,
-                  .processes = processes_} {}
+                  .processes = processes_,
+                  .loopback = loopback_} {}
   Platform& platform() { return platform_; }
 
  private:
@@ -58,6 +59,7 @@ class HostPlatform {
   Win32RecycleBin recycle_bin_;
   Win32FileRemover remover_;
   Win32ProcessRunner processes_;
+  Win32Loopback loopback_;
   Platform platform_;
 };
 

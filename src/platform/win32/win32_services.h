@@ -42,4 +42,12 @@ class Win32LoginItem final : public LoginItem {
   std::string executable_;
 };
 
+// TCP to 127.0.0.1 through Winsock: a non-blocking connect bounded by select, then blocking reads
+// and writes bounded by SO_RCVTIMEO and SO_SNDTIMEO.
+class Win32Loopback final : public Loopback {
+ public:
+  std::optional<std::string> exchange(uint16_t port, std::string_view request, uint64_t connect_timeout_ms,
+                                      uint64_t io_timeout_ms, size_t max_reply) override;
+};
+
 }  // namespace kelpa::platform

@@ -46,9 +46,9 @@ void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
 // A file-system path, after the Keep List and the protected names: judged in its canonical form,
 // then held through its parent folder and judged again where it really lies, then removed through
 // that held folder.
-void clean_plain_path(Run& run, CleanContext& context, const RealLocationRules& rules, const std::string& path,
-                      bool to_recycle_bin) {
+void clean_plain_path(Run& run, CleanContext& context, const std::string& path, bool to_recycle_bin) {
   const platform::Platform& platform = context.platform;
+  const RealLocationRules& rules = context.rules;
   const std::string canonical = win_path::canonical(path);
   if (!is_within_allowed_roots(platform.env, canonical, context.home, context.roots)) return run.skip(path, kOutsideSkip);
   if (win_path::has_rewritten_name(canonical)) return run.skip(path, kRewrittenNameSkip);
@@ -87,8 +87,8 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
   auto roots = attached_drive_roots(platform.env, platform.fs);
   std::unordered_set<std::string> trash_set;
   if (request.trash_paths) trash_set.insert(request.trash_paths->begin(), request.trash_paths->end());
-  CleanContext context{platform, *home, roots};
   RealLocationRules rules(platform, *home, roots, request.keep_paths);
+  CleanContext context{platform, *home, roots, rules};
 
   Run run;
   run.stop_on_failure = !request.ignore_system_write_failures;
@@ -108,7 +108,7 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
     } else if (const SpecialTarget* target = special_target_for(path)) {
       book(run, path, target->remove(context, path));
     } else {
-      clean_plain_path(run, context, rules, path, trash_set.count(path) > 0);
+      clean_plain_path(run, context, path, trash_set.count(path) > 0);
     }
   }
   if (run.failed && handled < paths.size()) {

@@ -1,16 +1,19 @@
 #include "clean/special_targets.h"
 
+#include "clean/git_refs_remover.h"
 #include "clean/recycle_bin.h"
+#include "scanners/git_refs.h"
 #include "scanners/recycle_bin_item.h"
 
 namespace kelpa {
 namespace {
 
+RemovalOutcome remove_leftover_git_refs(CleanContext& context, std::string_view path) {
+  return remove_git_refs(context, path.substr(kGitRefsPrefix.size()));
+}
+
 // The removers below refuse every path until their tools are built in: nothing is removed and the
 // user is told plainly, and each failure stops the run like any other.
-RemovalOutcome remove_git_refs(CleanContext&, std::string_view) {
-  return RemovalOutcome::failed("Removing leftover git refs isn't available yet. Nothing was changed.");
-}
 
 RemovalOutcome remove_ollama_backup(CleanContext&, std::string_view) {
   return RemovalOutcome::failed("Removing Ollama backup copies isn't available yet. Nothing was changed.");
@@ -29,7 +32,7 @@ RemovalOutcome empty_whole_recycle_bin(CleanContext& context, std::string_view) 
 }
 
 constexpr SpecialTarget kSpecialTargets[] = {
-    {"gitrefs://", false, remove_git_refs},
+    {kGitRefsPrefix, false, remove_leftover_git_refs},
     {"ollama://backup/", false, remove_ollama_backup},
     {"docker://", false, remove_docker_item},
     {"startup-reg://", false, remove_startup_entry},

@@ -198,6 +198,9 @@ class ProcessRunner {
   // killed).
   virtual Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                                uint64_t timeout_ms) = 0;
+  // The text a child is given for a path argument: the host's own spelling of the path; the error
+  // when the host has none (a drive the stand-in does not map). Windows hands the path on as it is.
+  virtual Expected<std::string, IoError> path_argument(std::string_view path) const { return std::string(path); }
 };
 
 // GetDiskFreeSpaceExW's three answers for one volume.

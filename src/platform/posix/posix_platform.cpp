@@ -187,6 +187,7 @@ HostPlatform::HostPlatform()
       login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), desktop_program()),
       trash_(drives_, FreedesktopTrash::home_trash_from_environment()),
       remover_(drives_, trash_),
+      processes_(drives_),
       platform_{env_, fs_, clock_, volumes_, local_data_, login_item_, remover_, trash_, processes_} {}
 
 }  // namespace kelpa::platform

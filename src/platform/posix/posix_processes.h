@@ -3,13 +3,21 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/posix/drive_table.h"
 
 namespace kelpa::platform {
 
 class PosixProcessRunner final : public ProcessRunner {
  public:
+  PosixProcessRunner() = default;
+  // Path arguments are handed to children as the host folders the drive table maps them to.
+  explicit PosixProcessRunner(const DriveTable& drives) : drives_(&drives) {}
   Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                    uint64_t timeout_ms) override;
+  Expected<std::string, IoError> path_argument(std::string_view path) const override;
+
+ private:
+  const DriveTable* drives_ = nullptr;
 };
 
 }  // namespace kelpa::platform

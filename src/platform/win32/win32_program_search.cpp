@@ -22,7 +22,7 @@ std::wstring path_variable() {
 
 }  // namespace
 
-std::optional<std::wstring> find_program(std::wstring_view name) {
+std::optional<std::wstring> program_on_path(std::wstring_view name) {
   if (name.empty()) return std::nullopt;
   if (name.find_first_of(L"\\/:") != std::wstring_view::npos) return std::wstring(name);
   std::wstring file(name);

@@ -31,7 +31,7 @@ class Win32FileRemover final : public FileRemover {
   Win32RecycleBin& bin_;
 };
 
-// CreateProcessW with CREATE_NO_WINDOW, started by the absolute path find_program gives; each
+// CreateProcessW with CREATE_NO_WINDOW, started by the absolute path program_on_path gives; each
 // argument quoted on its own so the program's argument parser gets it back unchanged; both pipes
 // read by their own thread; the child runs in a job object, which a time-out terminates with
 // everything the child started.
@@ -39,6 +39,8 @@ class Win32ProcessRunner final : public ProcessRunner {
  public:
   Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                        uint64_t timeout_ms) override;
+  // where.exe from System32 by its full path, so no folder of the search path can stand in for it.
+  Expected<std::optional<std::string>, IoError> find_program(std::string_view name, uint64_t timeout_ms) override;
 };
 
 }  // namespace kelpa::platform

@@ -48,7 +48,7 @@ TEST(Win32ProcessRunner, FindsTheProgramOnPathAndHandsEveryArgumentOverIntact) {
   // A program of the same name in the current folder is never the one started.
   const fs::path here = dir.path() / "here";
   fs::create_directories(here);
-  fs::copy_file(beside_tests(L"kelpa-invoke.exe"), here / "kelpa-echo-args.exe");
+  fs::copy_file(beside_tests(L"kelpa-stand-in.exe"), here / "kelpa-echo-args.exe");
   const fs::path previous = fs::current_path();
   fs::current_path(here);
   ScopedPath path(L"C:\\no-such-folder;relative;" + tools.wstring());

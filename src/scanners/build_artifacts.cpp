@@ -4,6 +4,7 @@
 
 #include "base/win_path.h"
 #include "platform/utf8.h"
+#include "scan/each_index.h"
 #include "scan/orderings.h"
 #include "scan/text_lines.h"
 #include "scanners/cargo_target_dir.h"
@@ -97,17 +98,23 @@ ScanCategory scan_build_artifacts(const platform::Platform& platform, const std:
                                   std::string_view home, ProgressContext& context) {
   std::vector<std::string> shared_targets = user_cargo_targets(platform, home);
 
-  // Every project's output is found first and measured in one walk, as the dependency step does.
+  // Every project's output is looked for on its own, all projects at once, since those many small
+  // reads are most of the step's time; then it is all measured in one walk, as the dependency step
+  // does.
+  std::vector<std::vector<std::string>> artifacts_of(projects.size());
+  std::vector<std::vector<std::string>> targets_of(projects.size());
+  for_each_index(projects.size(), [&](size_t i) {
+    if (context.cancelled()) return;
+    find_build_artifacts(platform.fs, projects[i], 0, artifacts_of[i], targets_of[i]);
+    sort_unique_paths(artifacts_of[i]);
+  });
   std::vector<ProjectOutput> outputs;
   MeasuredFolders folders;
-  for (const auto& project : projects) {
-    if (context.cancelled()) break;
-    std::vector<std::string> artifacts;
-    find_build_artifacts(platform.fs, project, 0, artifacts, shared_targets);
-    sort_unique_paths(artifacts);
+  for (size_t i = 0; i < projects.size(); ++i) {
     size_t first = folders.size();
-    for (auto& artifact : artifacts) folders.add(std::move(artifact));
-    outputs.push_back({&project, first, folders.size() - first});
+    for (auto& artifact : artifacts_of[i]) folders.add(std::move(artifact));
+    outputs.push_back({&projects[i], first, folders.size() - first});
+    shared_targets.insert(shared_targets.end(), targets_of[i].begin(), targets_of[i].end());
   }
   sort_unique_paths(shared_targets);
   size_t first_shared = folders.size();

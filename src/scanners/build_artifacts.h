@@ -37,8 +37,8 @@ std::vector<std::string_view> build_output_names(const platform::FileSystem& fs,
 void find_build_artifacts(const platform::FileSystem& fs, std::string_view folder, uint32_t depth,
                           std::vector<std::string>& artifacts, std::vector<std::string>& shared_targets);
 
-// Items of both kinds together, largest first. Stops before the next project or shared folder once
-// cancelled.
+// Items of both kinds together, largest first. Projects are searched on up to one thread per core;
+// none is searched, and no shared folder added, once the scan is cancelled.
 ScanCategory scan_build_artifacts(const platform::Platform& platform, const std::vector<std::string>& projects,
                                   std::string_view home, ProgressContext& context);
 

@@ -1,6 +1,9 @@
 #include "scanners/project_deps.h"
 
+#include <optional>
+
 #include "platform/utf8.h"
+#include "scan/each_index.h"
 #include "scan/orderings.h"
 #include "scanners/measured_folders.h"
 #include "scanners/project_activity.h"
@@ -8,6 +11,13 @@
 
 namespace kelpa {
 namespace {
+
+// What the probe of one idle project found: how long it has been idle and which of its dependency
+// folders exist.
+struct IdleProbe {
+  uint64_t idle = 0;
+  std::vector<std::string> folders;
+};
 
 struct IdleProject {
   const std::string* path;
@@ -27,21 +37,26 @@ std::vector<std::string_view> dependency_dir_names(const platform::FileSystem& f
 
 ScanCategory scan_project_deps(const platform::Platform& platform, const std::vector<std::string>& projects,
                                uint64_t now, ProgressContext& context) {
-  // The idle projects are found first and all their folders measured in one walk, so the workers
-  // share out every project's folders instead of starting afresh for each.
+  // Each project is probed on its own, all of them at once, since the probes' many small reads are
+  // most of the step's time; then every idle project's folders are measured in one walk, so the
+  // workers share out all of them instead of starting afresh for each.
+  std::vector<std::optional<IdleProbe>> probes(projects.size());
+  for_each_index(projects.size(), [&](size_t i) {
+    if (context.cancelled()) return;
+    uint64_t last = last_activity(platform.fs, projects[i]);
+    if (last == 0) return;
+    uint64_t idle = now > last ? now - last : 0;
+    if (idle < kIdleSeconds) return;
+    const std::string& project = projects[i];
+    probes[i] = IdleProbe{idle, existing_children(platform.fs, project, dependency_dir_names(platform.fs, project))};
+  });
   std::vector<IdleProject> idle_projects;
   MeasuredFolders folders;
-  for (const auto& project : projects) {
-    if (context.cancelled()) break;
-    uint64_t last = last_activity(platform.fs, project);
-    if (last == 0) continue;
-    uint64_t idle = now > last ? now - last : 0;
-    if (idle < kIdleSeconds) continue;
+  for (size_t i = 0; i < projects.size(); ++i) {
+    if (!probes[i]) continue;
     size_t first = folders.size();
-    for (auto& folder : existing_children(platform.fs, project, dependency_dir_names(platform.fs, project))) {
-      folders.add(std::move(folder));
-    }
-    idle_projects.push_back({&project, idle, first, folders.size() - first});
+    for (auto& folder : probes[i]->folders) folders.add(std::move(folder));
+    idle_projects.push_back({&projects[i], probes[i]->idle, first, folders.size() - first});
   }
   folders.measure(platform, context);
 

@@ -23,7 +23,8 @@ inline constexpr std::string_view kProjectDepsExplanation =
 std::vector<std::string_view> dependency_dir_names(const platform::FileSystem& fs, std::string_view project);
 
 // Items largest first; a project with no activity time, active within 30 days of `now`, or whose
-// dependency folders hold nothing gives none. Stops before the next project once cancelled.
+// dependency folders hold nothing gives none. Projects are probed on up to one thread per core;
+// none is probed once the scan is cancelled.
 ScanCategory scan_project_deps(const platform::Platform& platform, const std::vector<std::string>& projects,
                                uint64_t now, ProgressContext& context);
 

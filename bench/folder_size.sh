@@ -19,29 +19,7 @@ declare -A commands=(
   [gdu]="gdu -n -p -s $tree"
 )
 order=(kelpa kelpa_1thread du gdu)
-declare -A times
-
-# The first pass warms the cache and shows what each tool counted.
-for name in "${order[@]}"; do
-  printf '%-14s counts: %s\n' "$name" "$(${commands[$name]} | tr -s ' \t' ' ')"
-done
-for ((run = 0; run < runs; run++)); do
-  for name in "${order[@]}"; do
-    start=$EPOCHREALTIME
-    ${commands[$name]} >/dev/null
-    end=$EPOCHREALTIME
-    times[$name]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f ", b - a }')"
-  done
-done
-
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-echo "tree: $tree, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $runs runs each"
-declare -A medians
-for name in "${order[@]}"; do
-  medians[$name]=$(median "${times[$name]}")
-  printf '%-14s median %6.3f s   (runs: %s)\n' "$name" "${medians[$name]}" "${times[$name]}"
-done
-for peer in du gdu; do
-  awk -v k="${medians[kelpa]}" -v p="${medians[$peer]}" -v n="$peer" \
-    'BEGIN { printf "kelpa / %-5s %.2f  (Kelpa %.2fx as fast)\n", n, k / p, p / k }'
-done
+source bench/timing.sh
+echo "tree: $tree"
+time_commands "$runs"
+print_ratios kelpa du gdu

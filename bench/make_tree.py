@@ -11,6 +11,8 @@ import os
 import random
 import sys
 
+from tree_stamp import build_once
+
 SEED = 20_000
 FOLDERS = 20_000
 FILES = 200_000
@@ -49,15 +51,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     root = sys.argv[1]
-    stamp = os.path.join(root, ".tree-stamp")
-    if os.path.exists(stamp) and open(stamp).read() == STAMP:
-        return
-    if os.path.exists(root) and os.listdir(root):
-        sys.exit(f"{root} holds something else; give an empty or new folder")
-    os.makedirs(root, exist_ok=True)
-    build(root)
-    with open(stamp, "w") as out:
-        out.write(STAMP)
+    build_once(root, STAMP, lambda: build(root))
 
 
 if __name__ == "__main__":

@@ -48,10 +48,10 @@ void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
 // then held through its parent folder and judged again where it really lies, then removed through
 // that held folder. The real location of what went whole; nullopt when it did not go, or went only
 // around the kept paths inside it.
-std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, const RealLocationRules& rules,
-                                             const std::string& path, const std::string& canonical,
-                                             bool to_recycle_bin) {
-  auto held = hold_judged(context, rules, canonical);
+std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, const std::string& path,
+                                             const std::string& canonical, bool to_recycle_bin) {
+  const RealLocationRules& rules = context.rules;
+  auto held = hold_judged(context, canonical);
   if (!held) {
     if (held.error().record) run.skip(path, *held.error().record);
     return std::nullopt;
@@ -68,13 +68,12 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
   return real;
 }
 
-void clean_plain_path(Run& run, CleanContext& context, const RealLocationRules& rules, const std::string& path,
-                      bool to_recycle_bin) {
+void clean_plain_path(Run& run, CleanContext& context, const std::string& path, bool to_recycle_bin) {
   const std::string canonical = win_path::canonical(path);
-  auto gone = remove_plain_path(run, context, rules, path, canonical, to_recycle_bin);
+  auto gone = remove_plain_path(run, context, path, canonical, to_recycle_bin);
   if (!gone) return;
-  repair_model_store(context, rules, *gone);
-  if (to_recycle_bin) trash_session_companions(context, rules, canonical);
+  repair_model_store(context, *gone);
+  if (to_recycle_bin) trash_session_companions(context, canonical);
 }
 
 }  // namespace
@@ -85,8 +84,8 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
   auto roots = attached_drive_roots(platform.env, platform.fs);
   std::unordered_set<std::string> trash_set;
   if (request.trash_paths) trash_set.insert(request.trash_paths->begin(), request.trash_paths->end());
-  CleanContext context{platform, *home, roots};
   RealLocationRules rules(platform, *home, roots, request.keep_paths);
+  CleanContext context{platform, *home, roots, rules};
 
   Run run;
   run.stop_on_failure = !request.ignore_system_write_failures;
@@ -106,7 +105,7 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
     } else if (const SpecialTarget* target = special_target_for(path)) {
       book(run, path, target->remove(context, path));
     } else {
-      clean_plain_path(run, context, rules, path, trash_set.count(path) > 0);
+      clean_plain_path(run, context, path, trash_set.count(path) > 0);
     }
   }
   if (run.failed && handled < paths.size()) {

@@ -19,15 +19,14 @@ NotHeld unreadable(const platform::IoError& error) {
 
 }  // namespace
 
-Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const RealLocationRules& rules,
-                                          const std::string& canonical) {
+Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const std::string& canonical) {
   const platform::Platform& platform = context.platform;
   if (!is_within_allowed_roots(platform.env, canonical, context.home, context.roots)) return refused(kOutsideSkip);
   if (win_path::has_rewritten_name(canonical)) return refused(kRewrittenNameSkip);
   if (!is_not_in_use(platform, canonical)) return refused(kInUseSkip);
   auto held = platform.remover.hold(canonical);
   if (!held) return unreadable(held.error());
-  if (auto refusal = rules.refusal((*held)->real_path())) return refused(*refusal);
+  if (auto refusal = context.rules.refusal((*held)->real_path())) return refused(*refusal);
   // The entry itself, never through a link: a dangling or looping link is still one to remove.
   auto own = (*held)->metadata();
   if (!own) return unreadable(own.error());

@@ -8,7 +8,6 @@
 
 #include "base/expected.h"
 #include "clean/held_removal.h"
-#include "clean/real_location.h"
 #include "clean/special_targets.h"
 #include "platform/platform.h"
 
@@ -25,7 +24,6 @@ struct NotHeld {
   std::optional<std::string> record;
 };
 
-Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const RealLocationRules& rules,
-                                          const std::string& canonical);
+Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const std::string& canonical);
 
 }  // namespace kelpa

@@ -28,9 +28,9 @@ bool is_real_folder(const platform::FileSystem& fs, std::string_view path) {
 // One entry the walk found, taken as any selected path is and looked at again: a folder on the way
 // swapped for a link since the walk puts it somewhere else, and a link or file swapped for another
 // kind is not what was found.
-void remove_found(const CleanContext& context, const RealLocationRules& rules, const std::string& path, Found kind) {
+void remove_found(const CleanContext& context, const std::string& path, Found kind) {
   const std::string canonical = win_path::canonical(path);
-  auto held = hold_judged(context, rules, canonical);
+  auto held = hold_judged(context, canonical);
   if (!held || !win_path::paths_equal(held->entry->real_path(), canonical)) return;
   auto own = held->entry->metadata();
   if (!own) return;
@@ -41,7 +41,7 @@ void remove_found(const CleanContext& context, const RealLocationRules& rules, c
   }
 }
 
-void trash_manifests_using(const CleanContext& context, const RealLocationRules& rules, std::string_view store,
+void trash_manifests_using(const CleanContext& context, std::string_view store,
                            std::string_view digits) {
   const platform::FileSystem& fs = context.platform.fs;
   if (!is_real_folder(fs, win_path::join(store, "manifests"))) return;
@@ -49,30 +49,30 @@ void trash_manifests_using(const CleanContext& context, const RealLocationRules&
   for (const auto& manifest : list_ollama_manifests(fs, store)) {
     auto used = manifest_blob_digests(fs, manifest.path);
     if (std::find(used.begin(), used.end(), digest) != used.end()) {
-      remove_found(context, rules, manifest.path, Found::File);
+      remove_found(context, manifest.path, Found::File);
     }
   }
 }
 
 // Every link below `folder` whose target is gone: the link itself, never what it names. A link
 // whose target cannot be checked stays.
-void remove_dangling_links(const CleanContext& context, const RealLocationRules& rules, std::string_view folder,
+void remove_dangling_links(const CleanContext& context, std::string_view folder,
                            uint32_t depth) {
   if (depth == kLinkWalkStop) return;
   const platform::FileSystem& fs = context.platform.fs;
   for (const auto& entry : list_entries(fs, folder)) {
     std::string path = win_path::join(folder, entry.name);
     if (entry.is_name_surrogate()) {
-      if (fs.path_exists(path) == false) remove_found(context, rules, path, Found::Link);
+      if (fs.path_exists(path) == false) remove_found(context, path, Found::Link);
     } else if (entry.is_directory()) {
-      remove_dangling_links(context, rules, path, depth + 1);
+      remove_dangling_links(context, path, depth + 1);
     }
   }
 }
 
 }  // namespace
 
-void repair_model_store(const CleanContext& context, const RealLocationRules& rules, std::string_view removed) {
+void repair_model_store(const CleanContext& context, std::string_view removed) {
   auto blobs = win_path::parent(removed);
   if (!blobs || win_path::file_name(*blobs) != "blobs") return;
   auto store = win_path::parent(*blobs);
@@ -80,10 +80,10 @@ void repair_model_store(const CleanContext& context, const RealLocationRules& ru
   std::string_view name = win_path::file_name(removed).value_or("");
   if (win_path::file_name(*store).value_or("").starts_with("models--")) {
     std::string snapshots = win_path::join(*store, "snapshots");
-    if (is_real_folder(context.platform.fs, snapshots)) remove_dangling_links(context, rules, snapshots, 0);
+    if (is_real_folder(context.platform.fs, snapshots)) remove_dangling_links(context, snapshots, 0);
     return;
   }
-  if (auto digits = ollama_blob_digits(name)) trash_manifests_using(context, rules, *store, *digits);
+  if (auto digits = ollama_blob_digits(name)) trash_manifests_using(context, *store, *digits);
 }
 
 }  // namespace kelpa

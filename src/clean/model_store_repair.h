@@ -16,6 +16,6 @@ namespace kelpa {
 // `removed` is the real location of the blob that went. Every entry the repair removes is taken and
 // judged as any selected path is, and goes only when it really lies where the walk found it.
 // Reports nothing and cannot fail the clean: whatever cannot be read, removed or moved stays.
-void repair_model_store(const CleanContext& context, const RealLocationRules& rules, std::string_view removed);
+void repair_model_store(const CleanContext& context, std::string_view removed);
 
 }  // namespace kelpa

@@ -19,16 +19,15 @@ bool is_claude_transcript(std::string_view path) {
 
 }  // namespace
 
-void trash_session_companions(const CleanContext& context, const RealLocationRules& rules,
-                              const std::string& transcript) {
+void trash_session_companions(const CleanContext& context, const std::string& transcript) {
   if (!is_claude_transcript(transcript)) return;
   for (const auto& folder : session_companion_dirs(transcript)) {
     if (win_path::file_name(folder) == "memory") continue;
-    auto held = hold_judged(context, rules, win_path::canonical(folder));
+    auto held = hold_judged(context, win_path::canonical(folder));
     if (!held) continue;
     const std::string& real = held->entry->real_path();
     auto followed = context.platform.fs.metadata(real, true);
-    if (!followed || !followed->is_directory() || !rules.kept_inside(real).empty()) continue;
+    if (!followed || !followed->is_directory() || !context.rules.kept_inside(real).empty()) continue;
     held->entry->move_to_recycle_bin();
   }
 }

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "clean/real_location.h"
 #include "clean/special_targets.h"
 
 namespace kelpa {
@@ -14,7 +13,6 @@ namespace kelpa {
 // never a folder named "memory", one on the Keep List or one that holds a kept path. A companion
 // that is a link to a folder goes as the link. Failures are dropped: the transcript's move already
 // succeeded and is what the user asked for.
-void trash_session_companions(const CleanContext& context, const RealLocationRules& rules,
-                              const std::string& transcript);
+void trash_session_companions(const CleanContext& context, const std::string& transcript);
 
 }  // namespace kelpa

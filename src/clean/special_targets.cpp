@@ -1,8 +1,10 @@
 #include "clean/special_targets.h"
 
 #include "clean/docker_removal.h"
+#include "clean/git_refs_remover.h"
 #include "clean/ollama_backup_removal.h"
 #include "clean/recycle_bin.h"
+#include "scanners/git_refs.h"
 #include "scanners/recycle_bin_item.h"
 
 namespace kelpa {
@@ -10,10 +12,8 @@ namespace {
 
 constexpr std::string_view kOllamaBackupPrefix = "ollama://backup/";
 
-// The removers below refuse every path until their tools are built in: nothing is removed and the
-// user is told plainly, and each failure stops the run like any other.
-RemovalOutcome remove_git_refs(CleanContext&, std::string_view) {
-  return RemovalOutcome::failed("Removing leftover git refs isn't available yet. Nothing was changed.");
+RemovalOutcome remove_leftover_git_refs(CleanContext& context, std::string_view path) {
+  return remove_git_refs(context, path.substr(kGitRefsPrefix.size()));
 }
 
 RemovalOutcome delete_ollama_backup(CleanContext& context, std::string_view path) {
@@ -24,6 +24,8 @@ RemovalOutcome prune_docker(CleanContext& context, std::string_view path) {
   return remove_docker_item(context.platform, path);
 }
 
+// The removers below refuse every path until their tools are built in: nothing is removed and the
+// user is told plainly, and each failure stops the run like any other.
 RemovalOutcome remove_startup_entry(CleanContext&, std::string_view) {
   return RemovalOutcome::failed("Unrecognised startup entry.");
 }
@@ -33,7 +35,7 @@ RemovalOutcome empty_whole_recycle_bin(CleanContext& context, std::string_view) 
 }
 
 constexpr SpecialTarget kSpecialTargets[] = {
-    {"gitrefs://", false, remove_git_refs},
+    {kGitRefsPrefix, false, remove_leftover_git_refs},
     {kOllamaBackupPrefix, false, delete_ollama_backup},
     {"docker://", false, prune_docker},
     {"startup-reg://", false, remove_startup_entry},

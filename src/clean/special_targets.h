@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clean/clean_result.h"
+#include "clean/real_location.h"
 #include "platform/platform.h"
 
 namespace kelpa {
@@ -19,6 +20,7 @@ struct CleanContext {
   const platform::Platform& platform;
   const std::string& home;
   const std::vector<std::string>& roots;
+  const RealLocationRules& rules;  // for a target that names a folder, judged where it really lies
 };
 
 struct SpecialTarget {

@@ -39,6 +39,7 @@ Expected<Json> run_start_scan(App& app, CommandArgs& args) {
   options.scan_snapshots = args.boolean("scanSnapshots");
   options.keep_paths = args.texts("keepPaths");
   if (!args.ok()) return Error{args.error()};
+  options.extra_roots = selected_extra_roots(app.platform, app.volumes);
   PauseGuard guard(app);
   return to_answer(start_scan(app.platform, app.events, app.scan_control, options, kScanSteps));
 }

@@ -217,11 +217,14 @@ class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
   // Runs `program` without a console window, each argument passed separately with no shell in
-  // between; a name without a folder is found by the usual program search. Both pipes are drained
-  // while it runs. The error when it cannot start, or does not end within `timeout_ms` (then it is
-  // killed).
+  // between; a name without a folder is looked for in the folders of PATH only (on Windows never in
+  // the working folder or beside the program). Both pipes are drained while it runs. The error when
+  // it cannot start, or does not end within `timeout_ms` (then it and all it started are killed).
   virtual Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                                uint64_t timeout_ms) = 0;
+  // The text a child is given for a path argument: the host's own spelling of the path; the error
+  // when the host has none (a drive the stand-in does not map). Windows hands the path on as it is.
+  virtual Expected<std::string, IoError> path_argument(std::string_view path) const { return std::string(path); }
   // The file the system would start for a bare program name: its full path, or none when no such
   // program is found. Windows asks where.exe (from System32, never through the search path); the
   // POSIX stand-in searches PATH for an executable file. The error when the lookup itself fails or

@@ -26,6 +26,8 @@ struct ScanOptions {
   bool skip_node_modules = false;
   bool scan_snapshots = false;
   std::vector<std::string> keep_paths;
+  // The attached drives the user chose: searched for projects only.
+  std::vector<std::string> extra_roots;
 };
 
 // The working values the steps share. One per scan.
@@ -34,7 +36,7 @@ struct ScanState {
   const std::string home;
   ProgressContext& progress;
   const ScanOptions& options;
-  uint64_t now = 0;                       // taken after the startup-items step
+  uint64_t now = 0;                       // the clock read once, after the startup-items step
   std::vector<std::string> user_roots;    // settled by the large-files step, reused by the duplicates step
   std::vector<std::string> project_dirs;  // found by the projects step, reused by the steps after it
   ScanResults results;

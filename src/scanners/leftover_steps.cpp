@@ -18,7 +18,7 @@ void fill_orphaned_caches(ScanState& scan) {
 }
 
 void fill_agent_sessions(ScanState& scan) {
-  scan.results.agent_sessions = scan_agent_sessions(scan.platform, scan.home, scan.platform.clock.wall_seconds());
+  scan.results.agent_sessions = scan_agent_sessions(scan.platform, scan.home, scan.now);
 }
 
 }  // namespace kelpa

@@ -1,9 +1,11 @@
 #include "scanners/scan_steps.h"
 
 #include "scanners/docker_data.h"
+#include "scanners/git_refs_scan.h"
 #include "scanners/leftover_steps.h"
 #include "scanners/location_steps.h"
 #include "scanners/ollama_backups.h"
+#include "scanners/project_steps.h"
 #include "scanners/recycle_bin_item.h"
 #include "scanners/snapshot_listing.h"
 #include "scanners/user_file_steps.h"
@@ -11,6 +13,7 @@
 namespace kelpa {
 namespace {
 
+// The scan's one reading of the clock, which every step that judges ages shares.
 void take_now(ScanState& s) { s.now = s.platform.clock.wall_seconds(); }
 
 void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.platform.recycle_bin); }
@@ -28,6 +31,8 @@ void check_docker(ScanState& s) { s.results.docker_data = scan_docker(s.platform
 
 void check_snapshots(ScanState& s) { s.results.snapshots = list_snapshots(s.platform); }
 
+void find_dead_git_refs(ScanState& s) { s.results.git_refs = scan_git_refs(s.platform, s.project_dirs, s.progress); }
+
 }  // namespace
 
 const std::array<ScanStep, kScanStepCount> kScanSteps = {{
@@ -43,8 +48,8 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Checking startup items...", take_now},
     {"Scanning Large & Old Files...", fill_large_old_files},
     {"Finding duplicate files...", fill_duplicates},
-    {"Scanning Idle Project Dependencies...", nullptr},
-    {"Scanning build output...", nullptr},
+    {"Scanning Idle Project Dependencies...", fill_project_deps},
+    {"Scanning build output...", fill_build_artifacts},
     {"Scanning virtual machine images...", fill_vm_images},
     {"Checking installed toolchains...", fill_stale_toolchains},
     {"Checking for orphaned tool caches...", fill_orphaned_caches},
@@ -53,7 +58,7 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Checking Docker...", check_docker},
     {"Checking AI agent history...", fill_agent_sessions},
     {"Reviewing Downloads...", fill_downloads},
-    {"Checking repositories for dead git refs...", nullptr},
+    {"Checking repositories for dead git refs...", find_dead_git_refs},
     {"Checking local snapshots...", check_snapshots, true},
 }};
 

@@ -46,6 +46,7 @@ const std::string kRewritten =
 const std::string kBlobDigits(64, '7');
 const std::string kNotDocker = "Unrecognised Docker item.";
 const std::string kNotOllama = "Unrecognised Ollama backup copy.";
+const std::string kNotRepository = "Not a git repository: ";
 const std::string kBlocked =
     "Windows blocked access. The file may be open in another app or protected. Close other apps, then clean again.";
 
@@ -77,8 +78,9 @@ bool make_link(const fs::path& target, const fs::path& link, bool folder) {
 }
 
 // A home folder with its junk, another user's folder and a folder outside every allowed place, each
-// holding canaries; links from the home folder out of it. On this host the tree is drive C:, so
-// the outside folder lies on no drive at all; on Windows it is a temp folder beside the home.
+// holding canaries, repositories' refs among them; links from the home folder out of it. On this
+// host the tree is drive C:, so the outside folder lies on no drive at all; on Windows it is a temp
+// folder beside the home.
 class CanaryTree {
  public:
   CanaryTree() {
@@ -97,6 +99,14 @@ class CanaryTree {
     // The stand-in's disk compares names as its host does: this is another folder than the home.
     canary_(host("USERS/ANA/upper.txt"));
 #endif
+    // Repositories whose refs git would delete: another user's, one outside, and the home folder's
+    // own around every folder below it.
+    for (const fs::path& repo : {host("Users/bob/repo"), root.path() / "outside/repo", home_host()}) {
+      canary_(repo / ".git/refs/original/refs/heads/main");
+    }
+#ifndef _WIN32
+    canary_(host("USERS/ANA/repo/.git/refs/original/refs/heads/main"));
+#endif
     write(home_host() / "Inside/junk.txt", "junk");
     // Agent sessions: a transcript's companion folders go along with it to the Recycle Bin, and
     // nothing else of the agent's folders.
@@ -107,7 +117,11 @@ class CanaryTree {
     canary_(project / "other.jsonl");
     canary_(home_host() / ".claude/file-history/other/v1");
     write(home_host() / "linked/.claude/projects/-app/sub.jsonl", "{}\n");
+    fs::create_directories(home_host() / "git-lnk");
     links = make_link(root.path() / "outside", home_host() / "lnk", true) &&
+            make_link(root.path() / "outside/repo", home_host() / "repo-lnk", true) &&
+            make_link(host("Users/bob/repo"), home_host() / "bob-lnk", true) &&
+            make_link(root.path() / "outside/repo/.git", home_host() / "git-lnk/.git", true) &&
             make_link(home_host() / "Inside", home_host() / "inside-lnk", true) &&
             make_link(root.path() / "nowhere", home_host() / "dangling", false) &&
             make_link("looping", home_host() / "looping", false) &&
@@ -124,15 +138,16 @@ class CanaryTree {
 #endif
   }
   fs::path home_host() const { return host("Users/ana"); }
-  std::string home() const {
-#ifdef _WIN32
-    return root.str() + "\\Users\\ana";
-#else
-    return "C:\\Users\\ana";
-#endif
+  std::string home() const { return users() + "\\ana"; }
+  // "~" at the start, or after a git-refs path's or message's lead, stands for the home folder;
+  // "~bob" for another user's.
+  std::string win(const std::string& text) const {
+    for (std::string_view lead : {"gitrefs://", "Not a git repository: "}) {
+      if (text.starts_with(lead)) return std::string(lead) + win(text.substr(lead.size()));
+    }
+    if (text.starts_with("~bob")) return users() + "\\bob" + text.substr(4);
+    return text.starts_with('~') ? home() + text.substr(1) : text;
   }
-  // "~" at the start stands for the home folder.
-  std::string win(const std::string& text) const { return text.rfind('~', 0) == 0 ? home() + text.substr(1) : text; }
 
   EnvChanges env() const {
     EnvChanges env = {{"USERPROFILE", home()}};
@@ -153,6 +168,13 @@ class CanaryTree {
   bool links = false;
 
  private:
+  std::string users() const {
+#ifdef _WIN32
+    return root.str() + "\\Users";
+#else
+    return "C:\\Users";
+#endif
+  }
   void canary_(const fs::path& p) {
     write(p, "canary " + p.filename().string() + std::string(2000, 'c'));
     canaries_.push_back(p);
@@ -268,9 +290,22 @@ std::vector<HostileCase> hostile_cases() {
        true, true, {"linked/.claude/projects/-app/sub.jsonl"}, {"linked/.claude/file-history"}},
       {"a removed blob's store repair never follows a link out", blobs, {}, false, true, blob_files, store_links},
       {"the same by the Recycle Bin", blobs, {}, true, true, blob_files, store_links},
+      // git would run in the folder named: none may lie outside, and none may be a folder that
+      // holds no repository of its own, or git would find the home folder's around it.
+      {"git refs outside the user folder or of no repository",
+       {{"gitrefs://~bob\\repo", kOutside}, {"gitrefs://~\\..\\bob\\repo", kOutside}, {"gitrefs://~", kOutside},
+        {"gitrefs://~\\Docs\\..", kOutside}, {"gitrefs://~\\Docs\n", kControl},
+        {"gitrefs://~\\Docs", kNotRepository + "~\\Docs"}, {"gitrefs://~\\gone", kNotRepository + "~\\gone"}},
+       {}, true},
+      {"git refs through links to a repository outside",
+       {{"gitrefs://~\\repo-lnk", kOutside},
+        {"gitrefs://~\\bob-lnk", kOutside},
+        {"gitrefs://~\\git-lnk", kNotRepository + "~\\git-lnk"}},
+       {}, false, true, {}, {"repo-lnk", "bob-lnk", "git-lnk/.git"}},
   };
 #ifndef _WIN32
-  cases.push_back({"another folder in another letter case", {{"C:\\USERS\\ANA\\upper.txt", kOutside}}});
+  cases.push_back({"another folder in another letter case",
+                   {{"C:\\USERS\\ANA\\upper.txt", kOutside}, {"gitrefs://C:\\USERS\\ANA\\repo", kOutside}}});
   cases.push_back({"a link to the root of the machine", {}, {}, false, false});
 #endif
   return cases;
@@ -295,7 +330,7 @@ void run_case(const HostileCase& c, const std::function<std::string(CanaryTree&)
   std::vector<std::pair<std::string, std::string>> expected;
   for (const auto& s : c.selected) {
     paths.push_back(tree.win(s.path));
-    if (!s.record.empty()) expected.emplace_back(paths.back(), s.record);
+    if (!s.record.empty()) expected.emplace_back(paths.back(), tree.win(s.record));
   }
 #ifndef _WIN32
   if (c.name == "a link to the root of the machine") {

@@ -45,6 +45,12 @@ bool is_windows_path(std::string_view program) {
 
 }  // namespace
 
+Expected<std::string, IoError> PosixProcessRunner::path_argument(std::string_view path) const {
+  if (!drives_) return std::string(path);
+  if (auto host = drives_->to_host(path)) return *host;
+  return io_failure("no host folder for " + std::string(path));
+}
+
 Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view program,
                                                          const std::vector<std::string>& args, uint64_t timeout_ms) {
   Pipe out, err;

@@ -11,9 +11,11 @@ namespace kelpa::platform {
 class PosixProcessRunner final : public ProcessRunner {
  public:
   PosixProcessRunner() = default;
+  // Path arguments are handed to children as the host folders the drive table maps them to.
   explicit PosixProcessRunner(const DriveTable& drives) : drives_(&drives) {}
   Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                        uint64_t timeout_ms) override;
+  Expected<std::string, IoError> path_argument(std::string_view path) const override;
   // The PATH search posix_spawnp does: the first executable regular file of that name in the
   // folders of PATH, in order. A name holding '/' is no bare program name and is never found.
   Expected<std::optional<std::string>, IoError> find_program(std::string_view name, uint64_t timeout_ms) override;

@@ -5,6 +5,7 @@
 
 #include "base/win_path.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/win32_program_search.h"
 #include "platform/win32/win32_removal.h"
 
 namespace kelpa::platform {
@@ -70,6 +71,8 @@ std::string from_oem(std::string_view bytes) {
 
 Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view program,
                                                          const std::vector<std::string>& args, uint64_t timeout_ms) {
+  auto executable = program_on_path(widen(program));
+  if (!executable) return io_error_from_code(ERROR_FILE_NOT_FOUND);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   OwnedHandle out_read, out_write, err_read, err_write, nul;
   if (!CreatePipe(&out_read.h, &out_write.h, &inherit, 0) || !CreatePipe(&err_read.h, &err_write.h, &inherit, 0)) {
@@ -80,7 +83,7 @@ Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view progra
   nul.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 
   std::wstring line;
-  append_argument(line, widen(program));
+  append_argument(line, *executable);
   for (const auto& arg : args) append_argument(line, widen(arg));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -94,8 +97,8 @@ Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view progra
   job.h = CreateJobObjectW(nullptr, nullptr);
   if (!job.h) return io_error_from_code(GetLastError());
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!CreateProcessW(executable->c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                      nullptr, nullptr, &startup, &process)) {
     return io_error_from_code(GetLastError());
   }
   OwnedHandle child, main_thread;

@@ -31,9 +31,10 @@ class Win32FileRemover final : public FileRemover {
   Win32RecycleBin& bin_;
 };
 
-// CreateProcessW with CREATE_NO_WINDOW; each argument quoted on its own so the program's argument
-// parser gets it back unchanged; both pipes read by their own thread; the child runs in a job
-// object, which a time-out terminates with everything the child started.
+// CreateProcessW with CREATE_NO_WINDOW, started by the absolute path program_on_path gives; each
+// argument quoted on its own so the program's argument parser gets it back unchanged; both pipes
+// read by their own thread; the child runs in a job object, which a time-out terminates with
+// everything the child started.
 class Win32ProcessRunner final : public ProcessRunner {
  public:
   Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,

@@ -372,21 +372,18 @@ TEST(CleanFiles, AFolderIsWalkedOnceBeforeItIsRemoved) {
 
 TEST(CleanFiles, SpecialTargetsThatCannotBeReachedRemoveNothingAndSayWhy) {
   CleanFixture f;
-  f.file("repo/.git/HEAD");
   auto r = run(f,
                {"docker://", "docker://builder", "startup-reg://Run/Tool", "recyclebin://other",
-                "gitrefs://" + f.windows("repo"), "ollama://backup/sha256-1"},
+                "ollama://backup/sha256-1"},
                {}, true);
   auto rec = records(r);
-  ASSERT_EQ(rec.size(), 6u) << Json(r).dump();
+  ASSERT_EQ(rec.size(), 5u) << Json(r).dump();
   EXPECT_EQ(rec[0].second, "Unrecognised Docker item.");
   EXPECT_EQ(rec[1].second, "Docker didn't respond. Start Docker Desktop, then clean again.");
   EXPECT_EQ(rec[2].second, "Unrecognised startup entry.");
   // Only the exact text is the Recycle Bin; this one is an ordinary path, and not a home path.
   EXPECT_EQ(rec[3], (std::pair<std::string, std::string>{"recyclebin://other", kOutside}));
-  EXPECT_EQ(rec[4].first, "gitrefs://" + f.windows("repo"));
-  EXPECT_EQ(rec[5].second, "Unrecognised Ollama backup copy.");
-  EXPECT_TRUE(f.exists("repo/.git/HEAD"));
+  EXPECT_EQ(rec[4].first, "ollama://backup/sha256-1");
   EXPECT_TRUE(f.remover.calls.empty());
 }
 

@@ -1,5 +1,5 @@
 // A home folder on drive C: inside a temp folder, seen through the real POSIX layer, with a real
-// trash folder beside it and fault injection at the removal boundary.
+// trash folder beside it, real child processes, and fault injection at the removal boundary.
 #pragma once
 
 #include <filesystem>
@@ -78,7 +78,13 @@ class CleanFixture {
         real_trash(drives, (root.path() / "data/Trash").string()),
         real_remover(drives, real_trash),
         remover(real_remover),
-        platform{.env = env, .fs = fs, .clock = clock, .remover = remover, .recycle_bin = real_trash} {
+        processes(drives),
+        platform{.env = env,
+                 .fs = fs,
+                 .clock = clock,
+                 .remover = remover,
+                 .recycle_bin = real_trash,
+                 .processes = processes} {
     std::filesystem::create_directories(host("Users/ana"));
     std::filesystem::create_directories(root.path() / "d");
     env.set("USERPROFILE", "C:\\Users\\ana");
@@ -123,6 +129,7 @@ class CleanFixture {
   platform::FreedesktopTrash real_trash;
   platform::PosixFileRemover real_remover;
   FaultyRemover remover;
+  platform::PosixProcessRunner processes;
   platform::Platform platform;
   RecordingSink sink;
 };

@@ -38,17 +38,17 @@ void write(const fs::path& path, const std::string& content) {
 struct Judge {
   explicit Judge(const CleanFixture& f)
       : roots(attached_drive_roots(f.env, f.fs)),
-        context{f.platform, home, roots},
-        rules(f.platform, home, roots, {}) {}
+        rules(f.platform, home, roots, {}),
+        context{f.platform, home, roots, rules} {}
   const std::string home = "C:\\Users\\ana";
   const std::vector<std::string> roots;
-  const CleanContext context;
   const RealLocationRules rules;
+  const CleanContext context;
 };
 
 void repair(const CleanFixture& f, const std::string& removed) {
   Judge judge(f);
-  repair_model_store(judge.context, judge.rules, removed);
+  repair_model_store(judge.context, removed);
 }
 
 std::set<std::string> trashed(const CleanFixture& f) {

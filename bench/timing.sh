@@ -1,0 +1,38 @@
+# The timing that the whole-program benchmarks share, sourced by them. Each sets `commands` (name =>
+# command line) and `order` (the names, Kelpa's first), then calls:
+#   time_commands RUNS         one warm-up pass that shows what each side counted, then RUNS
+#                              interleaved timed runs; prints each median and keeps it in `medians`
+#   print_ratios NAME PEER...  NAME's median over each peer's (below 1.0: NAME is faster)
+
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+time_commands() {
+  local runs=$1 run name start end
+  declare -gA medians
+  local -A times
+  for name in "${order[@]}"; do
+    printf '%-14s counts: %s\n' "$name" "$(${commands[$name]} | tr -s ' \t' ' ')"
+  done
+  for ((run = 0; run < runs; run++)); do
+    for name in "${order[@]}"; do
+      start=$EPOCHREALTIME
+      ${commands[$name]} >/dev/null
+      end=$EPOCHREALTIME
+      times[$name]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f ", b - a }')"
+    done
+  done
+  echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $runs runs each"
+  for name in "${order[@]}"; do
+    medians[$name]=$(median "${times[$name]}")
+    printf '%-14s median %6.3f s   (runs: %s)\n' "$name" "${medians[$name]}" "${times[$name]}"
+  done
+}
+
+print_ratios() {
+  local name=$1 peer
+  shift
+  for peer in "$@"; do
+    awk -v k="${medians[$name]}" -v p="${medians[$peer]}" -v n="$name" -v q="$peer" \
+      'BEGIN { printf "%s / %-5s %.2f  (%s %.2fx as fast)\n", n, q, k / p, n, p / k }'
+  done
+}

@@ -1,0 +1,72 @@
+#include "clean/git_refs_remover.h"
+
+#include "base/win_path.h"
+#include "clean/clean_messages.h"
+#include "clean/friendly_io_error.h"
+#include "clean/safety.h"
+#include "scan/walkers.h"
+#include "scanners/git_refs.h"
+
+namespace kelpa {
+namespace {
+
+std::string in(std::string_view text, std::string_view repository) {
+  return std::string(text) + std::string(repository);
+}
+
+// The listing is the first git command: when it does not answer, git is missing or broken, and
+// that is said rather than reported as nothing to free.
+RemovalOutcome listing_failed(GitRun::Status status, std::string_view repository) {
+  if (status == GitRun::Status::NotRun) return RemovalOutcome::failed(in("git could not be run in ", repository));
+  return RemovalOutcome::failed(in("git for-each-ref failed in ", repository));
+}
+
+}  // namespace
+
+RemovalOutcome remove_git_refs(const CleanContext& context, std::string_view repository) {
+  const platform::Platform& platform = context.platform;
+  if (!is_within_allowed_roots(platform.env, repository, context.home, context.roots)) {
+    return RemovalOutcome::skipped(std::string(kOutsideSkip));
+  }
+  auto real = platform.fs.real_location(repository);
+  if (!real) {
+    auto there = platform.fs.path_exists(repository);
+    if (!there) return RemovalOutcome::skipped(friendly_io_error(there.error()));
+    if (!*there) return RemovalOutcome::failed(in("Not a git repository: ", repository));
+    // There, yet in no place a drive letter names: outside every allowed folder.
+    return RemovalOutcome::skipped(std::string(kOutsideSkip));
+  }
+  if (auto refusal = context.rules.refusal(*real)) return RemovalOutcome::skipped(std::string(*refusal));
+  if (!holds_git_folder(platform.fs, *real)) return RemovalOutcome::failed(in("Not a git repository: ", repository));
+
+  auto leftover = list_leftover_refs(platform.processes, *real);
+  if (leftover.listing != GitRun::Status::Done) return listing_failed(leftover.listing, repository);
+  if (leftover.refs.empty()) return RemovalOutcome::freed(0);
+
+  const std::string git_folder = win_path::join(*real, ".git");
+  uint64_t before = dir_size_on_disk(platform, git_folder, 0);
+  // A ref that will not go does not stop the others or the clean-up; it is reported at the end.
+  // The name comes after "--", so whatever it holds git never reads it as an option.
+  std::string undeleted;
+  for (const auto& ref : leftover.refs) {
+    auto deleted = run_git(platform.processes, *real, {"update-ref", "-d", "--", ref});
+    if (deleted.status != GitRun::Status::Done && undeleted.empty()) undeleted = ref;
+  }
+  // Stash entries are reflog entries of "refs/stash": expiry times given on the command line would
+  // wipe a stash the user still has. Given as settings instead, git's own rule keeps the stash.
+  auto expired = run_git(
+      platform.processes, *real,
+      {"-c", "gc.reflogExpire=now", "-c", "gc.reflogExpireUnreachable=now", "reflog", "expire", "--all"},
+      kGitMaintenanceTimeoutMs);
+  if (expired.status != GitRun::Status::Done)
+    return RemovalOutcome::failed(in("git reflog expire failed in ", repository));
+  auto collected = run_git(platform.processes, *real, {"gc", "--prune=now"}, kGitMaintenanceTimeoutMs);
+  if (collected.status != GitRun::Status::Done) return RemovalOutcome::failed(in("git gc failed in ", repository));
+  if (!undeleted.empty()) {
+    return RemovalOutcome::failed("git update-ref -d " + undeleted + " failed in " + std::string(repository));
+  }
+  uint64_t after = dir_size_on_disk(platform, git_folder, 0);
+  return RemovalOutcome::freed(before > after ? before - after : 0);
+}
+
+}  // namespace kelpa

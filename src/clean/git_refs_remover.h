@@ -1,0 +1,23 @@
+// Removing a repository's leftover refs with git itself: each ref deleted, then the reflogs expired
+// and garbage collected, so the objects only those refs held leave ".git". The refs are listed
+// afresh, so the repository's state now decides, not the scan's. Nothing goes to the Recycle Bin.
+// The folder is judged where it really lies, and git runs there, so a link on the way cannot lead
+// it to a repository outside the user's folders.
+//   "C:\Users\ana\p\shop" with 3 leftover refs  => freed (.git before minus .git after)
+//   "C:\Users\ana\p\shop" with none left        => freed 0, no command after the listing
+//   "C:\Users\bob\p"                            => skipped: outside your user folder
+//   "C:\Users\ana\lnk" (a link to D:\other\p)   => skipped: outside your user folder
+//   "C:\Users\ana\p\notes" (no .git)            => failed "Not a git repository: C:\Users\ana\p\notes"
+#pragma once
+
+#include <string_view>
+
+#include "clean/clean_result.h"
+#include "clean/special_targets.h"
+
+namespace kelpa {
+
+// `repository` is the selected path after "gitrefs://", unchanged.
+RemovalOutcome remove_git_refs(const CleanContext& context, std::string_view repository);
+
+}  // namespace kelpa

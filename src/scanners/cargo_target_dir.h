@@ -1,0 +1,27 @@
+// The build folder a cargo configuration file names: "target-dir" in its "[build]" table.
+//   [build]
+//   target-dir = "out"   # shared   => "out"
+//   target-dir           (no "=")   => none, and the rest of the file is not read
+//   [alias] target-dir = "x"        => none (not the build table)
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace kelpa {
+
+// None when the file cannot be read as text or names no folder. No escapes are interpreted.
+std::optional<std::string> cargo_target_dir(const platform::FileSystem& fs, std::string_view config_file);
+
+// A target-dir value as cargo reads it from a configuration file inside `config_folder`'s ".cargo"
+// folder: an absolute value stands, a relative one is joined onto `config_folder` with "." and
+// ".." folded by their text, so one folder has one spelling whichever project names it.
+//   resolve_target_dir("C:\\p\\shop", "out")        => "C:\\p\\shop\\out"
+//   resolve_target_dir("C:\\p\\shop", "../target")  => "C:\\p\\target"
+//   resolve_target_dir("C:\\p\\shop", "D:\\cargo")  => "D:\\cargo"
+std::string resolve_target_dir(std::string_view config_folder, std::string_view value);
+
+}  // namespace kelpa

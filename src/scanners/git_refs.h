@@ -1,0 +1,47 @@
+// Leftover git refs: backup refs under "refs/original" that a history rewrite left behind, and a
+// "refs/stash" whose stash list is empty. Both keep commits alive that nothing else reaches. Git
+// itself lists and removes them; nothing here reads or writes a ref file.
+//   git -C C:\p\shop --git-dir=.git for-each-ref --format=%(refname) refs/original
+//     => "refs/original/refs/heads/main\nrefs/original/refs/tags/v1"
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace kelpa {
+
+inline constexpr std::string_view kGitRefsPrefix = "gitrefs://";
+inline constexpr std::string_view kStashRef = "refs/stash";
+// Generous bounds, so only a git that is truly stuck is given up; a run given up answers none.
+inline constexpr uint64_t kGitQueryTimeoutMs = 120'000;
+inline constexpr uint64_t kGitMaintenanceTimeoutMs = 30 * 60'000;
+
+struct GitRun {
+  enum class Status { Done, Failed, NotRun };
+  Status status = Status::NotRun;  // NotRun: git could not start or was given up
+  std::string output;              // when Done: standard output as valid UTF-8, trimmed
+};
+
+// git with "-C", the repository, "--git-dir=.git" and the arguments. The explicit git folder keeps
+// git from searching the folders above for another repository when this ".git" is not one.
+GitRun run_git(platform::ProcessRunner& processes, std::string_view repository, const std::vector<std::string>& args,
+               uint64_t timeout_ms = kGitQueryTimeoutMs);
+
+struct LeftoverRefs {
+  std::vector<std::string> refs;                    // in git's order, "refs/stash" last
+  GitRun::Status listing = GitRun::Status::NotRun;  // how the backup-ref listing went
+};
+
+// The backup refs as git lists them, then "refs/stash" when it exists and its stash list is empty.
+// A command that fails contributes nothing.
+LeftoverRefs list_leftover_refs(platform::ProcessRunner& processes, std::string_view repository);
+
+// A real ".git" folder, not a link to one elsewhere and not a ".git" file.
+bool holds_git_folder(const platform::FileSystem& fs, std::string_view repository);
+
+}  // namespace kelpa

@@ -1,0 +1,288 @@
+// Leftover git refs with Debian's real git on repositories built in temp folders: what the scan
+// reports, what the clean removes and keeps, and what each kind of trouble answers.
+#ifndef _WIN32
+#include <gtest/gtest.h>
+
+#include "clean/clean_files.h"
+#include "clean_fixture.h"
+#include "scan/walkers.h"
+#include "scanners/git_refs.h"
+#include "scanners/git_refs_scan.h"
+#include "support/git_repo.h"
+
+namespace kelpa {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CleanFixture;
+using testing::git;
+
+// The real runner, with a record of every command line it was handed.
+class RecordingRunner final : public platform::ProcessRunner {
+ public:
+  explicit RecordingRunner(platform::ProcessRunner& real) : real_(real) {}
+  Expected<platform::ProcessOutput, platform::IoError> run(std::string_view program,
+                                                           const std::vector<std::string>& args,
+                                                           uint64_t timeout_ms) override {
+    commands.push_back(args);
+    return real_.run(program, args, timeout_ms);
+  }
+  Expected<std::string, platform::IoError> path_argument(std::string_view path) const override {
+    return real_.path_argument(path);
+  }
+  // The git command of each run, from the word after the fixed "-C", folder, "--git-dir=.git".
+  std::vector<std::string> git_commands() const {
+    std::vector<std::string> out;
+    for (const auto& args : commands) {
+      std::string words;
+      for (size_t i = 3; i < args.size(); ++i) words += (i > 3 ? " " : "") + args[i];
+      out.push_back(words);
+    }
+    return out;
+  }
+  std::vector<std::vector<std::string>> commands;
+
+ private:
+  platform::ProcessRunner& real_;
+};
+
+class GitRefs : public ::testing::Test {
+ protected:
+  fs::path repo(const std::string& relative) const { return f.host("Users/ana/" + relative); }
+  std::string refs(const std::string& relative, const std::string& pattern = "") {
+    return git(repo(relative), {"for-each-ref", "--format=%(refname)", pattern.empty() ? "refs" : pattern});
+  }
+  ScanCategory scan(const std::vector<std::string>& projects) {
+    std::atomic<bool> cancel{false};
+    ProgressContext progress(f.sink, f.clock, cancel, "scan-progress");
+    return scan_git_refs(f.platform, projects, progress);
+  }
+  CleanResult clean(const std::vector<std::string>& paths, platform::Platform* platform = nullptr) {
+    return clean_files(platform ? *platform : f.platform, f.sink, {paths, std::nullopt, true, {}}).value();
+  }
+  uint64_t git_size(const std::string& relative) {
+    return dir_size_on_disk(f.platform, CleanFixture::windows(relative + "/.git"), 0);
+  }
+
+  CleanFixture f;
+};
+
+TEST_F(GitRefs, ARewrittenHistoryAndAnEmptyStashMakeOneItemWithThreeRefs) {
+  testing::rewritten_repo(repo("Development/shop"));
+  testing::add_stash_entries(repo("Development/shop"), 1);
+  git(repo("Development/shop"), {"reflog", "expire", "--expire=now", "--all"});
+  testing::rewritten_repo(repo("Development/one"));
+  git(repo("Development/one"), {"update-ref", "-d", "refs/original/refs/heads/side"});
+  f.folder("Development/no-git");
+
+  auto category = scan({f.windows("Development/no-git"), f.windows("Development/one"), f.windows("Development/shop")});
+
+  ASSERT_EQ(category.items.size(), 2u) << Json(category).dump();
+  const ScanItem& shop = category.items[0].category_name.starts_with("shop") ? category.items[0] : category.items[1];
+  const ScanItem& one = &shop == &category.items[0] ? category.items[1] : category.items[0];
+  EXPECT_EQ(shop.category_name, "shop \u2014 3 dead refs");
+  EXPECT_EQ(one.category_name, "one \u2014 1 dead ref");
+  const std::string path = "gitrefs://" + f.windows("Development/shop");
+  EXPECT_EQ(shop.path, path);
+  EXPECT_EQ(shop.size, git_size("Development/shop"));
+  EXPECT_EQ(Json(shop.sub_items), Json::parse(R"([
+    {"name":"refs/original/refs/heads/main","path":)" +
+                                              Json(path).dump() + R"(,"size":0,"type":"directory"},
+    {"name":"refs/original/refs/heads/side","path":)" +
+                                              Json(path).dump() + R"(,"size":0,"type":"directory"},
+    {"name":"refs/stash","path":)" + Json(path).dump() +
+                                              R"(,"size":0,"type":"directory"}])"));
+  EXPECT_EQ(shop.reclaim, Reclaim::Costly);
+  EXPECT_EQ(shop.explanation, std::string(kGitRefsExplanation));
+  EXPECT_EQ(category.size, shop.size + one.size);
+  EXPECT_GE(category.items[0].size, category.items[1].size);
+}
+
+TEST_F(GitRefs, StashEntriesLinkedWorktreesAndQuietRepositoriesGiveNoItemAndRunNoGitWithoutASign) {
+  f.folder("p");
+  git(repo("p"), {"init", "-q", "stashed"});
+  testing::write_file(repo("p/stashed/a.txt"), 5);
+  git(repo("p/stashed"), {"add", "."});
+  git(repo("p/stashed"), {"commit", "-q", "-m", "one"});
+  testing::add_stash_entries(repo("p/stashed"), 2);
+  git(repo("p/stashed"), {"worktree", "add", "-q", "../linked"});
+  git(repo("p/stashed"), {"update-ref", "refs/original/refs/heads/main", "HEAD"});
+  git(repo("p"), {"init", "-q", "quiet"});
+  std::ofstream(repo("p/quiet/.git/packed-refs")) << "# pack-refs with: peeled\n0000 refs/heads/original-idea\n";
+  RecordingRunner runner(f.processes);
+  platform::Platform recorded{.env = f.env, .fs = f.fs, .clock = f.clock, .processes = runner};
+
+  std::atomic<bool> cancel{false};
+  ProgressContext progress(f.sink, f.clock, cancel, "scan-progress");
+  auto category = scan_git_refs(recorded, {f.windows("p/quiet"), f.windows("p/linked"), f.windows("p/stashed")},
+                                progress);
+
+  ASSERT_EQ(category.items.size(), 1u);
+  EXPECT_EQ(category.items[0].category_name, "stashed \u2014 1 dead ref");
+  // Only the repository with a sign ran git: the listing, the stash test and the stash listing.
+  EXPECT_EQ(runner.git_commands(), (std::vector<std::string>{"for-each-ref --format=%(refname) refs/original",
+                                                             "rev-parse --verify --quiet refs/stash", "stash list"}));
+}
+
+TEST_F(GitRefs, ASignInPackedRefsAloneMakesACandidate) {
+  testing::rewritten_repo(repo("packed"));
+  git(repo("packed"), {"pack-refs", "--all"});
+  ASSERT_FALSE(fs::exists(repo("packed/.git/refs/original/refs/heads/main")));
+  auto category = scan({f.windows("packed")});
+  ASSERT_EQ(category.items.size(), 1u);
+  EXPECT_EQ(category.items[0].category_name, "packed \u2014 2 dead refs");
+}
+
+TEST_F(GitRefs, ACancelledScanStopsBeforeTheNextProject) {
+  testing::rewritten_repo(repo("r"));
+  std::atomic<bool> cancel{true};
+  ProgressContext progress(f.sink, f.clock, cancel, "scan-progress");
+  EXPECT_TRUE(scan_git_refs(f.platform, {f.windows("r")}, progress).items.empty());
+}
+
+TEST_F(GitRefs, CleaningRemovesTheRefsAndWhatOnlyTheyHeldAndKeepsAStashWithEntries) {
+  testing::rewritten_repo(repo("shop"));
+  testing::add_stash_entries(repo("shop"), 3);
+  const std::string stash_before = git(repo("shop"), {"stash", "list", "--format=%H %gs"});
+  testing::rewritten_repo(repo("big"));
+  const uint64_t before = git_size("big");
+
+  auto r = clean({"gitrefs://" + f.windows("big"), "gitrefs://" + f.windows("shop")});
+
+  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+  EXPECT_EQ(refs("big", "refs/original"), "");
+  EXPECT_EQ(refs("shop", "refs/original"), "");
+  EXPECT_EQ(git(repo("shop"), {"stash", "list", "--format=%H %gs"}), stash_before);
+  const uint64_t after = git_size("big");
+  EXPECT_LT(after + 1'500'000, before) << "the 2 MB file only the backup refs held is gone";
+  EXPECT_GE(r.reclaimed_bytes, before - after);
+  git(repo("big"), {"fsck", "--no-progress", "--strict"});
+  git(repo("shop"), {"fsck", "--no-progress", "--strict"});
+  EXPECT_EQ(git(repo("big"), {"log", "--format=%s", "main"}), "two\none");
+  EXPECT_TRUE(f.remover.calls.empty());
+  EXPECT_FALSE(fs::exists(f.trash_files()));
+}
+
+TEST_F(GitRefs, AnEmptyStashRefIsRemovedAndNothingIsTrashedEvenWhenAskedTo) {
+  testing::empty_stash_repo(repo("s"));
+  ASSERT_EQ(git(repo("s"), {"stash", "list"}), "");
+  const std::string path = "gitrefs://" + f.windows("s");
+  auto r = clean_files(f.platform, f.sink, {{path}, std::vector<std::string>{path}, false, {}}).value();
+  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+  EXPECT_EQ(r.trashed_bytes, 0u);
+  EXPECT_EQ(refs("s"), "refs/heads/main");
+  git(repo("s"), {"fsck", "--no-progress"});
+}
+
+TEST_F(GitRefs, RefNamesWithOddCharactersAreListedAndRemovedIntact) {
+  testing::rewritten_repo(repo("odd"));
+  const std::string odd = "refs/original/refs/heads/o'dd\"$(touch${IFS}pwned)&;|<x>`#%\xc3\xa9";
+  git(repo("odd"), {"update-ref", odd, "main"});
+  auto category = scan({f.windows("odd")});
+  ASSERT_EQ(category.items.size(), 1u);
+  EXPECT_EQ(category.items[0].sub_items.size(), 3u);
+  EXPECT_EQ(category.items[0].sub_items[1].name, odd);
+
+  auto r = clean({"gitrefs://" + f.windows("odd")});
+  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+  EXPECT_EQ(refs("odd", "refs/original"), "");
+  EXPECT_FALSE(fs::exists(repo("odd/pwned")));
+}
+
+TEST_F(GitRefs, RefsThatAreGoneSinceTheScanFreeNothingAndRunNothingMore) {
+  testing::rewritten_repo(repo("r"));
+  for (const char* ref : {"refs/original/refs/heads/main", "refs/original/refs/heads/side"}) {
+    git(repo("r"), {"update-ref", "-d", ref});
+  }
+  RecordingRunner runner(f.processes);
+  platform::Platform recorded{.env = f.env,
+                              .fs = f.fs,
+                              .clock = f.clock,
+                              .remover = f.remover,
+                              .recycle_bin = f.real_trash,
+                              .processes = runner};
+  auto r = clean({"gitrefs://" + f.windows("r")}, &recorded);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(r.reclaimed_bytes, 0u);
+  EXPECT_EQ(runner.git_commands(), (std::vector<std::string>{"for-each-ref --format=%(refname) refs/original",
+                                                             "rev-parse --verify --quiet refs/stash"}));
+}
+
+TEST_F(GitRefs, EachTroubleAnswersItsMessageAndTouchesNothing) {
+  // The home folder is itself a repository with a backup ref: no clean below it may reach it.
+  testing::rewritten_repo(f.host("Users/ana"));
+  const std::string home_refs = refs("", "refs/original");
+  f.folder("p/plain");
+  fs::create_directories(repo("p/fake/.git/refs/original"));
+  testing::rewritten_repo(repo("p/real"));
+  git(repo("p/real"), {"worktree", "add", "-q", "../linked"});
+  testing::rewritten_repo(f.host("Users/bob/repo"));
+  fs::create_directories(repo("p/via-link"));
+  fs::create_directory_symlink(f.host("Users/bob/repo/.git"), repo("p/via-link/.git"));
+  const std::string bob_refs = git(f.host("Users/bob/repo"), {"for-each-ref", "refs/original"});
+
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"p/plain", "Not a git repository: " + f.windows("p/plain")},
+      {"p/vanished", "Not a git repository: " + f.windows("p/vanished")},
+      {"p/linked", "Not a git repository: " + f.windows("p/linked")},
+      {"p/via-link", "Not a git repository: " + f.windows("p/via-link")},
+      {"p/fake", "git for-each-ref failed in " + f.windows("p/fake")},
+  };
+  std::vector<std::string> paths;
+  for (const auto& [folder, message] : cases) paths.push_back("gitrefs://" + f.windows(folder));
+  auto r = clean(paths);
+
+  ASSERT_EQ(r.errors.size(), cases.size()) << Json(r).dump();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(r.errors[i].path, paths[i]);
+    EXPECT_EQ(r.errors[i].error, cases[i].second);
+  }
+  EXPECT_EQ(refs("", "refs/original"), home_refs);
+  EXPECT_EQ(git(f.host("Users/bob/repo"), {"for-each-ref", "refs/original"}), bob_refs);
+  EXPECT_NE(refs("p/real", "refs/original"), "");
+  EXPECT_EQ(r.reclaimed_bytes, 0u);
+}
+
+// The Keep List holds for the folder the path really names, also when a link leads there.
+TEST_F(GitRefs, ARepositoryOnTheKeepListIsLeftAloneHoweverItIsReached) {
+  testing::rewritten_repo(repo("kept"));
+  fs::create_directory_symlink(repo("kept"), repo("kept-link"));
+  const std::string before = refs("kept");
+  const std::string path = "gitrefs://" + f.windows("kept-link");
+
+  auto r = clean_files(f.platform, f.sink, {{path}, std::nullopt, true, {f.windows("kept")}}).value();
+
+  ASSERT_EQ(r.errors.size(), 1u) << Json(r).dump();
+  EXPECT_EQ(r.errors[0].error, "Skipped: on your Keep List");
+  EXPECT_EQ(refs("kept"), before);
+}
+
+TEST_F(GitRefs, ABareRepositoryNamedDotGitIsCleanedLikeAnyOther) {
+  git(f.host("Users/ana"), {"init", "-q", "--bare", "bare/.git"});
+  testing::rewritten_repo(repo("src"));
+  git(repo("src"), {"push", "-q", repo("bare/.git").string(), "main",
+                    "refs/original/refs/heads/main:refs/original/refs/heads/main"});
+  ASSERT_EQ(refs("bare", "refs/original"), "refs/original/refs/heads/main");
+  auto category = scan({f.windows("bare")});
+  ASSERT_EQ(category.items.size(), 1u);
+  EXPECT_EQ(category.items[0].category_name, "bare \u2014 1 dead ref");
+  auto r = clean({"gitrefs://" + f.windows("bare")});
+  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+  EXPECT_EQ(refs("bare", "refs/original"), "");
+}
+
+TEST_F(GitRefs, WithoutGitTheCleanFailsAndSaysSoInsteadOfFreeingNothing) {
+  testing::rewritten_repo(repo("r"));
+  platform::Platform no_git{.env = f.env, .fs = f.fs, .clock = f.clock};
+  auto r = clean({"gitrefs://" + f.windows("r")}, &no_git);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].error, "git could not be run in " + f.windows("r"));
+  EXPECT_NE(refs("r", "refs/original"), "");
+}
+
+}  // namespace
+}  // namespace kelpa
+#else
+#include <gtest/gtest.h>
+TEST(GitRefs, OnlyOnPosix) { GTEST_SKIP() << "git runs on the POSIX stand-in; this Windows build has no git to run"; }
+#endif

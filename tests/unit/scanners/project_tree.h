@@ -1,0 +1,33 @@
+// A fixture home for the project scanners: real folders and files whose modification times the
+// test sets, a scan clock reading ("now") and the Windows texts of fixture paths.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "support/fixture_home.h"
+
+namespace kelpa::testing {
+
+inline constexpr uint64_t kDay = 86'400;
+
+class ProjectTree : public FixtureHome {
+ public:
+  const uint64_t now = 1'700'000'000;
+
+  // A file of `bytes` bytes last written `age` seconds before now.
+  void file_aged(const std::string& relative, size_t bytes, uint64_t age) {
+    file(relative, bytes);
+    set_mtime(relative, now - age);
+  }
+  void set_mtime(const std::string& relative, uint64_t unix_seconds) {
+    auto since_epoch = std::chrono::seconds(static_cast<int64_t>(unix_seconds));
+    auto at = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(since_epoch));
+    std::filesystem::last_write_time(host(relative), at);
+  }
+  // "Users/ana/Development/shop" => its Windows path text
+  std::string project(const std::string& relative) const { return win(relative); }
+};
+
+}  // namespace kelpa::testing

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "clean/clean_messages.h"
 #include "clean_fixture.h"
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "scanners/scan_steps.h"
 #include "support/fakes.h"
 

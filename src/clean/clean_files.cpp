@@ -53,9 +53,9 @@ bool remove_plain_path(Run& run, CleanContext& context, const RealLocationRules&
     return false;
   }
   const std::string& real = held->entry->real_path();
-  bool around = held->real_folder && !rules.kept_inside(real).empty();
+  bool around = held->survey.real_folder && !rules.kept_inside(real).empty();
   Freed freed = around ? clean_around(context.platform, rules, real, to_recycle_bin)
-                       : remove_held(context.platform, *held->entry, held->own, to_recycle_bin);
+                       : remove_held(*held->entry, held->survey, to_recycle_bin);
   // What went is booked also when the removal stopped midway.
   run.result.reclaimed_bytes += freed.reclaimed;
   run.result.trashed_bytes += freed.trashed;

@@ -4,7 +4,6 @@
 #include "clean/clean_messages.h"
 #include "clean/friendly_io_error.h"
 #include "clean/held_removal.h"
-#include "clean/protected_paths.h"
 #include "clean/safety.h"
 #include "scan/size_rules.h"
 
@@ -32,9 +31,9 @@ Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const Rea
   // The entry itself, never through a link: a dangling or looping link is still one to remove.
   auto own = (*held)->metadata();
   if (!own) return unreadable(own.error());
-  bool real_folder = own->is_directory() && !own->is_name_surrogate();
-  if (real_folder && holds_protected_entry(platform.fs, (*held)->real_path())) return refused(kProtectedSkip);
-  return JudgedHold{std::move(*held), *own, real_folder};
+  HeldSurvey survey = survey_held(platform, **held, *own);
+  if (survey.holds_protected) return refused(kProtectedSkip);
+  return JudgedHold{std::move(*held), survey};
 }
 
 }  // namespace kelpa

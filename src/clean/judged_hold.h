@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/expected.h"
+#include "clean/held_removal.h"
 #include "clean/real_location.h"
 #include "clean/special_targets.h"
 #include "platform/platform.h"
@@ -15,8 +16,7 @@ namespace kelpa {
 
 struct JudgedHold {
   std::unique_ptr<platform::HeldEntry> entry;
-  platform::FileMeta own;  // the entry's own metadata, never through a link
-  bool real_folder = false;
+  HeldSurvey survey;  // the one walk of a real folder: its bytes and whether it holds protected data
 };
 
 // Why a path was not held: the text to record, or none when the path names nothing (gone since

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when a file under src/ includes a header of a folder that does not lie below its own.
+"""Fails when a file under src/ includes a header of a folder that does not lie below its own, or
+when a header includes the full JSON library (headers name Json through base/json_fwd.h; the
+library's header is compiled only by the sources that build or read values).
 
 The layers, lowest first; folders on one line are peers and may not include each other. The
 libraries in CMakeLists.txt link in the same order. A folder missing from the table fails too, so a
@@ -29,7 +31,9 @@ LAYERS = [
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]*"', re.M)
+FULL_JSON = re.compile(r'^\s*#\s*include\s+<nlohmann/json\.hpp>', re.M)
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".inc"}
+HEADER_SUFFIXES = {".h", ".hpp", ".inc"}
 
 
 def problems(src: pathlib.Path) -> list[str]:
@@ -41,7 +45,10 @@ def problems(src: pathlib.Path) -> list[str]:
         if own not in RANK:
             found.append(f"{path}: folder {own}/ is not in the layer table")
             continue
-        for match in INCLUDE.finditer(path.read_text(encoding="utf-8", errors="replace")):
+        text = path.read_text(encoding="utf-8", errors="replace")
+        if path.suffix in HEADER_SUFFIXES and FULL_JSON.search(text):
+            found.append(f"{path}: a header includes <nlohmann/json.hpp>; include base/json_fwd.h")
+        for match in INCLUDE.finditer(text):
             other = match.group(1)
             if other == own:
                 continue
@@ -58,6 +65,7 @@ def self_test(src: pathlib.Path) -> int:
         ("platform/planted.cpp", '#include "lib/app.h"\n'),  # far above
         ("monitor/planted.cpp", '#include "volumes/volumes.h"\n'),  # a peer
         ("newfolder/planted.h", "\n"),  # not placed in the table
+        ("scan/planted.h", "#include <nlohmann/json.hpp>\n"),  # the full JSON library in a header
     ]
     failures = 0
     with tempfile.TemporaryDirectory() as scratch:

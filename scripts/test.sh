@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# No folder of src/ may include one above its own layer; the check first proves it can fail.
+# No folder of src/ may include one above its own layer, nor a header the full JSON library; the
+# check first proves it can fail.
 python3 scripts/check_layers.py --self-test
 python3 scripts/check_layers.py
 bash scripts/check-version.sh

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/records.h"
+#include "base/json_fwd.h"
 
 namespace kelpa {
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/event_sink.h"
+#include "lib/desktop_services.h"
 #include "monitor/monitor_config.h"
 #include "platform/platform.h"
 #include "scan/scan_driver.h"
@@ -27,6 +28,8 @@ struct App {
   MonitorState monitor;
   // Registered during setup; absent until then (and in tools that run no indexer).
   std::unique_ptr<PrescanState> prescan;
+  // The window's own services; none in kelpa-invoke.
+  DesktopServices* desktop = nullptr;
 
   App(platform::Platform& p, EventSink& e) : platform(p), events(e) {}
 };

@@ -1,6 +1,9 @@
 #include "lib/command_args.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_u64.h"
+#include "scan/records.h"
 
 namespace kelpa {
 namespace {

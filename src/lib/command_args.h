@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/records.h"
+#include "base/json_fwd.h"
 
 namespace kelpa {
 

@@ -2,11 +2,15 @@
 
 #include <exception>
 
+#include <nlohmann/json.hpp>
+
+#include "base/app_identity.h"
 #include "clean/clean_files.h"
 #include "clean/snapshot_deletion.h"
 #include "clean/recycle_bin.h"
 #include "clean/running_apps.h"
 #include "lib/command_args.h"
+#include "lib/opener_scope.h"
 #include "monitor/monitor_settings.h"
 #include "scan/scan_driver.h"
 #include "scanners/scan_steps.h"
@@ -23,9 +27,14 @@ Expected<Json> to_answer(Expected<T> result) {
   return Json(result.value());
 }
 
+// null, or the error text when there is one.
 Expected<Json> null_or_error(const std::string& error) {
   if (!error.empty()) return Error{error};
   return Json(nullptr);
+}
+
+std::string failure_text(const std::optional<platform::IoError>& failure) {
+  return failure ? failure->description : std::string();
 }
 
 // The answer of a command whose body is not part of this build yet.
@@ -75,9 +84,7 @@ Expected<Json> run_explore_path(App&, CommandArgs& args) {
 }
 
 Expected<Json> run_list_volumes(App& app, CommandArgs&) {
-  Json rows = Json::array();
-  for (const auto& volume : list_volumes(app.platform, app.volumes)) rows.push_back(to_json(volume));
-  return rows;
+  return Json(list_volumes(app.platform, app.volumes));
 }
 
 Expected<Json> run_explorer_roots(App&, CommandArgs&) { return not_available("explorer_roots"); }
@@ -85,7 +92,7 @@ Expected<Json> run_explorer_roots(App&, CommandArgs&) { return not_available("ex
 Expected<Json> run_get_disk_status(App& app, CommandArgs&) {
   auto status = get_disk_status(app.platform);
   if (!status) return status.error();
-  return to_json(status.value());
+  return Json(status.value());
 }
 
 Expected<Json> run_delete_snapshots(App& app, CommandArgs& args) {
@@ -96,7 +103,7 @@ Expected<Json> run_delete_snapshots(App& app, CommandArgs& args) {
 
 Expected<Json> monitor_answer(Expected<MonitorConfig> config) {
   if (!config) return config.error();
-  return to_json(config.value());
+  return Json(config.value());
 }
 
 Expected<Json> run_get_monitor_config(App& app, CommandArgs&) { return monitor_answer(get_monitor_config(app.monitor)); }
@@ -140,17 +147,49 @@ Expected<Json> run_open_full_disk_access_settings(App&, CommandArgs&) {
   return Error{"Full Disk Access is a macOS setting."};
 }
 
-enum class Runs { Serial, Async };
+// The shell's own services: only where App::desktop is set (in the window), never in kelpa-invoke.
+Expected<Json> run_shell_version(App&, CommandArgs&) { return Json(std::string(kAppVersion)); }
+
+Expected<Json> run_shell_autostart_is_enabled(App& app, CommandArgs&) {
+  return Json(app.platform.login_item.is_enabled().value_or(false));
+}
+
+Expected<Json> run_shell_autostart_enable(App& app, CommandArgs&) {
+  return null_or_error(failure_text(app.platform.login_item.enable()));
+}
+
+Expected<Json> run_shell_autostart_disable(App& app, CommandArgs&) {
+  return null_or_error(failure_text(app.platform.login_item.disable()));
+}
+
+Expected<Json> run_shell_open_url(App& app, CommandArgs& args) {
+  std::string url = args.text("url");
+  if (!args.ok()) return Error{args.error()};
+  if (!in_opener_scope(url)) return Error{"Not allowed to open " + url};
+  if (!app.desktop->open_with_default_handler(url)) return Error{"Could not open " + url};
+  return Json(nullptr);
+}
+
+// Answers only when the restart failed: a restart that works ends this process.
+Expected<Json> run_shell_restart(App& app, CommandArgs&) { return Error{app.desktop->restart()}; }
+
+// Instant bodies run at once on the caller's thread (the window's main loop, kelpa-invoke's reader)
+// and must never block, so a cancel is never stuck behind a long clean or a hung tool. Serial ones
+// queue in order on the one command thread; asynchronous ones get a thread each.
+enum class Runs { Instant, Serial, Async };
+
+enum class Host { Any, Desktop };
 
 struct Command {
   std::string_view name;
   Runs runs;
   Body body;
+  Host host = Host::Any;
 };
 
 constexpr Command kCommands[] = {
     {"start_scan", Runs::Async, run_start_scan},
-    {"cancel_scan", Runs::Serial, run_cancel_scan},
+    {"cancel_scan", Runs::Instant, run_cancel_scan},
     {"clean_files", Runs::Serial, run_clean_files},
     {"empty_trash", Runs::Serial, run_empty_trash},
     {"explore_path", Runs::Async, run_explore_path},
@@ -166,8 +205,14 @@ constexpr Command kCommands[] = {
     {"set_prescan_enabled", Runs::Serial, run_set_prescan_enabled},
     {"set_selected_volumes", Runs::Serial, run_set_selected_volumes},
     {"check_running_apps", Runs::Serial, run_check_running_apps},
-    {"has_full_disk_access", Runs::Serial, run_has_full_disk_access},
-    {"open_full_disk_access_settings", Runs::Serial, run_open_full_disk_access_settings},
+    {"has_full_disk_access", Runs::Instant, run_has_full_disk_access},
+    {"open_full_disk_access_settings", Runs::Instant, run_open_full_disk_access_settings},
+    {"shell_version", Runs::Instant, run_shell_version, Host::Desktop},
+    {"shell_autostart_is_enabled", Runs::Instant, run_shell_autostart_is_enabled, Host::Desktop},
+    {"shell_autostart_enable", Runs::Instant, run_shell_autostart_enable, Host::Desktop},
+    {"shell_autostart_disable", Runs::Instant, run_shell_autostart_disable, Host::Desktop},
+    {"shell_open_url", Runs::Instant, run_shell_open_url, Host::Desktop},
+    {"shell_restart", Runs::Instant, run_shell_restart, Host::Desktop},
 };
 
 // A body that throws is a bug; the page still gets exactly one answer.
@@ -185,13 +230,14 @@ Expected<Json> run_guarded(const Command& command, App& app, const Json& args) {
 bool dispatch_command(App& app, CommandHost& host, std::string_view name, Json args, Respond respond) {
   for (const Command& command : kCommands) {
     if (command.name != name) continue;
+    if (command.host == Host::Desktop && !app.desktop) return false;
     auto work = [&app, &command, args = std::move(args), respond = std::move(respond)] {
       respond(run_guarded(command, app, args));
     };
-    if (command.runs == Runs::Async) {
-      host.run_async(std::move(work));
-    } else {
-      host.run_serial(std::move(work));
+    switch (command.runs) {
+      case Runs::Instant: work(); break;
+      case Runs::Serial: host.run_serial(std::move(work)); break;
+      case Runs::Async: host.run_async(std::move(work)); break;
     }
     return true;
   }

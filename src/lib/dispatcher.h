@@ -1,22 +1,23 @@
-// dispatch_command: the program's commands by name, their arguments read by camelCase keys, each
-// body run on the serial command thread or as an asynchronous task, and answered exactly once.
+// dispatch_command: the program's commands by name (the shell's own services among them), their
+// arguments read by camelCase keys, each body run at once, on the serial command thread or as an
+// asynchronous task, and answered exactly once.
 #pragma once
 
 #include <functional>
 #include <string_view>
 
+#include "base/expected.h"
+#include "base/json_fwd.h"
 #include "lib/app.h"
 #include "lib/command_host.h"
-#include "base/expected.h"
-#include "scan/records.h"
 
 namespace kelpa {
 
 // Resolves the page's pending call with a value, or rejects it with the error text.
 using Respond = std::function<void(Expected<Json>)>;
 
-// False when `name` is none of the program's commands: the caller rejects the call with
-// command_not_found_text and nothing runs.
+// False when `name` is none of the program's commands (or a shell service where there is no
+// window): the caller rejects the call with command_not_found_text and nothing runs.
 bool dispatch_command(App& app, CommandHost& host, std::string_view name, Json args, Respond respond);
 
 }  // namespace kelpa

@@ -1,48 +1,43 @@
-// kelpa-invoke: the backend without the window, for tests and benchmarks. One JSON object a line
-// in ({"id": N, "cmd": NAME, "args": {...}}), one a line out: every event as
-// {"event": NAME, "payload": ...} and every answer as {"id": N, "ok": true, "value": ...} or
-// {"id": N, "ok": false, "error": TEXT}. Exits once standard input is closed and all is answered.
+// kelpa-invoke: the backend without the window, for tests and benchmarks. One request a line in,
+// one line out for every event and every answer, in the wire format (lib/wire_format.h). Exits
+// once standard input is closed and all is answered.
 #include <iostream>
 #include <mutex>
+#include <streambuf>
 #include <string>
 
 #include "lib/app.h"
 #include "lib/app_setup.h"
-#include "lib/command_args.h"
 #include "lib/command_host.h"
-#include "lib/dispatcher.h"
+#include "lib/wire_format.h"
 #include "platform/host_platform.h"
 
 namespace {
 
 class LineWriter final : public kelpa::EventSink {
  public:
-  void write(const kelpa::Json& line) {
-    std::string text = kelpa::to_json_text(line);
+  void write(const std::string& line) {
     std::lock_guard lock(mutex_);
-    std::cout << text << '\n' << std::flush;
+    std::cout << line << '\n' << std::flush;
   }
-  void emit(std::string_view event, const kelpa::Json& payload) override {
-    kelpa::Json line = kelpa::Json::object();
-    line["event"] = event;
-    line["payload"] = payload;
-    write(line);
-  }
+  void emit(std::string_view event, const kelpa::Json& payload) override { write(kelpa::event_text(event, payload)); }
 
  private:
   std::mutex mutex_;
 };
 
-kelpa::Json answer_line(const kelpa::Json& id, const kelpa::Expected<kelpa::Json>& result) {
-  kelpa::Json line = kelpa::Json::object();
-  line["id"] = id;
-  line["ok"] = result.ok();
-  if (result.ok()) {
-    line["value"] = result.value();
-  } else {
-    line["error"] = result.error().text;
+// One input line without its newline; false at the end of input. A line longer than a request may
+// be is kept only to one byte past the limit, which the wire format then refuses, so an endless
+// line costs no memory.
+bool read_line(std::streambuf& in, std::string& line) {
+  line.clear();
+  bool any = false;
+  for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() <= kelpa::kMaxRequestBytes) line.push_back(static_cast<char>(c));
   }
-  return line;
+  return any;
 }
 
 }  // namespace
@@ -59,21 +54,9 @@ int main() {
   kelpa::CommandHost host;
 
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (read_line(*std::cin.rdbuf(), line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    kelpa::Json request = kelpa::Json::parse(line, nullptr, false);
-    if (request.is_discarded() || !request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-      kelpa::Json id = request.is_object() && request.contains("id") ? request["id"] : kelpa::Json(nullptr);
-      out.write(answer_line(id, kelpa::Error{"malformed request: expected {\"id\", \"cmd\", \"args\"}"}));
-      continue;
-    }
-    kelpa::Json id = request.value("id", kelpa::Json(nullptr));
-    std::string cmd = request["cmd"].get<std::string>();
-    kelpa::Json args = request.value("args", kelpa::Json::object());
-    bool handled = kelpa::dispatch_command(app, host, cmd, std::move(args), [&out, id](kelpa::Expected<kelpa::Json> r) {
-      out.write(answer_line(id, r));
-    });
-    if (!handled) out.write(answer_line(id, kelpa::Error{kelpa::command_not_found_text(cmd)}));
+    kelpa::serve_request(app, host, line, kelpa::Numbering::ById, [&out](std::string answer) { out.write(answer); });
   }
   host.wait_idle();
   return 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/records.h"
+#include "base/json_fwd.h"
 #include "settings/settings_file.h"
 
 namespace kelpa {
@@ -32,7 +32,7 @@ struct MonitorConfig {
   bool operator==(const MonitorConfig&) const = default;
 };
 
-Json to_json(const MonitorConfig& config);
+void to_json(Json& j, const MonitorConfig& v);
 // nullopt when a member has the wrong type or the value is not an object; missing members keep
 // their defaults and unknown ones are ignored.
 //   {"monitorEnabled": true}   => defaults with monitor_enabled true

@@ -9,7 +9,7 @@ namespace {
 
 std::string save(const platform::Platform& platform, MonitorState& state, const MonitorConfig& config,
                  uint64_t generation) {
-  return state.file.save(platform.local_data, generation, settings_json_text(to_json(config)));
+  return state.file.save(platform.local_data, generation, settings_json_text(Json(config)));
 }
 
 struct Change {

@@ -1,5 +1,7 @@
 #include "scan/progress.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/utf8.h"
 #include "scan/records.h"
 

@@ -1,13 +1,11 @@
-// The records a scan answers and their exact JSON form: keys in declaration order, compact,
-// unsigned 64-bit sizes as integers, optional keys left out rather than written empty.
+// The records a scan answers. Their exact JSON form (records_json.cpp): keys in declaration order,
+// compact, unsigned 64-bit sizes as integers, optional keys left out rather than written empty.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "base/json_fwd.h"
 

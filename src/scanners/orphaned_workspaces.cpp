@@ -1,5 +1,7 @@
 #include "scanners/orphaned_workspaces.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/utf8.h"
 #include "scanners/described_item.h"
 #include "scan/path_helpers.h"

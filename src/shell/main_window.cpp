@@ -4,7 +4,6 @@
 
 #include "lib/opener_scope.h"
 #include "monitor/monitor_settings.h"
-#include "shell/shell_services.h"
 #include "shell/window_icon.h"
 
 namespace kelpa::shell {
@@ -85,7 +84,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (is_external_link_click(action, new_window) && in_opener_scope(uri)) {
-    open_with_default_handler(uri);
+    window->app_.desktop->open_with_default_handler(uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }

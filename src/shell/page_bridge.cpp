@@ -1,9 +1,7 @@
 #include "shell/page_bridge.h"
 
-#include "lib/command_args.h"
-#include "lib/dispatcher.h"
+#include "lib/wire_format.h"
 #include "shell/page_host_script.h"
-#include "shell/shell_services.h"
 
 namespace kelpa::shell {
 namespace {
@@ -19,17 +17,6 @@ struct ReplyJob {
   std::string text;
 };
 
-std::string answer_text(const Expected<Json>& result) {
-  Json answer = Json::object();
-  answer["ok"] = result.ok();
-  if (result.ok()) {
-    answer["value"] = result.value();
-  } else {
-    answer["error"] = result.error().text;
-  }
-  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 gboolean send_reply(gpointer data) {
   auto* job = static_cast<ReplyJob*>(data);
   JSCValue* value = jsc_value_new_string(job->pending.context, job->text.c_str());
@@ -42,16 +29,15 @@ gboolean send_reply(gpointer data) {
 }
 
 // Safe from any thread: the reply is touched only on the main loop.
-void post_reply(PendingReply pending, const Expected<Json>& result) {
-  g_main_context_invoke(nullptr, send_reply, new ReplyJob{pending, answer_text(result)});
+void post_reply(PendingReply pending, std::string answer) {
+  g_main_context_invoke(nullptr, send_reply, new ReplyJob{pending, std::move(answer)});
 }
 
 }  // namespace
 
 void PageEvents::emit(std::string_view event, const Json& payload) {
-  std::string script = std::string(kDeliverFunction) + " && " + std::string(kDeliverFunction) + "(" +
-                       Json(std::string(event)).dump(-1, ' ', false, Json::error_handler_t::replace) + ", " +
-                       payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+  std::string function(kDeliverFunction);
+  std::string script = function + " && " + function + "(" + event_text(event, payload) + ");";
   g_main_context_invoke(nullptr, deliver, new EventJob{this, std::move(script)});
 }
 
@@ -87,24 +73,8 @@ gboolean CommandBridge::on_message(WebKitUserContentManager*, JSCValue* value, W
 }
 
 void CommandBridge::handle(const std::string& text, PendingReply reply) {
-  Json message = Json::parse(text, nullptr, false);
-  if (message.is_discarded() || !message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-    post_reply(reply, Error{"malformed invocation"});
-    return;
-  }
-  std::string name = message["cmd"].get<std::string>();
-  Json args = message.value("args", Json::object());
-  if (name == kRestartService) {
-    post_reply(reply, Error{restart_process(arguments_)});
-    return;
-  }
-  if (auto answer = answer_shell_service(app_.platform.login_item, name, args)) {
-    post_reply(reply, *answer);
-    return;
-  }
-  bool handled = dispatch_command(app_, host_, name, std::move(args),
-                                  [reply](Expected<Json> result) { post_reply(reply, result); });
-  if (!handled) post_reply(reply, Error{command_not_found_text(name)});
+  serve_request(app_, host_, text, Numbering::None,
+                [reply](std::string answer) { post_reply(reply, std::move(answer)); });
 }
 
 }  // namespace kelpa::shell

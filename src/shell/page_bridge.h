@@ -1,14 +1,13 @@
-// The bridge between the page and the backend. Page to backend: the page-side host module posts
-// {"cmd", "args"} to a script message handler with reply; the shell's own services are answered
-// here, everything else goes to dispatch_command, and the answer comes back as
+// The bridge between the page and the backend, in the wire format (lib/wire_format.h). Page to
+// backend: the page-side host module posts {"cmd", "args"} to a script message handler with reply,
+// the request goes to the one command table, and the answer comes back as
 // {"ok": true, "value": ...} or {"ok": false, "error": TEXT}. Backend to page: events from any
-// thread are posted to the main loop and handed to the page's listeners.
+// thread are posted to the main loop and handed to the page's listeners as {"event", "payload"}.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <string>
-#include <vector>
 
 #include "lib/app.h"
 #include "lib/command_host.h"
@@ -34,8 +33,7 @@ class PageEvents final : public EventSink {
 
 class CommandBridge {
  public:
-  CommandBridge(App& app, CommandHost& host, std::vector<std::string> arguments)
-      : app_(app), host_(host), arguments_(std::move(arguments)) {}
+  CommandBridge(App& app, CommandHost& host) : app_(app), host_(host) {}
   CommandBridge(const CommandBridge&) = delete;
   CommandBridge& operator=(const CommandBridge&) = delete;
 
@@ -49,7 +47,6 @@ class CommandBridge {
 
   App& app_;
   CommandHost& host_;
-  std::vector<std::string> arguments_;
 };
 
 }  // namespace kelpa::shell

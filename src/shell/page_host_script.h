@@ -12,7 +12,7 @@ namespace kelpa::shell {
 
 // The script message handler the module posts {"cmd", "args"} texts to.
 inline constexpr std::string_view kMessageHandlerName = "kelpa";
-// What the shell evaluates to hand the page one event: deliver(name, payload).
+// What the shell evaluates to hand the page one event: deliver({"event": NAME, "payload": ...}).
 inline constexpr std::string_view kDeliverFunction = "window.__KELPA_DELIVER__";
 
 inline constexpr std::string_view kPageHostScript = R"JS((() => {
@@ -37,9 +37,9 @@ inline constexpr std::string_view kPageHostScript = R"JS((() => {
     },
   });
   Object.defineProperty(window, '__KELPA_DELIVER__', {
-    value: (event, payload) => {
-      for (const entry of [...(listeners.get(event) || [])]) {
-        try { entry(payload); } catch (error) { console.error(error); }
+    value: (line) => {
+      for (const entry of [...(listeners.get(line.event) || [])]) {
+        try { entry(line.payload); } catch (error) { console.error(error); }
       }
     },
   });

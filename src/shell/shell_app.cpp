@@ -19,6 +19,7 @@
 #include "shell/asset_scheme.h"
 #include "shell/main_window.h"
 #include "shell/page_bridge.h"
+#include "shell/shell_services.h"
 
 namespace kelpa::shell {
 namespace {
@@ -27,16 +28,17 @@ constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
 
 // Everything the event loop's handlers reach, alive until the process ends.
 struct Shell {
-  explicit Shell(std::vector<std::string> args) : arguments(std::move(args)) {}
+  explicit Shell(std::vector<std::string> args) : arguments(std::move(args)) { app.desktop = &desktop; }
 
   std::vector<std::string> arguments;
   bool automation = false;
   AppContext context;
   platform::HostPlatform host_platform;
   PageEvents events;
+  GtkDesktop desktop{arguments};
   App app{host_platform.platform(), events};
   CommandHost commands;
-  CommandBridge bridge{app, commands, arguments};
+  CommandBridge bridge{app, commands};
   std::unique_ptr<MainWindow> window;
   bool set_up = false;
 };

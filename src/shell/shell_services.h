@@ -1,30 +1,22 @@
-// The shell's own services, which the page reaches through the same invoke as the program's
-// commands but which never reach dispatch_command: the version, start at login, opening links
-// and restarting the process.
+// The desktop program's own services for the shell's commands (see lib/dispatcher.cpp): the
+// system's default handler for links and a restart of the process with its own arguments.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "base/expected.h"
-#include "platform/platform.h"
-#include "scan/records.h"
+#include "lib/desktop_services.h"
 
 namespace kelpa::shell {
 
-// Hands an address in the opener's scope to the system's default handler; false when it failed.
-bool open_with_default_handler(const std::string& url);
-// Replaces this process with a new start of the same program with the same arguments; answers
-// only when that failed, with the error text.
-std::string restart_process(const std::vector<std::string>& arguments);
+class GtkDesktop final : public DesktopServices {
+ public:
+  explicit GtkDesktop(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
+  bool open_with_default_handler(const std::string& url) override;
+  std::string restart() override;
 
-inline constexpr std::string_view kRestartService = "shell_restart";
-
-// The answer of a shell service; nullopt when `name` is not one (shell_restart, which never
-// answers, is the caller's).
-std::optional<Expected<Json>> answer_shell_service(platform::LoginItem& login_item, std::string_view name,
-                                                   const Json& args);
+ private:
+  std::vector<std::string> arguments_;
+};
 
 }  // namespace kelpa::shell

@@ -17,28 +17,6 @@ bool names_root(const std::vector<std::string>& texts, const std::string& root) 
 
 }  // namespace
 
-Json to_json(const DiskStatus& s) {
-  Json j = Json::object();
-  j["total"] = s.total;
-  j["free"] = s.free;
-  j["used"] = s.used;
-  j["percentageUsed"] = s.percentage_used;
-  j["purgeable"] = s.purgeable;
-  return j;
-}
-
-Json to_json(const Volume& v) {
-  Json j = Json::object();
-  j["path"] = v.path;
-  j["name"] = v.name;
-  j["isStartup"] = v.is_startup;
-  j["isExternal"] = v.is_external;
-  j["total"] = v.total;
-  j["free"] = v.free;
-  j["selected"] = v.selected;
-  return j;
-}
-
 Expected<DiskStatus> disk_status(const platform::Volumes& volumes, std::string_view root) {
   auto space = volumes.disk_space(root);
   if (!space || space->total == 0) return Error{kDiskStatusErrorText};

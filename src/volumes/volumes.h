@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/expected.h"
+#include "base/json_fwd.h"
 #include "platform/platform.h"
-#include "scan/records.h"
 #include "settings/settings_file.h"
 
 namespace kelpa {
@@ -40,8 +40,8 @@ struct Volume {
   bool selected = false;
 };
 
-Json to_json(const DiskStatus& status);
-Json to_json(const Volume& volume);
+void to_json(Json& j, const DiskStatus& v);
+void to_json(Json& j, const Volume& v);
 
 inline constexpr const char* kDiskStatusErrorText = "Failed to read disk status";
 

@@ -248,6 +248,11 @@ def scenario_page(driver, kelpa, home, close_window):
     ]
     for cmd, args, expected in cases:
         expect_equal(driver.invoke(cmd, args), expected, cmd)
+    # The page's calls are read within the same bounds as kelpa-invoke's lines.
+    deep = driver.run("let a = []; for (let i = 0; i < 100; i++) a = [a];"
+                      " return window.__KELPA__.invoke('cancel_scan', {paths: a})"
+                      ".then((value) => ({ok: value}), (error) => ({error}));")
+    expect_equal(deep, {"error": "request nested too deeply: more than 64 levels"}, "a request 100 levels deep")
 
     # The refused calls above stored nothing; a valid one answers the record and writes its file.
     data_folder = os.path.join(home, "data", "com.kelpa.app")

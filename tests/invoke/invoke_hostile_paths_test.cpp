@@ -13,6 +13,8 @@
 #include <map>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "support/deep_folder.h"
 #include "support/fakes.h"
 #include "support/invoke_process.h"

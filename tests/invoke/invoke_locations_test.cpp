@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "scanners/catalog.h"
 #include "support/fixture_home.h"
 #include "support/invoke_process.h"

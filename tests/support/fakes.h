@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/event_sink.h"
 #include "platform/platform.h"
 
@@ -76,22 +74,14 @@ class ManualClock final : public platform::Clock {
   uint64_t mono = 1'000'000'000;
 };
 
+// Keeps each event's payload as its JSON text, so a test that only counts events does without
+// the JSON library; payloads() gives the values back.
 class RecordingSink final : public EventSink {
  public:
-  void emit(std::string_view event, const Json& payload) override {
-    std::lock_guard lock(mutex);
-    events.emplace_back(std::string(event), payload);
-  }
-  std::vector<Json> payloads(std::string_view event) {
-    std::lock_guard lock(mutex);
-    std::vector<Json> out;
-    for (auto& [name, payload] : events) {
-      if (name == event) out.push_back(payload);
-    }
-    return out;
-  }
+  void emit(std::string_view event, const Json& payload) override;
+  std::vector<Json> payloads(std::string_view event);
   std::mutex mutex;
-  std::vector<std::pair<std::string, Json>> events;
+  std::vector<std::pair<std::string, std::string>> events;
 };
 
 class TempDir {

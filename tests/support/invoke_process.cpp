@@ -2,12 +2,16 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 namespace kelpa::testing {
 
 InvokeProcess::InvokeProcess(const EnvChanges& env, const std::string& program) : child_(program, env) {}
 
-void InvokeProcess::send(const Json& request) {
-  if (!child_.write_all(request.dump() + "\n")) throw std::runtime_error("write to kelpa-invoke failed");
+void InvokeProcess::send(const Json& request) { send_line(request.dump()); }
+
+void InvokeProcess::send_line(std::string_view line) {
+  if (!child_.write_all(std::string(line) + "\n")) throw std::runtime_error("write to kelpa-invoke failed");
 }
 
 void InvokeProcess::close_input() { child_.close_input(); }

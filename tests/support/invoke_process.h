@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan/records.h"
@@ -17,6 +18,8 @@ class InvokeProcess {
   explicit InvokeProcess(const EnvChanges& env, const std::string& program = KELPA_INVOKE_PATH);
 
   void send(const Json& request);
+  // One line as it is, for requests that are not valid JSON or too big to build as a value.
+  void send_line(std::string_view line);
   void close_input();
   // The next output line as JSON; nullopt at end of output.
   std::optional<Json> next();

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "clean/clean_messages.h"
 #include "clean_fixture.h"
 #include "scan/walkers.h"

@@ -6,6 +6,8 @@
 #include <map>
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "scan/walk_fixture.h"
 
 namespace kelpa {

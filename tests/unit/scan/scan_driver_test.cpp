@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "scanners/scan_steps.h"
 #include "support/fakes.h"
 #include "support/fixture_home.h"
@@ -89,7 +91,8 @@ TEST(ScanDriver, EachStepEndsWithItsTrueByteTotal) {
   uint64_t measured = result.value().system_junk.size;
   ASSERT_GT(measured, 0u);
   std::vector<std::string> order;
-  for (const auto& [event, payload] : f.sink.events) {
+  for (const auto& [event, text] : f.sink.events) {
+    Json payload = Json::parse(text);
     if (event == "scan-status") order.push_back(payload.get<std::string>());
     if (event == "scan-progress") order.push_back(std::to_string(payload["bytesScanned"].get<uint64_t>()));
   }

@@ -8,6 +8,8 @@
 
 #include <ctime>
 
+#include <nlohmann/json.hpp>
+
 #include "scan/walk_fixture.h"
 
 namespace kelpa {

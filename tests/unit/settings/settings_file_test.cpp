@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/posix/posix_platform.h"
 #include "support/fakes.h"
 

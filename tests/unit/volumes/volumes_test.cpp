@@ -7,6 +7,8 @@
 #include <fstream>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/posix/posix_platform.h"
 #include "support/fakes.h"
 
@@ -68,7 +70,7 @@ TEST(Volumes, DiskStatusCountsUsedFromAllFreeBytes) {
   Fixture f;
   auto status = get_disk_status(f.platform);
   ASSERT_TRUE(status.ok());
-  EXPECT_EQ(to_json(status.value()).dump(), R"({"total":1000,"free":400,"used":500,"percentageUsed":50.0,"purgeable":0})");
+  EXPECT_EQ(Json(status.value()).dump(), R"({"total":1000,"free":400,"used":500,"percentageUsed":50.0,"purgeable":0})");
   f.env.set("SystemDrive", "E:");
   EXPECT_EQ(get_disk_status(f.platform).error().text, "Failed to read disk status");
   f.drives.drives["E:\\"].space = platform::DiskSpace{0, 0, 0};
@@ -78,9 +80,7 @@ TEST(Volumes, DiskStatusCountsUsedFromAllFreeBytes) {
 TEST(Volumes, ListsTheStartupDiskFirstThenAttachedDrivesWithTheirNames) {
   Fixture f;
   set_selected_volumes(f.platform, f.selection, {"d:/"});
-  Json rows = Json::array();
-  for (const auto& v : list_volumes(f.platform, f.selection)) rows.push_back(to_json(v));
-  EXPECT_EQ(rows.dump(),
+  EXPECT_EQ(Json(list_volumes(f.platform, f.selection)).dump(),
             R"j([{"path":"C:\\","name":"Local Disk (C:)","isStartup":true,"isExternal":false,"total":1000,"free":400,"selected":true},)j"
             R"j({"path":"D:\\","name":"Data (D:)","isStartup":false,"isExternal":false,"total":100,"free":10,"selected":true},)j"
             R"j({"path":"E:\\","name":"E:","isStartup":false,"isExternal":true,"total":0,"free":0,"selected":false}])j");

@@ -1,11 +1,13 @@
 #include "monitor/monitor_config.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_u64.h"
 
 namespace kelpa {
 
-Json to_json(const MonitorConfig& c) {
-  Json j = Json::object();
+void to_json(Json& j, const MonitorConfig& c) {
+  j = Json::object();
   j["monitorEnabled"] = c.monitor_enabled;
   j["thresholdBytes"] = c.threshold_bytes;
   j["rearmBytes"] = c.rearm_bytes;
@@ -19,7 +21,6 @@ Json to_json(const MonitorConfig& c) {
   j["lastAutoCleanBytes"] = c.last_auto_clean_bytes;
   j["lastAutoCleanTrigger"] = c.last_auto_clean_trigger;
   j["keepPaths"] = c.keep_paths;
-  return j;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "clean/clean_result.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kelpa {
 
 void to_json(Json& j, const CleanError& v) { j = Json{{"path", v.path}, {"error", v.error}}; }

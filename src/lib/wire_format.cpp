@@ -1,0 +1,73 @@
+#include "lib/wire_format.h"
+
+#include <nlohmann/json.hpp>
+
+#include "lib/command_args.h"
+#include "lib/dispatcher.h"
+#include "scan/records.h"
+
+namespace kelpa {
+namespace {
+
+const std::string kMalformedText = "malformed request: expected {\"id\", \"cmd\", \"args\"}";
+
+std::string too_long_text() { return "request too long: more than " + std::to_string(kMaxRequestBytes) + " bytes"; }
+
+std::string too_deep_text() {
+  return "request nested too deeply: more than " + std::to_string(kMaxRequestDepth) + " levels";
+}
+
+std::string answer_text(const Json* id, const Expected<Json>& result) {
+  Json answer = Json::object();
+  if (id) answer["id"] = *id;
+  answer["ok"] = result.ok();
+  if (result.ok()) {
+    answer["value"] = result.value();
+  } else {
+    answer["error"] = result.error().text;
+  }
+  return to_json_text(answer);
+}
+
+// The parser keeps its own stack, but a parsed value is copied by recursion, so a container deeper
+// than the limit is never built at all; the flag then turns the whole request away.
+Json parse_within_depth(std::string_view text, bool& too_deep) {
+  auto limit = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+    bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= kMaxRequestDepth) {
+      too_deep = true;
+      return false;
+    }
+    return true;
+  };
+  return Json::parse(text.begin(), text.end(), limit, false);
+}
+
+}  // namespace
+
+void serve_request(App& app, CommandHost& host, std::string_view text, Numbering numbering, AnswerSink answer) {
+  auto reply = [numbering, answer = std::move(answer)](const Json& id, const Expected<Json>& result) {
+    answer(answer_text(numbering == Numbering::ById ? &id : nullptr, result));
+  };
+  if (text.size() > kMaxRequestBytes) return reply(nullptr, Error{too_long_text()});
+  bool too_deep = false;
+  Json request = parse_within_depth(text, too_deep);
+  Json id = request.is_object() ? request.value("id", Json(nullptr)) : Json(nullptr);
+  if (too_deep) return reply(id, Error{too_deep_text()});
+  auto cmd = request.is_object() ? request.find("cmd") : request.end();
+  if (!request.is_object() || cmd == request.end() || !cmd->is_string()) return reply(id, Error{kMalformedText});
+  std::string name = cmd->get<std::string>();
+  Json args = request.value("args", Json::object());
+  bool handled = dispatch_command(app, host, name, std::move(args),
+                                  [reply, id](Expected<Json> result) { reply(id, result); });
+  if (!handled) reply(id, Error{command_not_found_text(name)});
+}
+
+std::string event_text(std::string_view event, const Json& payload) {
+  Json line = Json::object();
+  line["event"] = event;
+  line["payload"] = payload;
+  return to_json_text(line);
+}
+
+}  // namespace kelpa

@@ -44,6 +44,20 @@ class RefusingProcessRunner final : public ProcessRunner {
   }
 };
 
+class RefusingRegistry final : public Registry {
+ public:
+  Expected<std::vector<RegistryValue>, IoError> values(RegistryRoot, std::string_view) const override {
+    return not_available();
+  }
+  Expected<std::vector<std::string>, IoError> subkeys(RegistryRoot, std::string_view) const override {
+    return not_available();
+  }
+  Expected<RegistryValue, IoError> value(RegistryRoot, std::string_view, std::string_view) const override {
+    return not_available();
+  }
+  Expected<std::unique_ptr<RegistryKey>, IoError> open_user_key(std::string_view) override { return not_available(); }
+};
+
 }  // namespace
 
 // Stateless, so one shared instance of each is as good as one per bundle.
@@ -70,6 +84,11 @@ RecycleBin& refusing_recycle_bin() {
 ProcessRunner& refusing_process_runner() {
   static RefusingProcessRunner runner;
   return runner;
+}
+
+Registry& refusing_registry() {
+  static RefusingRegistry registry;
+  return registry;
 }
 
 }  // namespace kelpa::platform

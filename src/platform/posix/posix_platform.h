@@ -12,6 +12,7 @@
 #include "platform/posix/drive_table.h"
 #include "platform/posix/freedesktop_trash.h"
 #include "platform/posix/posix_processes.h"
+#include "platform/posix/posix_registry.h"
 #include "platform/posix/posix_remover.h"
 #include "platform/system_clock.h"
 
@@ -19,6 +20,9 @@ namespace kelpa::platform {
 
 // A symbolic link stands for a name-surrogate reparse point; size on disk is st_blocks × 512.
 FileMeta file_meta_from_stat(const struct stat& st);
+
+// A fresh file beside the host path, written whole and synced, then renamed over it.
+std::optional<IoError> replace_host_file(const std::string& path, std::string_view bytes);
 
 class PosixEnvironment final : public Environment {
  public:
@@ -41,6 +45,7 @@ class PosixFileSystem final : public FileSystem {
   Expected<std::string, IoError> read_file(std::string_view path) const override;
   Expected<bool, IoError> path_exists(std::string_view path) const override;
   Expected<std::string, IoError> real_location(std::string_view path) const override;
+  std::optional<IoError> replace_file(std::string_view path, std::string_view bytes) const override;
   bool case_sensitive() const override { return true; }
   DriveType drive_type(std::string_view root) const override;
 
@@ -110,6 +115,7 @@ class HostPlatform {
   FreedesktopTrash trash_;
   PosixFileRemover remover_;
   PosixProcessRunner processes_;
+  PosixRegistry registry_;
   Platform platform_;
 };
 

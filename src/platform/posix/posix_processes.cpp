@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 
@@ -35,6 +36,11 @@ struct Pipe {
   }
 };
 
+bool is_windows_path(std::string_view program) {
+  return program.size() >= 3 && std::isalpha(static_cast<unsigned char>(program[0])) && program[1] == ':' &&
+         (program[2] == '\\' || program[2] == '/');
+}
+
 }  // namespace
 
 Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view program,
@@ -47,6 +53,17 @@ Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view progra
     return io_error_from_errno(failure);
   }
   std::string name(program);
+  bool search = true;
+  if (is_windows_path(program)) {
+    auto host = drives_ ? drives_->to_host(program) : std::nullopt;
+    if (!host) {
+      out.close_both();
+      err.close_both();
+      return io_error_from_errno(ENOENT);
+    }
+    name = *host;
+    search = false;
+  }
   std::vector<char*> argv;
   argv.push_back(name.data());
   std::vector<std::string> copies(args.begin(), args.end());
@@ -64,7 +81,8 @@ Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view progra
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  int rc = ::posix_spawnp(&pid, name.c_str(), &actions, &attributes, argv.data(), environ);
+  int rc = search ? ::posix_spawnp(&pid, name.c_str(), &actions, &attributes, argv.data(), environ)
+                  : ::posix_spawn(&pid, name.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out.write);

@@ -1,15 +1,22 @@
-// Child processes on this host: posix_spawnp (the PATH search), no shell, standard input from
-// /dev/null, both output pipes drained together so neither can fill and stall the child.
+// Child processes on this host: no shell, standard input from /dev/null, both output pipes drained
+// together so neither can fill and stall the child. A bare name is found on PATH; a Windows path
+// ("C:\\Windows\\System32\\vssadmin.exe") is run from where the drive table puts it, and nowhere else.
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/posix/drive_table.h"
 
 namespace kelpa::platform {
 
 class PosixProcessRunner final : public ProcessRunner {
  public:
+  PosixProcessRunner() = default;
+  explicit PosixProcessRunner(const DriveTable& drives) : drives_(&drives) {}
   Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
-                                   uint64_t timeout_ms) override;
+                                       uint64_t timeout_ms) override;
+
+ private:
+  const DriveTable* drives_ = nullptr;
 };
 
 }  // namespace kelpa::platform

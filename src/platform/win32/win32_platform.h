@@ -27,6 +27,9 @@ class Win32FileSystem final : public FileSystem {
   Expected<std::string, IoError> read_file(std::string_view path) const override;
   Expected<bool, IoError> path_exists(std::string_view path) const override;
   Expected<std::string, IoError> real_location(std::string_view path) const override;
+  std::optional<IoError> replace_file(std::string_view path, std::string_view bytes) const override {
+    return replace_whole_file(path, bytes);
+  }
   DriveType drive_type(std::string_view root) const override;
 };
 
@@ -43,7 +46,8 @@ class HostPlatform {
                   .login_item = login_item_,
                   .remover = remover_,
                   .recycle_bin = recycle_bin_,
-                  .processes = processes_} {}
+                  .processes = processes_,
+                  .registry = registry_} {}
   Platform& platform() { return platform_; }
 
  private:
@@ -56,6 +60,7 @@ class HostPlatform {
   Win32RecycleBin recycle_bin_;
   Win32FileRemover remover_;
   Win32ProcessRunner processes_;
+  Win32Registry registry_;
   Platform platform_;
 };
 

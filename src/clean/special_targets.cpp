@@ -1,6 +1,8 @@
 #include "clean/special_targets.h"
 
 #include "clean/recycle_bin.h"
+#include "clean/startup_entry_removal.h"
+#include "scanners/startup_program.h"
 #include "scanners/recycle_bin_item.h"
 
 namespace kelpa {
@@ -20,8 +22,8 @@ RemovalOutcome remove_docker_item(CleanContext&, std::string_view) {
   return RemovalOutcome::failed("Unrecognised Docker item.");
 }
 
-RemovalOutcome remove_startup_entry(CleanContext&, std::string_view) {
-  return RemovalOutcome::failed("Unrecognised startup entry.");
+RemovalOutcome remove_startup_value(CleanContext& context, std::string_view path) {
+  return remove_startup_entry(context.platform, context.home, path);
 }
 
 RemovalOutcome empty_whole_recycle_bin(CleanContext& context, std::string_view) {
@@ -32,7 +34,7 @@ constexpr SpecialTarget kSpecialTargets[] = {
     {"gitrefs://", false, remove_git_refs},
     {"ollama://backup/", false, remove_ollama_backup},
     {"docker://", false, remove_docker_item},
-    {"startup-reg://", false, remove_startup_entry},
+    {kStartupPrefix, false, remove_startup_value},
     {kRecycleBinTarget, true, empty_whole_recycle_bin},
 };
 

@@ -1,8 +1,9 @@
-#include "clean/process_names.h"
+#include "scanners/process_names.h"
 
 #include "platform/text_case.h"
 #include "platform/utf8.h"
 #include "scan/path_helpers.h"
+#include "scan/text_lines.h"
 
 namespace kelpa {
 namespace {
@@ -27,17 +28,12 @@ std::string trim_exe_suffix(std::string_view text) {
   return std::string(text);
 }
 
-std::set<std::string> running_process_names(platform::ProcessRunner& processes) {
+std::set<std::string> running_process_names(platform::ProcessRunner& processes, const platform::Environment& env) {
   std::set<std::string> running;
-  auto output = processes.run("tasklist", {"/fo", "csv", "/nh"}, kTasklistTimeoutMs);
+  auto output = processes.run(system_program(env, "System32\\tasklist.exe"), {"/fo", "csv", "/nh"}, kTasklistTimeoutMs);
   if (!output) return running;
   std::string text = platform::to_valid_utf8(output->out);
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (std::string_view line : split_lines(text)) {
     std::string lower = unicode_lower(trim_quotes(line.substr(0, line.find(','))));
     if (!ends_with(lower, ".exe")) continue;
     std::string name = normalize_app_name(trim_exe_suffix(lower));

@@ -1,12 +1,20 @@
 #include "scanners/scan_steps.h"
 
+#include "scanners/app_leftovers.h"
 #include "scanners/location_steps.h"
 #include "scanners/recycle_bin_item.h"
+#include "scanners/startup_items.h"
 
 namespace kelpa {
 namespace {
 
 void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.platform.recycle_bin); }
+
+void find_app_leftovers(ScanState& s) {
+  s.results.app_leftovers = scan_app_leftovers(s.platform, s.home, s.progress, s.options.skip_node_modules);
+}
+
+void check_startup_items(ScanState& s) { s.results.startup_items = scan_startup_items(s.platform); }
 
 }  // namespace
 
@@ -19,8 +27,8 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning AI Desktop Apps...", fill_ai_app_junk},
     {"Scanning Creative & Design Caches...", fill_creative_junk},
     {"Scanning Apps & Browsers...", fill_app_junk},
-    {"Scanning Uninstalled App Leftovers...", nullptr},
-    {"Checking startup items...", nullptr},
+    {"Scanning Uninstalled App Leftovers...", find_app_leftovers},
+    {"Checking startup items...", check_startup_items},
     {"Scanning Large & Old Files...", nullptr},
     {"Finding duplicate files...", nullptr},
     {"Scanning Idle Project Dependencies...", nullptr},

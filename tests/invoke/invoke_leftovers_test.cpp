@@ -1,157 +1,126 @@
-// Leftovers of uninstalled apps and dead startup entries through the real kelpa-invoke: on this
-// host against the registry's stand-in and stand-in system programs, on Windows (and Wine) against
-// the real registry and Recycle Bin.
+// Toolchains, orphaned caches, old agent builds and agent sessions as the front end sees them: the
+// real kelpa-invoke over a small home folder, a toolchain manager stand-in alone on PATH, and the
+// real freedesktop Trash for the clean.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "support/fakes.h"
-#include "support/host_registry.h"
+#include "support/fixture_home.h"
 #include "support/invoke_process.h"
-#include "support/registry_values.h"
 
 namespace kelpa {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::answer;
-
-const std::string kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const std::string kBackup = "Kelpa startup entry backup - KelpaTestDead.reg";
-
-void write(const fs::path& p, size_t bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << std::string(bytes, 'x');
-}
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::invoke_all;
+using testing::TempDir;
 
 class InvokeLeftovers : public ::testing::Test {
  protected:
   void SetUp() override {
-    write(home_host() / "AppData/Roaming/QwzxOldEditor/data.bin", 2 << 20);
-    write(home_host() / "AppData/Roaming/Zoom/data.bin", 2 << 20);
-    write(home_host() / "AppData/Local/Packages/Old.Store_x1/data.bin", 2 << 20);
-    write(home_host() / "Apps/live.exe", 10);
-    fs::create_directories(home_host() / "AppData/Local/Temp");
-    registry.set("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KelpaTestZoom",
-                 testing::reg_sz("DisplayName", "Zoom"));
-    registry.set(kRun, testing::reg_sz("KelpaTestDead", "\"" + home() + "\\Gone\\app.exe\" --minimized"));
-    registry.set(kRun, testing::reg_sz("KelpaTestLive", home() + "\\Apps\\live.exe"));
-#ifndef _WIN32
-    system_program("System32/tasklist.exe", "printf '\"kelpa-invoke\",\"1\",\"Console\",\"1\",\"1 K\"\\r\\n'\n");
-    system_program("System32/WindowsPowerShell/v1.0/powershell.exe", "printf 'Some.Other_x1\\r\\n'\n");
-#endif
+    file("Users/ana/.rustup/toolchains/stable-x86_64-pc-windows-msvc/bin/rustc.exe", 4000);
+    file("Users/ana/.rustup/toolchains/beta-x86_64-pc-windows-msvc/bin/rustc.exe", 4000);
+    file("Users/ana/.gradle/caches/a.jar", 8000);
+    file("Users/ana/AppData/Roaming/Code/User/workspaceStorage/h1/workspace.json",
+         R"({"folder":")" + testing::file_address("C:\\projects\\gone") + "\"}");
+    for (const char* v : {"2.0.1", "2.0.5", "2.0.10"}) file(std::string(kVersions) + v + "/claude.exe", 3000);
+    fs::create_directories(root.path() / "Users/ana/.local/bin");
+    fs::create_symlink("../share/claude/versions/2.0.5", root.path() / "Users/ana/.local/bin/claude.exe");
+    file("Users/ana/.claude/projects/-Users-ana-app/S.jsonl", R"({"cwd":"C:\\Users\\ana\\app"})"
+                                                              "\n");
+    file("Users/ana/.claude/projects/-Users-ana-app/S/tool-results/r.txt", std::string(5000, 'r'));
+    file("Users/ana/.claude/file-history/S/v1", std::string(5000, 'h'));
+    auto sixty_days_ago = std::chrono::file_clock::now() - std::chrono::hours(24 * 60);
+    fs::last_write_time(root.path() / "Users/ana/.claude/projects/-Users-ana-app/S.jsonl", sixty_days_ago);
+
+    fs::create_directories(root.path() / "bin");
+    std::ofstream(root.path() / "bin/rustup")
+        << "#!/bin/sh\nif [ \"$1\" = default ]; then echo 'stable-x86_64-pc-windows-msvc (default)'; fi\n";
+    fs::permissions(root.path() / "bin/rustup", fs::perms::owner_all);
+  }
+  void file(const std::string& relative, const std::string& content) {
+    fs::create_directories((root.path() / relative).parent_path());
+    std::ofstream(root.path() / relative) << content;
+  }
+  void file(const std::string& relative, size_t bytes) { file(relative, std::string(bytes, 'x')); }
+  testing::EnvChanges env() {
+    return {{"KELPA_DRIVES", "C=" + root.str()},
+            {"USERPROFILE", "C:\\Users\\ana"},
+            {"HOME", root.str() + "/Users/ana"},
+            {"XDG_DATA_HOME", root.str() + "/data"},
+            {"PATH", root.str() + "/bin"}};
+  }
+  static const Json& value(const std::vector<Json>& lines, int id) {
+    for (const auto& l : lines) {
+      if (l.contains("id") && l["id"] == id) {
+        EXPECT_TRUE(l["ok"].get<bool>()) << l.dump();
+        return l["value"];
+      }
+    }
+    static const Json none;
+    ADD_FAILURE() << "no answer " << id;
+    return none;
+  }
+  static std::vector<std::string> names(const Json& category) {
+    std::vector<std::string> out;
+    for (const auto& item : category["items"]) out.push_back(item["categoryName"].get<std::string>());
+    return out;
   }
 
-  fs::path home_host() const {
-#ifdef _WIN32
-    return root.path() / "Users/ana";
-#else
-    return root.path() / "c/Users/ana";
-#endif
-  }
-  std::string home() const {
-#ifdef _WIN32
-    return root.str() + "\\Users\\ana";
-#else
-    return "C:\\Users\\ana";
-#endif
-  }
-  std::string data_home() const { return root.str() + "/data"; }
-  void system_program(const std::string& relative, const std::string& body) {
-    auto p = root.path() / "c/Windows" / relative;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "#!/bin/sh\n" << body;
-    fs::permissions(p, fs::perms::owner_all);
-  }
-  // Where the Recycle Bin keeps a moved file: the freedesktop trash here, and under Wine too.
-  std::optional<fs::path> in_recycle_bin(const std::string& name) const {
-#ifdef _WIN32
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (!xdg || xdg[0] != '/') return std::nullopt;
-    return fs::path(std::string("Z:") + xdg) / "Trash/files" / name;
-#else
-    return fs::path(data_home()) / "Trash/files" / name;
-#endif
-  }
-  testing::EnvChanges env() const {
-    testing::EnvChanges env = {{"USERPROFILE", home()},
-                               {"APPDATA", home() + "\\AppData\\Roaming"},
-                               {"LOCALAPPDATA", home() + "\\AppData\\Local"},
-                               {"TMP", home() + "\\AppData\\Local\\Temp"},
-                               {"TEMP", home() + "\\AppData\\Local\\Temp"}};
-#ifndef _WIN32
-    env["KELPA_DRIVES"] = "C=" + root.str() + "/c";
-    env["XDG_DATA_HOME"] = data_home();
-#endif
-    return env;
-  }
-
-  testing::TempDir root;
-  testing::HostRegistry registry{root.str() + "/data"};
+  static constexpr const char* kVersions = "Users/ana/.local/share/claude/versions/";
+  TempDir root;
 };
 
-Json scan_request() {
-  return {{"id", 1},
-          {"cmd", "start_scan"},
-          {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}};
-}
+TEST_F(InvokeLeftovers, AScanFindsThemAndACleanTrashesATranscriptWithItsCompanions) {
+  Json scan = {{"id", 1},
+               {"cmd", "start_scan"},
+               {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}};
+  auto lines = invoke_all({scan}, env());
+  const Json& results = value(lines, 1);
+  EXPECT_EQ(names(results["staleToolchains"]), std::vector<std::string>{"Rust toolchain: beta-x86_64-pc-windows-msvc"});
+  EXPECT_EQ(results["staleToolchains"]["items"][0]["reclaim"], "costly");
+  auto orphaned = names(results["orphanedCaches"]);
+  ASSERT_EQ(orphaned.size(), 2u) << results["orphanedCaches"].dump();
+  EXPECT_EQ(orphaned[0], "Orphaned Gradle Cache");
+  EXPECT_EQ(results["orphanedCaches"]["items"][0]["subItems"][0]["confidence"], "confirmed");
+  EXPECT_EQ(orphaned[1], "Orphaned Code Workspaces");
 
-TEST_F(InvokeLeftovers, AScanFindsThemAndACleanRemovesADeadEntryAfterItsBackup) {
-  auto lines = testing::invoke_all({scan_request()}, env());
-  const Json& results = (*answer(lines, 1))["value"];
-
-  std::vector<std::pair<std::string, std::string>> leftovers;
-  for (const auto& item : results["appLeftovers"]["items"]) {
-    for (const auto& row : item["subItems"]) leftovers.emplace_back(row["name"], row["confidence"]);
+  const Json* old_builds = nullptr;
+  for (const auto& item : results["aiAppJunk"]["items"]) {
+    if (item["categoryName"] == "Old Claude Code Versions") old_builds = &item;
   }
-  std::vector<std::pair<std::string, std::string>> expected = {{"QwzxOldEditor", "review"}};
-#ifndef _WIN32
-  // Wine has no package query, so its Store folders are never judged.
-  expected.emplace_back("Old.Store_x1", "confirmed");
-#endif
-  EXPECT_EQ(leftovers, expected) << results["appLeftovers"].dump();
-  ASSERT_EQ(results["startupItems"]["items"].size(), 1u) << results["startupItems"].dump();
-  const Json& entry = results["startupItems"]["items"][0];
-  EXPECT_EQ(entry["path"], "startup-reg://Run/KelpaTestDead");
-  EXPECT_EQ(entry["subItems"][0]["name"], "Starts " + home() + "\\Gone\\app.exe (missing)");
+  ASSERT_NE(old_builds, nullptr);
+  ASSERT_EQ((*old_builds)["subItems"].size(), 1u);
+  EXPECT_EQ((*old_builds)["subItems"][0]["name"], "2.0.1");
 
-  auto dead = registry.get(kRun, "KelpaTestDead");
-  ASSERT_TRUE(dead.has_value());
-  lines = testing::invoke_all({{{"id", 1},
-                                {"cmd", "clean_files"},
-                                {"args",
-                                 {{"paths", {"startup-reg://Run/KelpaTestDead"}},
-                                  {"trashPaths", nullptr},
-                                  {"ignoreSystemWriteFailures", false},
-                                  {"keepPaths", Json::array()}}}}},
-                              env());
-  const Json& clean = (*answer(lines, 1))["value"];
-  EXPECT_EQ(clean["errors"], Json::array()) << clean.dump();
-  EXPECT_EQ(clean["reclaimedBytes"], 0);
-  EXPECT_FALSE(registry.get(kRun, "KelpaTestDead").has_value());
-  EXPECT_TRUE(registry.get(kRun, "KelpaTestLive").has_value());
-  EXPECT_FALSE(fs::exists(home_host() / "AppData/Local/Temp" / kBackup));
-  auto backup = in_recycle_bin(kBackup);
-  if (!backup) GTEST_SKIP() << "the Recycle Bin's folder is not known on this host";
-  std::string hex;
-  for (char c : dead->data) {
-    static const char digits[] = "0123456789abcdef";
-    hex += std::string(hex.empty() ? "" : ",") + digits[static_cast<unsigned char>(c) >> 4] +
-           digits[static_cast<unsigned char>(c) & 15];
-  }
-  EXPECT_EQ(read(*backup), "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + kRun +
-                               "]\r\n\"KelpaTestDead\"=hex(1):" + hex + "\r\n");
+  const std::string transcript = "C:\\Users\\ana\\.claude\\projects\\-Users-ana-app\\S.jsonl";
+  ASSERT_EQ(names(results["agentSessions"]), std::vector<std::string>{"Sessions from 1-3 months ago (1 sessions)"});
+  const Json& row = results["agentSessions"]["items"][0]["subItems"][0];
+  EXPECT_EQ(row["path"], transcript);
+  EXPECT_EQ(row["confidence"], "Claude Code");
+  EXPECT_TRUE(row["name"].get<std::string>().starts_with("app, ")) << row.dump();
+  EXPECT_GT(row["size"].get<uint64_t>(), 10000u);
+
+  Json clean = {{"id", 2},
+                {"cmd", "clean_files"},
+                {"args",
+                 {{"paths", {transcript}},
+                  {"trashPaths", {transcript}},
+                  {"ignoreSystemWriteFailures", false},
+                  {"keepPaths", {"C:\\Users\\ana\\.claude\\file-history\\S"}}}}};
+  auto cleaned = invoke_all({clean}, env());
+  EXPECT_EQ(value(cleaned, 2)["errors"], Json::array());
+  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.claude/projects/-Users-ana-app/S.jsonl"));
+  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.claude/projects/-Users-ana-app/S"));
+  EXPECT_TRUE(fs::exists(root.path() / "Users/ana/.claude/file-history/S/v1"));
+  EXPECT_TRUE(fs::exists(root.path() / "data/Trash/files/S.jsonl"));
+  EXPECT_TRUE(fs::exists(root.path() / "data/Trash/files/S/tool-results/r.txt"));
 }
 
 }  // namespace
 }  // namespace kelpa
+#endif

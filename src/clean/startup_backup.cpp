@@ -55,18 +55,21 @@ std::string startup_backup_file_name(std::string_view value_name) {
 }
 
 std::string startup_backup_text(const StartupList& list, const platform::RegistryValue& value) {
-  std::string text = "Windows Registry Editor Version 5.00";
-  text += kLineEnd;
-  text += kLineEnd;
-  text += "[HKEY_CURRENT_USER\\" + std::string(list.key) + "]";
-  text += kLineEnd;
-  text += "\"" + escaped_value_name(value.name) + "\"=hex(" + (value.type == platform::kRegExpandSz ? "2" : "1") + "):";
-  std::string separator;
-  for (const auto& pair : hex_bytes(value.data)) {
-    text += separator + pair;
-    separator = ",";
+  std::string text;
+  for (std::string_view part : {std::string_view("Windows Registry Editor Version 5.00"), kLineEnd, kLineEnd,
+                                std::string_view("[HKEY_CURRENT_USER\\"), list.key, std::string_view("]"), kLineEnd,
+                                std::string_view("\"")}) {
+    text.append(part);
   }
-  text += kLineEnd;
+  text.append(escaped_value_name(value.name));
+  text.append(value.type == platform::kRegExpandSz ? "\"=hex(2):" : "\"=hex(1):");
+  bool first = true;
+  for (const auto& pair : hex_bytes(value.data)) {
+    if (!first) text.push_back(',');
+    text.append(pair);
+    first = false;
+  }
+  text.append(kLineEnd);
   return text;
 }
 

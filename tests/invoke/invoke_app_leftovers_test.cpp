@@ -44,7 +44,7 @@ class InvokeAppLeftovers : public ::testing::Test {
     fs::create_directories(home_host() / "AppData/Local/Temp");
     registry.set("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KelpaTestZoom",
                  testing::reg_sz("DisplayName", "Zoom"));
-    registry.set(kRun, testing::reg_sz("KelpaTestDead", "\"" + home() + "\\Gone\\app.exe\" --minimized"));
+    registry.set(kRun, testing::reg_sz("KelpaTestDead", std::string("\"") + home() + "\\Gone\\app.exe\" --minimized"));
     registry.set(kRun, testing::reg_sz("KelpaTestLive", home() + "\\Apps\\live.exe"));
 #ifndef _WIN32
     system_program("System32/tasklist.exe", "printf '\"kelpa-invoke\",\"1\",\"Console\",\"1\",\"1 K\"\\r\\n'\n");

@@ -10,6 +10,7 @@
 
 #include "clean/startup_backup.h"
 #include "clean/startup_entry_removal.h"
+#include "support/fakes.h"
 #include "support/registry_values.h"
 
 #ifndef _WIN32

@@ -35,8 +35,8 @@ TEST_F(StartupProgram, NamesTheMissingProgramOfEachKindOfCommand) {
     std::optional<std::string> program;
   };
   const Case cases[] = {
-      {"quoted, with arguments", reg_sz("a", "\"" + gone + "\" --minimized"), gone},
-      {"a quote without its partner runs to the end", reg_sz("a", "\"" + gone), gone},
+      {"quoted, with arguments", reg_sz("a", std::string("\"") + gone + "\" --minimized"), gone},
+      {"a quote without its partner runs to the end", reg_sz("a", std::string("\"") + gone), gone},
       {"unquoted up to the first .exe, its letter case kept", reg_sz("a", fx.win("Tools/Gone/APP.EXE") + " /silent"),
        fx.win("Tools/Gone/APP.EXE")},
       {"without .exe, the first word", reg_sz("a", fx.win("Tools/runner") + " --now"), fx.win("Tools/runner")},
@@ -50,7 +50,7 @@ TEST_F(StartupProgram, NamesTheMissingProgramOfEachKindOfCommand) {
       {"a relative command", reg_sz("a", "rundll32.exe shell32.dll,Control_RunDLL"), std::nullopt},
       {"a network path", reg_sz("a", "\\\\server\\share\\app.exe"), std::nullopt},
       {"a drive that is not there", reg_sz("a", "Q:\\Gone\\app.exe"), std::nullopt},
-      {"a program that is present", reg_sz("a", "\"" + fx.win("Apps/present.exe") + "\" -x"), std::nullopt},
+      {"a program that is present", reg_sz("a", std::string("\"") + fx.win("Apps/present.exe") + "\" -x"), std::nullopt},
       {"an empty command", reg_sz("a", ""), std::nullopt},
       {"only white space", reg_sz("a", "   "), std::nullopt},
       {"empty quotes", reg_sz("a", "\"\" x"), std::nullopt},

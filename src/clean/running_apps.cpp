@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "clean/app_process_table.h"
-#include "clean/process_names.h"
+#include "scanners/process_names.h"
 
 namespace kelpa {
 namespace {
@@ -19,8 +19,9 @@ const AppProcesses* row_for(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> check_running_apps(platform::ProcessRunner& processes, const std::vector<std::string>& names) {
-  auto running = running_process_names(processes);
+std::vector<std::string> check_running_apps(platform::ProcessRunner& processes, const platform::Environment& env,
+                                            const std::vector<std::string>& names) {
+  auto running = running_process_names(processes, env);
   std::vector<std::string> answer;
   std::unordered_set<std::string> seen;
   for (const auto& name : names) {

@@ -10,6 +10,7 @@
 namespace kelpa {
 
 // Each running name once, in the order of first appearance; names the table lacks never count.
-std::vector<std::string> check_running_apps(platform::ProcessRunner& processes, const std::vector<std::string>& names);
+std::vector<std::string> check_running_apps(platform::ProcessRunner& processes, const platform::Environment& env,
+                                            const std::vector<std::string>& names);
 
 }  // namespace kelpa

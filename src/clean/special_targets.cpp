@@ -4,8 +4,10 @@
 #include "clean/git_refs_remover.h"
 #include "clean/ollama_backup_removal.h"
 #include "clean/recycle_bin.h"
+#include "clean/startup_entry_removal.h"
 #include "scanners/git_refs.h"
 #include "scanners/recycle_bin_item.h"
+#include "scanners/startup_program.h"
 
 namespace kelpa {
 namespace {
@@ -24,10 +26,8 @@ RemovalOutcome prune_docker(CleanContext& context, std::string_view path) {
   return remove_docker_item(context.platform, path);
 }
 
-// The removers below refuse every path until their tools are built in: nothing is removed and the
-// user is told plainly, and each failure stops the run like any other.
-RemovalOutcome remove_startup_entry(CleanContext&, std::string_view) {
-  return RemovalOutcome::failed("Unrecognised startup entry.");
+RemovalOutcome remove_startup_value(CleanContext& context, std::string_view path) {
+  return remove_startup_entry(context.platform, context.home, path);
 }
 
 RemovalOutcome empty_whole_recycle_bin(CleanContext& context, std::string_view) {
@@ -38,7 +38,7 @@ constexpr SpecialTarget kSpecialTargets[] = {
     {kGitRefsPrefix, false, remove_leftover_git_refs},
     {kOllamaBackupPrefix, false, delete_ollama_backup},
     {"docker://", false, prune_docker},
-    {"startup-reg://", false, remove_startup_entry},
+    {kStartupPrefix, false, remove_startup_value},
     {kRecycleBinTarget, true, empty_whole_recycle_bin},
 };
 

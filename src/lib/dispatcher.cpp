@@ -74,7 +74,7 @@ Expected<Json> run_empty_trash(App& app, CommandArgs&) { return to_answer(empty_
 Expected<Json> run_check_running_apps(App& app, CommandArgs& args) {
   auto names = args.texts("names");
   if (!args.ok()) return Error{args.error()};
-  return Json(check_running_apps(app.platform.processes, names));
+  return Json(check_running_apps(app.platform.processes, app.platform.env, names));
 }
 
 Expected<Json> run_explore_path(App&, CommandArgs& args) {

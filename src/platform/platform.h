@@ -119,6 +119,10 @@ class FileSystem {
   // Where an existing entry really lies, every link on the way and the entry itself followed, as
   // a Windows path text. Every host overrides it; the default never tells.
   virtual Expected<std::string, IoError> real_location(std::string_view) const { return not_available(); }
+  // Writes the bytes to a fresh file beside `path`, then renames it over `path`: a link standing
+  // at that name is replaced, never written through, and no reader sees half a file. Every host
+  // overrides it; the default writes nothing.
+  virtual std::optional<IoError> replace_file(std::string_view, std::string_view) const { return not_available(); }
   // Whether two names that differ only in letter case name two entries, as on this host's disks.
   virtual bool case_sensitive() const { return false; }
   // GetDriveTypeW always answers: NoRootDir is its word for a root that is not there.
@@ -245,6 +249,48 @@ class Loopback {
                                               uint64_t io_timeout_ms, size_t max_reply) = 0;
 };
 
+// The registry's two hives that Kelpa knows. Only the current user's is ever changed.
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+// Value types as the registry stores them.
+inline constexpr uint32_t kRegSz = 1;
+inline constexpr uint32_t kRegExpandSz = 2;
+inline constexpr uint32_t kRegBinary = 3;
+inline constexpr uint32_t kRegDword = 4;
+inline constexpr uint32_t kRegMultiSz = 7;
+
+// One value as read: its name, its type and its data bytes unchanged (strings are UTF-16LE,
+// usually with their terminating NUL).
+struct RegistryValue {
+  std::string name;
+  uint32_t type = 0;
+  std::string data;
+};
+
+// A key under HKEY_CURRENT_USER opened to read and delete its values; closed when this ends.
+class RegistryKey {
+ public:
+  virtual ~RegistryKey() = default;
+  // NotFound when the value is not there.
+  virtual Expected<RegistryValue, IoError> value(std::string_view name) const = 0;
+  virtual std::optional<IoError> delete_value(std::string_view name) = 0;
+};
+
+// Key paths are relative to their root ("Software\\Microsoft\\..."); names compare case-blind.
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  // Every value of a key in enumeration order, a value that cannot be read passed over; the error
+  // when the key cannot be opened for reading.
+  virtual Expected<std::vector<RegistryValue>, IoError> values(RegistryRoot root, std::string_view key) const = 0;
+  // The names of a key's direct subkeys in enumeration order, unreadable ones passed over.
+  virtual Expected<std::vector<std::string>, IoError> subkeys(RegistryRoot root, std::string_view key) const = 0;
+  virtual Expected<RegistryValue, IoError> value(RegistryRoot root, std::string_view key,
+                                                 std::string_view name) const = 0;
+  // The one way to change the registry, and only the current user's hive.
+  virtual Expected<std::unique_ptr<RegistryKey>, IoError> open_user_key(std::string_view key) = 0;
+};
+
 // GetDiskFreeSpaceExW's three answers for one volume.
 struct DiskSpace {
   uint64_t available = 0;  // free bytes the calling user may use (quotas apply)
@@ -294,6 +340,7 @@ FileRemover& refusing_file_remover();
 RecycleBin& refusing_recycle_bin();
 ProcessRunner& refusing_process_runner();
 Loopback& refusing_loopback();
+Registry& refusing_registry();
 
 // The bundle the core receives by reference. Members are added as subsystems need them; the
 // later ones default to the stateless "not available" services so a test names only what it uses.
@@ -308,6 +355,7 @@ struct Platform {
   RecycleBin& recycle_bin = refusing_recycle_bin();
   ProcessRunner& processes = refusing_process_runner();
   Loopback& loopback = refusing_loopback();
+  Registry& registry = refusing_registry();
 };
 
 }  // namespace kelpa::platform

@@ -51,6 +51,20 @@ class RefusingLoopback final : public Loopback {
   }
 };
 
+class RefusingRegistry final : public Registry {
+ public:
+  Expected<std::vector<RegistryValue>, IoError> values(RegistryRoot, std::string_view) const override {
+    return not_available();
+  }
+  Expected<std::vector<std::string>, IoError> subkeys(RegistryRoot, std::string_view) const override {
+    return not_available();
+  }
+  Expected<RegistryValue, IoError> value(RegistryRoot, std::string_view, std::string_view) const override {
+    return not_available();
+  }
+  Expected<std::unique_ptr<RegistryKey>, IoError> open_user_key(std::string_view) override { return not_available(); }
+};
+
 }  // namespace
 
 // Stateless, so one shared instance of each is as good as one per bundle.
@@ -82,6 +96,11 @@ ProcessRunner& refusing_process_runner() {
 Loopback& refusing_loopback() {
   static RefusingLoopback loopback;
   return loopback;
+}
+
+Registry& refusing_registry() {
+  static RefusingRegistry registry;
+  return registry;
 }
 
 }  // namespace kelpa::platform

@@ -32,6 +32,10 @@ std::string roaming_appdata_path(const platform::Environment& env, std::string_v
   return appdata_path(env, "APPDATA", "AppData/Roaming", home, relative);
 }
 
+std::string system_program(const platform::Environment& env, std::string_view relative) {
+  return win_path::join(non_empty_var(env, "SystemRoot").value_or("C:\\Windows"), relative);
+}
+
 std::vector<std::string> attached_drive_roots(const platform::Environment& env, const platform::FileSystem& fs) {
   // Set but empty names no drive, so every root is taken for the system's and none is listed: with
   // the system drive unknown, no other drive is offered for cleaning.

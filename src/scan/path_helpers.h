@@ -24,6 +24,11 @@ std::string local_appdata_path(const platform::Environment& env, std::string_vie
 // APPDATA (or home\AppData/Roaming) joined with `relative`.
 std::string roaming_appdata_path(const platform::Environment& env, std::string_view home, std::string_view relative);
 
+// A program that comes with Windows, by its full path below SystemRoot (else "C:\Windows"), so no
+// folder on the search path can stand in for it.
+//   system_program(env, "System32\\tasklist.exe") => "C:\\Windows\\System32\\tasklist.exe"
+std::string system_program(const platform::Environment& env, std::string_view relative);
+
 // Fixed and removable drives other than the system drive (SystemDrive, "C:" when unset), as "D:\",
 // in letter order.
 //   SystemDrive "d:", C: and E: fixed => "C:\", "E:\"

@@ -1,5 +1,6 @@
 #include "scanners/scan_steps.h"
 
+#include "scanners/app_leftovers.h"
 #include "scanners/docker_data.h"
 #include "scanners/git_refs_scan.h"
 #include "scanners/leftover_steps.h"
@@ -8,13 +9,11 @@
 #include "scanners/project_steps.h"
 #include "scanners/recycle_bin_item.h"
 #include "scanners/snapshot_listing.h"
+#include "scanners/startup_items.h"
 #include "scanners/user_file_steps.h"
 
 namespace kelpa {
 namespace {
-
-// The scan's one reading of the clock, which every step that judges ages shares.
-void take_now(ScanState& s) { s.now = s.platform.clock.wall_seconds(); }
 
 void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.platform.recycle_bin); }
 
@@ -33,6 +32,17 @@ void check_snapshots(ScanState& s) { s.results.snapshots = list_snapshots(s.plat
 
 void find_dead_git_refs(ScanState& s) { s.results.git_refs = scan_git_refs(s.platform, s.project_dirs, s.progress); }
 
+void find_app_leftovers(ScanState& s) {
+  s.results.app_leftovers = scan_app_leftovers(s.platform, s.home, s.progress, s.options.skip_node_modules);
+}
+
+// The startup entries, then the scan's one reading of the clock, which every later step that judges
+// ages shares.
+void check_startup_items(ScanState& s) {
+  s.results.startup_items = scan_startup_items(s.platform);
+  s.now = s.platform.clock.wall_seconds();
+}
+
 }  // namespace
 
 const std::array<ScanStep, kScanStepCount> kScanSteps = {{
@@ -44,8 +54,8 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning AI Desktop Apps...", fill_ai_apps},
     {"Scanning Creative & Design Caches...", fill_creative_junk},
     {"Scanning Apps & Browsers...", fill_app_junk},
-    {"Scanning Uninstalled App Leftovers...", nullptr},
-    {"Checking startup items...", take_now},
+    {"Scanning Uninstalled App Leftovers...", find_app_leftovers},
+    {"Checking startup items...", check_startup_items},
     {"Scanning Large & Old Files...", fill_large_old_files},
     {"Finding duplicate files...", fill_duplicates},
     {"Scanning Idle Project Dependencies...", fill_project_deps},

@@ -1,10 +1,9 @@
 // A clean as the front end runs it: the real kelpa-invoke over a fixture home, a real trash folder
-// and a stand-in tasklist first on PATH.
+// and a stand-in tasklist in System32 of drive C:.
 #ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -39,23 +38,20 @@ class InvokeClean : public ::testing::Test {
       write(home() / f);
     }
     write(root.path() / "Users/bob/diary.txt");
-    fs::create_directories(root.path() / "bin");
-    std::ofstream(root.path() / "bin/tasklist") << "#!/bin/sh\n"
+    fs::create_directories(tasklist().parent_path());
+    std::ofstream(tasklist()) << "#!/bin/sh\n"
                                                   "printf '\"System Idle Process\",\"0\",\"Services\",\"0\",\"8 K\"\\r\\n'\n"
                                                   "printf '\"slack.exe\",\"4120\",\"Console\",\"1\",\"95,112 K\"\\r\\n'\n";
-    fs::permissions(root.path() / "bin/tasklist", fs::perms::owner_all);
+    fs::permissions(tasklist(), fs::perms::owner_all);
   }
+  fs::path tasklist() const { return root.path() / "Windows/System32/tasklist.exe"; }
   fs::path home() const { return root.path() / "Users/ana"; }
   static void write(const fs::path& p) {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << std::string(3000, 'k');
   }
   std::map<std::string, std::optional<std::string>> env() {
-    const char* path = std::getenv("PATH");
-    return {{"KELPA_DRIVES", "C=" + root.str()},
-            {"USERPROFILE", "C:\\Users\\ana"},
-            {"XDG_DATA_HOME", root.str() + "/xdg"},
-            {"PATH", root.str() + "/bin:" + (path ? path : "/usr/bin:/bin")}};
+    return {{"KELPA_DRIVES", "C=" + root.str()}, {"USERPROFILE", "C:\\Users\\ana"}, {"XDG_DATA_HOME", root.str() + "/xdg"}};
   }
   TempDir root;
 };
@@ -147,8 +143,11 @@ TEST_F(InvokeClean, RunningAppsComeFromTasklist) {
                           env());
   EXPECT_EQ(*answer(lines, 1), Json::parse(R"({"id":1,"ok":true,"value":["Slack"]})"));
 
+  // A tasklist elsewhere on the search path never stands in for the one in System32.
+  fs::create_directories(root.path() / "bin");
+  fs::rename(tasklist(), root.path() / "bin/tasklist");
   auto without = env();
-  without["PATH"] = root.str() + "/no-such-bin";
+  without["PATH"] = root.str() + "/bin:/usr/bin:/bin";
   lines = invoke_all({{{"id", 1}, {"cmd", "check_running_apps"}, {"args", {{"names", {"Slack"}}}}}}, without);
   EXPECT_EQ(*answer(lines, 1), Json::parse(R"({"id":1,"ok":true,"value":[]})"));
 }

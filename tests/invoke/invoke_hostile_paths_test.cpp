@@ -17,7 +17,9 @@
 
 #include "support/deep_folder.h"
 #include "support/fakes.h"
+#include "support/host_registry.h"
 #include "support/invoke_process.h"
+#include "support/registry_values.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -427,6 +429,55 @@ TEST(InvokeHostileInput, SnapshotIdsOfAnyOtherShapeNeverReachTheTool) {
   std::getline(runs, run);
   EXPECT_EQ(run, "delete shadows /Shadow=" + valid + " /Quiet");
 #endif
+}
+
+// Startup pseudo-paths that name another list, no list, a value that is not there, or a name
+// spelled to mislead: each gets its own answer, and only the one dead value selected by its own
+// name goes. The other values and every canary file stay as they were.
+TEST(InvokeHostilePaths, StartupEntriesTouchOnlyTheValueTheyName) {
+  CanaryTree tree;
+  const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::string gone = tree.home() + "\\Gone\\app.exe";
+  const std::string odd = "Odd \"quote\\name";
+  testing::HostRegistry registry((tree.root.path() / "data").string());
+  registry.set(run, testing::reg_sz("KelpaTestDead", gone));
+  registry.set(run, testing::reg_sz(odd, gone));
+  registry.set(run, testing::reg_sz("KelpaCanaryLive", tree.home() + "\\Docs\\report.txt"));
+  registry.set(run + "Once", testing::reg_sz("KelpaCanaryDead", gone));
+  const std::string present =
+      "Skipped: this startup entry's program is present again. Nothing was changed.";
+  const std::string unrecognised = "Unrecognised startup entry.";
+  const std::vector<Selected> selected = {
+      {"startup-reg://Services/KelpaTestDead", unrecognised},
+      {"startup-reg://Run", unrecognised},
+      {"startup-reg://RUN/KelpaTestDead", unrecognised},
+      {"startup-reg://Run/KelpaNoSuchValue", ""},
+      {"startup-reg://RunOnce/KelpaTestDead", ""},
+      {"startup-reg://Run/..\\..\\KelpaTestDead", ""},
+      {"startup-reg://Run/KelpaTestDead\n[HKEY_LOCAL_MACHINE\\x]", kControl},
+      {"startup-reg://Run/KelpaCanaryLive", present},
+      {"startup-reg://Run/" + odd, ""},
+  };
+  std::vector<std::string> paths;
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (const auto& s : selected) {
+    paths.push_back(s.path);
+    if (!s.record.empty()) expected.emplace_back(s.path, s.record);
+  }
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all({clean_request(paths, {}, true)}, tree.env());
+
+  const Json& value = (*answer(lines, 1))["value"];
+  std::vector<std::pair<std::string, std::string>> records;
+  for (const auto& e : value["errors"]) records.emplace_back(e["path"], e["error"]);
+  EXPECT_EQ(records, expected);
+  EXPECT_EQ(value["reclaimedBytes"], 0);
+  EXPECT_EQ(value["trashedBytes"], 0);
+  EXPECT_EQ(tree.sums(), before);
+  EXPECT_FALSE(registry.get(run, odd).has_value());
+  for (const char* name : {"KelpaTestDead", "KelpaCanaryLive"}) EXPECT_TRUE(registry.get(run, name).has_value()) << name;
+  EXPECT_TRUE(registry.get(run + "Once", "KelpaCanaryDead").has_value());
 }
 
 #ifdef _WIN32

@@ -65,6 +65,10 @@ Expected<std::string, IoError> PosixLocalData::read_file(const std::string& path
 }
 
 std::optional<IoError> PosixLocalData::replace_file(const std::string& path, std::string_view bytes) const {
+  return replace_host_file(path, bytes);
+}
+
+std::optional<IoError> replace_host_file(const std::string& path, std::string_view bytes) {
   std::string temp = path + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return io_failure(std::strerror(errno));

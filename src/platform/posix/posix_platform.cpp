@@ -154,6 +154,12 @@ Expected<std::string, IoError> PosixFileSystem::real_location(std::string_view p
   return *windows;
 }
 
+std::optional<IoError> PosixFileSystem::replace_file(std::string_view path, std::string_view bytes) const {
+  auto host = drives_.to_host(path);
+  if (!host) return unmapped();
+  return replace_host_file(*host, bytes);
+}
+
 DriveType PosixFileSystem::drive_type(std::string_view root) const {
   if (root.size() < 2 || root[1] != ':') return DriveType::NoRootDir;
   auto folder = drives_.folder(root[0]);
@@ -188,6 +194,17 @@ HostPlatform::HostPlatform()
       trash_(drives_, FreedesktopTrash::home_trash_from_environment()),
       remover_(drives_, trash_),
       processes_(drives_),
-      platform_{env_, fs_, clock_, volumes_, local_data_, login_item_, remover_, trash_, processes_, loopback_} {}
+      registry_(local_data_),
+      platform_{.env = env_,
+                .fs = fs_,
+                .clock = clock_,
+                .volumes = volumes_,
+                .local_data = local_data_,
+                .login_item = login_item_,
+                .remover = remover_,
+                .recycle_bin = trash_,
+                .processes = processes_,
+                .loopback = loopback_,
+                .registry = registry_} {}
 
 }  // namespace kelpa::platform

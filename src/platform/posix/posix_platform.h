@@ -13,6 +13,7 @@
 #include "platform/posix/freedesktop_trash.h"
 #include "platform/posix/posix_loopback.h"
 #include "platform/posix/posix_processes.h"
+#include "platform/posix/posix_registry.h"
 #include "platform/posix/posix_remover.h"
 #include "platform/system_clock.h"
 
@@ -20,6 +21,9 @@ namespace kelpa::platform {
 
 // A symbolic link stands for a name-surrogate reparse point; size on disk is st_blocks × 512.
 FileMeta file_meta_from_stat(const struct stat& st);
+
+// A fresh file beside the host path, written whole and synced, then renamed over it.
+std::optional<IoError> replace_host_file(const std::string& path, std::string_view bytes);
 
 class PosixEnvironment final : public Environment {
  public:
@@ -42,6 +46,7 @@ class PosixFileSystem final : public FileSystem {
   Expected<std::string, IoError> read_file(std::string_view path) const override;
   Expected<bool, IoError> path_exists(std::string_view path) const override;
   Expected<std::string, IoError> real_location(std::string_view path) const override;
+  std::optional<IoError> replace_file(std::string_view path, std::string_view bytes) const override;
   bool case_sensitive() const override { return true; }
   DriveType drive_type(std::string_view root) const override;
   Expected<FileId, IoError> file_id(std::string_view path) const override;
@@ -114,6 +119,7 @@ class HostPlatform {
   PosixFileRemover remover_;
   PosixProcessRunner processes_;
   PosixLoopback loopback_;
+  PosixRegistry registry_;
   Platform platform_;
 };
 

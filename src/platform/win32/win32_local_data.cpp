@@ -53,8 +53,8 @@ bool write_all(HANDLE file, std::string_view bytes) {
 }
 
 // A fresh file beside `path`; CREATE_NEW makes two writers racing for one name take turns.
-HANDLE create_temp_beside(const std::string& path, std::wstring& temp) {
-  std::string stem = path + "." + std::to_string(GetCurrentProcessId()) + ".";
+HANDLE create_temp_beside(std::string_view path, std::wstring& temp) {
+  std::string stem = std::string(path) + "." + std::to_string(GetCurrentProcessId()) + ".";
   for (unsigned attempt = 0;; ++attempt) {
     temp = long_path(stem + std::to_string(attempt) + ".tmp");
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -94,6 +94,10 @@ Expected<std::string, IoError> Win32LocalData::read_file(const std::string& path
 }
 
 std::optional<IoError> Win32LocalData::replace_file(const std::string& path, std::string_view bytes) const {
+  return replace_whole_file(path, bytes);
+}
+
+std::optional<IoError> replace_whole_file(std::string_view path, std::string_view bytes) {
   std::wstring temp;
   HANDLE file = create_temp_beside(path, temp);
   if (file == INVALID_HANDLE_VALUE) return io_error_from_code(GetLastError());

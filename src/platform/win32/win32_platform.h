@@ -27,6 +27,9 @@ class Win32FileSystem final : public FileSystem {
   Expected<std::string, IoError> read_file(std::string_view path) const override;
   Expected<bool, IoError> path_exists(std::string_view path) const override;
   Expected<std::string, IoError> real_location(std::string_view path) const override;
+  std::optional<IoError> replace_file(std::string_view path, std::string_view bytes) const override {
+    return replace_whole_file(path, bytes);
+  }
   DriveType drive_type(std::string_view root) const override;
   Expected<FileId, IoError> file_id(std::string_view path) const override;
   Expected<std::unique_ptr<ReadableFile>, IoError> open_read(std::string_view path) const override;
@@ -46,7 +49,8 @@ class HostPlatform {
                   .remover = remover_,
                   .recycle_bin = recycle_bin_,
                   .processes = processes_,
-                  .loopback = loopback_} {}
+                  .loopback = loopback_,
+                  .registry = registry_} {}
   Platform& platform() { return platform_; }
 
  private:
@@ -60,6 +64,7 @@ class HostPlatform {
   Win32FileRemover remover_;
   Win32ProcessRunner processes_;
   Win32Loopback loopback_;
+  Win32Registry registry_;
   Platform platform_;
 };
 

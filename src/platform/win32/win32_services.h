@@ -25,6 +25,22 @@ class Win32LocalData final : public LocalData {
   std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const override;
 };
 
+// A fresh file beside `path` (CREATE_NEW), written whole and flushed, then moved over `path` with
+// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, which replaces a link standing there.
+std::optional<IoError> replace_whole_file(std::string_view path, std::string_view bytes);
+
+// RegOpenKeyExW with KEY_READ, RegEnumValueW, RegEnumKeyExW and RegQueryValueExW; the user's keys
+// opened with KEY_READ | KEY_SET_VALUE for RegDeleteValueW. Keys are closed before a call returns,
+// or when the opened key ends.
+class Win32Registry final : public Registry {
+ public:
+  Expected<std::vector<RegistryValue>, IoError> values(RegistryRoot root, std::string_view key) const override;
+  Expected<std::vector<std::string>, IoError> subkeys(RegistryRoot root, std::string_view key) const override;
+  Expected<RegistryValue, IoError> value(RegistryRoot root, std::string_view key,
+                                         std::string_view name) const override;
+  Expected<std::unique_ptr<RegistryKey>, IoError> open_user_key(std::string_view key) override;
+};
+
 // A value under the current user's Run key holding the quoted executable path and " --hidden":
 //   Kelpa = "C:\Program Files\Kelpa\kelpa.exe" --hidden
 class Win32LoginItem final : public LoginItem {

@@ -6,7 +6,8 @@
 #include <set>
 
 #include "clean/app_process_table.h"
-#include "clean/process_names.h"
+#include "scanners/process_names.h"
+#include "support/fakes.h"
 
 namespace kelpa {
 namespace {
@@ -16,7 +17,8 @@ class CannedTasklist final : public platform::ProcessRunner {
   explicit CannedTasklist(std::optional<std::string> out) : out_(std::move(out)) {}
   Expected<platform::ProcessOutput, platform::IoError> run(std::string_view program,
                                                            const std::vector<std::string>& args, uint64_t) override {
-    EXPECT_EQ(program, "tasklist");
+    // From System32 by its full path, never the first tasklist on the search path.
+    EXPECT_EQ(program, "C:\\Windows\\System32\\tasklist.exe");
     EXPECT_EQ(args, (std::vector<std::string>{"/fo", "csv", "/nh"}));
     if (!out_) return platform::io_failure("did not start");
     return platform::ProcessOutput{1, *out_, "noise"};
@@ -60,7 +62,7 @@ TEST(CheckRunningApps, AnswersRunningNamesOnceInTheirOrder) {
   };
   for (const auto& c : cases) {
     CannedTasklist runner(c.tasklist);
-    EXPECT_EQ(check_running_apps(runner, c.names), c.running) << c.what;
+    EXPECT_EQ(check_running_apps(runner, testing::MapEnvironment{}, c.names), c.running) << c.what;
   }
 }
 

@@ -34,6 +34,23 @@ TEST(PosixProcessRunner, PassesEachArgumentAsItIsWithNoShell) {
   EXPECT_EQ(out->exit_code, 3);
 }
 
+// A program of Windows itself is named by its Windows path: it runs from where the drive table puts
+// that path, and never from the search path.
+TEST(PosixProcessRunner, RunsAWindowsPathFromItsDriveOnly) {
+  kelpa::testing::TempDir dir;
+  fs::create_directories(dir.path() / "c/Windows/System32");
+  script(dir, "c/Windows/System32/tool.exe", "echo from-drive-c\n");
+  script(dir, "tool.exe", "echo from-path\n");
+  DriveTable drives = DriveTable::parse("C=" + (dir.path() / "c").string());
+  PosixProcessRunner runner(drives);
+  auto out = runner.run("C:\\Windows\\System32\\tool.exe", {}, 10'000);
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(out->out, "from-drive-c\n");
+  EXPECT_FALSE(runner.run("D:\\tool.exe", {}, 10'000).ok());
+  fs::remove(dir.path() / "c/Windows/System32/tool.exe");
+  EXPECT_FALSE(runner.run("C:\\Windows\\System32\\tool.exe", {}, 10'000).ok());
+}
+
 TEST(PosixProcessRunner, DrainsBothPipesOfAChattyChild) {
   kelpa::testing::TempDir dir;
   // Far more than a pipe holds, on both streams at once.

@@ -1,4 +1,4 @@
-#include "clean/process_names.h"
+#include "scanners/process_names.h"
 
 #include "platform/text_case.h"
 #include "platform/utf8.h"
@@ -28,9 +28,9 @@ std::string trim_exe_suffix(std::string_view text) {
   return std::string(text);
 }
 
-std::set<std::string> running_process_names(platform::ProcessRunner& processes) {
+std::set<std::string> running_process_names(platform::ProcessRunner& processes, const platform::Environment& env) {
   std::set<std::string> running;
-  auto output = processes.run("tasklist", {"/fo", "csv", "/nh"}, kTasklistTimeoutMs);
+  auto output = processes.run(system_program(env, "System32\\tasklist.exe"), {"/fo", "csv", "/nh"}, kTasklistTimeoutMs);
   if (!output) return running;
   std::string text = platform::to_valid_utf8(output->out);
   for (std::string_view line : split_lines(text)) {

@@ -1,0 +1,27 @@
+// What is installed or running on this machine, built afresh for every scan of app leftovers:
+// the display names of the uninstall entries, the programs in the program folders, the running
+// programs and the Store packages, each reduced to its normalised name.
+//   uninstall DisplayName "Zoom Workplace"          => "zoomworkplace"
+//   C:\Program Files\Git\ (a folder)                 => "git"
+//   C:\ProgramData\Setup.exe (a file)                => "setup"
+//   running "NOTEPAD.EXE"                            => "notepad"
+//   package "Microsoft.WindowsCalculator_8wekyb3d8bbwe" => "microsoftwindowscalculator", and the
+//     family itself, lower-cased, among the package families
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace kelpa {
+
+struct InstalledAppIndex {
+  std::set<std::string> installed_names;  // none empty
+  // Lower-cased: Windows names a package family's folder in any letter case.
+  std::set<std::string> package_families;
+};
+
+InstalledAppIndex build_installed_app_index(const platform::Platform& platform);
+
+}  // namespace kelpa

@@ -1,0 +1,182 @@
+// Leftovers of uninstalled apps over a real folder tree: what is installed comes from an in-memory
+// registry and canned tasklist and package-query output, the folders and their sizes are real.
+#include "scanners/app_leftovers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "support/fixture_home.h"
+#include "support/registry_values.h"
+
+namespace kelpa {
+namespace {
+
+using platform::ProcessOutput;
+using platform::RegistryRoot;
+
+const std::string kTasklist = "C:\\Windows\\System32\\tasklist.exe";
+const std::string kPowerShell = "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
+
+// Answers each program by its full path; any other program cannot be started.
+class CannedPrograms final : public platform::ProcessRunner {
+ public:
+  Expected<ProcessOutput, platform::IoError> run(std::string_view program, const std::vector<std::string>& args,
+                                                 uint64_t timeout_ms) override {
+    EXPECT_GT(timeout_ms, 0u);
+    if (program == kPowerShell) {
+      EXPECT_EQ(args, (std::vector<std::string>{"-NoProfile", "-Command",
+                                                "Get-AppxPackage | Select -Expand PackageFamilyName"}));
+    }
+    auto it = answers.find(std::string(program));
+    if (it == answers.end()) return platform::io_failure("cannot start");
+    return it->second;
+  }
+  std::map<std::string, ProcessOutput> answers;
+};
+
+class AppLeftovers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx.env.set("APPDATA", fx.win("Users/ana/AppData/Roaming"));
+    fx.env.set("LOCALAPPDATA", fx.win("Users/ana/AppData/Local"));
+    fx.env.set("ProgramFiles", fx.win("Program Files"));
+    fx.env.set("ProgramFiles(x86)", fx.win("Program Files (x86)"));
+    fx.env.set("ProgramData", fx.win("ProgramData"));
+    fx.folder("Users/ana/AppData/Roaming");
+    fx.folder("Users/ana/AppData/Local/Packages");
+  }
+  void roaming(const std::string& name, size_t bytes = kLeftoverMinimumBytes) {
+    fx.file("Users/ana/AppData/Roaming/" + name + "/data.bin", bytes);
+  }
+  void packages(const std::string& families, int exit_code = 0) {
+    programs.answers[kPowerShell] = ProcessOutput{exit_code, families, ""};
+  }
+  Json scan() { return scan_app_leftovers(platform, fx.home, fx.progress, false); }
+  // Each item's name with its rows' names, in order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> reported() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> out;
+    Json category = scan();
+    for (const auto& item : category["items"]) {
+      std::vector<std::string> rows;
+      for (const auto& row : item["subItems"]) rows.push_back(row["name"]);
+      out.emplace_back(item["categoryName"], rows);
+    }
+    return out;
+  }
+
+  testing::FixtureHome fx;
+  testing::MemoryRegistry registry;
+  CannedPrograms programs;
+  platform::Platform platform{
+      .env = fx.env, .fs = fx.fs, .clock = fx.clock, .processes = programs, .registry = registry};
+};
+
+using Reported = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+TEST_F(AppLeftovers, TheNameTestKeepsWhatIsInstalledRunningOrShared) {
+  registry.add(RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{1}",
+               testing::reg_sz("DisplayName", "Zoom Workplace"));
+  registry.add(RegistryRoot::LocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\x",
+               testing::reg_sz("DisplayName", "Slack"));
+  registry.add(RegistryRoot::CurrentUser, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\y",
+               testing::reg_sz("DisplayName", "Paint.NET 5"));
+  fx.folder("Program Files/Git");
+  fx.file("ProgramData/Setup.exe", 1);
+  fx.file("Users/ana/AppData/Local/Programs/Blender/blender.exe", 1);
+  programs.answers[kTasklist] = ProcessOutput{
+      0, "\"NOTEPAD.EXE\",\"1\",\"Console\",\"1\",\"1 K\"\r\n\"qq.exe\",\"2\",\"Console\",\"1\",\"1 K\"\r\n", ""};
+  for (const char* name : {"Microsoft", "abc", "Zoom", "ZoomWorkplaceData", "SlackTech", "paintnet5", "Git", "Setup",
+                           "Blender", "notepad", ".hidden", "ExactlyOneMiB"}) {
+    roaming(name);
+  }
+  roaming("qqmusic", 2 * kLeftoverMinimumBytes);
+  roaming("JustUnder", kLeftoverMinimumBytes - 1);
+  fx.file("Users/ana/AppData/Roaming/loose-file.bin", 2 * kLeftoverMinimumBytes);
+
+  Json category = scan();
+
+  ASSERT_EQ(category["items"].size(), 1u) << category.dump();
+  const Json& item = category["items"][0];
+  EXPECT_EQ(item["categoryName"], "Uninstalled App Data (Roaming)");
+  EXPECT_EQ(item["path"], fx.win("Users/ana/AppData/Roaming") + "\\");
+  EXPECT_EQ(item["reclaim"], "judgment");
+  EXPECT_EQ(item["explanation"],
+            "Settings and data left behind by apps that appear to be uninstalled. Review each item. Only remove "
+            "entries for apps you no longer use.");
+  Json rows = {{{"name", "qqmusic"},
+                {"path", fx.win("Users/ana/AppData/Roaming/qqmusic")},
+                {"size", 2 * kLeftoverMinimumBytes},
+                {"type", "directory"},
+                {"confidence", "review"}},
+               {{"name", "ExactlyOneMiB"},
+                {"path", fx.win("Users/ana/AppData/Roaming/ExactlyOneMiB")},
+                {"size", kLeftoverMinimumBytes},
+                {"type", "directory"},
+                {"confidence", "review"}}};
+  EXPECT_EQ(item["subItems"], rows);
+  EXPECT_EQ(item["size"], 3 * kLeftoverMinimumBytes);
+  EXPECT_EQ(category["size"], 3 * kLeftoverMinimumBytes);
+}
+
+TEST_F(AppLeftovers, StoreFoldersCountOnlyWhenThePackageQuerySucceeded) {
+  fx.file("Users/ana/AppData/Local/Packages/Microsoft.Calc_8wekyb3d8bbwe/d.bin", kLeftoverMinimumBytes);
+  fx.file("Users/ana/AppData/Local/Packages/MICROSOFT.PHOTOS_8wekyb3d8bbwe/d.bin", kLeftoverMinimumBytes);
+  fx.file("Users/ana/AppData/Local/Packages/Old.Game_abc/d.bin", kLeftoverMinimumBytes);
+  roaming("OldGameHelper");
+  // A package's name before its '_' counts as installed: this is the Spotify package's data.
+  roaming("SpotifyMusic");
+  const std::string printed = "Microsoft.Calc_8wekyb3d8bbwe\r\n  Microsoft.Photos_8wekyb3d8bbwe \r\n\r\nSpotify_zp\r\n";
+  struct Case {
+    const char* what;
+    std::optional<ProcessOutput> query;
+    Reported expected;
+  };
+  const Case cases[] = {
+      {"a family in another letter case is the same package",
+       ProcessOutput{0, printed, ""},
+       {{"Uninstalled App Data (Roaming)", {"OldGameHelper"}}, {"Uninstalled Store App Data", {"Old.Game_abc"}}}},
+      {"a failed query lists nothing",
+       ProcessOutput{1, printed, "Get-AppxPackage failed"},
+       {{"Uninstalled App Data (Roaming)", {"OldGameHelper", "SpotifyMusic"}}}},
+      {"nor does one that cannot start",
+       std::nullopt,
+       {{"Uninstalled App Data (Roaming)", {"OldGameHelper", "SpotifyMusic"}}}},
+      {"nor one that prints no valid UTF-8",
+       ProcessOutput{0, printed + "\xff\r\n", ""},
+       {{"Uninstalled App Data (Roaming)", {"OldGameHelper", "SpotifyMusic"}}}},
+      {"nor one that prints nothing",
+       ProcessOutput{0, "", ""},
+       {{"Uninstalled App Data (Roaming)", {"OldGameHelper", "SpotifyMusic"}}}},
+  };
+  for (const auto& c : cases) {
+    programs.answers.erase(kPowerShell);
+    if (c.query) programs.answers[kPowerShell] = *c.query;
+    EXPECT_EQ(reported(), c.expected) << c.what;
+  }
+}
+
+TEST_F(AppLeftovers, AreasComeInTheirOrderEachOnlyWithRows) {
+  packages("Some.App_1\n");
+  EXPECT_EQ(scan(), Json::parse(R"({"size":0,"items":[]})"));
+
+  fx.file("Users/ana/AppData/Local/Packages/Gone.App_1/d.bin", kLeftoverMinimumBytes);
+  fx.file("Users/ana/AppData/Local/OldTool/d.bin", kLeftoverMinimumBytes);
+  roaming("OldEditor");
+  EXPECT_EQ(reported(), (Reported{{"Uninstalled App Data (Roaming)", {"OldEditor"}},
+                                  {"Uninstalled App Data (Local)", {"OldTool"}},
+                                  {"Uninstalled Store App Data", {"Gone.App_1"}}}));
+  EXPECT_EQ(scan()["items"][2]["subItems"][0]["confidence"], "confirmed");
+  EXPECT_EQ(scan()["items"][2]["path"], fx.win("Users/ana/AppData/Local/Packages"));
+}
+
+TEST_F(AppLeftovers, ACancelledScanReportsNothingMore) {
+  roaming("OldEditor");
+  fx.cancel = true;
+  EXPECT_EQ(scan()["items"], Json::array());
+}
+
+}  // namespace
+}  // namespace kelpa

@@ -8,6 +8,7 @@
 
 #include "base/event_sink.h"
 #include "monitor/monitor_config.h"
+#include "monitor/monitor_settings.h"
 #include "platform/platform.h"
 #include "scan/scan_driver.h"
 #include "volumes/volumes.h"
@@ -25,10 +26,13 @@ struct App {
   ScanControl scan_control;
   VolumeSelection volumes;
   MonitorState monitor;
+  // At most one auto-clean run exists at a time.
+  std::atomic<bool> auto_clean_running{false};
+  TrayMenu& tray_menu;
   // Registered during setup; absent until then (and in tools that run no indexer).
   std::unique_ptr<PrescanState> prescan;
 
-  App(platform::Platform& p, EventSink& e) : platform(p), events(e) {}
+  App(platform::Platform& p, EventSink& e, TrayMenu& tray = no_tray_menu()) : platform(p), events(e), tray_menu(tray) {}
 };
 
 // Sets PrescanState::paused for the lifetime of a scan or a clean, and clears it on every way out.

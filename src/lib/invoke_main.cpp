@@ -1,7 +1,8 @@
 // kelpa-invoke: the backend without the window, for tests and benchmarks. One JSON object a line
 // in ({"id": N, "cmd": NAME, "args": {...}}), one a line out: every event as
 // {"event": NAME, "payload": ...} and every answer as {"id": N, "ok": true, "value": ...} or
-// {"id": N, "ok": false, "error": TEXT}. Exits once standard input is closed and all is answered.
+// {"id": N, "ok": false, "error": TEXT}. Exits once standard input is closed, all is answered
+// and no auto-clean run is removing files.
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -52,9 +53,13 @@ int main() {
   // Reading would flush the tied output from this thread, outside the writer's lock, while answers
   // from the command threads are being written: lines came out twice.
   std::cin.tie(nullptr);
-  kelpa::platform::HostPlatform host_platform;
-  LineWriter out;
-  kelpa::App app(host_platform.platform(), out);
+  // An auto-clean run's thread may still be telling that it finished while main returns: what it
+  // uses is never destroyed.
+  static auto* host_platform = new kelpa::platform::HostPlatform;
+  static auto* writer = new LineWriter;
+  static auto* shared = new kelpa::App(host_platform->platform(), *writer);
+  LineWriter& out = *writer;
+  kelpa::App& app = *shared;
   kelpa::load_shared_states(app);
   kelpa::CommandHost host;
 
@@ -76,5 +81,7 @@ int main() {
     if (!handled) out.write(answer_line(id, kelpa::Error{kelpa::command_not_found_text(cmd)}));
   }
   host.wait_idle();
+  // An auto-clean run is never cut short in the middle of its removals.
+  app.auto_clean_running.wait(true);
   return 0;
 }

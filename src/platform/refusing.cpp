@@ -44,6 +44,13 @@ class RefusingProcessRunner final : public ProcessRunner {
   }
 };
 
+class RefusingNotifier final : public Notifier {
+ public:
+  std::optional<IoError> show(std::string_view, std::string_view) override {
+    return io_failure("notifications are not available");
+  }
+};
+
 }  // namespace
 
 // Stateless, so one shared instance of each is as good as one per bundle.
@@ -70,6 +77,10 @@ RecycleBin& refusing_recycle_bin() {
 ProcessRunner& refusing_process_runner() {
   static RefusingProcessRunner runner;
   return runner;
+}
+Notifier& refusing_notifier() {
+  static RefusingNotifier notifier;
+  return notifier;
 }
 
 }  // namespace kelpa::platform

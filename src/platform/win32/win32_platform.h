@@ -32,7 +32,9 @@ class Win32FileSystem final : public FileSystem {
 
 class HostPlatform {
  public:
-  HostPlatform()
+  HostPlatform() : HostPlatform(refusing_notifier()) {}
+  // The desktop program brings its own notifications.
+  explicit HostPlatform(Notifier& notifier)
       : login_item_("Kelpa", Win32LoginItem::own_executable()),
         remover_(recycle_bin_),
         platform_{.env = env_,
@@ -43,7 +45,8 @@ class HostPlatform {
                   .login_item = login_item_,
                   .remover = remover_,
                   .recycle_bin = recycle_bin_,
-                  .processes = processes_} {}
+                  .processes = processes_,
+                  .notifier = notifier} {}
   Platform& platform() { return platform_; }
 
  private:

@@ -47,7 +47,7 @@ TEST(DiskMonitor, NotifiesOnceUntilTheWaitIsOverOrTheFlagIsArmedAgain) {
   MonitorConfig every_pass = monitoring();
   every_pass.renotify_hours = 0;
   MonitorConfig endless_wait = monitoring();
-  endless_wait.renotify_hours = kMax / 2;  // hours whose seconds no counter can hold
+  endless_wait.renotify_hours = 5124095576030432;  // 2^64 + 3584 seconds: no less than for ever
   endless_wait.last_notified_at = 1;
   MonitorConfig auto_clean_only;
   auto_clean_only.auto_clean_enabled = true;
@@ -134,7 +134,8 @@ TEST(DiskMonitor, AnAutoCleanRunIsDueOnScheduleOrEarlierWhenSpaceIsLow) {
       {"0 days counts as 1", 86400, 0, true, 50 * kGB, AutoCleanTrigger::Schedule},
       {"never run", now, 7, true, 50 * kGB, AutoCleanTrigger::Schedule},
       {"a last run in the future", kMax, 7, true, 4 * kGB, std::nullopt},
-      {"an interval too long to count", 400 * 86400, kMax / 1000, true, 50 * kGB, std::nullopt},
+      // 213503982334602 days are 2^64 + 61184 seconds: no less than for ever.
+      {"an interval too long to count", 400 * 86400, 213503982334602, true, 50 * kGB, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

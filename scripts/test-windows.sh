@@ -17,7 +17,8 @@ trap cleanup EXIT
 # One server for the whole run, so CTest does not start Wine again for every test; the prefix
 # boots alongside the cross build.
 wineserver -p
-wine wineboot -i >"$scratch/wineboot.log" 2>&1 &
+# Without address randomness, as CTest runs every test (see cmake/mingw-w64.cmake).
+setarch -R wine wineboot -i >"$scratch/wineboot.log" 2>&1 &
 boot=$!
 bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DKELPA_BENCH=OFF -DKELPA_WERROR=ON

@@ -6,15 +6,14 @@
 
 #include "base/win_path.h"
 #include "clean/clean_messages.h"
-#include "clean/friendly_io_error.h"
 #include "clean/held_removal.h"
+#include "clean/judged_hold.h"
 #include "clean/protected_paths.h"
 #include "clean/real_location.h"
-#include "clean/safety.h"
+#include "clean/session_companions.h"
 #include "clean/special_targets.h"
 #include "scan/keep_list.h"
 #include "scan/path_helpers.h"
-#include "scan/size_rules.h"
 
 namespace kelpa {
 namespace {
@@ -45,38 +44,31 @@ void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
 
 // A file-system path, after the Keep List and the protected names: judged in its canonical form,
 // then held through its parent folder and judged again where it really lies, then removed through
-// that held folder.
-void clean_plain_path(Run& run, CleanContext& context, const RealLocationRules& rules, const std::string& path,
-                      bool to_recycle_bin) {
-  const platform::Platform& platform = context.platform;
-  const std::string canonical = win_path::canonical(path);
-  if (!is_within_allowed_roots(platform.env, canonical, context.home, context.roots)) return run.skip(path, kOutsideSkip);
-  if (win_path::has_rewritten_name(canonical)) return run.skip(path, kRewrittenNameSkip);
-  if (!is_not_in_use(platform, canonical)) return run.skip(path, kInUseSkip);
-  auto held = platform.remover.hold(canonical);
+// that held folder. True when it went to the Recycle Bin whole.
+bool remove_plain_path(Run& run, CleanContext& context, const RealLocationRules& rules, const std::string& path,
+                       const std::string& canonical, bool to_recycle_bin) {
+  auto held = hold_judged(context, rules, canonical);
   if (!held) {
-    // Gone since the scan: nothing to do and nothing to say.
-    if (names_nothing(held.error())) return;
-    return run.skip(path, friendly_io_error(held.error()));
+    if (held.error().record) run.skip(path, *held.error().record);
+    return false;
   }
-  platform::HeldEntry& entry = **held;
-  if (auto refusal = rules.refusal(entry.real_path())) return run.skip(path, *refusal);
-  // The entry itself, never through a link: a dangling or looping link is still one to remove.
-  auto own = entry.metadata();
-  if (!own) {
-    if (names_nothing(own.error())) return;
-    return run.skip(path, friendly_io_error(own.error()));
-  }
-  bool real_folder = own->is_directory() && !own->is_name_surrogate();
-  if (real_folder && holds_protected_entry(platform.fs, entry.real_path())) return run.skip(path, kProtectedSkip);
-
-  Freed freed = real_folder && !rules.kept_inside(entry.real_path()).empty()
-                    ? clean_around(platform, rules, entry.real_path(), to_recycle_bin)
-                    : remove_held(platform, entry, *own, to_recycle_bin);
+  const std::string& real = held->entry->real_path();
+  bool around = held->survey.real_folder && !rules.kept_inside(real).empty();
+  Freed freed = around ? clean_around(context.platform, rules, real, to_recycle_bin)
+                       : remove_held(*held->entry, held->survey, to_recycle_bin);
   // What went is booked also when the removal stopped midway.
   run.result.reclaimed_bytes += freed.reclaimed;
   run.result.trashed_bytes += freed.trashed;
   if (freed.failure) run.fail(path, *freed.failure);
+  return to_recycle_bin && !around && !freed.failure;
+}
+
+void clean_plain_path(Run& run, CleanContext& context, const RealLocationRules& rules, const std::string& path,
+                      bool to_recycle_bin) {
+  const std::string canonical = win_path::canonical(path);
+  if (remove_plain_path(run, context, rules, path, canonical, to_recycle_bin)) {
+    trash_session_companions(context, rules, canonical);
+  }
 }
 
 }  // namespace

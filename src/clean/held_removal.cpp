@@ -7,7 +7,6 @@
 #include "clean/protected_paths.h"
 #include "clean/recycle_bin.h"
 #include "scan/size_rules.h"
-#include "scan/walkers.h"
 
 namespace kelpa {
 namespace {
@@ -33,18 +32,15 @@ Freed clean_child(const platform::Platform& platform, const RealLocationRules& r
   platform::HeldEntry& entry = **held;
   auto own = entry.metadata();
   if (!own || rules.refusal(entry.real_path())) return freed;
-  bool on_the_way = !rules.kept_inside(entry.real_path()).empty();
-  if (is_real_folder(*own)) {
-    if (on_the_way) {
-      route.push_back(entry.real_path());
-      return freed;
-    }
-    if (holds_protected_entry(platform.fs, entry.real_path())) return freed;
-  } else if (on_the_way) {
-    // A link on the way to a kept path stays, and so does what it leads to.
+  if (!rules.kept_inside(entry.real_path()).empty()) {
+    // A real folder on the way to a kept path is cleaned around in turn; a link on the way stays,
+    // and so does what it leads to.
+    if (is_real_folder(*own)) route.push_back(entry.real_path());
     return freed;
   }
-  return remove_held(platform, entry, *own, to_recycle_bin);
+  HeldSurvey survey = survey_held(platform, entry, *own);
+  if (survey.holds_protected) return freed;
+  return remove_held(entry, survey, to_recycle_bin);
 }
 
 }  // namespace
@@ -53,20 +49,25 @@ bool names_nothing(const platform::IoError& error) {
   return error.kind == platform::IoErrorKind::NotFound || error.code == 2u || error.code == 3u;
 }
 
-Freed remove_held(const platform::Platform& platform, platform::HeldEntry& entry, const platform::FileMeta& own,
-                  bool to_recycle_bin) {
+HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldEntry& entry,
+                       const platform::FileMeta& own) {
+  const std::string& path = entry.real_path();
+  if (!is_real_folder(own)) return {false, size_on_disk(platform.fs, path, own.length), false};
+  FolderSurvey folder = survey_folder_for_removal(platform, path);
+  return {true, folder.bytes, folder.holds_protected};
+}
+
+Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_recycle_bin) {
   Freed freed;
   if (to_recycle_bin) {
-    const std::string& path = entry.real_path();
-    uint64_t size = is_real_folder(own) ? dir_size_on_disk(platform, path, 0) : size_on_disk(platform.fs, path, own.length);
     if (auto failure = entry.move_to_recycle_bin()) {
       freed.failure = recycle_bin_failure_text(failure->description);
     } else {
-      freed.trashed = size;
+      freed.trashed = survey.bytes;
     }
     return freed;
   }
-  platform::Removal removal = entry.remove(is_real_folder(own));
+  platform::Removal removal = entry.remove(survey.real_folder);
   freed.reclaimed = removal.bytes;
   if (removal.failure) freed.failure = friendly_io_error(*removal.failure);
   return freed;

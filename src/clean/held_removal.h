@@ -22,11 +22,20 @@ struct Freed {
 // A selected path's text names nothing when the system says so, also through a missing folder.
 bool names_nothing(const platform::IoError& error);
 
-// One held entry, `own` its own metadata: a real folder with everything inside it, anything else
-// as the one entry. Moved entries count with their size taken just before the move; removed ones
-// with the bytes that actually went.
-Freed remove_held(const platform::Platform& platform, platform::HeldEntry& entry, const platform::FileMeta& own,
-                  bool to_recycle_bin);
+// A held entry looked at just before its removal. A real folder is walked once, and that one walk
+// both measures it and looks for protected data inside; anything else is the one entry.
+struct HeldSurvey {
+  bool real_folder = false;
+  uint64_t bytes = 0;            // on disk: what a move to the Recycle Bin books
+  bool holds_protected = false;  // bytes are then partial: the folder stays
+};
+HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldEntry& entry,
+                       const platform::FileMeta& own);
+
+// One held entry as its survey found it: a real folder with everything inside it, anything else as
+// the one entry. Moved entries count with the surveyed bytes; removed ones with the bytes that
+// actually went.
+Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_recycle_bin);
 
 // A real folder that holds kept paths, cleaned around them: everything else inside it goes, the
 // kept paths and the folders that lead to them stay. Every entry removed is held and judged again

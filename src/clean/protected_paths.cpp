@@ -1,10 +1,9 @@
 #include "clean/protected_paths.h"
 
 #include <string>
-#include <vector>
 
+#include "scan/folder_walk.h"
 #include "scan/keep_list.h"
-#include "base/win_path.h"
 
 namespace kelpa {
 
@@ -18,19 +17,11 @@ bool is_protected_path(std::string_view path) {
   return false;
 }
 
-bool holds_protected_entry(const platform::FileSystem& fs, std::string_view folder) {
-  std::vector<std::string> pending{std::string(folder)};
-  bool found = false;
-  while (!pending.empty() && !found) {
-    std::string current = std::move(pending.back());
-    pending.pop_back();
-    fs.list_dir(current, [&](const platform::DirEntry& entry) {
-      std::string child = win_path::join(current, entry.name);
-      if (is_protected_path(child)) found = true;
-      if (entry.is_directory() && !entry.is_name_surrogate()) pending.push_back(std::move(child));
-    });
-  }
-  return found;
+FolderSurvey survey_folder_for_removal(const platform::Platform& platform, std::string_view folder) {
+  WalkSettings settings;
+  settings.flag = [](std::string_view path) { return is_protected_path(path); };
+  SizeAndFiles walked = walk_folder(platform, folder, 0, settings);
+  return {walked.bytes, walked.flagged};
 }
 
 }  // namespace kelpa

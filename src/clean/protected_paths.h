@@ -3,6 +3,7 @@
 //   is_protected_path("C:\\u\\globalStorage\\state.vscdb-wal")         => false
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -18,8 +19,13 @@ inline constexpr std::string_view kProtectedNames[] = {
 // The path itself is, ends in, or lies inside one of the protected names.
 bool is_protected_path(std::string_view path);
 
-// Some entry inside the folder is protected, so removing the folder would remove it too. Links
-// inside are not entered, as removal does not enter them either.
-bool holds_protected_entry(const platform::FileSystem& fs, std::string_view folder);
+// A real folder about to be removed, measured in one walk: its bytes on disk as dir_size_on_disk
+// counts them, and whether some entry inside it, at any depth, is protected, so that removing the
+// folder would remove that entry too. Links inside are not entered, as removal does not enter them.
+struct FolderSurvey {
+  uint64_t bytes = 0;
+  bool holds_protected = false;  // bytes are then partial: the folder is not removed
+};
+FolderSurvey survey_folder_for_removal(const platform::Platform& platform, std::string_view folder);
 
 }  // namespace kelpa

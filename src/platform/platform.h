@@ -200,6 +200,13 @@ class ProcessRunner {
   // killed).
   virtual Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                                uint64_t timeout_ms) = 0;
+  // The file the system would start for a bare program name: its full path, or none when no such
+  // program is found. Windows asks where.exe (from System32, never through the search path); the
+  // POSIX stand-in searches PATH for an executable file. The error when the lookup itself fails or
+  // does not end within `timeout_ms`, so callers can tell "not found" from "could not tell".
+  virtual Expected<std::optional<std::string>, IoError> find_program(std::string_view, uint64_t) {
+    return not_available();
+  }
 };
 
 // GetDiskFreeSpaceExW's three answers for one volume.

@@ -51,6 +51,7 @@ class Walk {
       for (size_t i = 0; i < totals.size(); ++i) {
         totals[i].bytes += worker->totals[i].bytes;
         totals[i].files += worker->totals[i].files;
+        totals[i].flagged = totals[i].flagged || worker->totals[i].flagged;
       }
     }
     return totals;
@@ -85,20 +86,29 @@ class Walk {
   }
 
   void visit(Worker& worker, const Folder& folder) {
-    if (folder.depth > kMaxWalkDepth) return;
+    const bool counted = folder.depth <= kMaxWalkDepth;
+    if (!counted && !settings_.flag) return;
     if (settings_.context && settings_.context->cancelled()) return;
+    if (flagged_.load(std::memory_order_relaxed)) return;
     std::string& entry_path = worker.entry_path;
     entry_path = win_path::join(folder.path, "");
     const size_t base = entry_path.size();
     platform_.fs.list_dir(folder.path, [&](const platform::DirEntry& entry) {
-      if (entry.is_name_surrogate()) return;
       entry_path.resize(base);
       entry_path += entry.name;
+      if (settings_.flag && settings_.flag(entry_path)) {
+        worker.totals[folder.root].flagged = true;
+        flagged_.store(true, std::memory_order_relaxed);
+      }
+      if (entry.is_name_surrogate()) return;
       if (entry.is_directory()) {
         if (settings_.skip_node_modules && is_skip_name(entry.name)) return;
-        if (folder.depth < kMaxWalkDepth) push(worker, Folder{entry_path, folder.depth + 1, folder.root});
+        if (folder.depth < kMaxWalkDepth || settings_.flag) {
+          push(worker, Folder{entry_path, folder.depth + 1, folder.root});
+        }
         return;
       }
+      if (!counted) return;
       uint64_t size = file_size_on_disk(platform_.fs, entry_path, entry.length, entry.allocated);
       if (settings_.context) report_scan_progress(*settings_.context, entry_path, size);
       SizeAndFiles& total = worker.totals[folder.root];
@@ -177,6 +187,7 @@ class Walk {
   std::atomic<size_t> pending_{0};  // folders queued or being listed
   std::atomic<size_t> queued_{0};   // folders waiting in a queue
   std::atomic<unsigned> sleepers_{0};
+  std::atomic<bool> flagged_{false};
   std::mutex idle_mutex_;
   std::condition_variable idle_;
 };

@@ -22,6 +22,7 @@ inline bool is_skip_name(std::string_view name) { return name == ".git" || name 
 struct SizeAndFiles {
   uint64_t bytes = 0;
   uint32_t files = 0;
+  bool flagged = false;  // some entry met WalkSettings::flag
 };
 
 struct WalkSettings {
@@ -32,6 +33,10 @@ struct WalkSettings {
   bool skip_node_modules = false;
   // Workers, the calling thread included; 0 means one per core.
   unsigned threads = 0;
+  // Asked of every entry's path, links included, at every depth: a folder about to be removed is
+  // removed to the bottom, so the depth limit then bounds only what is counted. The first entry it
+  // answers true for flags the answer and ends the walk (its counts are then partial).
+  bool (*flag)(std::string_view path) = nullptr;
 };
 
 SizeAndFiles walk_folder(const platform::Platform& platform, std::string_view folder, uint32_t depth,

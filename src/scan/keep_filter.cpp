@@ -80,11 +80,15 @@ bool filter_item(const std::vector<std::string>& keep_list, ScanItem& item, Kept
   return true;
 }
 
+// A report-only item shows a size that no clean can free, so it never joins a category total.
+uint64_t counted_size(const ScanItem& item) { return item.reclaim == Reclaim::ReportOnly ? 0 : item.size; }
+uint64_t counted_size(const FileEntry& entry) { return entry.size; }
+
 template <class Rows, class Keep>
 uint64_t retain(Rows& rows, Keep keep) {
   rows.erase(std::remove_if(rows.begin(), rows.end(), [&](auto& row) { return !keep(row); }), rows.end());
   uint64_t total = 0;
-  for (const auto& row : rows) total += row.size;
+  for (const auto& row : rows) total += counted_size(row);
   return total;
 }
 

@@ -33,7 +33,9 @@ std::string roaming_appdata_path(const platform::Environment& env, std::string_v
 }
 
 std::vector<std::string> attached_drive_roots(const platform::Environment& env, const platform::FileSystem& fs) {
-  std::string system = non_empty_var(env, "SystemDrive").value_or("C:");
+  // Set but empty names no drive, so every root is taken for the system's and none is listed: with
+  // the system drive unknown, no other drive is offered for cleaning.
+  std::string system = env.var("SystemDrive").value_or("C:");
   for (char& c : system) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }

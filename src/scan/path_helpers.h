@@ -24,7 +24,10 @@ std::string local_appdata_path(const platform::Environment& env, std::string_vie
 // APPDATA (or home\AppData/Roaming) joined with `relative`.
 std::string roaming_appdata_path(const platform::Environment& env, std::string_view home, std::string_view relative);
 
-// Fixed and removable drives other than the system drive, as "D:\", in letter order.
+// Fixed and removable drives other than the system drive (SystemDrive, "C:" when unset), as "D:\",
+// in letter order.
+//   SystemDrive "d:", C: and E: fixed => "C:\", "E:\"
+//   SystemDrive ""                    => none (every root begins with it)
 std::vector<std::string> attached_drive_roots(const platform::Environment& env, const platform::FileSystem& fs);
 
 // ASCII letters lower-cased and digits kept; everything else dropped ("Node.js 18" => "nodejs18").

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -29,14 +30,24 @@ class ProgressContext {
   // Adds bytes to the running total, then emits the pass's event when more than 50 ms have passed
   // since the last one. Concurrent callers race for the slot; exactly one of them emits.
   void report(std::string_view path, uint64_t bytes);
+  // Emits the running total once more when reports since the last event were held back, so the
+  // figure a view shows at the end of a stretch of work is the true one. Called between walks,
+  // never while one runs.
+  void settle();
 
  private:
+  void emit(std::string path, uint64_t total);
+
   EventSink& events_;
   const platform::Clock& clock_;
   const std::atomic<bool>& cancel_;
   std::string event_name_;
   std::atomic<uint64_t> last_emit_ns_;
   std::atomic<uint64_t> total_{0};
+  // What the last event carried; written only by the one caller that won the emit.
+  std::mutex emitted_mutex_;
+  std::string emitted_path_;
+  uint64_t emitted_total_ = 0;
 };
 
 inline void report_scan_progress(ProgressContext& context, std::string_view path, uint64_t bytes) {

@@ -20,6 +20,8 @@ Expected<ScanResults> start_scan(const platform::Platform& platform, EventSink& 
     if (step.snapshots_only && !options.scan_snapshots) continue;
     events.emit("scan-status", Json(step.status));
     if (step.run) step.run(state);
+    // The throttle may have held back the step's last figures; the view then shows its true total.
+    progress.settle();
   }
 
   if (control.cancel.load()) return Error{"cancelled"};

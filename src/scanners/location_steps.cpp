@@ -12,7 +12,7 @@
 #include "scanners/gemini_nano_model_target.h"
 #include "scanners/ide_cache_targets.h"
 #include "scanners/known_location_items.h"
-#include "scanners/orphaned_workspaces.h"
+#include "scanners/old_claude_versions.h"
 #include "scanners/system_junk_locations.h"
 #include "scanners/vm_image_targets.h"
 
@@ -63,6 +63,10 @@ void fill_ai_app_junk(ScanState& scan) {
   auto judged = measure(scan, recordings, Reclaim::Judgment);
   category.size += judged.size;
   for (auto& item : judged.items) category.items.push_back(std::move(item));
+  if (auto old = scan_old_claude_versions(scan.platform, scan.home, scan.progress, skip(scan))) {
+    category.size += old->size;
+    category.items.push_back(std::move(*old));
+  }
 }
 
 void fill_creative_junk(ScanState& scan) {
@@ -75,10 +79,6 @@ void fill_app_junk(ScanState& scan) {
 
 void fill_vm_images(ScanState& scan) {
   scan.results.vm_images = measure(scan, vm_image_targets(env(scan), scan.home), Reclaim::Judgment);
-}
-
-void add_orphaned_workspaces(ScanState& scan) {
-  scan_orphaned_workspaces(scan.platform, scan.home, scan.progress, scan.results.orphaned_caches);
 }
 
 }  // namespace kelpa

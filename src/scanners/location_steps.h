@@ -12,12 +12,10 @@ void fill_developer_junk(ScanState& scan);
 void fill_ai_junk(ScanState& scan);
 void fill_ide_junk(ScanState& scan);
 // The AI app and tool caches ("free"), then the agent recordings and Chrome's on-device model
-// ("judgment").
+// ("judgment"), then the old Claude Code builds.
 void fill_ai_app_junk(ScanState& scan);
 void fill_creative_junk(ScanState& scan);
 void fill_app_junk(ScanState& scan);
 void fill_vm_images(ScanState& scan);
-// Appends the orphaned editor workspaces after the tool caches already in orphanedCaches.
-void add_orphaned_workspaces(ScanState& scan);
 
 }  // namespace kelpa

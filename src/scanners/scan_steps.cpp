@@ -1,5 +1,6 @@
 #include "scanners/scan_steps.h"
 
+#include "scanners/leftover_steps.h"
 #include "scanners/location_steps.h"
 #include "scanners/recycle_bin_item.h"
 
@@ -26,12 +27,12 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning Idle Project Dependencies...", nullptr},
     {"Scanning build output...", nullptr},
     {"Scanning virtual machine images...", fill_vm_images},
-    {"Checking installed toolchains...", nullptr},
-    {"Checking for orphaned tool caches...", add_orphaned_workspaces},
+    {"Checking installed toolchains...", fill_stale_toolchains},
+    {"Checking for orphaned tool caches...", fill_orphaned_caches},
     {"Checking Xcode simulators...", nullptr},
     {"Checking iPhone and iPad files...", nullptr},
     {"Checking Docker...", nullptr},
-    {"Checking AI agent history...", nullptr},
+    {"Checking AI agent history...", fill_agent_sessions},
     {"Reviewing Downloads...", nullptr},
     {"Checking repositories for dead git refs...", nullptr},
     {"Checking local snapshots...", nullptr, true},

@@ -5,6 +5,7 @@
 #include "lib/opener_scope.h"
 #include "monitor/monitor_settings.h"
 #include "shell/shell_services.h"
+#include "shell/window_icon.h"
 
 namespace kelpa::shell {
 namespace {
@@ -21,6 +22,15 @@ bool is_external_link_click(WebKitNavigationAction* action, bool new_window) {
 
 bool within_origin(const std::string& uri, const std::string& origin) {
   return uri == origin || uri.rfind(origin + "/", 0) == 0;
+}
+
+void set_window_icon(GtkWindow* window) {
+  auto pixels = window_icon_rgba();
+  // The pixels are the program's own constant data: the image borrows them and frees nothing.
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize,
+                                             kWindowIconSize, kWindowIconSize * 4, nullptr, nullptr);
+  gtk_window_set_icon(window, icon);
+  g_object_unref(icon);
 }
 
 }  // namespace
@@ -40,6 +50,7 @@ MainWindow::MainWindow(GtkApplication* gtk_app, WebKitWebContext* web_context, W
   std::string title(kWindowTitle);
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window_), kWindowWidth, kWindowHeight);
+  set_window_icon(GTK_WINDOW(window_));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);

@@ -1,9 +1,12 @@
 #include "shell/tray_icon.h"
 
-#include <gtk/gtk.h>
 #include <libdbusmenu-glib/client.h>
 #include <libdbusmenu-glib/menuitem.h>
 #include <unistd.h>
+
+#include <vector>
+
+#include "shell/window_icon.h"
 
 namespace kelpa::shell {
 namespace {
@@ -41,34 +44,20 @@ std::string take_message(GError* error) {
   return message;
 }
 
-// The application's default window icon as the pixmaps the protocol carries (ARGB32, network byte
-// order); none when the application has no icon.
+// The window's icon as the one pixmap the protocol carries: ARGB32 in network byte order.
 GVariant* icon_pixmaps() {
+  auto rgba = window_icon_rgba();
+  std::vector<guchar> argb(rgba.size());
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    argb[i] = rgba[i + 3];
+    argb[i + 1] = rgba[i];
+    argb[i + 2] = rgba[i + 1];
+    argb[i + 3] = rgba[i + 2];
+  }
+  GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
   GVariantBuilder pixmaps;
   g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
-  GList* icons = gtk_window_get_default_icon_list();
-  for (GList* entry = icons; entry; entry = entry->next) {
-    GdkPixbuf* pixbuf = GDK_PIXBUF(entry->data);
-    GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(pixbuf) ? GDK_PIXBUF(g_object_ref(pixbuf))
-                                                       : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
-    int width = gdk_pixbuf_get_width(rgba);
-    int height = gdk_pixbuf_get_height(rgba);
-    int stride = gdk_pixbuf_get_rowstride(rgba);
-    const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
-    GByteArray* argb = g_byte_array_sized_new(static_cast<guint>(width * height * 4));
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const guchar* p = pixels + y * stride + x * 4;
-        guchar pixel[4] = {p[3], p[0], p[1], p[2]};
-        g_byte_array_append(argb, pixel, 4);
-      }
-    }
-    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb->data, argb->len, 1);
-    g_variant_builder_add(&pixmaps, "(ii@ay)", width, height, bytes);
-    g_byte_array_unref(argb);
-    g_object_unref(rgba);
-  }
-  g_list_free(icons);
+  g_variant_builder_add(&pixmaps, "(ii@ay)", kWindowIconSize, kWindowIconSize, bytes);
   return g_variant_builder_end(&pixmaps);
 }
 

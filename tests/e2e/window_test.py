@@ -28,10 +28,6 @@ SCRIPT_TIMEOUT_S = 100
 ARTIFACTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "test-artifacts")
 MB = 1024 ** 2
 
-class SessionNotStarted(Exception):
-    pass
-
-
 class WebDriver:
     def __init__(self, port):
         self.base = f"http://127.0.0.1:{port}"
@@ -57,13 +53,11 @@ class WebDriver:
                 time.sleep(0.05)  # the driver is still binding its port
 
     def start(self, binary, args):
+        wait_until_no_instance()
         capabilities = {"capabilities": {"alwaysMatch": {
             "webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
         # The sanitized program starts slowly on a busy machine; the session waits for its page.
-        try:
-            self.session = self.call("POST", "/session", capabilities, timeout=120)["sessionId"]
-        except (TimeoutError, urllib.error.URLError) as error:
-            raise SessionNotStarted(str(error)) from None
+        self.session = self.call("POST", "/session", capabilities, timeout=120)["sessionId"]
         # A scan under the sanitizers on a busy machine outlasts the default half minute.
         self.call("POST", f"/session/{self.session}/timeouts", {"script": SCRIPT_TIMEOUT_S * 1000})
 
@@ -136,6 +130,23 @@ class WebDriver:
             except Exception:
                 pass
             self.session = None
+
+
+def wait_until_no_instance(timeout=30):
+    """Waits until no program holds the single-instance name on the session bus.
+
+    A program started while an earlier one is still ending (a session just closed) finds the name
+    taken, hands its start to that instance and exits at once, as any second start does; the
+    driver would then wait for ever for a browser that is gone."""
+    deadline = time.monotonic() + timeout
+    while True:
+        owned = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:com.kelpa.app"],
+                               capture_output=True, text=True, timeout=10).stdout
+        if "boolean false" in owned:
+            return
+        check(time.monotonic() < deadline, "the program did not end with its session")
+        time.sleep(0.05)  # the earlier program is still ending
 
 
 def wait_for_lines(path, count, timeout=20):
@@ -277,6 +288,13 @@ class TrayItem:
                         dbus_interface="com.canonical.dbusmenu", signature="isvu")
 
 
+def window_icon_size():
+    """The size of the icon the program gave its window, as a window manager reads it."""
+    shown = subprocess.run(["xprop", "-name", "Kelpa", "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"],
+                           capture_output=True, text=True, timeout=20).stdout
+    values = shown.partition("=")[2].split(",")
+    return tuple(int(v) for v in values[:2]) if len(values) > 2 else shown.strip()
+
 
 def scenario_page(driver, kelpa, home, close_tool):
     driver.start(kelpa, ["--automation"])
@@ -295,6 +313,17 @@ def scenario_page(driver, kelpa, home, close_tool):
     inline = driver.run("const s = document.createElement('script'); s.textContent = 'window.__inlineRan = true';"
                         " document.head.appendChild(s); return window.__inlineRan === true;")
     expect_equal(inline, False, "inline script under the policy")
+
+    # The page's icons come from the program's own table; a file the table lacks is a plain 404.
+    icons = driver.run("return Promise.all([...document.querySelectorAll('link[rel~=icon], link[rel=apple-touch-icon]')]"
+                       ".map((link) => fetch(link.href).then((r) =>"
+                       " [new URL(link.href).pathname, r.status, r.headers.get('content-type')])));")
+    expect_equal(sorted(icons), [["/apple-touch-icon.png", 200, "image/png"], ["/favicon-16x16.png", 200, "image/png"],
+                                 ["/favicon-32x32.png", 200, "image/png"], ["/favicon.ico", 200, "image/x-icon"]],
+                 "the page's icons")
+    expect_equal(driver.run("return fetch('/no-such-file.png').then((r) => r.status, (e) => String(e));"), 404,
+                 "a file the table lacks")
+    expect_equal(window_icon_size(), (32, 32), "the window's icon")
 
     cases = [
         ("has_full_disk_access", {}, {"ok": True}),
@@ -577,6 +606,8 @@ def scenario_tray(driver, kelpa, home, close_tool):
         step("icon registered")
         expect_equal((tray.prop("Id"), tray.prop("Title"), tray.prop("ToolTip")[2], tray.prop("ItemIsMenu"),
                       tray.prop("Menu")), ("main", "Kelpa", "Kelpa", False, "/MenuBar"), "the icon")
+        expect_equal([(int(w), int(h), len(pixels)) for w, h, pixels in tray.prop("IconPixmap")], [(32, 32, 4096)],
+                     "the icon's image")
         expect_equal(tray.rows(), [("standard", "Open Kelpa", None), ("standard", "Monitor disk space", 1),
                                    ("separator", "", None), ("standard", "Quit Kelpa", None)], "the menu")
 
@@ -629,8 +660,7 @@ def scenario_tray(driver, kelpa, home, close_tool):
         check(config["lastAutoCleanTrigger"] == "manual" and config["lastAutoCleanBytes"] >= 60_200_000,
               f"the run's record: {config}")
         driver.stop()
-        # A start while the first instance is still going would only hand over to it.
-        wait_until(lambda: not desktop.bus.name_has_owner("com.kelpa.app"), "the end of the first program")
+        wait_until_no_instance()
 
     # "Quit Kelpa" ends the program with exit code 0, also while monitoring keeps it in the tray.
     with DesktopStandIns(tray_host=True) as desktop, running_program([kelpa, "--hidden"]) as program:
@@ -658,26 +688,17 @@ def main():
         install_browser_stand_in(home)
         port = free_port()
         log = open(os.path.join(home, "webdriver.log"), "w")
-        for attempt in (1, 2):
-            server = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env, stdout=log, stderr=log)
-            driver = WebDriver(port)
-            try:
-                driver.wait_ready(time.monotonic() + 20)
-                SCENARIOS[scenario](driver, kelpa, home, close_tool)
-                break
-            except SessionNotStarted:
-                # Now and then the first session of a run never gets its window handed over; that
-                # is the driver's start-up, not the scenario, so it gets one fresh start.
-                step("session did not start")
-                subprocess.run(["pkill", "-KILL", "-f", f"{kelpa} --automation"], check=False)
-                if attempt == 2:
-                    raise
-            finally:
-                step("stopping")
-                driver.stop()
-                server.terminate()
-                server.wait(timeout=20)
-                step("stopped")
+        server = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env, stdout=log, stderr=log)
+        driver = WebDriver(port)
+        try:
+            driver.wait_ready(time.monotonic() + 20)
+            SCENARIOS[scenario](driver, kelpa, home, close_tool)
+        finally:
+            step("stopping")
+            driver.stop()
+            server.terminate()
+            server.wait(timeout=20)
+            step("stopped")
     print(f"{scenario}: ok")
 
 

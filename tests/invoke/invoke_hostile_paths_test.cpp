@@ -94,10 +94,21 @@ class CanaryTree {
     canary_(host("USERS/ANA/upper.txt"));
 #endif
     write(home_host() / "Inside/junk.txt", "junk");
+    // Agent sessions: a transcript's companion folders go along with it to the Recycle Bin, and
+    // nothing else of the agent's folders.
+    const fs::path project = home_host() / ".claude/projects/-app";
+    for (const char* transcript : {"S.jsonl", "..jsonl", "...jsonl", "L.jsonl"}) write(project / transcript, "{}\n");
+    write(project / "S/tool-results/r.txt", "junk");
+    write(home_host() / ".claude/file-history/S/v1", "junk");
+    canary_(project / "other.jsonl");
+    canary_(home_host() / ".claude/file-history/other/v1");
+    write(home_host() / "linked/.claude/projects/-app/sub.jsonl", "{}\n");
     links = make_link(root.path() / "outside", home_host() / "lnk", true) &&
             make_link(home_host() / "Inside", home_host() / "inside-lnk", true) &&
             make_link(root.path() / "nowhere", home_host() / "dangling", false) &&
-            make_link("looping", home_host() / "looping", false);
+            make_link("looping", home_host() / "looping", false) &&
+            make_link(root.path() / "outside", project / "L", true) &&
+            make_link(root.path() / "outside", home_host() / "linked/.claude/file-history", true);
   }
 
   fs::path host(const std::string& relative) const {
@@ -161,6 +172,7 @@ struct HostileCase {
 
 std::vector<HostileCase> hostile_cases() {
   const std::string global = "~\\AppData\\Roaming\\Code\\User\\globalStorage";
+  const std::string sessions = "~\\.claude\\projects\\-app";
   std::vector<HostileCase> cases = {
       {"a link above the path leads outside",
        {{"~\\lnk\\keep.txt", kOutside}, {"~\\lnk\\sub", kOutside}, {"~\\lnk\\.\\victim\\precious.txt", kOutside}},
@@ -195,6 +207,21 @@ std::vector<HostileCase> hostile_cases() {
        {{"~", kOutside}, {"~\\", kOutside}, {"~\\.", kOutside}, {"~\\\\.\\\\", kOutside}, {"~\\Docs\\..", kOutside}}},
       {"dangling and looping links go as links", {{"~\\dangling", ""}, {"~\\looping", ""}}, {}, false, true,
        {"dangling", "looping"}},
+      {"a transcript takes only its own companion folders along", {{sessions + "\\S.jsonl", ""}}, {}, true, false,
+       {".claude/projects/-app/S.jsonl", ".claude/projects/-app/S", ".claude/file-history/S"}},
+      {"transcripts whose companions would be the project folder or the one above it",
+       {{sessions + "\\..jsonl", ""}, {sessions + "\\...jsonl", ""}}, {}, true, false,
+       {".claude/projects/-app/..jsonl", ".claude/projects/-app/...jsonl"},
+       {".claude/projects/-app/S", ".claude/file-history/S"}},
+      {"a transcript path that climbs", {{sessions + "\\..\\-app\\S.jsonl", kOutside}}, {}, true, false, {},
+       {".claude/projects/-app/S.jsonl", ".claude/projects/-app/S", ".claude/file-history/S"}},
+      {"companion folders on the Keep List or holding a kept path stay", {{sessions + "\\S.jsonl", ""}},
+       {"~/.claude/file-history/S/", sessions + "\\S\\tool-results\\r.txt"}, true, false,
+       {".claude/projects/-app/S.jsonl"}, {".claude/projects/-app/S/tool-results/r.txt", ".claude/file-history/S/v1"}},
+      {"a companion folder that is a link out goes as the link", {{sessions + "\\L.jsonl", ""}}, {}, true, true,
+       {".claude/projects/-app/L.jsonl", ".claude/projects/-app/L"}},
+      {"companion folders behind a link out stay", {{"~\\linked\\.claude\\projects\\-app\\sub.jsonl", ""}}, {},
+       true, true, {"linked/.claude/projects/-app/sub.jsonl"}, {"linked/.claude/file-history"}},
   };
 #ifndef _WIN32
   cases.push_back({"another folder in another letter case", {{"C:\\USERS\\ANA\\upper.txt", kOutside}}});

@@ -23,13 +23,20 @@ class InvokeLocations : public ::testing::Test {
   Json scan() {
     Json request = {{"id", 1}, {"cmd", "start_scan"},
                     {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}};
-    auto lines = invoke_all({request}, {{"KELPA_DRIVES", "C=" + fixture.root.str()},
-                                        {"USERPROFILE", win("Users/ana")},
-                                        {"WINDIR", win("Windows")},
-                                        {"LOCALAPPDATA", std::nullopt},
-                                        {"APPDATA", std::nullopt},
-                                        {"ANDROID_HOME", std::nullopt},
-                                        {"ANDROID_SDK_ROOT", std::nullopt}});
+    testing::EnvChanges env{{"KELPA_DRIVES", "C=" + fixture.root.str()},
+                            {"USERPROFILE", win("Users/ana")},
+                            {"WINDIR", win("Windows")},
+                            {"LOCALAPPDATA", std::nullopt},
+                            {"APPDATA", std::nullopt},
+                            {"ANDROID_HOME", std::nullopt},
+                            {"ANDROID_SDK_ROOT", std::nullopt}};
+#ifndef _WIN32
+    // Gradle stays installed here, so its caches are known locations and not an orphaned cache.
+    text("bin/gradle", "#!/bin/sh\n");
+    std::filesystem::permissions(fixture.host("bin/gradle"), std::filesystem::perms::owner_all);
+    env["PATH"] = fixture.root.str() + "/bin";
+#endif
+    auto lines = invoke_all({request}, env);
     for (const auto& line : lines) {
       if (line.contains("id")) return line;
     }

@@ -47,6 +47,29 @@ class NoFiles final : public platform::FileSystem {
   platform::DriveType drive_type(std::string_view) const override { return platform::DriveType::NoRootDir; }
 };
 
+// The real file system with the calls a test overrides changed: every other call goes through.
+class ForwardingFileSystem : public platform::FileSystem {
+ public:
+  explicit ForwardingFileSystem(const platform::FileSystem& real) : real_(real) {}
+  std::optional<platform::IoError> list_dir(std::string_view p,
+                                            const std::function<void(const platform::DirEntry&)>& v) const override {
+    return real_.list_dir(p, v);
+  }
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view p, bool follow) const override {
+    return real_.metadata(p, follow);
+  }
+  Expected<uint64_t, platform::IoError> compressed_size(std::string_view p) const override {
+    return real_.compressed_size(p);
+  }
+  Expected<std::string, platform::IoError> read_link(std::string_view p) const override { return real_.read_link(p); }
+  Expected<std::string, platform::IoError> read_file(std::string_view p) const override { return real_.read_file(p); }
+  Expected<bool, platform::IoError> path_exists(std::string_view p) const override { return real_.path_exists(p); }
+  platform::DriveType drive_type(std::string_view root) const override { return real_.drive_type(root); }
+
+ protected:
+  const platform::FileSystem& real_;
+};
+
 class ManualClock final : public platform::Clock {
  public:
   uint64_t wall_seconds() const override { return wall; }

@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/posix/host_removal.h"
 
@@ -111,6 +113,25 @@ Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view progra
   if (timed_out) return io_failure("did not end within " + std::to_string(timeout_ms) + " ms");
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+Expected<std::optional<std::string>, IoError> PosixProcessRunner::find_program(std::string_view name, uint64_t) {
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::optional<std::string>();
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "";
+  while (true) {
+    size_t colon = folders.find(':');
+    std::string_view folder = folders.substr(0, colon);
+    // An empty entry is the working folder, as the shell and posix_spawnp read it.
+    std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + std::string(name);
+    struct stat info {};
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+      return std::optional<std::string>(candidate);
+    }
+    if (colon == std::string_view::npos) break;
+    folders.remove_prefix(colon + 1);
+  }
+  return std::optional<std::string>();
 }
 
 }  // namespace kelpa::platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "base/win_path.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_removal.h"
 
@@ -53,6 +54,17 @@ struct OwnedHandle {
     h = nullptr;
   }
 };
+
+// Console tools write to a pipe in the OEM code page, so a path with a name outside ASCII only
+// reads right through it.
+std::string from_oem(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  int size = static_cast<int>(bytes.size());
+  int length = MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), size, wide.data(), length);
+  return narrow(wide);
+}
 
 }  // namespace
 
@@ -118,6 +130,28 @@ Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view progra
   GetExitCodeProcess(child.h, &code);
   result.exit_code = static_cast<int>(code);
   return result;
+}
+
+Expected<std::optional<std::string>, IoError> Win32ProcessRunner::find_program(std::string_view name,
+                                                                               uint64_t timeout_ms) {
+  wchar_t system[MAX_PATH];
+  UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return io_error_from_code(GetLastError());
+  std::string where = narrow(std::wstring_view(system, length)) + "\\where.exe";
+  auto answer = run(where, {std::string(name)}, timeout_ms);
+  if (!answer) return answer.error();
+  if (answer->exit_code != 0) return std::optional<std::string>();
+  // where lists every match, one per line, in the order the search path gives them. A bare name
+  // would be searched for again, from the working folder first, so only a full path is taken.
+  const std::string listing = from_oem(answer->out);
+  std::string_view out = listing;
+  while (!out.empty()) {
+    size_t end = out.find_first_of("\r\n");
+    std::string_view line = out.substr(0, end);
+    if (win_path::is_absolute(line)) return std::optional<std::string>(std::string(line));
+    out.remove_prefix(end == std::string_view::npos ? out.size() : end + 1);
+  }
+  return io_failure("where.exe named no file for " + std::string(name));
 }
 
 }  // namespace kelpa::platform

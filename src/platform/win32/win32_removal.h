@@ -38,6 +38,8 @@ class Win32ProcessRunner final : public ProcessRunner {
  public:
   Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                        uint64_t timeout_ms) override;
+  // where.exe from System32 by its full path, so no folder of the search path can stand in for it.
+  Expected<std::optional<std::string>, IoError> find_program(std::string_view name, uint64_t timeout_ms) override;
 };
 
 }  // namespace kelpa::platform

@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "clean/clean_messages.h"
 #include "clean_fixture.h"
+#include "scan/walkers.h"
 
 namespace kelpa {
 namespace {
@@ -279,6 +281,93 @@ TEST(CleanFiles, LinksAreRemovedAsLinksAndNeverFollowed) {
   EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
   EXPECT_FALSE(f.exists("bob-link"));
   EXPECT_TRUE(fs::exists(f.host("Users/bob/photos/p.jpg")));
+}
+
+// A path whose own metadata cannot be read is skipped with the message of the error that happened,
+// and the run goes on, as a skip never stops it; one that is gone by then is passed over in silence.
+TEST(CleanFiles, AnUnreadablePathIsSkippedWithItsOwnError) {
+  CleanFixture f;
+  struct Case {
+    platform::IoError error;
+    std::optional<std::string> message;
+  };
+  const std::vector<Case> cases = {
+      {{5, platform::IoErrorKind::PermissionDenied, "Access is denied. (os error 5)"}, kBlocked},
+      {{1920, platform::IoErrorKind::Other, "The file cannot be accessed by the system. (os error 1920)"},
+       "Couldn't remove this (The file cannot be accessed by the system. (os error 1920)). Try again, or add it to "
+       "your Keep List to skip it next time."},
+      {{2, platform::IoErrorKind::NotFound, "The system cannot find the file specified. (os error 2)"}, std::nullopt},
+  };
+  std::vector<std::string> paths;
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    paths.push_back(f.file("Temp/f" + std::to_string(i) + ".tmp"));
+    f.remover.metadata_faults[paths.back()] = cases[i].error;
+    if (cases[i].message) expected.emplace_back(paths.back(), *cases[i].message);
+  }
+
+  auto r = run(f, paths);
+
+  EXPECT_EQ(records(r), expected);
+  EXPECT_TRUE(r.untouched_paths.empty());
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_TRUE(f.exists("Temp/f" + std::to_string(i) + ".tmp"));
+}
+
+// The host's file system, counting how often each folder is listed.
+class ListingCounter final : public testing::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  std::optional<platform::IoError> list_dir(
+      std::string_view path, const std::function<void(const platform::DirEntry&)>& visit) const override {
+    {
+      std::lock_guard lock(mutex_);  // a walk lists from several threads
+      ++listings[std::string(path)];
+    }
+    return real_.list_dir(path, visit);
+  }
+  mutable std::map<std::string, int> listings;
+
+ private:
+  mutable std::mutex mutex_;
+};
+
+// A folder is read once before it goes, whether for good or to the Recycle Bin: that one walk both
+// measures it and looks for protected data inside, as deep as the removal itself would reach.
+TEST(CleanFiles, AFolderIsWalkedOnceBeforeItIsRemoved) {
+  CleanFixture f;
+  const std::vector<std::string> tools = {"AppData/Local/tool/cache", "AppData/Local/tool/logs"};
+  for (const auto& tool : tools) {
+    f.file(tool + "/a.bin", 4096);
+    f.file(tool + "/x/b.bin", 5000);
+    f.file(tool + "/x/y/c.bin", 3000);
+  }
+  std::string deep = "AppData/Local/editor";
+  for (int level = 0; level < 18; ++level) deep += "/d";
+  f.file(deep + "/claude-code-sessions/s.jsonl");
+  f.file("AppData/Local/editor/top.bin");
+  auto cache = f.windows("AppData/Local/tool/cache");
+  auto logs = f.windows("AppData/Local/tool/logs");
+  uint64_t cache_bytes = dir_size_on_disk(f.platform, cache, 0);
+  uint64_t logs_bytes = dir_size_on_disk(f.platform, logs, 0);
+  ListingCounter counter(f.fs);
+
+  auto result = clean_files(f.through(counter), f.sink,
+                            {{cache, logs, f.windows("AppData/Local/editor")}, {{logs}}, true, {}});
+
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(records(result.value()),
+            (std::vector<std::pair<std::string, std::string>>{{f.windows("AppData/Local/editor"), kProtected}}));
+  EXPECT_EQ(result.value().reclaimed_bytes, cache_bytes);
+  EXPECT_EQ(result.value().trashed_bytes, logs_bytes);
+  EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
+  EXPECT_FALSE(f.exists("AppData/Local/tool/logs"));
+  EXPECT_TRUE(f.exists(deep + "/claude-code-sessions/s.jsonl"));
+  EXPECT_TRUE(f.exists("AppData/Local/editor/top.bin"));
+  for (const auto& tool : tools) {
+    for (const auto& folder : {tool, tool + "/x", tool + "/x/y"}) {
+      EXPECT_EQ(counter.listings[f.windows(folder)], 1) << folder;
+    }
+  }
 }
 
 TEST(CleanFiles, SpecialTargetsNotYetSupportedRemoveNothingAndSayWhy) {

@@ -17,9 +17,9 @@
 namespace kelpa::testing {
 
 // Holding through the real remover, with faults injected where the removal meets the system: a
-// chosen error on chosen paths, a hook run first (so a test can make a file vanish between the
-// cleaner's checks and the removal itself), or a refused move to the Recycle Bin. Paths are the
-// texts the cleaner holds.
+// chosen error on chosen paths or on reading their own metadata, a hook run first (so a test can
+// make a file vanish between the cleaner's checks and the removal itself), or a refused move to the
+// Recycle Bin. Paths are the texts the cleaner holds.
 class FaultyRemover final : public platform::FileRemover {
  public:
   explicit FaultyRemover(platform::FileRemover& real) : real_(real) {}
@@ -30,6 +30,7 @@ class FaultyRemover final : public platform::FileRemover {
   }
 
   std::map<std::string, platform::IoError> faults;
+  std::map<std::string, platform::IoError> metadata_faults;  // the held entry's own metadata
   std::map<std::string, std::function<void()>> before;
   std::set<std::string> refuse;
   std::vector<std::string> calls;  // every removal and move asked for
@@ -40,7 +41,10 @@ class FaultyRemover final : public platform::FileRemover {
     Entry(FaultyRemover& owner, std::string path, std::unique_ptr<platform::HeldEntry> real)
         : owner_(owner), path_(std::move(path)), real_(std::move(real)) {}
     const std::string& real_path() const override { return real_->real_path(); }
-    Expected<platform::FileMeta, platform::IoError> metadata() const override { return real_->metadata(); }
+    Expected<platform::FileMeta, platform::IoError> metadata() const override {
+      if (auto it = owner_.metadata_faults.find(path_); it != owner_.metadata_faults.end()) return it->second;
+      return real_->metadata();
+    }
     platform::Removal remove(bool as_folder) override {
       if (auto fault = owner_.pass(path_)) return {0, fault};
       return real_->remove(as_folder);
@@ -106,6 +110,10 @@ class CleanFixture {
            std::filesystem::file_type::not_found;
   }
   std::filesystem::path trash_files() const { return root.path() / "data/Trash/files"; }
+  // The same machine with its file system seen through a test's wrapper.
+  platform::Platform through(platform::FileSystem& wrapper) {
+    return {.env = env, .fs = wrapper, .clock = clock, .remover = remover, .recycle_bin = real_trash};
+  }
 
   TempDir root;
   platform::DriveTable drives;

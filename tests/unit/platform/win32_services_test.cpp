@@ -8,6 +8,8 @@
 #include <random>
 
 #include "platform/win32/wide.h"
+#include "platform/win32/win32_removal.h"
+#include "support/fakes.h"
 
 namespace kelpa::platform {
 namespace {
@@ -81,6 +83,29 @@ TEST(Win32LoginItem, StartsThisExecutable) {
   std::string exe = Win32LoginItem::own_executable();
   EXPECT_EQ(GetFileAttributesW(widen(exe).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u) << exe;
   EXPECT_TRUE(exe.ends_with(".exe")) << exe;
+}
+
+// where.exe itself is started from System32 by its full path: a where.exe planted in the working
+// folder, which a search for the bare name would find first, never answers.
+TEST(Win32ProcessRunner, LooksProgramsUpThroughWhereFromSystem32) {
+  kelpa::testing::TempDir dir;
+  wchar_t own[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, own, MAX_PATH);
+  auto stand_in = std::filesystem::path(std::wstring(own, n)).parent_path() / "kelpa-stand-in.exe";
+  std::filesystem::copy_file(stand_in, dir.path() / "where.exe");
+  const std::string planted = narrow((dir.path() / "rustup.exe").wstring());
+  SetEnvironmentVariableW(L"KELPA_STAND_IN_OUT", widen(planted).c_str());
+  auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+
+  Win32ProcessRunner runner;
+  auto planted_answer = runner.run(narrow((dir.path() / "where.exe").wstring()), {"rustup"}, 30'000);
+  auto found = runner.find_program("rustup", 30'000);
+
+  std::filesystem::current_path(previous);
+  SetEnvironmentVariableW(L"KELPA_STAND_IN_OUT", nullptr);
+  ASSERT_TRUE(planted_answer && planted_answer->out == planted + "\r\n") << "the plant itself would answer";
+  EXPECT_FALSE(found && *found && **found == planted) << "the planted where.exe answered";
 }
 
 }  // namespace

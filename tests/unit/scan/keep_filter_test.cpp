@@ -78,6 +78,22 @@ TEST(KeepFilter, DropsKeptItemsAndRowsAndRecomputesTotals) {
   EXPECT_EQ(results.snapshots.items.size(), 1u);
 }
 
+// Sizes of report-only items are shown on their rows but are never something a clean frees.
+TEST(KeepFilter, AReportOnlyItemStaysButNeverCountsInItsCategoryTotal) {
+  ScanResults results;
+  results.system_junk.items.push_back(item("C:\\me\\Temp", {{"C:\\me\\Temp\\a", 38'192}}));
+  ScanItem history = item("C:\\me\\Code\\state.vscdb", {});
+  history.size = 3'221'205'472;
+  history.reclaim = Reclaim::ReportOnly;
+  results.system_junk.items.push_back(history);
+
+  drop_kept_items(results, {"C:\\elsewhere"}, nothing);
+
+  ASSERT_EQ(results.system_junk.items.size(), 2u);
+  EXPECT_EQ(results.system_junk.items[1].size, 3'221'205'472u);
+  EXPECT_EQ(results.system_junk.size, 38'192u);
+}
+
 TEST(KeepFilter, AnInformationOnlyItemGoesOnlyWhenItsOwnPathIsKept) {
   ScanItem history = item("C:\\me\\history", {});
   history.size = 500;

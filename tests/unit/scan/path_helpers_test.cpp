@@ -61,7 +61,7 @@ TEST(AttachedDriveRoots, KeepsFixedAndRemovableDrivesBesideTheSystemDrive) {
   const Case cases[] = {
       {std::nullopt, {"D:\\", "E:\\"}},
       {"d:", {"C:\\", "E:\\"}},
-      {"", {"D:\\", "E:\\"}},  // empty counts as unset
+      {"", {}},  // every root begins with the empty text
   };
   for (const auto& c : cases) {
     MapEnvironment env;

@@ -42,6 +42,26 @@ TEST(ReportScanProgress, EmitsAtMostOncePer50MsWithTheRunningTotal) {
   EXPECT_EQ(context.bytes_total(), total);
 }
 
+TEST(ReportScanProgress, SettlingSendsTheHeldBackTotalOnceWithTheLastPathShown) {
+  ManualClock clock;
+  RecordingSink sink;
+  std::atomic<bool> cancel{false};
+  ProgressContext context(sink, clock, cancel, "scan-progress");
+  context.settle();  // nothing reported, nothing to correct
+  clock.mono += 60'000'000;
+  report_scan_progress(context, "C:\\a", 10);
+  report_scan_progress(context, "C:\\b", 20);  // held back
+  context.settle();
+  context.settle();  // the figure is already true
+  clock.mono += 60'000'000;
+  report_scan_progress(context, "C:\\c", 0);
+  context.settle();
+
+  std::vector<std::pair<std::string, uint64_t>> shown;
+  for (const auto& p : sink.payloads("scan-progress")) shown.emplace_back(p["path"], p["bytesScanned"]);
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, uint64_t>>{{"C:\\a", 10}, {"C:\\a", 30}, {"C:\\c", 30}}));
+}
+
 TEST(ReportScanProgress, AClockThatReadsEarlierCountsAsNoTimePassed) {
   ManualClock clock;
   RecordingSink sink;

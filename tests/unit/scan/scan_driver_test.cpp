@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "scanners/scan_steps.h"
 #include "support/fakes.h"
+#include "support/fixture_home.h"
 
 namespace kelpa {
 namespace {
@@ -69,6 +72,32 @@ TEST(ScanDriver, AnEarlierCancelIsClearedByANewScan) {
   auto result = start_scan(f.platform, sink, control, {false, true, {}}, kScanSteps);
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(sink.payloads("scan-status").size(), 24u);
+}
+
+// The clock stands still, so the throttle holds back every report of the walks: only the step's
+// closing figure reaches the view, and it is the bytes the step measured.
+TEST(ScanDriver, EachStepEndsWithItsTrueByteTotal) {
+  testing::FixtureHome f;
+  f.env.set("WINDIR", f.win("Windows"));
+  f.file("Users/ana/AppData/Local/Temp/setup.log", 5000);
+  f.file("Users/ana/AppData/Local/Temp/cache/objects.bin", 70000);
+  ScanControl control;
+
+  auto result = start_scan(f.platform, f.sink, control, {}, kScanSteps);
+
+  ASSERT_TRUE(result.ok());
+  uint64_t measured = result.value().system_junk.size;
+  ASSERT_GT(measured, 0u);
+  std::vector<std::string> order;
+  for (const auto& [event, payload] : f.sink.events) {
+    if (event == "scan-status") order.push_back(payload.get<std::string>());
+    if (event == "scan-progress") order.push_back(std::to_string(payload["bytesScanned"].get<uint64_t>()));
+  }
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order[0], "Scanning System Junk...");
+  EXPECT_EQ(order[1], std::to_string(measured));
+  EXPECT_EQ(order[2], "Scanning Trash Bins...");
+  EXPECT_EQ(std::count(order.begin(), order.end(), std::to_string(measured)), 1);
 }
 
 }  // namespace

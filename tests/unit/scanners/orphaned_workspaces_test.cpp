@@ -27,26 +27,13 @@ void storage_entry(FixtureHome& home, const std::string& editor_storage, const s
 
 // Answers as Windows would in a working folder that lacks every relative path; the POSIX layer
 // itself cannot place a relative Windows path anywhere.
-class RelativePathsMissing final : public platform::FileSystem {
+class RelativePathsMissing final : public testing::ForwardingFileSystem {
  public:
-  explicit RelativePathsMissing(const platform::FileSystem& real) : real_(real) {}
-  std::optional<platform::IoError> list_dir(std::string_view p, const std::function<void(const platform::DirEntry&)>& v) const override {
-    return real_.list_dir(p, v);
-  }
-  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view p, bool follow) const override {
-    return real_.metadata(p, follow);
-  }
-  Expected<uint64_t, platform::IoError> compressed_size(std::string_view p) const override { return real_.compressed_size(p); }
-  Expected<std::string, platform::IoError> read_link(std::string_view p) const override { return real_.read_link(p); }
-  Expected<std::string, platform::IoError> read_file(std::string_view p) const override { return real_.read_file(p); }
+  using ForwardingFileSystem::ForwardingFileSystem;
   Expected<bool, platform::IoError> path_exists(std::string_view p) const override {
     if (!win_path::parse_prefix(p)) return false;
     return real_.path_exists(p);
   }
-  platform::DriveType drive_type(std::string_view root) const override { return real_.drive_type(root); }
-
- private:
-  const platform::FileSystem& real_;
 };
 
 std::vector<std::string> sorted_names(const ScanItem& item) {

@@ -1,0 +1,39 @@
+#include "clean/judged_hold.h"
+
+#include "base/win_path.h"
+#include "clean/clean_messages.h"
+#include "clean/friendly_io_error.h"
+#include "clean/held_removal.h"
+#include "clean/safety.h"
+#include "scan/size_rules.h"
+
+namespace kelpa {
+namespace {
+
+NotHeld refused(std::string_view text) { return {std::string(text)}; }
+
+NotHeld unreadable(const platform::IoError& error) {
+  if (names_nothing(error)) return {};
+  return {friendly_io_error(error)};
+}
+
+}  // namespace
+
+Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const RealLocationRules& rules,
+                                          const std::string& canonical) {
+  const platform::Platform& platform = context.platform;
+  if (!is_within_allowed_roots(platform.env, canonical, context.home, context.roots)) return refused(kOutsideSkip);
+  if (win_path::has_rewritten_name(canonical)) return refused(kRewrittenNameSkip);
+  if (!is_not_in_use(platform, canonical)) return refused(kInUseSkip);
+  auto held = platform.remover.hold(canonical);
+  if (!held) return unreadable(held.error());
+  if (auto refusal = rules.refusal((*held)->real_path())) return refused(*refusal);
+  // The entry itself, never through a link: a dangling or looping link is still one to remove.
+  auto own = (*held)->metadata();
+  if (!own) return unreadable(own.error());
+  HeldSurvey survey = survey_held(platform, **held, *own);
+  if (survey.holds_protected) return refused(kProtectedSkip);
+  return JudgedHold{std::move(*held), survey};
+}
+
+}  // namespace kelpa

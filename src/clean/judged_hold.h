@@ -1,0 +1,31 @@
+// A path taken for removal: judged in its canonical form, held through its parent folder, and
+// judged again where it really lies. Every remover of plain paths takes its entries this way.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/expected.h"
+#include "clean/held_removal.h"
+#include "clean/real_location.h"
+#include "clean/special_targets.h"
+#include "platform/platform.h"
+
+namespace kelpa {
+
+struct JudgedHold {
+  std::unique_ptr<platform::HeldEntry> entry;
+  HeldSurvey survey;  // the one walk of a real folder: its bytes and whether it holds protected data
+};
+
+// Why a path was not held: the text to record, or none when the path names nothing (gone since
+// the scan), which needs no word.
+struct NotHeld {
+  std::optional<std::string> record;
+};
+
+Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const RealLocationRules& rules,
+                                          const std::string& canonical);
+
+}  // namespace kelpa

@@ -1,0 +1,36 @@
+#include "clean/session_companions.h"
+
+#include "base/win_path.h"
+#include "clean/judged_hold.h"
+#include "scanners/agent_sessions.h"
+
+namespace kelpa {
+namespace {
+
+bool is_claude_transcript(std::string_view path) {
+  auto name = win_path::file_name(path);
+  if (!name || !is_transcript_name(*name)) return false;
+  auto project = win_path::parent(path);
+  auto projects = project ? win_path::parent(*project) : std::nullopt;
+  if (!projects || win_path::file_name(*projects) != "projects") return false;
+  auto claude = win_path::parent(*projects);
+  return claude && win_path::file_name(*claude) == ".claude";
+}
+
+}  // namespace
+
+void trash_session_companions(const CleanContext& context, const RealLocationRules& rules,
+                              const std::string& transcript) {
+  if (!is_claude_transcript(transcript)) return;
+  for (const auto& folder : session_companion_dirs(transcript)) {
+    if (win_path::file_name(folder) == "memory") continue;
+    auto held = hold_judged(context, rules, win_path::canonical(folder));
+    if (!held) continue;
+    const std::string& real = held->entry->real_path();
+    auto followed = context.platform.fs.metadata(real, true);
+    if (!followed || !followed->is_directory() || !rules.kept_inside(real).empty()) continue;
+    held->entry->move_to_recycle_bin();
+  }
+}
+
+}  // namespace kelpa

@@ -1,0 +1,160 @@
+// Agent sessions over real JSON-lines transcripts, their real companion folders and real
+// modification times.
+#include "scanners/agent_sessions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "scan/size_rules.h"
+#include "support/fixture_home.h"
+
+namespace kelpa {
+namespace {
+
+constexpr uint64_t kNow = 1'800'000'000;
+constexpr uint64_t kDay = 86'400;
+
+struct SessionHome : testing::FixtureHome {
+  // A transcript written `age` seconds before kNow (a negative time for one before 1970).
+  std::string transcript(const std::string& relative, const std::string& content, int64_t age) {
+    text("Users/ana/" + relative, content);
+    auto when = std::chrono::sys_seconds(std::chrono::seconds(static_cast<int64_t>(kNow) - age));
+    std::filesystem::last_write_time(host("Users/ana/" + relative), std::chrono::file_clock::from_sys(when));
+    return win("Users/ana/" + relative);
+  }
+  ScanCategory scan() { return scan_agent_sessions(platform, home, kNow); }
+  std::vector<std::string> names(const ScanCategory& category) {
+    std::vector<std::string> out;
+    for (const auto& item : category.items) {
+      out.push_back(item.category_name);
+      for (const auto& row : item.sub_items) out.push_back("  " + row.name + " [" + row.confidence + "]");
+    }
+    return out;
+  }
+};
+
+std::string cwd_line(const std::string& cwd) { return R"({"type":"user","cwd":")" + cwd + "\"}\n"; }
+
+TEST(AgentSessions, CompanionFoldersComeFromThePathAlone) {
+  EXPECT_EQ(session_companion_dirs("C:\\h\\.claude\\projects\\P\\S.jsonl"),
+            (std::vector<std::string>{"C:\\h\\.claude\\projects\\P\\S", "C:\\h\\.claude\\file-history\\S"}));
+  EXPECT_EQ(session_companion_dirs("P\\S.jsonl"), std::vector<std::string>{"P\\S"});
+  EXPECT_EQ(session_companion_dirs("S.jsonl"), std::vector<std::string>{"S"});
+  // Names whose companions would be the project folder, the folder above it or another session's.
+  for (const char* name : {"..jsonl", "...jsonl", "S..jsonl", "S .jsonl"}) {
+    EXPECT_EQ(session_companion_dirs(std::string("C:\\h\\.claude\\projects\\P\\") + name), std::vector<std::string>{})
+        << name;
+  }
+  EXPECT_EQ(session_date(0), "1970-01-01");
+  EXPECT_EQ(session_date(951'782'400), "2000-02-29");
+  EXPECT_EQ(session_date(253'402'300'799), "9999-12-31");
+  EXPECT_EQ(session_date(253'402'300'800), "10000-01-01");
+}
+
+TEST(AgentSessions, BandsByAgeAtTheirExactEdges) {
+  SessionHome home;
+  const std::string p = ".claude/projects/-Users-me-app/";
+  const std::pair<const char*, int64_t> ages[] = {
+      {"a", 30 * kDay},      {"b", 30 * kDay - 1}, {"c", 90 * kDay - 1}, {"d", 90 * kDay},
+      {"e", 180 * kDay - 1}, {"f", 180 * kDay},    {"future", -100},     {"old", static_cast<int64_t>(kNow) + 5000},
+  };
+  for (auto [name, age] : ages) home.transcript(p + name + ".jsonl", "{}\n", age);
+  auto category = home.scan();
+  std::vector<std::string> bands;
+  for (const auto& item : category.items) {
+    std::vector<std::string> files;
+    for (const auto& row : item.sub_items) files.push_back(row.path.substr(row.path.rfind('\\') + 1));
+    std::sort(files.begin(), files.end());
+    std::string line = item.category_name + ":";
+    for (const auto& f : files) line += " " + f;
+    bands.push_back(line);
+  }
+  EXPECT_EQ(bands, (std::vector<std::string>{
+                       "Sessions from 1-3 months ago (2 sessions): a.jsonl c.jsonl",
+                       "Sessions from 3-6 months ago (2 sessions): d.jsonl e.jsonl",
+                       "Sessions older than 6 months (2 sessions): f.jsonl old.jsonl",
+                   }));
+  // A time before 1970 is shown as 1970-01-01.
+  bool found_epoch = false;
+  for (const auto& row : category.items[2].sub_items) found_epoch |= row.name == "Users-me-app, 1970-01-01";
+  EXPECT_TRUE(found_epoch);
+}
+
+TEST(AgentSessions, LabelsRowsWithTheProjectTheSessionRanIn) {
+  SessionHome home;
+  const int64_t old = 40 * kDay;
+  std::string late(40, '\n');
+  home.transcript(".claude/projects/-Users-me-app/cwd.jsonl",
+                  "not json\n" + cwd_line("C:\\\\Users\\\\me\\\\code\\\\app\\\\") + cwd_line("C:\\\\other"), old);
+  home.transcript(".claude/projects/-Users-me-app/late.jsonl", late + cwd_line("C:\\\\late"), old);
+  home.transcript(".claude/projects/--x/notutf8.jsonl", "\xff\xfe\n" + cwd_line("C:\\\\never"), old);
+  home.transcript(".claude/projects/--x/number.jsonl",
+                  R"({"cwd":5})"
+                  "\n" +
+                      cwd_line("/home/me/proj"),
+                  old);
+  home.transcript(".claude/projects/--x/root.jsonl", cwd_line("//") + cwd_line("C:\\\\next"), old);
+  home.transcript(".claude/projects/--x/UPPER.JSONL", cwd_line("C:\\\\up"), old);
+  home.transcript(".claude/projects/--x/plain.json", cwd_line("C:\\\\json"), old);
+  home.transcript(".codex/sessions/2024/05/17/rollout.jsonl",
+                  R"({"payload":{"cwd":"D:/work/tool"}})"
+                  "\n",
+                  old);
+  home.transcript(".codex/sessions/2024/05/17/deep/too-deep.jsonl", "{}\n", old);
+  home.transcript(".codex/sessions/bare.jsonl", "{}\n", old);
+  home.file("Users/ana/.claude/projects/stray.jsonl", 10);  // not inside a project folder
+
+  auto rows = home.names(home.scan());
+  std::sort(rows.begin() + 1, rows.end());
+  const std::string date = ", " + session_date(kNow - old);
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "Sessions from 1-3 months ago (7 sessions)",
+                      "  Codex session" + date + " [Codex]",
+                      "  Users-me-app" + date + " [Claude Code]",
+                      "  app" + date + " [Claude Code]",
+                      "  proj" + date + " [Claude Code]",
+                      "  tool" + date + " [Codex]",
+                      "  x" + date + " [Claude Code]",
+                      "  x" + date + " [Claude Code]",
+                  }));
+}
+
+TEST(AgentSessions, ATranscriptCountsItsCompanionFoldersAndTheLargestNamesTheBand) {
+  SessionHome home;
+  const int64_t old = 40 * kDay;
+  auto lone = home.transcript(".claude/projects/p/lone.jsonl", std::string(9000, 'x'), old);
+  auto with = home.transcript(".claude/projects/p/with.jsonl", std::string(2000, 'x'), old);
+  home.file("Users/ana/.claude/projects/p/with/tool-results/r.txt", 6000);
+  home.file("Users/ana/.claude/file-history/with/a.bak", 6000);
+  auto category = home.scan();
+  ASSERT_EQ(category.items.size(), 1u);
+  const auto& item = category.items[0];
+  ASSERT_EQ(item.sub_items.size(), 2u);
+  EXPECT_EQ(item.path, with);
+  EXPECT_EQ(item.sub_items[0].path, with);
+  EXPECT_EQ(item.sub_items[1].path, lone);
+  EXPECT_GE(item.sub_items[0].size, 14000u);
+  EXPECT_EQ(item.sub_items[1].size, size_on_disk(home.fs, lone, 9000));
+  EXPECT_EQ(item.reclaim, Reclaim::Judgment);
+  EXPECT_EQ(item.sub_items[0].type, "file");
+  EXPECT_EQ(category.size, item.size);
+  EXPECT_EQ(item.size, item.sub_items[0].size + item.sub_items[1].size);
+}
+
+#ifndef _WIN32
+// A companion that is a link goes as the link on a clean, so what it leads to is not offered.
+TEST(AgentSessions, ACompanionThatIsALinkAddsNothing) {
+  SessionHome home;
+  auto linked = home.transcript(".claude/projects/p/linked.jsonl", std::string(2000, 'x'), 40 * kDay);
+  home.file("elsewhere/big.bin", 50000);
+  std::filesystem::create_directory_symlink(home.host("elsewhere"), home.host("Users/ana/.claude/projects/p/linked"));
+  auto category = home.scan();
+  ASSERT_EQ(category.items.size(), 1u);
+  EXPECT_EQ(category.items[0].sub_items[0].size, size_on_disk(home.fs, linked, 2000));
+}
+#endif
+
+}  // namespace
+}  // namespace kelpa

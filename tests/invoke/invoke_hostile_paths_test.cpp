@@ -313,7 +313,12 @@ TEST(InvokeHostilePaths, AutoCleanTakesNothingButTheJunkInsideItsCaches) {
   write(temp / "junk.log", std::string(5000, 'j'));
   auto before = tree.sums();
 
-  testing::InvokeProcess tool(tree.env());
+  // Every cache list is built from these; on Windows they would otherwise name the machine's own.
+  EnvChanges env = tree.env();
+  env["LOCALAPPDATA"] = tree.win("~\\AppData\\Local");
+  env["APPDATA"] = tree.win("~\\AppData\\Roaming");
+  env["WINDIR"] = tree.win("~\\Windows");
+  testing::InvokeProcess tool(env);
   tool.send({{"id", 1},
              {"cmd", "set_auto_clean_config"},
              {"args",

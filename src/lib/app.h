@@ -9,6 +9,7 @@
 #include "base/event_sink.h"
 #include "lib/desktop_services.h"
 #include "monitor/monitor_config.h"
+#include "monitor/monitor_settings.h"
 #include "platform/platform.h"
 #include "scan/scan_driver.h"
 #include "volumes/volumes.h"
@@ -26,12 +27,15 @@ struct App {
   ScanControl scan_control;
   VolumeSelection volumes;
   MonitorState monitor;
+  // At most one auto-clean run exists at a time.
+  std::atomic<bool> auto_clean_running{false};
+  TrayMenu& tray_menu;
   // Registered during setup; absent until then (and in tools that run no indexer).
   std::unique_ptr<PrescanState> prescan;
   // The window's own services; none in kelpa-invoke.
   DesktopServices* desktop = nullptr;
 
-  App(platform::Platform& p, EventSink& e) : platform(p), events(e) {}
+  App(platform::Platform& p, EventSink& e, TrayMenu& tray = no_tray_menu()) : platform(p), events(e), tray_menu(tray) {}
 };
 
 // Sets PrescanState::paused for the lifetime of a scan or a clean, and clears it on every way out.

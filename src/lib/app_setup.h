@@ -3,9 +3,15 @@
 #pragma once
 
 #include "lib/app.h"
+#include "monitor/monitor_host.h"
 
 namespace kelpa {
 
 void load_shared_states(App& app);
+
+// What the disk monitor and auto-clean runs work with, over the app's shared states.
+MonitorHost monitor_host(App& app);
+// The disk monitor's thread, detached; it lives until the process ends.
+void start_monitor_thread(App& app);
 
 }  // namespace kelpa

@@ -6,11 +6,13 @@
 
 #include "base/app_identity.h"
 #include "clean/clean_files.h"
-#include "clean/snapshot_deletion.h"
 #include "clean/recycle_bin.h"
 #include "clean/running_apps.h"
+#include "clean/snapshot_deletion.h"
+#include "lib/app_setup.h"
 #include "lib/command_args.h"
 #include "lib/opener_scope.h"
+#include "monitor/auto_clean.h"
 #include "monitor/monitor_settings.h"
 #include "scan/scan_driver.h"
 #include "scanners/scan_steps.h"
@@ -111,7 +113,7 @@ Expected<Json> run_get_monitor_config(App& app, CommandArgs&) { return monitor_a
 Expected<Json> run_set_monitor_config(App& app, CommandArgs& args) {
   bool enabled = args.boolean("enabled");
   if (!args.ok()) return Error{args.error()};
-  return monitor_answer(set_monitor_enabled(app.platform, app.monitor, enabled));
+  return monitor_answer(set_monitor_enabled(app.platform, app.monitor, app.tray_menu, enabled));
 }
 
 Expected<Json> run_set_auto_clean_config(App& app, CommandArgs& args) {
@@ -125,7 +127,9 @@ Expected<Json> run_set_auto_clean_config(App& app, CommandArgs& args) {
   return monitor_answer(set_auto_clean_config(app.platform, app.monitor, std::move(settings)));
 }
 
-Expected<Json> run_run_auto_clean_now(App&, CommandArgs&) { return not_available("run_auto_clean_now"); }
+Expected<Json> run_run_auto_clean_now(App& app, CommandArgs&) {
+  return Json(spawn_auto_clean(monitor_host(app), AutoCleanTrigger::Manual));
+}
 
 Expected<Json> run_get_prescan_status(App&, CommandArgs&) { return not_available("get_prescan_status"); }
 

@@ -1,6 +1,6 @@
 // kelpa-invoke: the backend without the window, for tests and benchmarks. One request a line in,
 // one line out for every event and every answer, in the wire format (lib/wire_format.h). Exits
-// once standard input is closed and all is answered.
+// once standard input is closed, all is answered and no auto-clean run is removing files.
 #include <iostream>
 #include <mutex>
 #include <streambuf>
@@ -47,9 +47,13 @@ int main() {
   // Reading would flush the tied output from this thread, outside the writer's lock, while answers
   // from the command threads are being written: lines came out twice.
   std::cin.tie(nullptr);
-  kelpa::platform::HostPlatform host_platform;
-  LineWriter out;
-  kelpa::App app(host_platform.platform(), out);
+  // An auto-clean run's thread may still be telling that it finished while main returns: what it
+  // uses is never destroyed.
+  static auto* host_platform = new kelpa::platform::HostPlatform;
+  static auto* writer = new LineWriter;
+  static auto* shared = new kelpa::App(host_platform->platform(), *writer);
+  LineWriter& out = *writer;
+  kelpa::App& app = *shared;
   kelpa::load_shared_states(app);
   kelpa::CommandHost host;
 
@@ -59,5 +63,7 @@ int main() {
     kelpa::serve_request(app, host, line, kelpa::Numbering::ById, [&out](std::string answer) { out.write(answer); });
   }
   host.wait_idle();
+  // An auto-clean run is never cut short in the middle of its removals.
+  app.auto_clean_running.wait(true);
   return 0;
 }

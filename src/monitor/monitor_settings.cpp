@@ -7,11 +7,6 @@
 namespace kelpa {
 namespace {
 
-std::string save(const platform::Platform& platform, MonitorState& state, const MonitorConfig& config,
-                 uint64_t generation) {
-  return state.file.save(platform.local_data, generation, settings_json_text(Json(config)));
-}
-
 struct Change {
   MonitorConfig copy;
   uint64_t generation = 0;
@@ -26,7 +21,22 @@ Expected<Change> change_config(MonitorState& state, Edit edit) {
   return Change{state.config, ++state.generation};
 }
 
+class NoTrayMenu final : public TrayMenu {
+ public:
+  void rebuild(bool) override {}
+};
+
 }  // namespace
+
+std::string save_monitor_config(const platform::Platform& platform, MonitorState& state, const MonitorConfig& config,
+                                uint64_t generation) {
+  return state.file.save(platform.local_data, generation, settings_json_text(Json(config)));
+}
+
+TrayMenu& no_tray_menu() {
+  static NoTrayMenu menu;
+  return menu;
+}
 
 MonitorConfig load_monitor_config(const platform::Platform& platform, MonitorState& state) {
   auto bytes = state.file.read(platform.local_data);
@@ -64,15 +74,22 @@ Expected<MonitorConfig> get_monitor_config(MonitorState& state) {
   return *config;
 }
 
-Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, bool enabled) {
+Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, TrayMenu& menu,
+                                            bool enabled) {
   auto change = change_config(state, [enabled](MonitorState& s) {
     s.config.monitor_enabled = enabled;
     if (enabled) s.armed = true;
   });
   if (!change) return change.error();
-  if (auto error = save(platform, state, change->copy, change->generation); !error.empty()) return Error{error};
+  if (auto error = save_monitor_config(platform, state, change->copy, change->generation); !error.empty()) return Error{error};
+  menu.rebuild(enabled);
   if (enabled) platform.login_item.enable();
   return change->copy;
+}
+
+bool toggle_monitor_enabled(const platform::Platform& platform, MonitorState& state, TrayMenu& menu) {
+  auto stored = set_monitor_enabled(platform, state, menu, !is_monitor_enabled(state));
+  return stored ? stored->monitor_enabled : is_monitor_enabled(state);
 }
 
 Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform, MonitorState& state,
@@ -89,7 +106,7 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
     if (switches_on && c.last_auto_clean_at == 0) c.last_auto_clean_at = now;
   });
   if (!change) return change.error();
-  if (auto error = save(platform, state, change->copy, change->generation); !error.empty()) return Error{error};
+  if (auto error = save_monitor_config(platform, state, change->copy, change->generation); !error.empty()) return Error{error};
   if (s.enabled) platform.login_item.enable();
   return change->copy;
 }
@@ -102,7 +119,7 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
     locked.config.last_auto_clean_bytes = bytes;
     locked.config.last_auto_clean_trigger = trigger;
   });
-  if (change) save(platform, state, change->copy, change->generation);
+  if (change) save_monitor_config(platform, state, change->copy, change->generation);
 }
 
 }  // namespace kelpa

@@ -12,6 +12,17 @@
 
 namespace kelpa {
 
+// The tray menu, whose monitor item follows the setting. The window shell supplies the real one;
+// hosts without a tray pass no_tray_menu().
+class TrayMenu {
+ public:
+  virtual ~TrayMenu() = default;
+  // Builds the menu again with the monitor item ticked when `monitor_enabled`; a failure keeps
+  // the old menu and is not reported.
+  virtual void rebuild(bool monitor_enabled) = 0;
+};
+TrayMenu& no_tray_menu();
+
 // Defaults when the path, the read or the parse fails; never reports anything.
 MonitorConfig load_monitor_config(const platform::Platform& platform, MonitorState& state);
 // Fills the state with the file's settings and the armed flag clear.
@@ -24,9 +35,14 @@ bool is_monitor_enabled(MonitorState& state);
 bool keeps_running_in_tray(MonitorState& state);
 
 Expected<MonitorConfig> get_monitor_config(MonitorState& state);
-// Stores the switch, arms the low-disk notification when switched on, saves, and switches start
-// at login on when `enabled`.
-Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, bool enabled);
+// Stores the switch, arms the low-disk notification when switched on, saves, rebuilds the tray
+// menu and switches start at login on when `enabled`.
+Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, TrayMenu& menu,
+                                            bool enabled);
+// The tray's toggle: switches monitoring to the opposite of what is in force and answers what is
+// in force afterwards, which is what the front end must be told (a failed save keeps the new value
+// in memory; a poisoned lock changes nothing and reads as off).
+bool toggle_monitor_enabled(const platform::Platform& platform, MonitorState& state, TrayMenu& menu);
 
 struct AutoCleanSettings {
   bool enabled = false;
@@ -38,6 +54,10 @@ struct AutoCleanSettings {
 // The interval is held to 1..90 days; the first switch-on starts the schedule's clock.
 Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform, MonitorState& state,
                                               AutoCleanSettings settings);
+
+// Writes the copy taken at `generation` (MonitorState::generation); answers "" or the error text.
+std::string save_monitor_config(const platform::Platform& platform, MonitorState& state, const MonitorConfig& config,
+                                uint64_t generation);
 
 // The outcome of one auto-clean run; a poisoned lock or a failed save is ignored.
 void record_auto_clean(const platform::Platform& platform, MonitorState& state, uint64_t bytes,

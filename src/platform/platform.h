@@ -144,6 +144,8 @@ class Clock {
   virtual uint64_t wall_seconds() const = 0;
   // A monotonic instant in nanoseconds from an arbitrary origin.
   virtual uint64_t monotonic_ns() const = 0;
+  // Blocks the calling thread; a test's clock moves on instead of waiting.
+  virtual void sleep_ms(uint64_t ms) const;
 };
 
 // What a removal for good took away, also when it stopped early, and why it stopped.
@@ -331,6 +333,14 @@ class LoginItem {
   virtual std::optional<IoError> disable() = 0;
 };
 
+// Desktop notifications: one toast with a title and a body. Callers ignore a failure, but a host
+// without the service says so rather than pretending to have shown it.
+class Notifier {
+ public:
+  virtual ~Notifier() = default;
+  virtual std::optional<IoError> show(std::string_view title, std::string_view body) = 0;
+};
+
 // Stand-ins for a service the host has not supplied: nothing is known, every call is refused,
 // nothing is touched.
 Volumes& refusing_volumes();
@@ -341,6 +351,11 @@ RecycleBin& refusing_recycle_bin();
 ProcessRunner& refusing_process_runner();
 Loopback& refusing_loopback();
 Registry& refusing_registry();
+Notifier& refusing_notifier();
+
+// Switches the calling thread to the system's background processing mode (lower CPU and disk
+// priority) for the rest of its life; a refusal is ignored.
+void enter_background_mode();
 
 // The bundle the core receives by reference. Members are added as subsystems need them; the
 // later ones default to the stateless "not available" services so a test names only what it uses.
@@ -356,6 +371,7 @@ struct Platform {
   ProcessRunner& processes = refusing_process_runner();
   Loopback& loopback = refusing_loopback();
   Registry& registry = refusing_registry();
+  Notifier& notifier = refusing_notifier();
 };
 
 }  // namespace kelpa::platform

@@ -65,6 +65,13 @@ class RefusingRegistry final : public Registry {
   Expected<std::unique_ptr<RegistryKey>, IoError> open_user_key(std::string_view) override { return not_available(); }
 };
 
+class RefusingNotifier final : public Notifier {
+ public:
+  std::optional<IoError> show(std::string_view, std::string_view) override {
+    return io_failure("notifications are not available");
+  }
+};
+
 }  // namespace
 
 // Stateless, so one shared instance of each is as good as one per bundle.
@@ -91,6 +98,10 @@ RecycleBin& refusing_recycle_bin() {
 ProcessRunner& refusing_process_runner() {
   static RefusingProcessRunner runner;
   return runner;
+}
+Notifier& refusing_notifier() {
+  static RefusingNotifier notifier;
+  return notifier;
 }
 
 Loopback& refusing_loopback() {

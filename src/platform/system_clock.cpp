@@ -1,8 +1,11 @@
 #include "platform/system_clock.h"
 
 #include <chrono>
+#include <thread>
 
 namespace kelpa::platform {
+
+void Clock::sleep_ms(uint64_t ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 uint64_t SystemClock::wall_seconds() const {
   auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -12,6 +15,10 @@ uint64_t SystemClock::wall_seconds() const {
 uint64_t SystemClock::monotonic_ns() const {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+void SystemClock::sleep_ms(uint64_t ms) const {
+  std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / sleep_divisor_));
 }
 
 }  // namespace kelpa::platform

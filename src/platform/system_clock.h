@@ -7,8 +7,15 @@ namespace kelpa::platform {
 
 class SystemClock final : public Clock {
  public:
+  // Every sleep lasts 1/`sleep_divisor` of what is asked (the POSIX stand-in's test seam); 1 on a
+  // real machine.
+  explicit SystemClock(uint64_t sleep_divisor = 1) : sleep_divisor_(sleep_divisor ? sleep_divisor : 1) {}
   uint64_t wall_seconds() const override;
   uint64_t monotonic_ns() const override;
+  void sleep_ms(uint64_t ms) const override;
+
+ private:
+  uint64_t sleep_divisor_;
 };
 
 }  // namespace kelpa::platform

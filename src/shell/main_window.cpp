@@ -35,8 +35,8 @@ void set_window_icon(GtkWindow* window) {
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* gtk_app, WebKitWebContext* web_context, WebKitUserContentManager* content,
-                       const AppContext& context, App& app, bool automation)
-    : context_(context), app_(app) {
+                       const AppContext& context, App& app, TrayIcon& tray, bool automation)
+    : context_(context), app_(app), tray_(tray) {
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                        content, "is-controlled-by-automation", automation, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
@@ -66,10 +66,17 @@ void MainWindow::show_and_focus() {
 
 void MainWindow::hide() { gtk_widget_hide(window_); }
 
+void MainWindow::minimise() { gtk_window_iconify(GTK_WINDOW(window_)); }
+
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<MainWindow*>(self);
   if (!keeps_running_in_tray(window->app_.monitor)) return FALSE;  // the last window closes: the program ends
-  window->hide();
+  // A hidden window with no tray host to show the icon would leave the program out of reach.
+  if (window->tray_.reachable()) {
+    window->hide();
+  } else {
+    window->minimise();
+  }
   return TRUE;
 }
 

@@ -9,13 +9,14 @@
 
 #include "lib/app.h"
 #include "shell/app_context.h"
+#include "shell/tray_icon.h"
 
 namespace kelpa::shell {
 
 class MainWindow {
  public:
   MainWindow(GtkApplication* gtk_app, WebKitWebContext* web_context, WebKitUserContentManager* content,
-             const AppContext& context, App& app, bool automation);
+             const AppContext& context, App& app, TrayIcon& tray, bool automation);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -25,6 +26,7 @@ class MainWindow {
   // Shown, un-minimised and given the focus: the tray and a second start.
   void show_and_focus();
   void hide();
+  void minimise();
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -33,6 +35,7 @@ class MainWindow {
 
   const AppContext& context_;
   App& app_;
+  TrayIcon& tray_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
 };

@@ -8,18 +8,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
-#include "lib/app.h"
 #include "base/app_identity.h"
+#include "lib/app.h"
 #include "lib/app_setup.h"
 #include "lib/command_host.h"
+#include "monitor/monitor_settings.h"
 #include "platform/posix/posix_platform.h"
 #include "shell/app_context.h"
 #include "shell/asset_scheme.h"
+#include "shell/desktop_notifier.h"
 #include "shell/main_window.h"
 #include "shell/page_bridge.h"
 #include "shell/shell_services.h"
+#include "shell/tray_icon.h"
 
 namespace kelpa::shell {
 namespace {
@@ -33,10 +38,12 @@ struct Shell {
   std::vector<std::string> arguments;
   bool automation = false;
   AppContext context;
-  platform::HostPlatform host_platform;
+  DesktopNotifier notifier{"Kelpa"};
+  platform::HostPlatform host_platform{notifier};
   PageEvents events;
   GtkDesktop desktop{arguments};
-  App app{host_platform.platform(), events};
+  TrayIcon tray;
+  App app{host_platform.platform(), events, tray};
   CommandHost commands;
   CommandBridge bridge{app, commands};
   std::unique_ptr<MainWindow> window;
@@ -119,14 +126,42 @@ void on_startup(GApplication* gtk_app, gpointer data) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   shell.bridge.attach(content);
   shell.window = std::make_unique<MainWindow>(GTK_APPLICATION(gtk_app), web_context, content, shell.context,
-                                              shell.app, shell.automation);
+                                              shell.app, shell.tray, shell.automation);
   shell.events.set_view(shell.window->view());
 }
 
-// Set-up once the loop runs: the saved settings become the shared states, then the window shows
-// unless the program was started with "--hidden".
+[[noreturn]] void stop_set_up(const std::string& reason) {
+  std::fprintf(stderr, "set-up failed: %s\n", reason.c_str());
+  std::fflush(nullptr);
+  std::_Exit(101);
+}
+
+void on_tray_menu_event(Shell& shell, std::string_view item_id) {
+  if (item_id == "monitor_toggle") {
+    bool stored = toggle_monitor_enabled(shell.app.platform, shell.app.monitor, shell.tray);
+    shell.events.emit("monitor-config-changed", Json(stored));
+  } else if (item_id == "open") {
+    shell.window->show_and_focus();
+  } else if (item_id == "quit") {
+    // Nothing prevents this exit, also while monitoring or auto-clean keeps the program in the tray.
+    g_application_quit(g_application_get_default());
+  }
+}
+
+// Set-up once the loop runs: the saved settings become the shared states, the tray icon and the
+// disk monitor start, then the window shows unless the program was started with "--hidden".
 void setup_app(Shell& shell) {
   load_shared_states(shell.app);
+  TrayHandlers handlers{[&shell](std::string_view id) { on_tray_menu_event(shell, id); },
+                        [&shell] { shell.window->show_and_focus(); }};
+  if (auto error = shell.tray.setup(is_monitor_enabled(shell.app.monitor), std::move(handlers)); !error.empty()) {
+    stop_set_up(error);
+  }
+  try {
+    start_monitor_thread(shell.app);
+  } catch (const std::system_error& error) {
+    stop_set_up(std::string("the disk monitor's thread cannot be started: ") + error.what());
+  }
   if (!has_argument(shell.arguments, "--hidden")) shell.window->show();
 }
 

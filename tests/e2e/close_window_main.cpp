@@ -1,6 +1,7 @@
 // kelpa-close-window TITLE: waits for a shown top-level window titled TITLE, asks it to close the
-// way a window manager does (WM_DELETE_WINDOW), and returns once it is no longer shown (hidden or
-// closed). Killed by its alarm after 30 s.
+// way a window manager does (WM_DELETE_WINDOW), and returns once it is no longer shown or asked the
+// window manager to minimise it, printing what happened: "unmapped" (hidden, or closing) or
+// "minimised". Killed by its alarm after 30 s.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     XNextEvent(display, &event);  // something changed on the screen: look again
   }
   XSelectInput(display, window, StructureNotifyMask);
+  Atom change_state = XInternAtom(display, "WM_CHANGE_STATE", False);
   XEvent message{};
   message.xclient.type = ClientMessage;
   message.xclient.window = window;
@@ -61,10 +63,20 @@ int main(int argc, char** argv) {
   message.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &message);
   XFlush(display);
-  XEvent event;
-  do {
-    XWindowEvent(display, window, StructureNotifyMask, &event);
-  } while (event.type != UnmapNotify && event.type != DestroyNotify);
+  // With no window manager here, a minimise request is a message to the root window that nobody
+  // acts on; seeing it is seeing the request.
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    bool gone = (event.type == UnmapNotify && event.xunmap.window == window) ||
+                (event.type == DestroyNotify && event.xdestroywindow.window == window);
+    bool minimised = event.type == ClientMessage && event.xclient.window == window &&
+                     event.xclient.message_type == change_state && event.xclient.data.l[0] == IconicState;
+    if (gone || minimised) {
+      std::puts(gone ? "unmapped" : "minimised");
+      break;
+    }
+  }
   XCloseDisplay(display);
   return 0;
 }

@@ -6,11 +6,14 @@
 Run under Xvfb and a private D-Bus session (xvfb-run -a dbus-run-session -- ...), so the single
 instance of one scenario never meets another's. Scenarios: "page" (the page, commands, events,
 errors, settings files), "hidden" ("--hidden" and a second start), "close" (a close request,
-sent by the CLOSE_WINDOW tool the way a window manager sends it), "scan" (a fixture home
-scanned from the dashboard, with its cards) and "clean" (that scan reviewed, one row kept, the
-rest cleaned, and the files checked on disk). Screenshots land in test-artifacts/.
+sent by the CLOSE_WINDOW tool the way a window manager sends it, with and without a tray host),
+"tray" (the tray icon and its menu, the low-disk notification and auto-clean, with
+python3-dbusmock standing in for the desktop's tray watcher and notification service), "scan" (a
+fixture home scanned from the dashboard, with its cards) and "clean" (that scan reviewed, one row
+kept, the rest cleaned, and the files checked on disk). Screenshots land in test-artifacts/.
 """
 import base64
+import contextlib
 import json
 import os
 import socket
@@ -191,6 +194,99 @@ def check(condition, message):
 def expect_equal(actual, expected, what):
     check(actual == expected, f"{what}: expected {expected!r}, got {actual!r}")
 
+WATCHER = "org.kde.StatusNotifierWatcher"
+NOTIFICATIONS = "org.freedesktop.Notifications"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+WATCHER_TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "status_notifier_watcher.py")
+
+
+def wait_until(check, what, timeout=30):
+    """The first truthy value of `check`, tried until `timeout` seconds have passed."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)  # the other side runs in its own process
+
+
+class DesktopStandIns:
+    """python3-dbusmock on this test's session bus as the desktop's tray watcher (with a tray host
+    registered, or none) and its notification service."""
+
+    def __init__(self, tray_host):
+        self.tray_host = tray_host
+
+    def __enter__(self):
+        import dbus
+        self.bus = dbus.SessionBus()
+        mock = [sys.executable, "-m", "dbusmock", "--session", "--template"]
+        self.processes = [
+            subprocess.Popen(mock + [WATCHER_TEMPLATE, "-p", json.dumps({"host": self.tray_host})],
+                             stdout=subprocess.DEVNULL),
+            subprocess.Popen(mock + ["notification_daemon"], stdout=subprocess.DEVNULL),
+        ]
+        wait_until(lambda: self.bus.name_has_owner(WATCHER) and self.bus.name_has_owner(NOTIFICATIONS),
+                   "the desktop stand-ins")
+        return self
+
+    def __exit__(self, *error):
+        for process in self.processes:
+            process.terminate()
+            process.wait(timeout=20)
+
+    def registered_items(self):
+        watcher = self.bus.get_object(WATCHER, "/StatusNotifierWatcher")
+        return [str(name) for name in watcher.Get(WATCHER, "RegisteredStatusNotifierItems", dbus_interface=PROPERTIES)]
+
+    def wait_for_item(self, count=1):
+        """The bus name of the `count`-th item that registered."""
+        return wait_until(lambda: len(self.registered_items()) >= count and self.registered_items()[count - 1],
+                          "the tray icon's registration", timeout=120)
+
+    def notifications(self):
+        """Every notification shown so far: (title, body)."""
+        service = self.bus.get_object(NOTIFICATIONS, "/org/freedesktop/Notifications")
+        calls = service.GetCalls(dbus_interface="org.freedesktop.DBus.Mock")
+        return [(str(args[3]), str(args[4])) for _, method, args in calls if method == "Notify"]
+
+    def wait_for_notifications(self, count):
+        return wait_until(lambda: len(self.notifications()) >= count and self.notifications(),
+                          f"{count} notifications")
+
+
+class TrayItem:
+    """The program's tray icon as a tray host sees it: its properties, its menu, its clicks."""
+
+    def __init__(self, bus, name):
+        self.item = bus.get_object(name, "/StatusNotifierItem")
+        self.menu = bus.get_object(name, "/MenuBar")
+
+    def prop(self, name):
+        return self.item.Get("org.kde.StatusNotifierItem", name, dbus_interface=PROPERTIES)
+
+    def left_click(self):
+        self.item.Activate(0, 0, dbus_interface="org.kde.StatusNotifierItem")
+
+    def _children(self):
+        _, (_, _, children) = self.menu.GetLayout(0, -1, [], dbus_interface="com.canonical.dbusmenu")
+        return [(int(child[0]), {str(k): v for k, v in child[1].items()}) for child in children]
+
+    def rows(self):
+        """The menu top to bottom: (kind, text, tick), tick None for an item without a check mark."""
+        return [(str(props.get("type", "standard")), str(props.get("label", "")),
+                 int(props["toggle-state"]) if props.get("toggle-type") == "checkmark" else None)
+                for _, props in self._children()]
+
+    def choose(self, text):
+        """Chooses a menu item, as a click on it in the opened menu does."""
+        import dbus
+        item = next(i for i, props in self._children() if props.get("label") == text)
+        self.menu.Event(item, "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                        dbus_interface="com.canonical.dbusmenu", signature="isvu")
+
 
 def window_icon_size():
     """The size of the icon the program gave its window, as a window manager reads it."""
@@ -200,7 +296,7 @@ def window_icon_size():
     return tuple(int(v) for v in values[:2]) if len(values) > 2 else shown.strip()
 
 
-def scenario_page(driver, kelpa, home, close_window):
+def scenario_page(driver, kelpa, home, close_tool):
     driver.start(kelpa, ["--automation"])
     page = driver.run("return {href: location.href, root: !!document.getElementById('root'),"
                       " inApp: window.__KELPA_IN_APP__, agent: navigator.userAgent,"
@@ -306,7 +402,7 @@ def scenario_page(driver, kelpa, home, close_window):
     expect_equal(driver.run("return localStorage.getItem('kelpaProbe');"), "kept", "local storage after a restart")
 
 
-def scenario_hidden(driver, kelpa, home, close_window):
+def scenario_hidden(driver, kelpa, home, close_tool):
     driver.start(kelpa, ["--automation", "--hidden"])
     step("session started")
     expect_equal(driver.run("return document.visibilityState;"), "hidden", "window with --hidden")
@@ -321,32 +417,50 @@ def scenario_hidden(driver, kelpa, home, close_window):
     expect_equal(shown, "visible", "first window after a second start")
 
 
-def scenario_close(driver, kelpa, home, close_window):
-    # With auto-clean on, closing hides the window and the program lives on: a second start shows it.
+@contextlib.contextmanager
+def running_program(command):
+    """The program started as a child of this test, ended when the block is left."""
+    program = subprocess.Popen(command)
+    try:
+        yield program
+    finally:
+        if program.poll() is None:
+            program.terminate()
+            program.wait(timeout=30)
+
+
+def close_window(close_tool):
+    """Asks the window to close; answers what it did: "unmapped" or "minimised"."""
+    done = subprocess.run([close_tool, "Kelpa"], check=True, timeout=60, capture_output=True, text=True)
+    return done.stdout.strip()
+
+
+def scenario_close(driver, kelpa, home, close_tool):
+    # With auto-clean on and a tray host to show the icon, closing hides the window and the program
+    # lives on: a second start shows it.
     data_folder = os.path.join(home, "data", "com.kelpa.app")
     os.makedirs(data_folder)
     with open(os.path.join(data_folder, "monitor_config.json"), "w") as f:
         f.write('{"autoCleanEnabled": true}')
-    first = subprocess.Popen([kelpa])
-    try:
-        subprocess.run([close_window, "Kelpa"], check=True, timeout=60)
+    with DesktopStandIns(tray_host=True) as desktop, running_program([kelpa]) as first:
+        desktop.wait_for_item()
+        expect_equal(close_window(close_tool), "unmapped", "closing with auto-clean on")
         expect_equal(first.poll(), None, "program after closing with auto-clean on")
         expect_equal(subprocess.run([kelpa], timeout=60).returncode, 0, "second start's exit code")
-        subprocess.run([close_window, "Kelpa"], check=True, timeout=60)  # shown again, so closable again
+        expect_equal(close_window(close_tool), "unmapped", "closing the window shown again")
         expect_equal(first.poll(), None, "program after the second close")
-    finally:
-        first.terminate()
-        first.wait(timeout=30)
+
+    # With no tray host, a hidden window could never be reached again: closing minimises it.
+    with DesktopStandIns(tray_host=False) as desktop, running_program([kelpa]) as program:
+        desktop.wait_for_item()
+        expect_equal(close_window(close_tool), "minimised", "closing with no tray host")
+        expect_equal(program.poll(), None, "program after closing with no tray host")
 
     # With monitoring and auto-clean off, closing ends the program with exit code 0.
     os.remove(os.path.join(data_folder, "monitor_config.json"))
-    program = subprocess.Popen([kelpa])
-    try:
-        subprocess.run([close_window, "Kelpa"], check=True, timeout=60)
+    with running_program([kelpa]) as program:
+        close_window(close_tool)
         expect_equal(program.wait(timeout=30), 0, "exit code after closing")
-    finally:
-        if program.poll() is None:
-            program.kill()
 
 
 # The fixture home's caches: each folder below AppData/Local with its files and their sizes in MB.
@@ -395,7 +509,7 @@ def shown_texts(driver, selector):
     return driver.run("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent);", selector)
 
 
-def scenario_scan(driver, kelpa, home, close_window):
+def scenario_scan(driver, kelpa, home, close_tool):
     expect_equal(scan_from_dashboard(driver, kelpa, home), "9 MB safe to clean", "headline after the scan")
     expect_equal(shown_texts(driver, ".card-widget .widget-title"), ["System", "Developer & IDEs", "General Apps"],
                  "cards after the scan")
@@ -415,7 +529,7 @@ def fixture_files(home, folder):
     return found
 
 
-def scenario_clean(driver, kelpa, home, close_window):
+def scenario_clean(driver, kelpa, home, close_tool):
     scan_from_dashboard(driver, kelpa, home)
     chrome = "Google/Chrome/User Data/Default/Cache"
     chrome_before = fixture_files(home, chrome)
@@ -452,12 +566,121 @@ def scenario_clean(driver, kelpa, home, close_window):
     expect_equal((len(history), history[0]["freedBytes"], history[0]["failed"]), (1, 5 * MB, 0), "history entry")
 
 
-SCENARIOS = {"page": scenario_page, "hidden": scenario_hidden, "close": scenario_close, "scan": scenario_scan,
-             "clean": scenario_clean}
+LOW_DISK = ("Low disk space", "Less than 1 GB free on your startup disk. Open Kelpa to reclaim space.")
+# The auto-clean fixture: each file below AppData/Local with its size in bytes.
+AUTO_CLEAN_FILES = {
+    "Temp/installer.bin": 60_000_000,
+    "Temp/kept/notes.txt": 1000,
+    "npm-cache/_cacache/blob": 200_000,
+    "pnpm/store/v3/package.tgz": 300_000,
+    "Google/Chrome/User Data/Default/Cache/Cache_Data/data_1": 400_000,
+}
+
+
+def tray_environment(home):
+    """A nearly full disk, the monitor's minute passing in 100 ms, and Chrome running."""
+    bin_folder = os.path.join(home, "bin")
+    os.makedirs(bin_folder, exist_ok=True)
+    tasklist = os.path.join(bin_folder, "tasklist")
+    with open(tasklist, "w") as f:
+        f.write('#!/bin/sh\nprintf \'"chrome.exe","4242","Console","1","10,240 K"\\r\\n\'\n')
+    os.chmod(tasklist, 0o755)
+    return {"KELPA_DISK_FREE": "C=500000000", "KELPA_SLEEP_DIVISOR": "600",
+            "PATH": bin_folder + os.pathsep + os.environ["PATH"]}
+
+
+def read_monitor_config(home):
+    with open(os.path.join(home, "data", "com.kelpa.app", "monitor_config.json")) as f:
+        return json.load(f)
+
+
+def scenario_tray(driver, kelpa, home, close_tool):
+    for name, size in AUTO_CLEAN_FILES.items():
+        path = os.path.join(local_appdata(home), name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"c" * size)
+    data_folder = os.path.join(home, "data", "com.kelpa.app")
+    os.makedirs(data_folder)
+    with open(os.path.join(data_folder, "monitor_config.json"), "w") as f:
+        json.dump({"monitorEnabled": True, "keepPaths": ["C:\\Users\\ana\\AppData\\Local\\Temp\\kept"]}, f)
+
+    with DesktopStandIns(tray_host=True) as desktop:
+        driver.start(kelpa, ["--automation", "--hidden"])
+        tray = TrayItem(desktop.bus, desktop.wait_for_item())
+        step("icon registered")
+        expect_equal((tray.prop("Id"), tray.prop("Title"), tray.prop("ToolTip")[2], tray.prop("ItemIsMenu"),
+                      tray.prop("Menu")), ("main", "Kelpa", "Kelpa", False, "/MenuBar"), "the icon")
+        expect_equal([(int(w), int(h), len(pixels)) for w, h, pixels in tray.prop("IconPixmap")], [(32, 32, 4096)],
+                     "the icon's image")
+        expect_equal(tray.rows(), [("standard", "Open Kelpa", None), ("standard", "Monitor disk space", 1),
+                                   ("separator", "", None), ("standard", "Quit Kelpa", None)], "the menu")
+
+        # The disk is low at the first pass: one notification, and none at the passes after it.
+        expect_equal(desktop.wait_for_notifications(1), [LOW_DISK], "notifications at the first pass")
+        time.sleep(1)  # ten passes at the test's pace
+        expect_equal(desktop.notifications(), [LOW_DISK], "notifications ten passes later")
+
+        # A left click shows the hidden window.
+        expect_equal(driver.run("return document.visibilityState;"), "hidden", "window with --hidden")
+        driver.run("window.changes = [];"
+                   " return window.__KELPA__.listen('monitor-config-changed', (p) => window.changes.push(p))"
+                   ".then(() => true);")
+        tray.left_click()
+        expect_equal(driver.run("""
+            return new Promise((resolve) => {
+              if (document.visibilityState === 'visible') return resolve('visible');
+              document.addEventListener('visibilitychange', () => resolve(document.visibilityState));
+            });"""), "visible", "window after a left click")
+
+        # The toggle switches monitoring, saves it, ticks the rebuilt menu and tells the page; switched
+        # on again while the disk is low, the next pass notifies once more.
+        for enabled, tick in ((False, 0), (True, 1)):
+            tray.choose("Monitor disk space")
+            wait_until(lambda: tray.rows()[1][2] == tick, f"the menu's tick at {tick}")
+            expect_equal(read_monitor_config(home)["monitorEnabled"], enabled, "monitorEnabled in the file")
+        expect_equal(driver.wait_for("return window.changes.length === 2 && window.changes;"), [False, True],
+                     "monitor-config-changed events")
+        expect_equal(desktop.wait_for_notifications(2), [LOW_DISK, LOW_DISK], "notifications once re-armed")
+        driver.screenshot("tray-window-shown")
+
+        # Auto-clean on request: the free caches' contents go; the kept file, the costly cache and
+        # the running browser's cache stay, and the large run is announced.
+        finished = driver.run("""
+            return new Promise((resolve) => {
+              window.__KELPA__.listen('auto-clean-finished', resolve)
+                .then(() => window.__KELPA__.invoke('run_auto_clean_now', {}))
+                .then((started) => { if (!started) resolve('not started'); });
+            });""")
+        expect_equal(finished, True, "auto-clean-finished")
+        remaining = sorted(os.path.relpath(os.path.join(root, name), local_appdata(home))
+                           for root, _, names in os.walk(local_appdata(home)) for name in names)
+        expect_equal(remaining, sorted(["Temp/kept/notes.txt", "pnpm/store/v3/package.tgz",
+                                        "Google/Chrome/User Data/Default/Cache/Cache_Data/data_1"]),
+                     "files after auto-clean")
+        check(os.path.isdir(os.path.join(local_appdata(home), "npm-cache")), "the npm cache folder itself went")
+        expect_equal(desktop.notifications()[-1],
+                     ("Kelpa cleaned up", "Freed 0.1 GB of caches that rebuild themselves."), "announcement")
+        config = driver.invoke("get_monitor_config")["ok"]
+        check(config["lastAutoCleanTrigger"] == "manual" and config["lastAutoCleanBytes"] >= 60_200_000,
+              f"the run's record: {config}")
+        driver.stop()
+        wait_until_no_instance()
+
+    # "Quit Kelpa" ends the program with exit code 0, also while monitoring keeps it in the tray.
+    with DesktopStandIns(tray_host=True) as desktop, running_program([kelpa, "--hidden"]) as program:
+        TrayItem(desktop.bus, desktop.wait_for_item()).choose("Quit Kelpa")
+        expect_equal(program.wait(timeout=30), 0, "exit code after Quit Kelpa")
+
+
+SCENARIOS = {"page": scenario_page, "hidden": scenario_hidden, "close": scenario_close, "tray": scenario_tray,
+             "scan": scenario_scan, "clean": scenario_clean}
+# What a scenario adds to the program's environment.
+SCENARIO_ENVIRONMENTS = {"tray": tray_environment}
 
 
 def main():
-    kelpa, scenario, close_window = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
+    kelpa, scenario, close_tool = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
     # The page's helper processes may still write their caches while they end.
     with tempfile.TemporaryDirectory(prefix="kelpa-e2e-", ignore_cleanup_errors=True) as home:
         drive = os.path.join(home, "c")
@@ -465,6 +688,7 @@ def main():
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                    KELPA_DRIVES=f"C={drive}", USERPROFILE="C:\\Users\\ana")
+        env.update(SCENARIO_ENVIRONMENTS.get(scenario, lambda home: {})(home))
         os.environ.update(env)  # the second start shares the first one's settings
         install_browser_stand_in(home)
         port = free_port()
@@ -473,7 +697,7 @@ def main():
         driver = WebDriver(port)
         try:
             driver.wait_ready(time.monotonic() + 20)
-            SCENARIOS[scenario](driver, kelpa, home, close_window)
+            SCENARIOS[scenario](driver, kelpa, home, close_tool)
         finally:
             step("stopping")
             driver.stop()

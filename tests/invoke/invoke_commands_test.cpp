@@ -48,12 +48,13 @@ const Case kCases[] = {
      R"({"ok":false,"error":"Could not find USERPROFILE directory"})"},
     {"empty_trash", "{}", R"({"ok":true,"value":0})"},
     {"check_running_apps", R"({"names": []})", R"({"ok":true,"value":[]})"},
+    // A run starts, and fails there for want of a home folder.
+    {"run_auto_clean_now", "{}", R"({"ok":true,"value":true})"},
+    {"delete_snapshots", R"({"ids": []})",
+     R"({"ok":true,"value":{"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[]}})"},
     // Bodies that other parts of the program bring answer plainly until they are built in.
     {"explore_path", R"({"path": "C:\\"})", R"({"ok":false,"error":"explore_path is not available yet"})"},
     {"explorer_roots", "{}", R"({"ok":false,"error":"explorer_roots is not available yet"})"},
-    {"delete_snapshots", R"({"ids": []})",
-     R"({"ok":true,"value":{"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[]}})"},
-    {"run_auto_clean_now", "{}", R"({"ok":false,"error":"run_auto_clean_now is not available yet"})"},
     {"get_prescan_status", "{}", R"({"ok":false,"error":"get_prescan_status is not available yet"})"},
     {"set_prescan_enabled", R"({"enabled": true})", R"({"ok":false,"error":"set_prescan_enabled is not available yet"})"},
 };
@@ -77,8 +78,14 @@ TEST(InvokeCommands, AnswersEachCommandOrItsArgumentError) {
     actual.erase("id");
     EXPECT_EQ(actual, expected) << c.cmd << " " << c.args;
   }
-  // The refused settings calls stored nothing; the accepted selection wrote its (empty) file.
-  EXPECT_FALSE(std::filesystem::exists(root.path() / "data/com.kelpa.app/monitor_config.json"));
+  // The refused settings calls stored nothing: the monitor settings hold only the failed run's
+  // record. The accepted selection wrote its (empty) file.
+  std::ifstream monitor(root.path() / "data/com.kelpa.app/monitor_config.json");
+  Json settings = Json::parse(std::string(std::istreambuf_iterator<char>(monitor), {}));
+  EXPECT_EQ(settings["lastAutoCleanTrigger"], "manual");
+  EXPECT_EQ(settings["lastAutoCleanBytes"], 0);
+  EXPECT_EQ(settings["autoCleanEnabled"], false);
+  EXPECT_EQ(settings["keepPaths"], Json::array());
   std::ifstream volumes(root.path() / "data/com.kelpa.app/scan_volumes.json");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(volumes), {}), "[]");
 }

@@ -480,6 +480,60 @@ TEST(InvokeHostilePaths, StartupEntriesTouchOnlyTheValueTheyName) {
   EXPECT_TRUE(registry.get(run + "Once", "KelpaCanaryDead").has_value());
 }
 
+// Auto-clean takes its paths from what lies inside the cache folders, where any program may put
+// anything, and its Keep List from the settings: links out of a cache, a name that spells a climb
+// out of it on Windows, and kept folders inside one leave every canary as it was, while the junk
+// beside them goes.
+TEST(InvokeHostilePaths, AutoCleanTakesNothingButTheJunkInsideItsCaches) {
+  CanaryTree tree;
+  auto temp = tree.home_host() / "AppData/Local/Temp";
+  // Where links can be made: out of the home folder, to a file outside, and to the user's Docs.
+  make_link(tree.root.path() / "outside", temp / "out-lnk", true);
+  make_link(tree.root.path() / "outside/keep.txt", temp / "file-lnk", false);
+  make_link(tree.home_host() / "Docs", temp / "docs-lnk", true);
+#ifndef _WIN32
+  // One file whose name, joined as a Windows path, reads "Temp\..\..\..\Docs": the user's Docs.
+  write(temp / "..\\..\\..\\Docs", "a name, not a way out");
+#endif
+  write(temp / "junk.log", std::string(5000, 'j'));
+  auto before = tree.sums();
+
+  // Every cache list is built from these; on Windows they would otherwise name the machine's own.
+  EnvChanges env = tree.env();
+  env["LOCALAPPDATA"] = tree.win("~\\AppData\\Local");
+  env["APPDATA"] = tree.win("~\\AppData\\Roaming");
+  env["WINDIR"] = tree.win("~\\Windows");
+  testing::InvokeProcess tool(env);
+  tool.send({{"id", 1},
+             {"cmd", "set_auto_clean_config"},
+             {"args",
+              {{"enabled", false},
+               {"intervalDays", 7},
+               {"onLowDisk", false},
+               {"belowBytes", 0},
+               {"keepPaths", Json::array({tree.win("~\\AppData\\Local\\Temp\\sub"),
+                                          tree.win("~\\AppData\\Local\\Temp\\other\\inner")})}}}});
+  tool.send({{"id", 2}, {"cmd", "run_auto_clean_now"}, {"args", Json::object()}});
+  std::vector<Json> lines;
+  for (auto line = tool.next(); line; line = tool.next()) {
+    lines.push_back(*line);
+    if (line->value("event", "") == "auto-clean-finished") break;
+  }
+  tool.close_input();
+  tool.finish(lines);
+
+  ASSERT_NE(answer(lines, 2), nullptr);
+  EXPECT_EQ((*answer(lines, 2))["value"], true);
+  auto finished = std::find_if(lines.begin(), lines.end(),
+                               [](const Json& l) { return l.value("event", "") == "auto-clean-finished"; });
+  ASSERT_NE(finished, lines.end());
+  EXPECT_EQ((*finished)["payload"], true);
+  EXPECT_EQ(tree.sums(), before);
+  EXPECT_TRUE(fs::exists(tree.home_host() / "Docs/report.txt"));
+  EXPECT_TRUE(fs::exists(tree.root.path() / "outside/sub/x.txt"));
+  for (const char* gone : {"junk.log", "other/junk.bin", "other/inner-not"}) EXPECT_FALSE(exists_as_entry(temp / gone)) << gone;
+}
+
 #ifdef _WIN32
 // The short (8.3) name of an entry, "" when it has none.
 std::string short_name(const fs::path& p) {

@@ -1,8 +1,10 @@
 // Test doubles at the platform boundary only: an environment from a table, a clock the test moves,
-// an event sink that records what it is given, and a temporary folder that cleans up after itself.
+// an event sink that records what it is given, settings files kept in memory, notifications that
+// are recorded, and a temporary folder that cleans up after itself.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -74,13 +76,61 @@ class ManualClock final : public platform::Clock {
   uint64_t mono = 1'000'000'000;
 };
 
+// The local data folder as a map from file name to bytes; writes fail while `refuse_writes` is set.
+class MemoryLocalData final : public platform::LocalData {
+ public:
+  Expected<std::string, platform::IoError> folder(std::string_view identifier) const override {
+    return "/memory/" + std::string(identifier);
+  }
+  Expected<std::string, platform::IoError> read_file(const std::string& path) const override {
+    std::lock_guard lock(mutex);
+    auto it = files.find(path);
+    if (it == files.end()) return platform::IoError{std::nullopt, platform::IoErrorKind::NotFound, "not found"};
+    return it->second;
+  }
+  std::optional<platform::IoError> replace_file(const std::string& path, std::string_view bytes) const override {
+    std::lock_guard lock(mutex);
+    if (refuse_writes) return platform::io_failure("Access is denied. (os error 5)");
+    files[path] = std::string(bytes);
+    ++writes;
+    return std::nullopt;
+  }
+  // The one settings file of that name, parsed; null when it was never written.
+  Json settings(const std::string& name) const;
+
+  mutable std::mutex mutex;
+  mutable std::map<std::string, std::string> files;
+  mutable int writes = 0;
+  bool refuse_writes = false;
+};
+
+class RecordingNotifier final : public platform::Notifier {
+ public:
+  std::optional<platform::IoError> show(std::string_view title, std::string_view body) override {
+    std::lock_guard lock(mutex);
+    shown.emplace_back(std::string(title), std::string(body));
+    if (refuse) return platform::io_failure("no notification service");
+    return std::nullopt;
+  }
+  size_t count() {
+    std::lock_guard lock(mutex);
+    return shown.size();
+  }
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::string>> shown;
+  bool refuse = false;
+};
+
 // Keeps each event's payload as its JSON text, so a test that only counts events does without
 // the JSON library; payloads() gives the values back.
 class RecordingSink final : public EventSink {
  public:
   void emit(std::string_view event, const Json& payload) override;
   std::vector<Json> payloads(std::string_view event);
+  // Blocks until `event` has been emitted (by another thread); its first payload.
+  Json wait_for(std::string_view event);
   std::mutex mutex;
+  std::condition_variable changed;
   std::vector<std::pair<std::string, std::string>> events;
 };
 

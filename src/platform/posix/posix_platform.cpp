@@ -182,13 +182,23 @@ std::string desktop_program() {
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string("kelpa") : (path.parent_path() / "kelpa").string();
 }
+
+
+uint64_t sleep_divisor_from_environment() {
+  const char* text = std::getenv("KELPA_SLEEP_DIVISOR");
+  if (!text) return 1;
+  char* end = nullptr;
+  unsigned long long divisor = std::strtoull(text, &end, 10);
+  return *text && *end == 0 ? divisor : 1;
+}
 }  // namespace
 
-HostPlatform::HostPlatform()
+HostPlatform::HostPlatform(Notifier& notifier)
     : drives_(drives_from_environment()),
       env_(drives_),
       fs_(drives_),
-      volumes_(drives_),
+      clock_(sleep_divisor_from_environment()),
+      volumes_(drives_, PosixVolumes::free_overrides_from_environment()),
       local_data_(PosixLocalData::base_from_environment()),
       login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), desktop_program()),
       trash_(drives_, FreedesktopTrash::home_trash_from_environment()),
@@ -205,6 +215,7 @@ HostPlatform::HostPlatform()
                 .recycle_bin = trash_,
                 .processes = processes_,
                 .loopback = loopback_,
-                .registry = registry_} {}
+                .registry = registry_,
+                .notifier = notifier} {}
 
 }  // namespace kelpa::platform

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -62,12 +64,20 @@ class PosixFileSystem final : public FileSystem {
 // mapped drive answers the empty label, which the core shows as "Local Disk (D:)".
 class PosixVolumes final : public Volumes {
  public:
-  explicit PosixVolumes(const DriveTable& drives) : drives_(drives) {}
+  // Free bytes a drive reports instead of its folder's, by drive letter (A = 0).
+  using FreeOverrides = std::array<std::optional<uint64_t>, 26>;
+
+  explicit PosixVolumes(const DriveTable& drives, FreeOverrides free_overrides = {})
+      : drives_(drives), free_overrides_(free_overrides) {}
+  // KELPA_DISK_FREE, the test seam for a nearly full disk: "C=524288000;D=0", each drive's free
+  // bytes (available and free alike); malformed entries are ignored.
+  static FreeOverrides free_overrides_from_environment();
   Expected<DiskSpace, IoError> disk_space(std::string_view root) const override;
   Expected<std::string, IoError> volume_label(std::string_view root) const override;
 
  private:
   const DriveTable& drives_;
+  FreeOverrides free_overrides_;
 };
 
 // $XDG_DATA_HOME, else $HOME/.local/share, as the local application-data folder.
@@ -101,10 +111,13 @@ class XdgLoginItem final : public LoginItem {
   std::string executable_;
 };
 
-// Everything a process on this host needs, built from its environment (KELPA_DRIVES, XDG_DATA_HOME).
+// Everything a process on this host needs, built from its environment (KELPA_DRIVES, XDG_DATA_HOME,
+// and the test seams KELPA_DISK_FREE and KELPA_SLEEP_DIVISOR: every sleep lasts 1/N as long).
 class HostPlatform {
  public:
-  HostPlatform();
+  HostPlatform() : HostPlatform(refusing_notifier()) {}
+  // The desktop program brings its own notifications.
+  explicit HostPlatform(Notifier& notifier);
   Platform& platform() { return platform_; }
 
  private:

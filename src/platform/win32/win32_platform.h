@@ -37,7 +37,9 @@ class Win32FileSystem final : public FileSystem {
 
 class HostPlatform {
  public:
-  HostPlatform()
+  HostPlatform() : HostPlatform(refusing_notifier()) {}
+  // The desktop program brings its own notifications.
+  explicit HostPlatform(Notifier& notifier)
       : login_item_("Kelpa", Win32LoginItem::own_executable()),
         remover_(recycle_bin_),
         platform_{.env = env_,
@@ -50,7 +52,8 @@ class HostPlatform {
                   .recycle_bin = recycle_bin_,
                   .processes = processes_,
                   .loopback = loopback_,
-                  .registry = registry_} {}
+                  .registry = registry_,
+                  .notifier = notifier} {}
   Platform& platform() { return platform_; }
 
  private:

@@ -28,6 +28,13 @@ class CountingLoginItem final : public platform::LoginItem {
   int enables = 0;
 };
 
+// Records every rebuild of the tray menu.
+class RecordingMenu final : public TrayMenu {
+ public:
+  void rebuild(bool monitor_enabled) override { ticks.push_back(monitor_enabled); }
+  std::vector<bool> ticks;
+};
+
 struct Fixture {
   TempDir dir;
   MapEnvironment env;
@@ -37,6 +44,7 @@ struct Fixture {
   CountingLoginItem login;
   platform::Platform platform{.env = env, .fs = fs, .clock = clock, .local_data = local_data, .login_item = login};
   MonitorState state;
+  RecordingMenu menu;
 
   std::filesystem::path file() const { return dir.path() / "com.kelpa.app" / "monitor_config.json"; }
   void write_file(const std::string& text) const {
@@ -89,7 +97,7 @@ TEST(MonitorSettings, SavesThePrettyPrintedRecordWithoutATrailingLineBreak) {
   Fixture f;
   f.write_file(R"({"color": "red"})");
   register_monitor_state(f.state, load_monitor_config(f.platform, f.state));
-  ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, true).ok());
+  ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true).ok());
   EXPECT_EQ(f.read_file(),
             "{\n  \"monitorEnabled\": true,\n  \"thresholdBytes\": 1073741824,\n  \"rearmBytes\": 1610612736,\n"
             "  \"renotifyHours\": 6,\n  \"lastNotifiedAt\": 0,\n  \"autoCleanEnabled\": false,\n"
@@ -122,9 +130,9 @@ TEST(MonitorSettings, TheFirstSwitchOnStartsTheScheduleAndEveryEnableAsksForStar
   EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
   EXPECT_EQ(f.login.enables, 3);
 
-  EXPECT_TRUE(set_monitor_enabled(f.platform, f.state, true).ok());
+  EXPECT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true).ok());
   EXPECT_TRUE(f.state.armed);
-  EXPECT_TRUE(set_monitor_enabled(f.platform, f.state, false).ok());
+  EXPECT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, false).ok());
   EXPECT_TRUE(f.state.armed);  // switching off leaves the flag as it was
   EXPECT_EQ(f.login.enables, 4);
 }
@@ -132,18 +140,38 @@ TEST(MonitorSettings, TheFirstSwitchOnStartsTheScheduleAndEveryEnableAsksForStar
 TEST(MonitorSettings, AFailedSaveAnswersItsTextAndKeepsTheChangeInMemory) {
   Fixture f;
   std::filesystem::create_directories(f.file());  // a folder in the file's place cannot be replaced
-  auto answer = set_monitor_enabled(f.platform, f.state, true);
+  auto answer = set_monitor_enabled(f.platform, f.state, f.menu, true);
   ASSERT_FALSE(answer.ok());
   EXPECT_FALSE(answer.error().text.empty());
   EXPECT_TRUE(get_monitor_config(f.state).value().monitor_enabled);
   EXPECT_EQ(f.login.enables, 0);
 }
 
+TEST(MonitorSettings, TheMenuFollowsEveryStoredSwitchAndTheToggleTellsWhatIsStored) {
+  Fixture f;
+  EXPECT_TRUE(toggle_monitor_enabled(f.platform, f.state, f.menu));
+  EXPECT_FALSE(toggle_monitor_enabled(f.platform, f.state, f.menu));
+  set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}});
+  EXPECT_EQ(f.menu.ticks, (std::vector<bool>{true, false}));
+
+  // Not saved, yet in force: the page is told it is on, while the menu keeps its old tick.
+  std::filesystem::remove(f.file());
+  std::filesystem::create_directories(f.file());
+  EXPECT_TRUE(toggle_monitor_enabled(f.platform, f.state, f.menu));
+  EXPECT_EQ(f.menu.ticks, (std::vector<bool>{true, false}));
+
+  // Nothing can be stored: the page is told what reads as in force, off.
+  Fixture poisoned;
+  poisoned.state.poisoned = true;
+  EXPECT_FALSE(toggle_monitor_enabled(poisoned.platform, poisoned.state, poisoned.menu));
+  EXPECT_TRUE(poisoned.menu.ticks.empty());
+}
+
 TEST(MonitorSettings, APoisonedLockRefusesEveryChange) {
   Fixture f;
   f.state.poisoned = true;
   EXPECT_EQ(get_monitor_config(f.state).error().text, "poisoned lock: another task failed inside");
-  EXPECT_EQ(set_monitor_enabled(f.platform, f.state, true).error().text, "poisoned lock: another task failed inside");
+  EXPECT_EQ(set_monitor_enabled(f.platform, f.state, f.menu, true).error().text, "poisoned lock: another task failed inside");
   EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).error().text, "poisoned lock: another task failed inside");
   EXPECT_FALSE(keeps_running_in_tray(f.state));
   EXPECT_FALSE(f.state.config.monitor_enabled);
@@ -156,7 +184,7 @@ TEST(MonitorSettings, KeepsRunningInTheTrayWhileMonitoringOrAutoCleanIsOn) {
   set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}});
   EXPECT_TRUE(keeps_running_in_tray(f.state));
   set_auto_clean_config(f.platform, f.state, {false, 7, true, 1, {}});
-  set_monitor_enabled(f.platform, f.state, true);
+  set_monitor_enabled(f.platform, f.state, f.menu, true);
   EXPECT_TRUE(keeps_running_in_tray(f.state));
 }
 

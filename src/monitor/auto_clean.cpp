@@ -1,0 +1,157 @@
+#include "monitor/auto_clean.h"
+
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "clean/clean_files.h"
+#include "clean/running_apps.h"
+#include "monitor/monitor_settings.h"
+#include "scan/path_helpers.h"
+#include "scan/progress.h"
+#include "scanners/ai_app_cache_targets.h"
+#include "scanners/ai_cache_locations.h"
+#include "scanners/ai_tool_log_targets.h"
+#include "scanners/browser_app_cache_targets.h"
+#include "scanners/creative_cache_targets.h"
+#include "scanners/developer_cache_locations.h"
+#include "scanners/ide_cache_targets.h"
+#include "scanners/known_location_items.h"
+#include "scanners/system_junk_locations.h"
+
+namespace kelpa {
+namespace {
+
+constexpr bool kSkipNodeModules = true;
+
+// Raises the indexer's pause for as long as the cleaner runs.
+class IndexerPause {
+ public:
+  explicit IndexerPause(std::atomic<bool>* paused) : paused_(paused) {
+    if (paused_) paused_->store(true);
+  }
+  ~IndexerPause() {
+    if (paused_) paused_->store(false);
+  }
+  IndexerPause(const IndexerPause&) = delete;
+  IndexerPause& operator=(const IndexerPause&) = delete;
+
+ private:
+  std::atomic<bool>* paused_;
+};
+
+void append(std::vector<ScanItem>& items, ScanCategory category) {
+  for (auto& item : category.items) items.push_back(std::move(item));
+}
+
+std::vector<CacheLocation> free_rows(std::vector<CacheLocation> rows) {
+  std::erase_if(rows, [](const CacheLocation& row) { return row.reclaim != Reclaim::Free; });
+  return rows;
+}
+
+// Every location that auto-clean may empty, measured in the product's order.
+std::vector<ScanItem> measure_free_caches(const platform::Platform& platform, const std::string& home,
+                                          ProgressContext& progress) {
+  const platform::Environment& env = platform.env;
+  std::vector<ScanItem> items;
+  append(items, measure_locations(platform, system_junk_locations(env, home), progress, kSkipNodeModules));
+  auto locations = free_rows(developer_cache_locations(env, home));
+  for (auto& row : free_rows(ai_cache_locations(env, home))) locations.push_back(std::move(row));
+  append(items, measure_locations(platform, locations, progress, kSkipNodeModules));
+  std::vector<CacheTarget> targets;
+  for (auto list : {ide_cache_targets(env, home), ai_app_cache_targets(env, home), ai_tool_log_targets(env, home),
+                    creative_cache_targets(env, home), browser_app_cache_targets(env, home)}) {
+    for (auto& target : list) targets.push_back(std::move(target));
+  }
+  append(items, scan_cache_targets(platform, targets, Reclaim::Free, progress, kSkipNodeModules));
+  return items;
+}
+
+}  // namespace
+
+std::string_view trigger_text(AutoCleanTrigger trigger) {
+  switch (trigger) {
+    case AutoCleanTrigger::Schedule: return "schedule";
+    case AutoCleanTrigger::LowDisk: return "lowDisk";
+    case AutoCleanTrigger::Manual: return "manual";
+  }
+  return "manual";
+}
+
+std::vector<std::string> free_sub_item_paths(const std::vector<ScanItem>& items,
+                                             const std::vector<std::string>& running_names) {
+  std::vector<std::string> paths;
+  for (const auto& item : items) {
+    if (item.reclaim != Reclaim::Free) continue;
+    if (std::find(running_names.begin(), running_names.end(), item.category_name) != running_names.end()) continue;
+    for (const auto& sub_item : item.sub_items) paths.push_back(sub_item.path);
+  }
+  return paths;
+}
+
+std::string freed_notification_body(uint64_t bytes) {
+  char number[64];
+  auto written = std::to_chars(number, number + sizeof number, static_cast<double>(bytes) / 1e9,
+                               std::chars_format::fixed, 1);
+  return "Freed " + std::string(number, written.ptr) + " GB of caches that rebuild themselves.";
+}
+
+Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trigger) {
+  const platform::Platform& platform = host.platform;
+  platform::enter_background_mode();
+  // Without the Keep List the run cannot know what the user keeps, so it removes nothing.
+  auto config = snapshot_monitor_config(host.monitor);
+  if (!config) return Error{kPoisonedLockText};
+  auto home = home_dir(platform.env);
+  if (!home) return Error{std::string(kNoHomeError)};
+
+  // A flag of its own that nothing sets: cancelling a scan never stops a run, nor the reverse.
+  const std::atomic<bool> never_cancelled{false};
+  ProgressContext progress(host.events, platform.clock, never_cancelled, "auto-clean-progress");
+  auto items = measure_free_caches(platform, *home, progress);
+
+  std::vector<std::string> names;
+  for (const auto& item : items) names.push_back(item.category_name);
+  auto paths = free_sub_item_paths(items, check_running_apps(platform.processes, names));
+
+  uint64_t freed = 0;
+  if (!paths.empty()) {
+    CleanRequest request{std::move(paths), std::nullopt, true, std::move(config->keep_paths)};
+    IndexerPause pause(host.indexer_paused);
+    auto result = clean_files(platform, host.events, request);
+    if (!result) return result.error();
+    freed = result->reclaimed_bytes;
+  }
+  record_auto_clean(platform, host.monitor, freed, std::string(trigger_text(trigger)));
+  if (freed >= kAnnouncedFreedBytes) platform.notifier.show("Kelpa cleaned up", freed_notification_body(freed));
+  return freed;
+}
+
+void auto_clean_thread(const MonitorHost& host, AutoCleanTrigger trigger) {
+  bool succeeded = false;
+  try {
+    succeeded = auto_clean_job(host, trigger).ok();
+  } catch (const std::exception&) {
+    // A fault inside the run is a failed run; the program and the next run go on.
+  }
+  if (!succeeded) record_auto_clean(host.platform, host.monitor, 0, std::string(trigger_text(trigger)));
+  host.auto_clean_running.store(false);
+  host.auto_clean_running.notify_all();
+  host.events.emit("auto-clean-finished", Json(succeeded));
+}
+
+bool spawn_auto_clean(const MonitorHost& host, AutoCleanTrigger trigger) {
+  if (host.auto_clean_running.exchange(true)) return false;
+  try {
+    std::thread([host, trigger] { auto_clean_thread(host, trigger); }).detach();
+  } catch (const std::system_error&) {
+    host.auto_clean_running.store(false);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kelpa

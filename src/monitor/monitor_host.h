@@ -1,0 +1,29 @@
+// What the disk monitor and auto-clean work with: the platform, the event sink, the shared monitor
+// state, the process-wide flag that lets one auto-clean run exist at a time, and the startup
+// disk's free space. The program keeps all of them until it ends; a test builds its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "base/event_sink.h"
+#include "monitor/monitor_config.h"
+#include "platform/platform.h"
+
+namespace kelpa {
+
+struct MonitorHost {
+  const platform::Platform& platform;
+  EventSink& events;
+  MonitorState& monitor;
+  // auto_clean_running: set by spawn_auto_clean, cleared when the run's thread ends.
+  std::atomic<bool>& auto_clean_running;
+  // The startup disk's free bytes (those the user may use); nullopt when they cannot be read.
+  std::function<std::optional<uint64_t>()> startup_disk_free;
+  // Raised while auto-clean's cleaner runs, so the background indexer waits; null without one.
+  std::atomic<bool>* indexer_paused = nullptr;
+};
+
+}  // namespace kelpa

@@ -1,0 +1,25 @@
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+namespace kelpa::platform {
+namespace {
+
+// linux/ioprio.h: the idle I/O class, which gets the disk only when nobody else wants it.
+constexpr int kIoprioWhoProcess = 1;
+constexpr int kIoprioClassIdle = 3;
+constexpr int kIoprioClassShift = 13;
+
+}  // namespace
+
+// Linux's nearest to Windows' background mode: the lowest CPU priority and the idle disk class,
+// both for this thread alone (a thread id names one thread to these calls).
+void enter_background_mode() {
+  auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+  ::setpriority(PRIO_PROCESS, thread, 19);
+  ::syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(thread), kIoprioClassIdle << kIoprioClassShift);
+}
+
+}  // namespace kelpa::platform

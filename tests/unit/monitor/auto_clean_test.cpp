@@ -1,0 +1,182 @@
+// Auto-clean runs over a real home folder: what a run removes (the contents of free caches) and
+// what it leaves (the cache folders themselves, costly caches, running apps' caches, the Keep
+// List), what it records and announces, and how it fails.
+#include "monitor/auto_clean.h"
+
+#include <gtest/gtest.h>
+
+#include "monitor/monitor_settings.h"
+#include "support/fixture_home.h"
+#include "unit/monitor/monitor_fixture.h"
+
+namespace kelpa {
+namespace {
+
+namespace fs = std::filesystem;
+
+// tasklist as Windows prints it, with Chrome running.
+class ChromeRunning final : public platform::ProcessRunner {
+ public:
+  Expected<platform::ProcessOutput, platform::IoError> run(std::string_view program, const std::vector<std::string>&,
+                                                           uint64_t) override {
+    if (program != "tasklist") return platform::not_available();
+    ++runs;
+    return platform::ProcessOutput{0, "\"chrome.exe\",\"4242\",\"Console\",\"1\",\"10,240 K\"\r\n", ""};
+  }
+  int runs = 0;
+};
+
+// A home folder with caches of each kind (none when `with_caches` is false); Chrome is running.
+struct AutoCleanFixture {
+  explicit AutoCleanFixture(bool with_caches = true) {
+    home.env.set("WINDIR", home.win("Windows"));
+    if (!with_caches) return;
+    home.file("Users/ana/AppData/Local/Temp/setup.log", 1000);
+    home.file("Users/ana/AppData/Local/Temp/build/objects.bin", 2000);
+    home.file("Users/ana/AppData/Local/Temp/kept/notes.txt", 500);
+    home.file("Users/ana/AppData/Local/npm-cache/_cacache/blob", 3000);
+    home.file("Users/ana/AppData/Local/pnpm/store/v3/package.tgz", 4000);
+    home.file("Users/ana/AppData/Local/Google/Chrome/User Data/Default/Cache/Cache_Data/data_1", 5000);
+    monitor.state.config.keep_paths = {home.win("Users/ana/AppData/Local/Temp/kept")};
+  }
+
+  bool exists(const std::string& relative) const {
+    return fs::exists(home.host("Users/ana/AppData/Local/" + relative));
+  }
+
+  testing::FixtureHome home;
+  testing::MonitorFixture monitor;
+#ifndef _WIN32
+  platform::FreedesktopTrash trash{home.drives, (home.root.path() / "trash").string()};
+  platform::PosixFileRemover remover{home.drives, trash};
+#else
+  platform::Win32RecycleBin trash;
+  platform::Win32FileRemover remover{trash};
+#endif
+  ChromeRunning processes;
+  platform::Platform platform{.env = home.env,
+                              .fs = home.fs,
+                              .clock = home.clock,
+                              .local_data = monitor.data,
+                              .remover = remover,
+                              .processes = processes,
+                              .notifier = monitor.notifier};
+  MonitorHost host{platform, monitor.sink, monitor.state, monitor.running, monitor.host.startup_disk_free};
+};
+
+TEST(AutoClean, ARunEmptiesFreeCachesAndLeavesRunningAppsCostlyCachesAndTheKeepList) {
+  AutoCleanFixture f;
+  ASSERT_TRUE(spawn_auto_clean(f.host, AutoCleanTrigger::Manual));
+  EXPECT_EQ(f.monitor.sink.wait_for("auto-clean-finished"), true);
+
+  EXPECT_FALSE(f.exists("Temp/setup.log"));
+  EXPECT_FALSE(f.exists("Temp/build"));
+  EXPECT_FALSE(f.exists("npm-cache/_cacache"));
+  EXPECT_TRUE(f.exists("Temp/kept/notes.txt"));
+  EXPECT_TRUE(f.exists("Temp"));
+  EXPECT_TRUE(f.exists("npm-cache"));
+  EXPECT_TRUE(f.exists("pnpm/store/v3/package.tgz"));
+  EXPECT_TRUE(f.exists("Google/Chrome/User Data/Default/Cache/Cache_Data/data_1"));
+
+  const MonitorConfig& config = f.monitor.state.config;
+  EXPECT_GE(config.last_auto_clean_bytes, 6000u);
+  EXPECT_EQ(config.last_auto_clean_trigger, "manual");
+  EXPECT_EQ(config.last_auto_clean_at, f.home.clock.wall);
+  EXPECT_EQ(f.monitor.data.settings("monitor_config.json")["lastAutoCleanTrigger"], "manual");
+  EXPECT_EQ(f.monitor.notifier.count(), 0u);  // far below the announced amount
+  EXPECT_FALSE(f.monitor.running);
+}
+
+TEST(AutoClean, FiftyMillionBytesFreedAreAnnouncedOneLessAreNot) {
+  const std::pair<size_t, size_t> cases[] = {{49'999'999, 0}, {50'000'000, 1}};
+  for (auto [bytes, announcements] : cases) {
+    AutoCleanFixture f(false);
+    f.home.file("Users/ana/AppData/Local/npm-cache/blob", bytes);
+    EXPECT_EQ(auto_clean_job(f.host, AutoCleanTrigger::Manual).value(), bytes);
+    ASSERT_EQ(f.monitor.notifier.count(), announcements) << bytes;
+    if (announcements) {
+      EXPECT_EQ(
+          f.monitor.notifier.shown[0],
+          (std::pair<std::string, std::string>{"Kelpa cleaned up", "Freed 0.1 GB of caches that rebuild themselves."}));
+    }
+  }
+}
+
+TEST(AutoClean, OneRunAtATime) {
+  AutoCleanFixture f;
+  f.monitor.running = true;
+  EXPECT_FALSE(spawn_auto_clean(f.host, AutoCleanTrigger::Manual));
+  EXPECT_TRUE(f.exists("Temp/setup.log"));
+  EXPECT_EQ(f.monitor.state.config.last_auto_clean_trigger, "");
+}
+
+TEST(AutoClean, ARunThatCannotKnowWhatToKeepOrWhereHomeIsRemovesNothing) {
+  struct Case {
+    const char* what;
+    bool poisoned;
+    bool home;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a poisoned lock hides the Keep List", true, true, "poisoned lock: another task failed inside"},
+      {"no home folder", false, false, "Could not find USERPROFILE directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoCleanFixture f;
+    f.monitor.state.poisoned = c.poisoned;
+    if (!c.home) f.home.env.unset("USERPROFILE");
+    auto result = auto_clean_job(f.host, AutoCleanTrigger::LowDisk);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, c.error);
+    EXPECT_TRUE(f.exists("Temp/setup.log"));
+    EXPECT_TRUE(f.exists("npm-cache/_cacache/blob"));
+  }
+}
+
+TEST(AutoClean, AFailedRunIsRecordedWithNothingFreed) {
+  AutoCleanFixture f;
+  f.monitor.state.config.last_auto_clean_bytes = 123;
+  f.home.env.unset("USERPROFILE");
+  ASSERT_TRUE(spawn_auto_clean(f.host, AutoCleanTrigger::LowDisk));
+  EXPECT_EQ(f.monitor.sink.wait_for("auto-clean-finished"), false);
+  EXPECT_EQ(f.monitor.state.config.last_auto_clean_bytes, 0u);
+  EXPECT_EQ(f.monitor.state.config.last_auto_clean_trigger, "lowDisk");
+  EXPECT_EQ(f.monitor.state.config.last_auto_clean_at, f.home.clock.wall);
+}
+
+TEST(AutoClean, NothingToCleanCallsNoCleanerAndStillSucceeds) {
+  AutoCleanFixture f(false);
+  auto result = auto_clean_job(f.host, AutoCleanTrigger::Schedule);
+
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value(), 0u);
+  EXPECT_EQ(f.processes.runs, 1);
+  EXPECT_TRUE(f.monitor.sink.payloads("clean-progress").empty());
+  EXPECT_EQ(f.monitor.state.config.last_auto_clean_trigger, "schedule");
+}
+
+TEST(AutoClean, OnlyFreeItemsOfAppsNotRunningGiveTheirSubItems) {
+  auto item = [](const char* name, Reclaim reclaim, std::vector<std::string> paths) {
+    ScanItem out{name, std::string("C:\\") + name, 0, {}, std::nullopt, reclaim};
+    for (auto& p : paths) out.sub_items.push_back(SubItem{"", p, 1, "file", ""});
+    return out;
+  };
+  std::vector<ScanItem> items = {
+      item("npm Cache", Reclaim::Free, {"a", "b"}), item("Google Chrome", Reclaim::Free, {"c"}),
+      item("Gradle Caches", Reclaim::Costly, {"d"}), item("google chrome", Reclaim::Free, {"e"})};
+  EXPECT_EQ(free_sub_item_paths(items, {"Google Chrome"}), (std::vector<std::string>{"a", "b", "e"}));
+}
+
+TEST(AutoClean, TheAnnouncementShowsGigabytesWithOneDecimal) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {2'345'678'901, "Freed 2.3 GB of caches that rebuild themselves."},
+      {50'000'000, "Freed 0.1 GB of caches that rebuild themselves."},
+      {1'000'000'000, "Freed 1.0 GB of caches that rebuild themselves."},
+      {123'456'000'000, "Freed 123.5 GB of caches that rebuild themselves."},
+  };
+  for (const auto& [bytes, body] : cases) EXPECT_EQ(freed_notification_body(bytes), body) << bytes;
+}
+
+}  // namespace
+}  // namespace kelpa

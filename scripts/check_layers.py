@@ -25,7 +25,7 @@ LAYERS = [
     ["scanners"],
     ["clean"],
     ["settings"],
-    ["monitor", "volumes", "prescan", "explorer"],
+    ["monitor", "volumes", "prescan", "explorer", "update"],
     ["lib"],
     ["shell"],
 ]

@@ -6,12 +6,14 @@
 #include <atomic>
 #include <memory>
 
+#include "base/app_identity.h"
 #include "base/event_sink.h"
 #include "lib/desktop_services.h"
 #include "monitor/monitor_config.h"
 #include "monitor/monitor_settings.h"
 #include "platform/platform.h"
 #include "scan/scan_driver.h"
+#include "update/updater.h"
 #include "volumes/volumes.h"
 
 namespace kelpa {
@@ -34,8 +36,11 @@ struct App {
   std::unique_ptr<PrescanState> prescan;
   // The window's own services; none in kelpa-invoke.
   DesktopServices* desktop = nullptr;
+  // Reached only through the window's shell commands.
+  Updater updater;
 
-  App(platform::Platform& p, EventSink& e, TrayMenu& tray = no_tray_menu()) : platform(p), events(e), tray_menu(tray) {}
+  App(platform::Platform& p, EventSink& e, TrayMenu& tray = no_tray_menu())
+      : platform(p), events(e), tray_menu(tray), updater(p, update_config(p.env), std::string(kAppVersion)) {}
 };
 
 // Sets PrescanState::paused for the lifetime of a scan or a clean, and clears it on every way out.

@@ -96,8 +96,8 @@ const Material& material() {
 
 // A signature file whose trusted comment was changed after signing.
 std::string with_changed_comment(std::string signature) {
-  size_t at = signature.find("trusted comment: ");
-  return signature.insert(at + 17, "x");
+  size_t at = signature.find("\ntrusted comment: ");
+  return signature.insert(at + 18, "x");
 }
 
 std::string feed(const std::string& version, const std::string& url, const std::string& signature) {
@@ -204,12 +204,13 @@ TEST_F(UpdaterTest, RefusesEveryBadPackageAndLeavesTheProgram) {
        "the update was refused: its signature is not a minisign signature. Nothing was installed."},
       {"a truncated download", good, {HttpsReply::Kind::Truncated, 200, package},
        "the update could not be downloaded: the server's reply ended early. Nothing was installed."},
-      {"a stalling server", good, {HttpsReply::Kind::Stalled, 200, package},
-       "the update could not be downloaded: the server did not answer in time. Nothing was installed."},
       {"a missing package", good, {HttpsReply::Kind::Whole, 404, "gone"},
        "the update could not be downloaded: the server answered HTTP 404. Nothing was installed."},
       {"a signed archive without the program", material().text("wrong.minisig"), whole(material().text("wrong.tar.gz")),
        "the update could not be installed: the package does not hold the program kelpa. Kelpa was left as it was."},
+      // Last: the server holds the stalled connection until it stops.
+      {"a stalling server", good, {HttpsReply::Kind::Stalled, 200, package},
+       "the update could not be downloaded: the server did not answer in time. Nothing was installed."},
   };
   for (const auto& c : cases) {
     auto failure = update("0.9.16", c.signature, c.reply);
@@ -254,13 +255,14 @@ TEST_F(UpdaterTest, ACheckThatFailsSaysWhy) {
        "the update feed could not be read: the server answered HTTP 404"},
       {"a feed too large", whole(std::string(70000, ' ')), 65536, true,
        "the update feed could not be read: the server's reply is larger than allowed"},
-      {"a stalled feed", {HttpsReply::Kind::Stalled, 200, "{\"version\": \"0.9.16\"}"}, 65536, true,
-       "the update feed could not be read: the server did not answer in time"},
       {"a server the system does not trust", whole("{}"), 65536, false,
        "the update feed could not be read: the server's certificate was not accepted"},
       {"a feed that is no JSON", whole("<html>"), 65536, true, "the update feed is not valid: it is not a JSON object"},
       {"a feed without a version number", whole(feed("latest", "https://x", "")), 65536, true,
        "the update feed's version latest is not a version"},
+      // Last: the server holds the stalled connection until it stops.
+      {"a stalled feed", {HttpsReply::Kind::Stalled, 200, "{\"version\": \"0.9.16\"}"}, 65536, true,
+       "the update feed could not be read: the server did not answer in time"},
   };
   for (const auto& c : cases) {
     server.put("/updater.json", c.feed);

@@ -1,10 +1,11 @@
 // The one root component: the sidebar, the header and the current view, with the overlays. All
 // shared state lives in one reducer (state/mainState.ts); the flows report through its actions.
-import { useCallback, useEffect, useReducer, useRef } from "react";
-import { errorText } from "./host/bridge";
+import { useCallback, useEffect, useReducer, useRef, useState } from "react";
+import { errorText, inAppHost } from "./host/bridge";
 import { useHost } from "./host/HostContext";
 import {
   historyEntryOf,
+  isFlagSet,
   keepPathsOf,
   sessionKeys,
   setFlag,
@@ -21,6 +22,8 @@ import type { View } from "./state/views";
 import { useBackgroundStatus } from "./state/useBackgroundStatus";
 import { useLatest } from "./state/useLatest";
 import { useScanFlow } from "./state/useScanFlow";
+import { useUpdates } from "./state/useUpdates";
+import { appUpdater } from "./host/updater";
 import { useCleanFlow } from "./state/useCleanFlow";
 import { CleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
 import { CleaningView, SuccessView } from "./components/CleanViews";
@@ -32,6 +35,18 @@ import { Notice } from "./components/Notice";
 import { ResultsView } from "./components/ResultsView";
 import { ScanningView } from "./components/ScanningView";
 import { Sidebar } from "./components/Sidebar";
+import { SoftwareUpdatesCard } from "./components/SoftwareUpdatesCard";
+import { TourOverlay } from "./components/TourOverlay";
+import { UpdateNotice } from "./components/UpdateNotice";
+import { GettingStartedCard } from "./components/settings/GettingStartedCard";
+
+// Only the program's window has the shell's updater; the page in a browser checks for none.
+const updater = inAppHost() ? appUpdater : null;
+
+// The very first start: the tour has not been seen and no settings were ever stored.
+function firstStart(): boolean {
+  return !isFlagSet(storageKeys.tourSeen) && localStorage.getItem(storageKeys.settings) === null;
+}
 
 const noticeLifetimeMs = 7000;
 
@@ -49,6 +64,7 @@ export function MainView() {
   const [state, dispatch] = useReducer(mainReducer, undefined, restoredMainState);
   const { view, group, goal, disk, results, selection, settings, history, notice, picker } = state;
   const latest = useLatest(state);
+  const [tourOpen, setTourOpen] = useState(firstStart);
 
   useEffect(() => sessionStorage.setItem(sessionKeys.activeTab, view), [view]);
   useEffect(() => sessionStorage.setItem(sessionKeys.resultsTab, group), [group]);
@@ -87,6 +103,13 @@ export function MainView() {
   }, [refreshDiskStatus]);
 
   const background = useBackgroundStatus(showError);
+
+  // Read once: the updates card and the automatic update check need it.
+  const [version, setVersion] = useState("");
+  useEffect(() => {
+    void host.appVersion().then(setVersion);
+  }, [host]);
+  const updates = useUpdates(updater, version);
 
   const scan = useScanFlow({
     onStart() {
@@ -143,6 +166,19 @@ export function MainView() {
     }
     runScan();
   }, [picker, host, runScan, showError]);
+
+  const closeTour = useCallback(() => {
+    setFlag(storageKeys.tourSeen);
+    setTourOpen(false);
+  }, []);
+  const finishTour = useCallback(() => {
+    closeTour();
+    if (!results) void startScanFlow();
+  }, [closeTour, results, startScanFlow]);
+  const startTour = useCallback(() => {
+    setView("dashboard");
+    setTourOpen(true);
+  }, [setView]);
 
   const answerMonitorOffer = useCallback(() => {
     setFlag(storageKeys.monitorIntroSeen);
@@ -245,6 +281,7 @@ export function MainView() {
           )}
           {view === "settings" && (
             <div className="settings-container">
+              <GettingStartedCard onStartTour={startTour} />
               <section className="settings-card">
                 <h2 className="settings-card-title">Kelpa Safety Guidelines</h2>
                 <p className="settings-card-text">
@@ -255,6 +292,7 @@ export function MainView() {
                   onRemove={(path) => dispatch({ type: "pathUnkept", path })}
                 />
               </section>
+              <SoftwareUpdatesCard version={version} updates={updates} />
             </div>
           )}
           {view === "cleaning" && <CleaningView cleaning={cleanFlow.cleaning} />}
@@ -269,7 +307,23 @@ export function MainView() {
           )}
         </div>
       </main>
+      {tourOpen && (
+        <TourOverlay
+          hasExplorer={host.offersExplorer}
+          layoutKey={view}
+          finishLabel={results ? "Done" : "Start my first scan"}
+          onFinish={finishTour}
+          onClose={closeTour}
+        />
+      )}
       {notice && <Notice key={notice.serial} notice={notice} onDismiss={() => dispatch({ type: "noticeDismissed" })} />}
+      {updates.notice && (
+        <UpdateNotice
+          notice={updates.notice}
+          onRestart={() => void updates.restartToUpdate()}
+          onDismiss={updates.dismissNotice}
+        />
+      )}
       {cleanFlow.confirmation && (
         <CleanConfirm
           goalLabel={goalByKey(cleanFlow.confirmation.goal)!.label}

@@ -1,7 +1,10 @@
 // What the browser flows share: the usual host answers and screenshots in both themes.
+import { mkdir } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll } from "vitest";
 import { openApp, windowSize, type AppPage } from "./browser";
+import { servePage, type PageServer } from "./server";
 import type { FakeHostScript } from "./fakeHost";
 import type { ScanResults } from "../../src/model/records";
 
@@ -39,6 +42,28 @@ export function hostScript(overrides: Partial<FakeHostScript["answers"]> = {}): 
       ...overrides,
     },
   };
+}
+
+/**
+ * The built page served for one test file, and the page each test opens (`opened`), closed after
+ * the test.
+ */
+export function servedPage() {
+  let server: PageServer;
+  const session = {
+    url: () => server.url,
+    opened: undefined as AppPage | undefined,
+  };
+  beforeAll(async () => {
+    await mkdir(artifacts, { recursive: true });
+    server = await servePage(resolve(process.cwd(), "dist"));
+  });
+  afterAll(() => server.close());
+  afterEach(async () => {
+    await session.opened?.close();
+    session.opened = undefined;
+  });
+  return session;
 }
 
 export async function screenshotBothThemes(page: Page, name: string) {

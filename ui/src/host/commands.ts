@@ -11,6 +11,7 @@ import type {
   ScanResults,
   Volume,
 } from "../model/records";
+import type { DownloadEvent, UpdateOffer } from "./updater";
 
 type NoArgs = Record<string, never>;
 
@@ -42,6 +43,9 @@ export interface Commands {
   get_prescan_status: { args: NoArgs; answer: PrescanStatus };
   shell_version: { args: NoArgs; answer: string };
   shell_open_url: { args: { url: string }; answer: null };
+  shell_update_check: { args: NoArgs; answer: UpdateOffer | null };
+  shell_update_install: { args: { version: string }; answer: null };
+  shell_restart: { args: NoArgs; answer: null };
 }
 
 export type CommandName = keyof Commands;
@@ -55,6 +59,7 @@ export interface HostEvents {
   "monitor-config-changed": boolean;
   "prescan-active": boolean;
   "prescan-progress": PrescanProgress;
+  "update-progress": DownloadEvent;
 }
 
 export type EventName = keyof HostEvents;

@@ -9,8 +9,11 @@ errors, settings files), "hidden" ("--hidden" and a second start), "close" (a cl
 sent by the CLOSE_WINDOW tool the way a window manager sends it, with and without a tray host),
 "tray" (the tray icon and its menu, the low-disk notification and auto-clean, with
 python3-dbusmock standing in for the desktop's tray watcher and notification service), "scan" (a
-fixture home scanned from the dashboard, with its cards) and "clean" (that scan reviewed, one row
-kept, the rest cleaned, and the files checked on disk). Screenshots land in test-artifacts/.
+fixture home scanned from the dashboard, with its cards), "clean" (that scan reviewed, one row
+kept, the rest cleaned, and the files checked on disk) and "update" (a copy of the program finds a
+newer release on an HTTPS feed served on loopback with a certificate authority and a signing key
+made for the run, and its automatic check verifies and installs it over the copy). Screenshots
+land in test-artifacts/.
 """
 import base64
 import contextlib
@@ -60,6 +63,11 @@ class WebDriver:
         self.session = self.call("POST", "/session", capabilities, timeout=120)["sessionId"]
         # A scan under the sanitizers on a busy machine outlasts the default half minute.
         self.call("POST", f"/session/{self.session}/timeouts", {"script": SCRIPT_TIMEOUT_S * 1000})
+        # Every run starts with a fresh profile, so the first-run tour opens over the page: it is
+        # closed as a user would, with Escape.
+        self.wait_for("return document.querySelector('.app-container');")
+        self.run("document.querySelector('.tour-root [data-primary]')?.dispatchEvent("
+                 "new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));")
 
     def run(self, script, *args):
         """Runs the script in the page; a returned promise is awaited."""
@@ -673,10 +681,73 @@ def scenario_tray(driver, kelpa, home, close_tool):
         expect_equal(program.wait(timeout=30), 0, "exit code after Quit Kelpa")
 
 
+def serve_update_feed(home):
+    """An HTTPS feed on loopback offering 0.9.16: the authority, the server's certificate, the signing
+    key and the signed package are made here; the program reaches them through the test build's seam."""
+    import http.server
+    import shutil
+    import ssl
+    import tarfile
+    import threading
+    root = os.path.join(home, "update")
+    site = os.path.join(root, "site")
+    os.makedirs(site)
+    at = lambda name: os.path.join(root, name)
+    with open(at("san.txt"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\n")
+    with open(at("kelpa"), "w") as f:
+        f.write("#!/bin/sh\necho 0.9.16\n")
+    with tarfile.open(os.path.join(site, "kelpa.tar.gz"), "w:gz") as archive:
+        archive.add(at("kelpa"), arcname="kelpa")
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    for command in (["openssl", "req", "-x509", *ec, "-days", "2", "-subj", "/CN=Kelpa Test CA",
+                     "-keyout", at("ca.key"), "-out", at("ca.pem")],
+                    ["openssl", "req", *ec, "-subj", "/CN=127.0.0.1", "-keyout", at("server.key"),
+                     "-out", at("server.csr")],
+                    ["openssl", "x509", "-req", "-days", "2", "-in", at("server.csr"), "-CA", at("ca.pem"),
+                     "-CAkey", at("ca.key"), "-CAcreateserial", "-extfile", at("san.txt"), "-out", at("server.pem")],
+                    ["minisign", "-G", "-W", "-p", at("release.pub"), "-s", at("release.key")],
+                    ["minisign", "-S", "-s", at("release.key"), "-m", os.path.join(site, "kelpa.tar.gz"),
+                     "-x", at("kelpa.minisig")]):
+        subprocess.run(command, check=True, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+    handler = lambda *args: http.server.SimpleHTTPRequestHandler(*args, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(at("server.pem"), at("server.key"))
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"https://127.0.0.1:{server.server_address[1]}"
+    read = lambda path: open(path, "rb").read()
+    with open(os.path.join(site, "updater.json"), "w") as f:
+        json.dump({"version": "0.9.16", "notes": "Faster scans", "pub_date": "2026-12-01T10:00:00Z",
+                   "platforms": {"linux-x86_64": {"url": base + "/kelpa.tar.gz",
+                                                  "signature": base64.b64encode(read(at("kelpa.minisig"))).decode()}}},
+                  f)
+    return {"KELPA_TEST_UPDATE_FEED": base + "/updater.json",
+            "KELPA_TEST_UPDATE_PUBKEY": base64.b64encode(read(at("release.pub"))).decode(),
+            "KELPA_TEST_UPDATE_CA": at("ca.pem")}
+
+
+def scenario_update(driver, kelpa, home, close_tool):
+    import shutil
+    # The update replaces the program it runs from: a copy, never the build's own.
+    program = os.path.join(home, "app", "kelpa")
+    os.makedirs(os.path.dirname(program))
+    shutil.copy2(kelpa, program)
+    driver.start(program, ["--automation"])
+    # The automatic check runs 10 s after start, downloads, verifies and installs without a word.
+    notice = driver.wait_for("return document.querySelector('.update-pill')?.textContent;")
+    check(notice.startswith("Kelpa v0.9.16 is ready to install"), f"update notice: {notice}")
+    with open(program, "rb") as f:
+        expect_equal(f.read(), b"#!/bin/sh\necho 0.9.16\n", "the installed program")
+    expect_equal(os.listdir(os.path.dirname(program)), ["kelpa"], "what is left beside the program")
+    driver.screenshot("update-installed")
+
+
 SCENARIOS = {"page": scenario_page, "hidden": scenario_hidden, "close": scenario_close, "tray": scenario_tray,
-             "scan": scenario_scan, "clean": scenario_clean}
+             "scan": scenario_scan, "clean": scenario_clean, "update": scenario_update}
 # What a scenario adds to the program's environment.
-SCENARIO_ENVIRONMENTS = {"tray": tray_environment}
+SCENARIO_ENVIRONMENTS = {"tray": tray_environment, "update": serve_update_feed}
 
 
 def main():
@@ -685,9 +756,12 @@ def main():
     with tempfile.TemporaryDirectory(prefix="kelpa-e2e-", ignore_cleanup_errors=True) as home:
         drive = os.path.join(home, "c")
         os.makedirs(os.path.join(drive, "Users", "ana"))
+        # The automatic update check of every run asks a closed port on loopback, never the product's
+        # site; the update scenario serves a feed of its own.
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-                   KELPA_DRIVES=f"C={drive}", USERPROFILE="C:\\Users\\ana")
+                   KELPA_DRIVES=f"C={drive}", USERPROFILE="C:\\Users\\ana",
+                   KELPA_TEST_UPDATE_FEED="https://127.0.0.1:9/updater.json")
         env.update(SCENARIO_ENVIRONMENTS.get(scenario, lambda home: {})(home))
         os.environ.update(env)  # the second start shares the first one's settings
         install_browser_stand_in(home)

@@ -28,7 +28,8 @@ Expected<UpdateOffer> parse_update_feed(std::string_view text, std::string_view 
   if (too_deep) return Error{"it is nested too deeply"};
   if (feed.is_discarded() || !feed.is_object()) return Error{"it is not a JSON object"};
   UpdateOffer offer;
-  for (auto [key, field] : {std::pair{"version", &offer.version}, {"notes", &offer.notes}, {"pub_date", &offer.pub_date}}) {
+  for (auto [key, field] :
+       {std::pair{"version", &offer.version}, {"notes", &offer.notes}, {"pub_date", &offer.pub_date}}) {
     auto value = text_at(feed, key, field == &offer.version);
     if (!value) return value.error();
     *field = std::move(*value);

@@ -49,8 +49,7 @@ IoError transfer_failure(CURLcode code, const Transfer& transfer, const char* de
     case CURLE_PARTIAL_FILE: return failure("the server's reply ended early");
     case CURLE_UNSUPPORTED_PROTOCOL: return failure("only https addresses are allowed");
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-      return failure(std::string("the server's certificate was not accepted: ") + detail);
+    case CURLE_SSL_CACERT_BADFILE: return failure(std::string("the server's certificate was not accepted: ") + detail);
     default: break;
   }
   return failure(std::string("the server could not be reached: ") + (*detail ? detail : curl_easy_strerror(code)));

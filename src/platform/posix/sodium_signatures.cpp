@@ -17,8 +17,8 @@ bool SodiumSignatures::ed25519_verify(const Ed25519Signature& signature, std::st
 std::optional<Blake2b512> SodiumSignatures::blake2b_512(std::string_view data) const {
   if (!ready_) return std::nullopt;
   Blake2b512 digest;
-  if (crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(data.data()),
-                         data.size(), nullptr, 0) != 0) {
+  if (crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                         nullptr, 0) != 0) {
     return std::nullopt;
   }
   return digest;

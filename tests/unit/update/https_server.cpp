@@ -98,8 +98,8 @@ void HttpsServer::answer(int connection) {
       std::lock_guard lock(mutex_);
       if (auto it = replies_.find(path); it != replies_.end()) reply = it->second;
     }
-    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
-                       std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) +
+                       " X\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
     size_t sent = reply.kind == HttpsReply::Kind::Whole ? reply.body.size() : reply.body.size() / 2;
     if (write_all(ssl, head + reply.body.substr(0, sent)) && reply.kind == HttpsReply::Kind::Stalled) {
       std::unique_lock lock(mutex_);

@@ -27,14 +27,18 @@ TEST(VersionOrder, OnlyAStrictlyLaterReleaseIsNewer) {
     std::optional<bool> newer;
   };
   const Case cases[] = {
-      {"0.9.16", "0.9.15", true},       {"0.10.0", "0.9.15", true},  {"1.0.0", "0.99.99", true},
-      {"0.9.15", "0.9.15", false},      {"0.9.14", "0.9.15", false}, {"0.9.2", "0.9.15", false},
-      {"1.0.0-rc.1", "0.9.15", true},   {"1.0.0-rc.1", "1.0.0", false}, {"1.0.0", "1.0.0-rc.1", true},
-      {"1.0.0-rc.10", "1.0.0-rc.9", true}, {"1.0.0-rc.1", "1.0.0-beta", true}, {"0.9.16+build.5", "0.9.15", true},
-      {"0.10", "0.9.15", std::nullopt}, {"v0.9.16", "0.9.15", std::nullopt}, {"0.9.016", "0.9.15", std::nullopt},
-      {"", "0.9.15", std::nullopt},     {"0.9.16", "dev", std::nullopt}, {"99999999999999999999.0.0", "0.9.15", std::nullopt},
+      {"0.9.16", "0.9.15", true},          {"0.10.0", "0.9.15", true},
+      {"1.0.0", "0.99.99", true},          {"0.9.15", "0.9.15", false},
+      {"0.9.14", "0.9.15", false},         {"0.9.2", "0.9.15", false},
+      {"1.0.0-rc.1", "0.9.15", true},      {"1.0.0-rc.1", "1.0.0", false},
+      {"1.0.0", "1.0.0-rc.1", true},       {"1.0.0-rc.10", "1.0.0-rc.9", true},
+      {"1.0.0-rc.1", "1.0.0-beta", true},  {"0.9.16+build.5", "0.9.15", true},
+      {"0.10", "0.9.15", std::nullopt},    {"v0.9.16", "0.9.15", std::nullopt},
+      {"0.9.016", "0.9.15", std::nullopt}, {"", "0.9.15", std::nullopt},
+      {"0.9.16", "dev", std::nullopt},     {"99999999999999999999.0.0", "0.9.15", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(is_newer_version(c.offered, c.running), c.newer) << c.offered << " vs " << c.running;
+  for (const auto& c : cases)
+    EXPECT_EQ(is_newer_version(c.offered, c.running), c.newer) << c.offered << " vs " << c.running;
 }
 
 TEST(UpdateFeed, ReadsThePlatformsPackageAndNamesWhatIsMissing) {
@@ -74,7 +78,8 @@ TEST(UpdateFeed, ReadsThePlatformsPackageAndNamesWhatIsMissing) {
 // Written by minisign 0.11 for the same key: the key file, a prehashed ("ED") signature of "hello\n"
 // and a legacy ("Ed") one.
 constexpr const char* kKeyFile =
-    "untrusted comment: minisign public key DBD038F992F29872\nRWRymPKS+TjQ22p6ikd5RVeW9Fgw17q/jb0E6TIT4D2PGqP1jUSuHcf+\n";
+    "untrusted comment: minisign public key "
+    "DBD038F992F29872\nRWRymPKS+TjQ22p6ikd5RVeW9Fgw17q/jb0E6TIT4D2PGqP1jUSuHcf+\n";
 constexpr const char* kPrehashed =
     "untrusted comment: signature from minisign secret key\n"
     "RURymPKS+TjQ23lYV8DvHUYgcsjPjxwrU4ZhaMYBM+G9f7ko/3kLzPuIXj0niglsoK1XhVRvy8E4PCHVnkLrMrApVYd3VGiWugg=\n"

@@ -62,7 +62,8 @@ class Material {
     write_text(dir_.path() / "wrong" / "readme", "no program here\n");
     const std::string commands[] = {
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj '/CN=Kelpa Test CA'"
-        " -keyout " + in("ca.key") + " -out " + in("ca.pem"),
+        " -keyout " +
+            in("ca.key") + " -out " + in("ca.pem"),
         "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj '/CN=127.0.0.1' -keyout " +
             in("server.key") + " -out " + in("server.csr"),
         "openssl x509 -req -days 2 -in " + in("server.csr") + " -CA " + in("ca.pem") + " -CAkey " + in("ca.key") +
@@ -202,14 +203,20 @@ TEST_F(UpdaterTest, RefusesEveryBadPackageAndLeavesTheProgram) {
        "the update was refused: its trusted comment does not match its signature. Nothing was installed."},
       {"no signature at all", "", whole(package),
        "the update was refused: its signature is not a minisign signature. Nothing was installed."},
-      {"a truncated download", good, {HttpsReply::Kind::Truncated, 200, package},
+      {"a truncated download",
+       good,
+       {HttpsReply::Kind::Truncated, 200, package},
        "the update could not be downloaded: the server's reply ended early. Nothing was installed."},
-      {"a missing package", good, {HttpsReply::Kind::Whole, 404, "gone"},
+      {"a missing package",
+       good,
+       {HttpsReply::Kind::Whole, 404, "gone"},
        "the update could not be downloaded: the server answered HTTP 404. Nothing was installed."},
       {"a signed archive without the program", material().text("wrong.minisig"), whole(material().text("wrong.tar.gz")),
        "the update could not be installed: the package does not hold the program kelpa. Kelpa was left as it was."},
       // Last: the server holds the stalled connection until it stops.
-      {"a stalling server", good, {HttpsReply::Kind::Stalled, 200, package},
+      {"a stalling server",
+       good,
+       {HttpsReply::Kind::Stalled, 200, package},
        "the update could not be downloaded: the server did not answer in time. Nothing was installed."},
   };
   for (const auto& c : cases) {
@@ -237,7 +244,8 @@ TEST_F(UpdaterTest, OffersOnlyAStrictlyNewerRelease) {
     ASSERT_TRUE(offer.ok()) << offer.error().text;
     EXPECT_FALSE(*offer) << version;
     // A stale feed's release cannot be installed by naming it either.
-    EXPECT_EQ(updates.install(version, events)->text, std::string("no update to version ") + version + " has been offered");
+    EXPECT_EQ(updates.install(version, events)->text,
+              std::string("no update to version ") + version + " has been offered");
   }
   expect_untouched();
 }
@@ -251,7 +259,10 @@ TEST_F(UpdaterTest, ACheckThatFailsSaysWhy) {
     std::string error;
   };
   const Case cases[] = {
-      {"a missing feed", {HttpsReply::Kind::Whole, 404, "no"}, 65536, true,
+      {"a missing feed",
+       {HttpsReply::Kind::Whole, 404, "no"},
+       65536,
+       true,
        "the update feed could not be read: the server answered HTTP 404"},
       {"a feed too large", whole(std::string(70000, ' ')), 65536, true,
        "the update feed could not be read: the server's reply is larger than allowed"},
@@ -261,7 +272,10 @@ TEST_F(UpdaterTest, ACheckThatFailsSaysWhy) {
       {"a feed without a version number", whole(feed("latest", "https://x", "")), 65536, true,
        "the update feed's version latest is not a version"},
       // Last: the server holds the stalled connection until it stops.
-      {"a stalled feed", {HttpsReply::Kind::Stalled, 200, "{\"version\": \"0.9.16\"}"}, 65536, true,
+      {"a stalled feed",
+       {HttpsReply::Kind::Stalled, 200, "{\"version\": \"0.9.16\"}"},
+       65536,
+       true,
        "the update feed could not be read: the server did not answer in time"},
   };
   for (const auto& c : cases) {

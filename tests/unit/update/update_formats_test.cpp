@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
+#include "support/fakes.h"
 #include "update/minisign.h"
 #include "update/update_feed.h"
+#include "update/updater.h"
 #include "update/version_order.h"
 
 namespace kelpa {
@@ -128,6 +130,21 @@ TEST(Minisign, RefusesWhatIsNotItsFormat) {
   for (const std::string& bad : {std::string(kKeyFile), no_trusted_line, other_algorithm, short_global}) {
     EXPECT_FALSE(parse_minisign_signature(bad).ok()) << bad;
   }
+}
+
+// A host that supplies no updater services (the Windows build, for now) refuses before it fetches.
+TEST(Updater, AHostWithoutUpdatesRefusesEveryStep) {
+  testing::MapEnvironment env;
+  testing::NoFiles files;
+  testing::ManualClock clock;
+  platform::Platform platform{.env = env, .fs = files, .clock = clock};
+  Updater updater(platform, update_config(env), "0.9.15");
+  auto offer = updater.check();
+  ASSERT_FALSE(offer.ok());
+  EXPECT_EQ(offer.error().text, "updates are not available in this build");
+  testing::RecordingSink events;
+  EXPECT_EQ(updater.install("0.9.16", events)->text, "no update to version 0.9.16 has been offered");
+  EXPECT_TRUE(events.events.empty());
 }
 
 }  // namespace

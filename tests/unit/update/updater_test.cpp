@@ -301,4 +301,10 @@ TEST_F(UpdaterTest, FetchesOnlyHttpsAddresses) {
 
 }  // namespace
 }  // namespace kelpa
+#else
+#include <gtest/gtest.h>
+
+TEST(UpdaterTest, OnlyOnPosix) {
+  GTEST_SKIP() << "the Windows build supplies no HTTPS, signatures or installer for updates yet";
+}
 #endif

@@ -35,7 +35,7 @@ import { Notice } from "./components/Notice";
 import { ResultsView } from "./components/ResultsView";
 import { ScanningView } from "./components/ScanningView";
 import { Sidebar } from "./components/Sidebar";
-import { SoftwareUpdatesCard } from "./components/SoftwareUpdatesCard";
+import { SoftwareUpdatesCard } from "./components/settings/SoftwareUpdatesCard";
 import { TourOverlay } from "./components/TourOverlay";
 import { UpdateNotice } from "./components/UpdateNotice";
 import { GettingStartedCard } from "./components/settings/GettingStartedCard";

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,6 +44,9 @@ std::string read_path(SSL* ssl) {
 }  // namespace
 
 HttpsServer::HttpsServer(const std::string& certificate_file, const std::string& key_file) {
+  // A client that hangs up (a reply too long, a certificate refused) must not end the test program
+  // when OpenSSL writes to the closed socket.
+  ::signal(SIGPIPE, SIG_IGN);
   SSL_CTX* context = SSL_CTX_new(TLS_server_method());
   context_ = context;
   if (!context || SSL_CTX_use_certificate_chain_file(context, certificate_file.c_str()) != 1 ||

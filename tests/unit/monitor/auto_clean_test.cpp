@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "monitor/monitor_settings.h"
 #include "support/fixture_home.h"
 #include "unit/monitor/monitor_fixture.h"

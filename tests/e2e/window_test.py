@@ -326,6 +326,11 @@ def scenario_page(driver, kelpa, home, close_tool):
                  "a file the table lacks")
     expect_equal(window_icon_size(), (32, 32), "the window's icon")
 
+    config_file = os.path.join(home, "data", "com.kelpa.app", "monitor_config.json")
+    wait_until(lambda: os.path.exists(config_file), "the Keep List the page hands over at its start")
+    started_with = open(config_file).read()
+    check('"monitorEnabled": false' in started_with and '"keepPaths": []' in started_with,
+          f"monitor_config.json at the page's start: {started_with!r}")
     cases = [
         ("has_full_disk_access", {}, {"ok": True}),
         ("open_full_disk_access_settings", {}, {"error": "Full Disk Access is a macOS setting."}),
@@ -351,9 +356,11 @@ def scenario_page(driver, kelpa, home, close_tool):
                       ".then((value) => ({ok: value}), (error) => ({error}));")
     expect_equal(deep, {"error": "request nested too deeply: more than 64 levels"}, "a request 100 levels deep")
 
-    # The refused calls above stored nothing; a valid one answers the record and writes its file.
+    # The refused calls above stored nothing (the file is the one the page wrote at its start, when it
+    # handed the program its Keep List); a valid one answers the record and writes its file.
     data_folder = os.path.join(home, "data", "com.kelpa.app")
-    check(not os.path.exists(os.path.join(data_folder, "monitor_config.json")), "a refused call wrote settings")
+    expect_equal(open(os.path.join(data_folder, "monitor_config.json")).read(), started_with,
+                 "monitor_config.json after the refused calls")
     answer = driver.invoke("set_monitor_config", {"enabled": True})["ok"]
     expect_equal(answer["monitorEnabled"], True, "monitorEnabled")
     expect_equal(driver.answer_keys("get_monitor_config"),
@@ -650,15 +657,15 @@ AUTO_CLEAN_FILES = {
 
 
 def tray_environment(home):
-    """A nearly full disk, the monitor's minute passing in 100 ms, and Chrome running."""
-    bin_folder = os.path.join(home, "bin")
-    os.makedirs(bin_folder, exist_ok=True)
-    tasklist = os.path.join(bin_folder, "tasklist")
+    """A nearly full disk, the monitor's minute passing in 100 ms, and Chrome running (tasklist is run
+    from System32, where the drive table puts this stand-in)."""
+    system32 = os.path.join(home, "c", "Windows", "System32")
+    os.makedirs(system32, exist_ok=True)
+    tasklist = os.path.join(system32, "tasklist.exe")
     with open(tasklist, "w") as f:
         f.write('#!/bin/sh\nprintf \'"chrome.exe","4242","Console","1","10,240 K"\\r\\n\'\n')
     os.chmod(tasklist, 0o755)
-    return {"KELPA_DISK_FREE": "C=500000000", "KELPA_SLEEP_DIVISOR": "600",
-            "PATH": bin_folder + os.pathsep + os.environ["PATH"]}
+    return {"KELPA_DISK_FREE": "C=500000000", "KELPA_SLEEP_DIVISOR": "600"}
 
 
 def read_monitor_config(home):

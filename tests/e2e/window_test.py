@@ -657,8 +657,8 @@ AUTO_CLEAN_FILES = {
 
 
 def tray_environment(home):
-    """A nearly full disk, the monitor's minute passing in 100 ms, and Chrome running (tasklist is run
-    from System32, where the drive table puts this stand-in)."""
+    """A nearly full disk, the monitor's minute passing in 100 ms, and Chrome running."""
+    # The cleaner runs tasklist from System32 of drive C: by its full path.
     system32 = os.path.join(home, "c", "Windows", "System32")
     os.makedirs(system32, exist_ok=True)
     tasklist = os.path.join(system32, "tasklist.exe")

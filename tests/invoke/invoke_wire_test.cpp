@@ -3,6 +3,7 @@
 // while a long one still runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -64,8 +65,8 @@ TEST(InvokeWire, AnswersEveryBadRequestAndKeepsServing) {
 }
 
 #ifndef _WIN32
-// A tasklist (in System32, where it is run from) that hangs until the test lets it go, or gives up by
-// itself after half a minute.
+// A tasklist (in System32 of drive C:) that hangs until the test lets it go, or gives up by itself
+// after half a minute.
 TEST(InvokeWire, CancelIsAnsweredWhileALongCommandRuns) {
   testing::TempDir root;
   const fs::path tasklist = root.path() / "Windows/System32/tasklist.exe";

@@ -11,7 +11,8 @@ sent by the CLOSE_WINDOW tool the way a window manager sends it, with and withou
 python3-dbusmock standing in for the desktop's tray watcher and notification service), "scan" (a
 fixture home scanned from the dashboard, with its cards), "clean" (that scan reviewed, one row
 kept, the rest cleaned, and the files checked on disk) and "settings" (a safety switch the next scan
-honours, the Keep List and the auto-clean switch reaching monitor_config.json). Screenshots land in test-artifacts/.
+honours, the Keep List and the auto-clean switch reaching monitor_config.json). Screenshots land in
+test-artifacts/.
 """
 import base64
 import contextlib

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils dbus dbus-x11 at-spi2-core python3-dbusmock
   g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev
   chromium gdu jdupes rdfind python3
+  fonts-noto-color-emoji
 )
 # The machine image brings Node.js 20 with its own npm; Debian's are only a fallback.
 command -v npm >/dev/null || packages+=(nodejs npm)

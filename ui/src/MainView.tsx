@@ -1,6 +1,6 @@
 // The one root component: the sidebar, the header and the current view, with the overlays. All
 // shared state lives in one reducer (state/mainState.ts); the flows report through its actions.
-import { useCallback, useEffect, useReducer, useRef } from "react";
+import { useCallback, useEffect, useReducer, useRef, useState } from "react";
 import { errorText } from "./host/bridge";
 import { useHost } from "./host/HostContext";
 import {
@@ -15,6 +15,8 @@ import {
   writeSessionSelection,
 } from "./lib/storage";
 import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
+import { isKept } from "./model/keepList";
+import { pickedEntries } from "./model/explorer";
 import { dashboardFigures } from "./model/dashboard";
 import { mainReducer, restoredMainState, type NoticeState } from "./state/mainState";
 import type { View } from "./state/views";
@@ -22,16 +24,19 @@ import { useBackgroundStatus } from "./state/useBackgroundStatus";
 import { useLatest } from "./state/useLatest";
 import { useScanFlow } from "./state/useScanFlow";
 import { useCleanFlow } from "./state/useCleanFlow";
-import { CleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
+import { useExplorer } from "./state/useExplorer";
+import { useTheme } from "./state/useTheme";
+import { CleanConfirm, ExplorerCleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
 import { CleaningView, SuccessView } from "./components/CleanViews";
-import { KeepListRow } from "./components/KeepListRow";
 import { Dashboard } from "./components/Dashboard";
+import { ExplorerView } from "./components/ExplorerView";
 import { DiskPicker } from "./components/DiskPicker";
 import { Header } from "./components/Header";
 import { Notice } from "./components/Notice";
 import { ResultsView } from "./components/ResultsView";
 import { ScanningView } from "./components/ScanningView";
 import { Sidebar } from "./components/Sidebar";
+import { SettingsView } from "./components/settings/SettingsView";
 
 const noticeLifetimeMs = 7000;
 
@@ -86,7 +91,29 @@ export function MainView() {
     void refreshDiskStatus();
   }, [refreshDiskStatus]);
 
-  const background = useBackgroundStatus(showError);
+  const { theme, chooseTheme } = useTheme();
+
+  // Read once: the support mails carry it.
+  const [version, setVersion] = useState("");
+  useEffect(() => {
+    void host.appVersion().then(setVersion);
+  }, [host]);
+
+  const keepPaths = keepPathsOf(settings);
+  const background = useBackgroundStatus({
+    showError,
+    keepPaths,
+    onFirstMonitorConfig: (config) => dispatch({ type: "keepListSeeded", keepPaths: config.keepPaths }),
+  });
+  // The host's auto-clean works with the page's Keep List: sent once the settings are known, and
+  // again on every change of the list.
+  const monitorLoaded = background.monitorSettings !== null;
+  const { updateAutoClean } = background;
+  useEffect(() => {
+    if (monitorLoaded) void updateAutoClean({});
+  }, [monitorLoaded, settings.keepPaths, updateAutoClean]);
+
+  const explorer = useExplorer();
 
   const scan = useScanFlow({
     onStart() {
@@ -175,7 +202,19 @@ export function MainView() {
   const figures = dashboardFigures(results);
   const [title, subtitle] =
     view === "results" ? [goalByKey(goal)!.label, goalByKey(goal)!.description] : viewTitles[view];
-  const openExplorer = host.offersExplorer ? () => setView("explorer") : undefined;
+  const openExplorer = host.explorer
+    ? () => {
+        setView("explorer");
+        void explorer.open();
+      }
+    : undefined;
+  const copyHistory = (text: string) =>
+    navigator.clipboard.writeText(text).then(
+      () => showNotice("info", "Copied the list of removed files."),
+      () => showError("Could not copy to the clipboard. Select the list above and copy it by hand."),
+    );
+  const openLink = (url: string) =>
+    host.openExternalUrl(url).catch((error: unknown) => console.error("Could not open link:", error));
   // What lies behind an open dialog can be neither clicked nor reached with Tab.
   const dialogOpen = Boolean(cleanFlow.confirmation || cleanFlow.warning || picker);
 
@@ -243,19 +282,34 @@ export function MainView() {
               onBack={() => setView("dashboard")}
             />
           )}
+          {view === "explorer" && (
+            <ExplorerView
+              explorer={explorer.state}
+              isKept={(path) => isKept(keepPaths, path)}
+              onOpenFolder={(path) => void explorer.openFolder(path)}
+              onTogglePick={explorer.togglePick}
+              onKeep={(path) => dispatch({ type: "pathKept", path })}
+              onClearPicks={explorer.clearPicks}
+              onCleanPicks={() =>
+                cleanFlow.openExplorerConfirmation(pickedEntries(explorer.state.entries, explorer.state.picks))
+              }
+            />
+          )}
           {view === "settings" && (
-            <div className="settings-container">
-              <section className="settings-card">
-                <h2 className="settings-card-title">Kelpa Safety Guidelines</h2>
-                <p className="settings-card-text">
-                  Configure safety limits for scanning and deletion. These settings apply to both local and mock scans.
-                </p>
-                <KeepListRow
-                  keepPaths={keepPathsOf(settings)}
-                  onRemove={(path) => dispatch({ type: "pathUnkept", path })}
-                />
-              </section>
-            </div>
+            <SettingsView
+              theme={theme}
+              onTheme={chooseTheme}
+              settings={settings}
+              onSafetySwitch={(field, on) => dispatch({ type: "settingSwitched", field, on })}
+              onUnkeep={(path) => dispatch({ type: "pathUnkept", path })}
+              background={background}
+              history={history}
+              historyUnreadable={state.historyUnreadable}
+              onCopyHistory={(text) => void copyHistory(text)}
+              version={version}
+              lastError={state.lastError}
+              onOpenLink={(url) => void openLink(url)}
+            />
           )}
           {view === "cleaning" && <CleaningView cleaning={cleanFlow.cleaning} />}
           {view === "success" && (
@@ -270,7 +324,14 @@ export function MainView() {
         </div>
       </main>
       {notice && <Notice key={notice.serial} notice={notice} onDismiss={() => dispatch({ type: "noticeDismissed" })} />}
-      {cleanFlow.confirmation && (
+      {cleanFlow.confirmation?.source === "explorer" && (
+        <ExplorerCleanConfirm
+          confirmation={cleanFlow.confirmation}
+          onCancel={cleanFlow.closeConfirmation}
+          onClean={cleanFlow.confirm}
+        />
+      )}
+      {cleanFlow.confirmation?.source === "results" && (
         <CleanConfirm
           goalLabel={goalByKey(cleanFlow.confirmation.goal)!.label}
           confirmation={cleanFlow.confirmation}

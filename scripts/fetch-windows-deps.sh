@@ -35,7 +35,11 @@ fi
 if [[ ! -f "$dest/brotli/c/include/brotli/decode.h" ]]; then
   work="$dest/brotli-source"
   rm -rf "$work" && mkdir -p "$work"
-  (cd "$work" && apt-get source --download-only -qq brotli >"$work/source.log" 2>&1) ||
+  # The release's own version when a mirror serves the package index of the security updates but
+  # not their files; only the original tarball is used, which both versions share.
+  codename="$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")"
+  (cd "$work" && { apt-get source --download-only -qq brotli || { [[ -n "$codename" ]] &&
+    rm -f brotli_* && apt-get source --download-only -qq "brotli/$codename"; }; } >"$work/source.log" 2>&1) ||
     skip "Debian's brotli source package could not be fetched (a deb-src entry is needed: bash scripts/setup.sh adds it)"
   tarball=$(ls "$work"/brotli_*.orig.tar.* 2>/dev/null | head -n 1)
   [[ -n "$tarball" ]] || skip "Debian's brotli source package holds no original tarball"

@@ -638,8 +638,9 @@ def scenario_settings(driver, kelpa, home, close_tool):
     expect_equal((config["autoCleanEnabled"], config["autoCleanIntervalDays"], config["keepPaths"]), (True, 7, [kept]),
                  "monitor_config.json after switching auto-clean on")
     check(config["lastAutoCleanAt"] > 0, "the schedule's start was not stored")
-    expect_equal(driver.run("return document.querySelector('[aria-label=\"Launch Kelpa at Login\"]').checked;"),
-                 True, "start at login after auto-clean on")
+    # The page reads the login switch again once the program has answered, so it turns on a moment later.
+    wait_until(lambda: driver.run("return document.querySelector('[aria-label=\"Launch Kelpa at Login\"]').checked;")
+               is True, "start at login after auto-clean on")
     pressed = shown_texts(driver, "section[aria-label='Automatic Cleanup'] .theme-btn.active")
     expect_equal(pressed, ["Weekly", "10 GB"], "the pressed choices")
     driver.run("document.querySelector('section[aria-label=\"Automatic Cleanup\"]').scrollIntoView();")

@@ -1,24 +1,30 @@
 // The first-run tour in the window: it opens on the very first start, spotlights each part, moves
 // with its buttons and keys, keeps the focus in its card, and is replayed from Settings.
-import { describe, expect, test } from "vitest";
+import { afterEach, describe, expect, test } from "vitest";
 import { openApp, windowSize, type AppPage } from "./support/browser";
+import { layoutFaults } from "./support/layoutFaults";
 import { hostScript, screenshotBothThemes, servedPage } from "./support/pageKit";
 
-const session = servedPage();
+const server = servedPage();
 let app: AppPage | undefined;
+afterEach(async () => {
+  await app?.close();
+  app = undefined;
+});
 
 const progress = (a: AppPage) => a.page.locator(".tour-progress").textContent();
 const title = (a: AppPage) => a.page.locator(".tour-title").textContent();
 
 describe("the tour", () => {
   test("opens on the first start, walks the window by keys and buttons, and stays closed after Escape", async () => {
-    app = session.opened = await openApp(session.url(), hostScript(), windowSize, true);
+    app = await openApp(server.url, hostScript(), windowSize, true);
     const { page } = app;
     await expect.poll(() => progress(app!)).toBe("1 of 9");
     expect(await title(app)).toBe("Welcome to Kelpa");
     expect(await page.locator(".tour-backdrop-dim").count()).toBe(1);
     expect(await page.locator(".tour-spotlight").count()).toBe(0);
     await expect.poll(() => page.locator(".tour-card").evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
+    expect(await page.evaluate(layoutFaults)).toEqual([]);
     await screenshotBothThemes(page, "tour-welcome");
 
     await page.getByRole("button", { name: "Show me around" }).click();
@@ -66,7 +72,7 @@ describe("the tour", () => {
   });
 
   test("is replayed from Settings and its last step starts the first scan", async () => {
-    app = session.opened = await openApp(session.url(), hostScript());
+    app = await openApp(server.url, hostScript());
     const { page } = app;
     await page.locator(".nav-item", { hasText: "Settings" }).click();
     await page.getByRole("button", { name: "Start Tour" }).click();

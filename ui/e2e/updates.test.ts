@@ -1,11 +1,16 @@
 // Software updates in the window with the fake shell: the manual check with its status texts and
 // percentage, its failures, and the automatic check on its schedule with the notice it leaves.
-import { describe, expect, test } from "vitest";
+import { afterEach, describe, expect, test } from "vitest";
 import { openApp, type AppPage } from "./support/browser";
+import { layoutFaults } from "./support/layoutFaults";
 import { hostScript, screenshotBothThemes, servedPage } from "./support/pageKit";
 
-const session = servedPage();
+const server = servedPage();
 let app: AppPage | undefined;
+afterEach(async () => {
+  await app?.close();
+  app = undefined;
+});
 
 const offer = { version: "0.9.16", notes: "Faster scans", date: "2026-12-01T10:00:00Z" };
 const hour = 3_600_000;
@@ -21,7 +26,7 @@ const card = (a: AppPage) => a.page.getByRole("region", { name: "Software Update
 
 describe("software updates", () => {
   test("a manual check downloads with its percentage, then offers the restart", async () => {
-    app = session.opened = await openApp(session.url(), hostScript({ shell_version: "0.9.15" }));
+    app = await openApp(server.url, hostScript({ shell_version: "0.9.15" }));
     const { page } = app;
     await openSettings(app);
     await card(app).getByRole("button", { name: "Check for Updates" }).click();
@@ -36,7 +41,8 @@ describe("software updates", () => {
     await app.emit("update-progress", { event: "Started", data: { contentLength: 1000 } });
     await app.emit("update-progress", { event: "Progress", data: { chunkLength: 335 } });
     await expect.poll(() => status.textContent()).toBe("Downloading update v0.9.16... 34%");
-    await page.locator(".settings-container").evaluate((el) => el.lastElementChild?.scrollIntoView());
+    await card(app).scrollIntoViewIfNeeded();
+    expect(await page.evaluate(layoutFaults)).toEqual([]);
     await screenshotBothThemes(page, "settings-update-downloading");
     await app.emit("update-progress", { event: "Progress", data: { chunkLength: 900 } });
     await expect.poll(() => status.textContent()).toBe("Downloading update v0.9.16... 100%");
@@ -50,10 +56,7 @@ describe("software updates", () => {
   });
 
   test("a check says when nothing is newer and why one failed, and can be repeated at once", async () => {
-    app = session.opened = await openApp(
-      session.url(),
-      hostScript({ shell_version: "0.9.15", shell_update_check: null }),
-    );
+    app = await openApp(server.url, hostScript({ shell_version: "0.9.15", shell_update_check: null }));
     await openSettings(app);
     const button = card(app).getByRole("button", { name: "Check for Updates" });
     const status = card(app).locator(".update-status");
@@ -76,8 +79,8 @@ describe("software updates", () => {
   });
 
   test("the automatic check runs 10 s after start, then at most once a day, and its notice can be dismissed", async () => {
-    app = session.opened = await openApp(
-      session.url(),
+    app = await openApp(
+      server.url,
       hostScript({ shell_version: "0.9.15", shell_update_check: offer, shell_update_install: null }),
     );
     const { page } = app;

@@ -16,6 +16,8 @@ import {
   writeSessionSelection,
 } from "./lib/storage";
 import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
+import { isKept } from "./model/keepList";
+import { pickedEntries } from "./model/explorer";
 import { dashboardFigures } from "./model/dashboard";
 import { mainReducer, restoredMainState, type NoticeState } from "./state/mainState";
 import type { View } from "./state/views";
@@ -25,20 +27,21 @@ import { useScanFlow } from "./state/useScanFlow";
 import { useUpdates } from "./state/useUpdates";
 import { appUpdater } from "./host/updater";
 import { useCleanFlow } from "./state/useCleanFlow";
-import { CleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
+import { useExplorer } from "./state/useExplorer";
+import { useTheme } from "./state/useTheme";
+import { CleanConfirm, ExplorerCleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
 import { CleaningView, SuccessView } from "./components/CleanViews";
-import { KeepListRow } from "./components/KeepListRow";
 import { Dashboard } from "./components/Dashboard";
+import { ExplorerView } from "./components/ExplorerView";
 import { DiskPicker } from "./components/DiskPicker";
 import { Header } from "./components/Header";
 import { Notice } from "./components/Notice";
 import { ResultsView } from "./components/ResultsView";
 import { ScanningView } from "./components/ScanningView";
 import { Sidebar } from "./components/Sidebar";
-import { SoftwareUpdatesCard } from "./components/settings/SoftwareUpdatesCard";
+import { SettingsView } from "./components/settings/SettingsView";
 import { TourOverlay } from "./components/TourOverlay";
 import { UpdateNotice } from "./components/UpdateNotice";
-import { GettingStartedCard } from "./components/settings/GettingStartedCard";
 
 // Only the program's window has the shell's updater; the page in a browser checks for none.
 const updater = inAppHost() ? appUpdater : null;
@@ -102,13 +105,30 @@ export function MainView() {
     void refreshDiskStatus();
   }, [refreshDiskStatus]);
 
-  const background = useBackgroundStatus(showError);
+  const { theme, chooseTheme } = useTheme();
 
-  // Read once: the updates card and the automatic update check need it.
+  // Read once: the support mails, the updates card and the automatic update check need it.
   const [version, setVersion] = useState("");
   useEffect(() => {
     void host.appVersion().then(setVersion);
   }, [host]);
+
+  const keepPaths = keepPathsOf(settings);
+  const background = useBackgroundStatus({
+    showError,
+    keepPaths,
+    onFirstMonitorConfig: (config) => dispatch({ type: "keepListSeeded", keepPaths: config.keepPaths }),
+  });
+  // The host's auto-clean works with the page's Keep List: sent once the settings are known, and
+  // again on every change of the list.
+  const monitorLoaded = background.monitorSettings !== null;
+  const { updateAutoClean } = background;
+  useEffect(() => {
+    if (monitorLoaded) void updateAutoClean({});
+  }, [monitorLoaded, settings.keepPaths, updateAutoClean]);
+
+  const explorer = useExplorer();
+
   const updates = useUpdates(updater, version);
 
   const scan = useScanFlow({
@@ -211,7 +231,19 @@ export function MainView() {
   const figures = dashboardFigures(results);
   const [title, subtitle] =
     view === "results" ? [goalByKey(goal)!.label, goalByKey(goal)!.description] : viewTitles[view];
-  const openExplorer = host.offersExplorer ? () => setView("explorer") : undefined;
+  const openExplorer = host.explorer
+    ? () => {
+        setView("explorer");
+        void explorer.open();
+      }
+    : undefined;
+  const copyHistory = (text: string) =>
+    navigator.clipboard.writeText(text).then(
+      () => showNotice("info", "Copied the list of removed files."),
+      () => showError("Could not copy to the clipboard. Select the list above and copy it by hand."),
+    );
+  const openLink = (url: string) =>
+    host.openExternalUrl(url).catch((error: unknown) => console.error("Could not open link:", error));
   // What lies behind an open dialog can be neither clicked nor reached with Tab.
   const dialogOpen = Boolean(cleanFlow.confirmation || cleanFlow.warning || picker);
 
@@ -279,21 +311,36 @@ export function MainView() {
               onBack={() => setView("dashboard")}
             />
           )}
+          {view === "explorer" && (
+            <ExplorerView
+              explorer={explorer.state}
+              isKept={(path) => isKept(keepPaths, path)}
+              onOpenFolder={(path) => void explorer.openFolder(path)}
+              onTogglePick={explorer.togglePick}
+              onKeep={(path) => dispatch({ type: "pathKept", path })}
+              onClearPicks={explorer.clearPicks}
+              onCleanPicks={() =>
+                cleanFlow.openExplorerConfirmation(pickedEntries(explorer.state.entries, explorer.state.picks))
+              }
+            />
+          )}
           {view === "settings" && (
-            <div className="settings-container">
-              <GettingStartedCard onStartTour={startTour} />
-              <section className="settings-card">
-                <h2 className="settings-card-title">Kelpa Safety Guidelines</h2>
-                <p className="settings-card-text">
-                  Configure safety limits for scanning and deletion. These settings apply to both local and mock scans.
-                </p>
-                <KeepListRow
-                  keepPaths={keepPathsOf(settings)}
-                  onRemove={(path) => dispatch({ type: "pathUnkept", path })}
-                />
-              </section>
-              <SoftwareUpdatesCard version={version} updates={updates} />
-            </div>
+            <SettingsView
+              theme={theme}
+              onTheme={chooseTheme}
+              settings={settings}
+              onSafetySwitch={(field, on) => dispatch({ type: "settingSwitched", field, on })}
+              onUnkeep={(path) => dispatch({ type: "pathUnkept", path })}
+              background={background}
+              history={history}
+              historyUnreadable={state.historyUnreadable}
+              onCopyHistory={(text) => void copyHistory(text)}
+              version={version}
+              lastError={state.lastError}
+              onOpenLink={(url) => void openLink(url)}
+              onStartTour={startTour}
+              updates={updates}
+            />
           )}
           {view === "cleaning" && <CleaningView cleaning={cleanFlow.cleaning} />}
           {view === "success" && (
@@ -309,7 +356,7 @@ export function MainView() {
       </main>
       {tourOpen && (
         <TourOverlay
-          hasExplorer={host.offersExplorer}
+          hasExplorer={host.explorer !== null}
           layoutKey={view}
           finishLabel={results ? "Done" : "Start my first scan"}
           onFinish={finishTour}
@@ -324,7 +371,14 @@ export function MainView() {
           onDismiss={updates.dismissNotice}
         />
       )}
-      {cleanFlow.confirmation && (
+      {cleanFlow.confirmation?.source === "explorer" && (
+        <ExplorerCleanConfirm
+          confirmation={cleanFlow.confirmation}
+          onCancel={cleanFlow.closeConfirmation}
+          onClean={cleanFlow.confirm}
+        />
+      )}
+      {cleanFlow.confirmation?.source === "results" && (
         <CleanConfirm
           goalLabel={goalByKey(cleanFlow.confirmation.goal)!.label}
           confirmation={cleanFlow.confirmation}

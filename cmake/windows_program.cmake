@@ -2,7 +2,6 @@
 # as the Linux program. What it needs beyond the toolchain is fetched into the build folder by
 # scripts/fetch-windows-deps.sh (the WebView2 SDK and Brotli's decoder sources); when any of it is
 # missing the program is skipped with one line saying why, and everything else still builds.
-set(KELPA_WINDOWS_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH "Where scripts/fetch-windows-deps.sh put the SDK and sources")
 set(KELPA_WEBVIEW2 ${KELPA_WINDOWS_DEPS}/webview2/build/native)
 set(KELPA_BROTLI_SOURCE ${KELPA_WINDOWS_DEPS}/brotli/c)
 include(cmake/front_end.cmake)

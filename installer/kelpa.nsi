@@ -1,10 +1,12 @@
 ; Kelpa's per-user installer: no administrator rights, into the user's local programs folder, with
-; an uninstaller; both run silently with /S (the updater installs that way).
+; an uninstaller; both run silently with /S. The updater adds /update: it has moved the running
+; kelpa.exe aside as kelpa.exe.old, so there is no program to wait for.
 ;   makensis -DVERSION=0.9.15 -DPROGRAM_DIR=<folder of kelpa.exe> -DICON=icons/icon.ico
 ;            -DOUTFILE=kelpa-setup.exe installer/kelpa.nsi
 ; kelpa.exe is a 64-bit program, and so is its installer.
 Target amd64-unicode
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
 
 !define PRODUCT "Kelpa"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelpa"
@@ -58,8 +60,14 @@ FunctionEnd
 
 Section "Kelpa"
   SetShellVarContext current
-  Call WaitForKelpaToEnd
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/update" $R1
+  IfErrors 0 +2
+    Call WaitForKelpaToEnd
   SetOutPath "$INSTDIR"
+  ; What an earlier update moved aside, unless it still runs.
+  Delete "$INSTDIR\kelpa.exe.old"
   File "${PROGRAM_DIR}\kelpa.exe"
   File "${PROGRAM_DIR}\WebView2Loader.dll"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -82,6 +90,7 @@ Section "Uninstall"
   SetShellVarContext current
   Call un.WaitForKelpaToEnd
   Delete "$INSTDIR\kelpa.exe"
+  Delete "$INSTDIR\kelpa.exe.old"
   Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

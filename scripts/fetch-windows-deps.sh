@@ -5,7 +5,10 @@
 #                   fetched by name through the dotnet CLI
 #   DEST/brotli/    Brotli's C sources from Debian's source package, for the decoder that unpacks
 #                   the embedded front end on Windows
-# Prints one line and exits 0 when either cannot be had: the build then skips the Windows program.
+#   DEST/libsodium/ libsodium's C sources from Debian's source package, for the update packages'
+#                   signatures (Debian has no mingw-w64 build of it)
+# Prints one line and exits 0 when any cannot be had: the build then skips the Windows program (or,
+# for libsodium, only its updater).
 set -uo pipefail
 dest="$(mkdir -p "$1" && cd "$1" && pwd)"
 webview2_version=1.0.2903.40
@@ -32,18 +35,27 @@ XML
   cp -r "$work/packages/microsoft.web.webview2/$webview2_version" "$dest/webview2"
 fi
 
-if [[ ! -f "$dest/brotli/c/include/brotli/decode.h" ]]; then
-  work="$dest/brotli-source"
+# Debian's source package NAME unpacked into DEST/FOLDER, unless DEST/FOLDER/MARKER is there.
+# The release's own version when a mirror serves the package index of the security updates but
+# not their files; only the original tarball is used, which both versions share.
+fetch_source() {
+  local name="$1" folder="$2" marker="$3" what="$4"
+  [[ -f "$dest/$folder/$marker" ]] && return 0
+  local work="$dest/$folder-source"
   rm -rf "$work" && mkdir -p "$work"
-  # The release's own version when a mirror serves the package index of the security updates but
-  # not their files; only the original tarball is used, which both versions share.
+  local codename
   codename="$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")"
-  (cd "$work" && { apt-get source --download-only -qq brotli || { [[ -n "$codename" ]] &&
-    rm -f brotli_* && apt-get source --download-only -qq "brotli/$codename"; }; } >"$work/source.log" 2>&1) ||
-    skip "Debian's brotli source package could not be fetched (a deb-src entry is needed: bash scripts/setup.sh adds it)"
-  tarball=$(ls "$work"/brotli_*.orig.tar.* 2>/dev/null | head -n 1)
-  [[ -n "$tarball" ]] || skip "Debian's brotli source package holds no original tarball"
+  (cd "$work" && { apt-get source --download-only -qq "$name" || { [[ -n "$codename" ]] &&
+    rm -f "${name}"_* && apt-get source --download-only -qq "$name/$codename"; }; } >"$work/source.log" 2>&1) ||
+    { echo "$what will be skipped: Debian's $name source package could not be fetched (a deb-src entry is needed: bash scripts/setup.sh adds it)" >&2; return 1; }
+  local tarball
+  tarball=$(ls "$work"/"${name}"_*.orig.tar.* 2>/dev/null | head -n 1)
+  [[ -n "$tarball" ]] || { echo "$what will be skipped: Debian's $name source package holds no original tarball" >&2; return 1; }
   mkdir -p "$work/unpacked" && tar -xf "$tarball" -C "$work/unpacked" --strip-components=1 ||
-    skip "Debian's brotli source tarball could not be unpacked"
-  rm -rf "$dest/brotli" && mv "$work/unpacked" "$dest/brotli"
-fi
+    { echo "$what will be skipped: Debian's $name source tarball could not be unpacked" >&2; return 1; }
+  rm -rf "$dest/$folder" && mv "$work/unpacked" "$dest/$folder"
+}
+
+# Without libsodium only kelpa.exe's updater goes; the program itself still needs Brotli.
+fetch_source libsodium libsodium src/libsodium/include/sodium.h "kelpa.exe's updater" || true
+fetch_source brotli brotli c/include/brotli/decode.h "kelpa.exe" || exit 0

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/staging_folder.h"
+
 namespace kelpa::platform {
 namespace {
 
@@ -15,24 +17,11 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kUnpackTimeoutMs = 120'000;
 
-// The staging folder beside the program, removed with all it holds on every way out.
-class Staging {
- public:
-  explicit Staging(const fs::path& folder) {
-    std::string pattern = (folder / ".kelpa-update-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Staging() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+// A fresh folder beside the program, so the rename stays on one file system.
+fs::path make_staging(const fs::path& folder) {
+  std::string pattern = (folder / ".kelpa-update-XXXXXX").string();
+  return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
 
 IoError system_failure(const std::string& what) { return io_failure(what + ": " + std::strerror(errno)); }
 
@@ -43,7 +32,7 @@ std::string first_line(const std::string& text) { return text.substr(0, text.fin
 std::optional<IoError> ArchiveInstaller::install(std::string_view package) {
   fs::path program(program_);
   if (program_.empty() || !program.has_parent_path()) return io_failure("the program's own file is not known");
-  Staging staging(program.parent_path());
+  StagingFolder staging(make_staging(program.parent_path()));
   if (staging.path().empty()) return system_failure("nothing can be written beside the program");
   fs::path archive = staging.path() / "package.tar.gz";
   {

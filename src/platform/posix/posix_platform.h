@@ -19,7 +19,7 @@
 #include "platform/posix/posix_processes.h"
 #include "platform/posix/posix_registry.h"
 #include "platform/posix/posix_remover.h"
-#include "platform/posix/sodium_signatures.h"
+#include "platform/sodium/sodium_signatures.h"
 #include "platform/system_clock.h"
 
 namespace kelpa::platform {

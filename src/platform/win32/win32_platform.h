@@ -3,6 +3,11 @@
 
 #include "platform/platform.h"
 #include "platform/system_clock.h"
+#ifdef KELPA_WINDOWS_UPDATES
+#include "platform/sodium/sodium_signatures.h"
+#include "platform/win32/setup_installer.h"
+#include "platform/win32/winhttp_https_client.h"
+#endif
 #include "platform/win32/win32_removal.h"
 #include "platform/win32/win32_services.h"
 
@@ -35,10 +40,9 @@ class Win32FileSystem final : public FileSystem {
   Expected<std::unique_ptr<ReadableFile>, IoError> open_read(std::string_view path) const override;
 };
 
-// Software updates are not supplied here yet: the bundle keeps its refusing HttpsClient, Signatures
-// and PackageInstaller, so a check answers "updates are not available in this build" and nothing is
-// ever installed. The Windows program brings them: HTTPS, the Ed25519 and BLAKE2b primitives, and a
-// PackageInstaller for the feed's "windows-x86_64" entry that runs the verified installer silently.
+// Software updates come over WinHTTP, checked by libsodium, installed by the verified installer.
+// A build without libsodium's sources (scripts/fetch-windows-deps.sh) keeps the refusing services,
+// so a check answers "updates are not available in this build" and nothing is ever installed.
 class HostPlatform {
  public:
   HostPlatform() : HostPlatform(refusing_notifier()) {}
@@ -46,6 +50,9 @@ class HostPlatform {
   explicit HostPlatform(Notifier& notifier)
       : login_item_("Kelpa", Win32LoginItem::own_executable()),
         remover_(recycle_bin_),
+#ifdef KELPA_WINDOWS_UPDATES
+        installer_(Win32LoginItem::own_executable()),
+#endif
         platform_{.env = env_,
                   .fs = fs_,
                   .clock = clock_,
@@ -57,7 +64,14 @@ class HostPlatform {
                   .processes = processes_,
                   .loopback = loopback_,
                   .registry = registry_,
-                  .notifier = notifier} {}
+                  .notifier = notifier,
+#ifdef KELPA_WINDOWS_UPDATES
+                  .https = https_,
+                  .signatures = signatures_,
+                  .installer = installer_
+#endif
+        } {
+  }
   Platform& platform() { return platform_; }
 
  private:
@@ -72,6 +86,11 @@ class HostPlatform {
   Win32ProcessRunner processes_;
   Win32Loopback loopback_;
   Win32Registry registry_;
+#ifdef KELPA_WINDOWS_UPDATES
+  WinHttpClient https_;
+  SodiumSignatures signatures_;
+  SetupInstaller installer_;
+#endif
   Platform platform_;
 };
 

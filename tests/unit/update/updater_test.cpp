@@ -16,7 +16,7 @@
 #include "platform/posix/archive_installer.h"
 #include "platform/posix/curl_https_client.h"
 #include "platform/posix/posix_processes.h"
-#include "platform/posix/sodium_signatures.h"
+#include "platform/sodium/sodium_signatures.h"
 #include "support/fakes.h"
 #include "update/https_server.h"
 
@@ -305,6 +305,6 @@ TEST_F(UpdaterTest, FetchesOnlyHttpsAddresses) {
 #include <gtest/gtest.h>
 
 TEST(UpdaterTest, OnlyOnPosix) {
-  GTEST_SKIP() << "the Windows build supplies no HTTPS, signatures or installer for updates yet";
+  GTEST_SKIP() << "the Windows updater has its own suite under Wine (tests/update_win32)";
 }
 #endif

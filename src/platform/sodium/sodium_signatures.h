@@ -1,4 +1,4 @@
-// Ed25519 and BLAKE2b through libsodium.
+// Ed25519 and BLAKE2b through libsodium, on both systems (the Windows build compiles its sources).
 #pragma once
 
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-#include "platform/posix/sodium_signatures.h"
+#include "platform/sodium/sodium_signatures.h"
 
 #include <sodium.h>
 

@@ -132,7 +132,7 @@ TEST(Minisign, RefusesWhatIsNotItsFormat) {
   }
 }
 
-// A host that supplies no updater services (the Windows build, for now) refuses before it fetches.
+// A host that supplies no updater services (a Windows build without libsodium) refuses before it fetches.
 TEST(Updater, AHostWithoutUpdatesRefusesEveryStep) {
   testing::MapEnvironment env;
   testing::NoFiles files;

@@ -25,7 +25,8 @@ LAYERS = [
     ["scanners"],
     ["clean"],
     ["settings"],
-    ["monitor", "volumes", "prescan", "explorer"],
+    ["monitor", "volumes", "prescan"],
+    ["explorer"],
     ["lib"],
     ["shell"],
 ]

@@ -72,6 +72,11 @@ class RefusingNotifier final : public Notifier {
   }
 };
 
+class UnknownPowerSupply final : public PowerSupply {
+ public:
+  PowerSource source() const override { return PowerSource::Unknown; }
+};
+
 }  // namespace
 
 // Stateless, so one shared instance of each is as good as one per bundle.
@@ -102,6 +107,10 @@ ProcessRunner& refusing_process_runner() {
 Notifier& refusing_notifier() {
   static RefusingNotifier notifier;
   return notifier;
+}
+PowerSupply& unknown_power_supply() {
+  static UnknownPowerSupply power;
+  return power;
 }
 
 Loopback& refusing_loopback() {

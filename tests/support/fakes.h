@@ -76,6 +76,22 @@ class ManualClock final : public platform::Clock {
   uint64_t mono = 1'000'000'000;
 };
 
+// A clock that moves only as the code under test uses it: every read of the monotonic clock stands
+// for `step_ns` of work, and a sleep moves it on by the time slept (recorded in `slept_ms`).
+class SteppingClock final : public platform::Clock {
+ public:
+  uint64_t wall_seconds() const override { return wall; }
+  uint64_t monotonic_ns() const override { return mono += step_ns; }
+  void sleep_ms(uint64_t ms) const override {
+    slept_ms += ms;
+    mono += ms * 1'000'000;
+  }
+  uint64_t wall = 1'700'000'000;
+  uint64_t step_ns = 0;
+  mutable std::atomic<uint64_t> mono{1'000'000'000};
+  mutable std::atomic<uint64_t> slept_ms{0};
+};
+
 // The local data folder as a map from file name to bytes; writes fail while `refuse_writes` is set.
 class MemoryLocalData final : public platform::LocalData {
  public:

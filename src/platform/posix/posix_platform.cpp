@@ -183,21 +183,13 @@ std::string desktop_program() {
   return ec ? std::string("kelpa") : (path.parent_path() / "kelpa").string();
 }
 
-
-uint64_t sleep_divisor_from_environment() {
-  const char* text = std::getenv("KELPA_SLEEP_DIVISOR");
-  if (!text) return 1;
-  char* end = nullptr;
-  unsigned long long divisor = std::strtoull(text, &end, 10);
-  return *text && *end == 0 ? divisor : 1;
-}
 }  // namespace
 
 HostPlatform::HostPlatform(Notifier& notifier)
     : drives_(drives_from_environment()),
       env_(drives_),
       fs_(drives_),
-      clock_(sleep_divisor_from_environment()),
+      clock_(SystemClock::divisor_from_environment()),
       volumes_(drives_, PosixVolumes::free_overrides_from_environment()),
       local_data_(PosixLocalData::base_from_environment()),
       login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), desktop_program()),
@@ -205,6 +197,7 @@ HostPlatform::HostPlatform(Notifier& notifier)
       remover_(drives_, trash_),
       processes_(drives_),
       registry_(local_data_),
+      power_(SysfsPowerSupply::folder_from_environment()),
       platform_{.env = env_,
                 .fs = fs_,
                 .clock = clock_,
@@ -216,6 +209,7 @@ HostPlatform::HostPlatform(Notifier& notifier)
                 .processes = processes_,
                 .loopback = loopback_,
                 .registry = registry_,
-                .notifier = notifier} {}
+                .notifier = notifier,
+                .power = power_} {}
 
 }  // namespace kelpa::platform

@@ -53,13 +53,19 @@ class HostPlatform {
                   .processes = processes_,
                   .loopback = loopback_,
                   .registry = registry_,
-                  .notifier = notifier} {}
+                  .notifier = notifier,
+                  .power = power_} {}
   Platform& platform() { return platform_; }
 
  private:
   Win32Environment env_;
   Win32FileSystem fs_;
+#ifdef KELPA_TEST_SEAMS
+  // Test builds shorten every sleep by KELPA_SLEEP_DIVISOR, as the POSIX stand-in does.
+  SystemClock clock_{SystemClock::divisor_from_environment()};
+#else
   SystemClock clock_;
+#endif
   Win32Volumes volumes_;
   Win32LocalData local_data_;
   Win32LoginItem login_item_;
@@ -68,6 +74,7 @@ class HostPlatform {
   Win32ProcessRunner processes_;
   Win32Loopback loopback_;
   Win32Registry registry_;
+  Win32PowerSupply power_;
   Platform platform_;
 };
 

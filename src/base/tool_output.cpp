@@ -15,7 +15,6 @@ std::vector<std::string_view> output_lines(std::string_view text) {
 }
 
 std::string_view trim_space(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
   size_t first = text.find_first_not_of(kSpace);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);

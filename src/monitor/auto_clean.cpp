@@ -115,7 +115,7 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
 
   std::vector<std::string> names;
   for (const auto& item : items) names.push_back(item.category_name);
-  auto paths = free_sub_item_paths(items, check_running_apps(platform.processes, names));
+  auto paths = free_sub_item_paths(items, check_running_apps(platform.processes, platform.env, names));
 
   uint64_t freed = 0;
   if (!paths.empty()) {

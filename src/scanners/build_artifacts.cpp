@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/tool_output.h"
 #include "base/win_path.h"
 #include "platform/utf8.h"
 #include "scan/each_index.h"
 #include "scan/orderings.h"
-#include "scan/text_lines.h"
 #include "scanners/cargo_target_dir.h"
 #include "scanners/measured_folders.h"
 #include "scanners/projects.h"
@@ -35,7 +35,7 @@ void sort_unique_paths(std::vector<std::string>& paths) {
 std::vector<std::string> user_cargo_targets(const platform::Platform& platform, std::string_view home) {
   std::vector<std::string> targets;
   auto env = platform.env.var("CARGO_TARGET_DIR");
-  if (env && !trim_white_space(*env).empty()) targets.push_back(*env);
+  if (env && !trim_space(*env).empty()) targets.push_back(*env);
   for (std::string_view file : {".cargo/config.toml", ".cargo/config"}) {
     if (auto value = cargo_target_dir(platform.fs, win_path::join(home, file))) {
       targets.push_back(resolve_target_dir(home, *value));

@@ -1,8 +1,8 @@
 #include "scanners/cargo_target_dir.h"
 
+#include "base/tool_output.h"
 #include "base/win_path.h"
 #include "platform/utf8.h"
-#include "scan/text_lines.h"
 
 namespace kelpa {
 namespace {
@@ -20,8 +20,8 @@ std::optional<std::string> cargo_target_dir(const platform::FileSystem& fs, std:
   auto content = fs.read_file(config_file);
   if (!content || !platform::is_valid_utf8(*content)) return std::nullopt;
   bool in_build_table = false;
-  for (std::string_view line : split_lines(*content)) {
-    line = trim_white_space(line.substr(0, line.find('#')));
+  for (std::string_view line : output_lines(*content)) {
+    line = trim_space(line.substr(0, line.find('#')));
     if (line.empty()) continue;
     if (line.starts_with('[')) {
       in_build_table = line == "[build]";
@@ -29,9 +29,9 @@ std::optional<std::string> cargo_target_dir(const platform::FileSystem& fs, std:
     }
     if (!in_build_table || !line.starts_with("target-dir")) continue;
     std::string_view after = line.substr(std::string_view("target-dir").size());
-    after.remove_prefix(std::min(after.size(), after.find_first_not_of(kWhiteSpace)));
+    after.remove_prefix(std::min(after.size(), after.find_first_not_of(kSpace)));
     if (!after.starts_with('=')) return std::nullopt;
-    std::string_view value = without_quotes(trim_white_space(after.substr(1)));
+    std::string_view value = without_quotes(trim_space(after.substr(1)));
     if (!value.empty()) return std::string(value);
   }
   return std::nullopt;

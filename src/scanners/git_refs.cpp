@@ -1,8 +1,8 @@
 #include "scanners/git_refs.h"
 
+#include "base/tool_output.h"
 #include "base/win_path.h"
 #include "platform/utf8.h"
-#include "scan/text_lines.h"
 
 namespace kelpa {
 
@@ -15,7 +15,7 @@ GitRun run_git(platform::ProcessRunner& processes, std::string_view repository, 
   auto ran = processes.run("git", line, timeout_ms);
   if (!ran) return {};
   if (ran->exit_code != 0) return {GitRun::Status::Failed, {}};
-  return {GitRun::Status::Done, std::string(trim_white_space(platform::to_valid_utf8(ran->out)))};
+  return {GitRun::Status::Done, std::string(trim_space(platform::to_valid_utf8(ran->out)))};
 }
 
 LeftoverRefs list_leftover_refs(platform::ProcessRunner& processes, std::string_view repository) {
@@ -23,7 +23,7 @@ LeftoverRefs list_leftover_refs(platform::ProcessRunner& processes, std::string_
   auto backups = run_git(processes, repository, {"for-each-ref", "--format=%(refname)", "refs/original"});
   found.listing = backups.status;
   if (backups.status == GitRun::Status::Done) {
-    for (std::string_view line : split_lines(backups.output)) {
+    for (std::string_view line : output_lines(backups.output)) {
       if (!line.empty()) found.refs.emplace_back(line);
     }
   }

@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "base/tool_output.h"
 #include "base/win_path.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"
 #include "scan/path_helpers.h"
-#include "scan/text_lines.h"
 #include "scanners/process_names.h"
 #include "scanners/registry_text.h"
 
@@ -90,8 +90,8 @@ void add_store_packages(const platform::Platform& platform, InstalledAppIndex& i
       system_program(platform.env, "System32\\WindowsPowerShell\\v1.0\\powershell.exe"),
       {"-NoProfile", "-Command", "Get-AppxPackage | Select -Expand PackageFamilyName"}, kPackageQueryTimeoutMs);
   if (!output || output->exit_code != 0 || !platform::is_valid_utf8(output->out)) return;
-  for (std::string_view line : split_lines(output->out)) {
-    std::string_view family = trim_white_space(line);
+  for (std::string_view line : output_lines(output->out)) {
+    std::string_view family = trim_space(line);
     if (family.empty()) continue;
     index.package_families.insert(unicode_lower(family));
     add_name(index, family.substr(0, family.find('_')));

@@ -1,9 +1,9 @@
 #include "scanners/process_names.h"
 
+#include "base/tool_output.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"
 #include "scan/path_helpers.h"
-#include "scan/text_lines.h"
 
 namespace kelpa {
 namespace {
@@ -33,7 +33,7 @@ std::set<std::string> running_process_names(platform::ProcessRunner& processes, 
   auto output = processes.run(system_program(env, "System32\\tasklist.exe"), {"/fo", "csv", "/nh"}, kTasklistTimeoutMs);
   if (!output) return running;
   std::string text = platform::to_valid_utf8(output->out);
-  for (std::string_view line : split_lines(text)) {
+  for (std::string_view line : output_lines(text)) {
     std::string lower = unicode_lower(trim_quotes(line.substr(0, line.find(','))));
     if (!ends_with(lower, ".exe")) continue;
     std::string name = normalize_app_name(trim_exe_suffix(lower));

@@ -1,7 +1,7 @@
 #include "scanners/startup_program.h"
 
+#include "base/tool_output.h"
 #include "base/win_path.h"
-#include "scan/text_lines.h"
 #include "scanners/registry_text.h"
 
 namespace kelpa {
@@ -30,7 +30,7 @@ std::string_view program_text(std::string_view command) {
     return command.substr(0, command.find('"'));
   }
   if (size_t exe = find_exe(command); exe != std::string_view::npos) return command.substr(0, exe + 4);
-  return command.substr(0, command.find_first_of(kWhiteSpace));
+  return command.substr(0, command.find_first_of(kSpace));
 }
 
 // Every %NAME% replaced by the variable's value; nullopt for a '%' without its partner or a
@@ -74,7 +74,7 @@ std::optional<std::string> startup_program_missing(const platform::Environment& 
                                                    const platform::RegistryValue& value) {
   auto command = registry_text(value);
   if (!command) return std::nullopt;
-  std::string_view trimmed = trim_white_space(*command);
+  std::string_view trimmed = trim_space(*command);
   if (trimmed.empty()) return std::nullopt;
   auto program = expand_variables(env, program_text(trimmed));
   if (!program) return std::nullopt;

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/app_identity.h"
 #include "lib/app.h"
 #include "lib/app_setup.h"

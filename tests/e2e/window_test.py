@@ -579,14 +579,14 @@ AUTO_CLEAN_FILES = {
 
 def tray_environment(home):
     """A nearly full disk, the monitor's minute passing in 100 ms, and Chrome running."""
-    bin_folder = os.path.join(home, "bin")
-    os.makedirs(bin_folder, exist_ok=True)
-    tasklist = os.path.join(bin_folder, "tasklist")
+    # The cleaner runs tasklist from System32 of drive C: by its full path.
+    system32 = os.path.join(home, "c", "Windows", "System32")
+    os.makedirs(system32, exist_ok=True)
+    tasklist = os.path.join(system32, "tasklist.exe")
     with open(tasklist, "w") as f:
         f.write('#!/bin/sh\nprintf \'"chrome.exe","4242","Console","1","10,240 K"\\r\\n\'\n')
     os.chmod(tasklist, 0o755)
-    return {"KELPA_DISK_FREE": "C=500000000", "KELPA_SLEEP_DIVISOR": "600",
-            "PATH": bin_folder + os.pathsep + os.environ["PATH"]}
+    return {"KELPA_DISK_FREE": "C=500000000", "KELPA_SLEEP_DIVISOR": "600"}
 
 
 def read_monitor_config(home):

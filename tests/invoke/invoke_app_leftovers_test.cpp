@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "support/fakes.h"
 #include "support/host_registry.h"
 #include "support/invoke_process.h"

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "scan/walkers.h"
 #include "support/fixture_home.h"
 #include "support/git_repo.h"

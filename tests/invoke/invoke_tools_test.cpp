@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "support/fakes.h"
 #include "support/invoke_process.h"
 #include "support/loopback_server.h"

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "support/big_files.h"
 #include "support/fakes.h"
 #include "support/fixture_home.h"

@@ -65,12 +65,14 @@ TEST(InvokeWire, AnswersEveryBadRequestAndKeepsServing) {
 }
 
 #ifndef _WIN32
-// A tasklist that hangs until the test lets it go (or gives up by itself after half a minute).
+// A tasklist (in System32 of drive C:) that hangs until the test lets it go, or gives up by itself
+// after half a minute.
 TEST(InvokeWire, CancelIsAnsweredWhileALongCommandRuns) {
   testing::TempDir root;
-  fs::create_directories(root.path() / "bin");
+  const fs::path tasklist = root.path() / "Windows/System32/tasklist.exe";
+  fs::create_directories(tasklist.parent_path());
   const fs::path release = root.path() / "release";
-  std::ofstream(root.path() / "bin/tasklist")
+  std::ofstream(tasklist)
       << "#!/bin/sh\n"
          "i=0\n"
          "while [ ! -e '"
@@ -79,10 +81,8 @@ TEST(InvokeWire, CancelIsAnsweredWhileALongCommandRuns) {
          "  sleep 0.05; i=$((i+1))\n"
          "done\n"
          "printf '\"slack.exe\",\"4120\",\"Console\",\"1\",\"95,112 K\"\\r\\n'\n";
-  fs::permissions(root.path() / "bin/tasklist", fs::perms::owner_all);
-  const char* path = std::getenv("PATH");
-  InvokeProcess process(
-      {{"PATH", root.str() + "/bin:" + (path ? path : "/usr/bin:/bin")}, {"XDG_DATA_HOME", root.str() + "/xdg"}});
+  fs::permissions(tasklist, fs::perms::owner_all);
+  InvokeProcess process({{"KELPA_DRIVES", "C=" + root.str()}, {"XDG_DATA_HOME", root.str() + "/xdg"}});
   process.send({{"id", 1}, {"cmd", "check_running_apps"}, {"args", {{"names", {"Slack"}}}}});
   process.send({{"id", 2}, {"cmd", "cancel_scan"}});
   EXPECT_EQ(process.next(), Json::parse(R"({"id":2,"ok":true,"value":null})"));

@@ -3,6 +3,8 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "clean/clean_files.h"
 #include "clean_fixture.h"
 #include "scan/walkers.h"

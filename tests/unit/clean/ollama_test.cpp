@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include <nlohmann/json.hpp>
+
 #include "clean/ollama_backup_removal.h"
 #include "clean/tool_fixture.h"
 #include "scanners/ollama_backups.h"

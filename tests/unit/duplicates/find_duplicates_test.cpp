@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "duplicates/candidate_sources.h"
 #include "duplicates/duplicate_scan.h"
 #include "duplicates_fixture.h"

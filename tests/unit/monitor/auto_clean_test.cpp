@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "monitor/monitor_settings.h"
 #include "support/fixture_home.h"
 #include "unit/monitor/monitor_fixture.h"
@@ -14,12 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// tasklist as Windows prints it, with Chrome running.
+// tasklist (from System32, as the cleaner runs it) as Windows prints it, with Chrome running.
 class ChromeRunning final : public platform::ProcessRunner {
  public:
   Expected<platform::ProcessOutput, platform::IoError> run(std::string_view program, const std::vector<std::string>&,
                                                            uint64_t) override {
-    if (program != "tasklist") return platform::not_available();
+    if (!program.ends_with("\\System32\\tasklist.exe")) return platform::not_available();
     ++runs;
     return platform::ProcessOutput{0, "\"chrome.exe\",\"4242\",\"Console\",\"1\",\"10,240 K\"\r\n", ""};
   }

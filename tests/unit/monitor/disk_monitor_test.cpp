@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "monitor/monitor_settings.h"
 #include "unit/monitor/monitor_fixture.h"
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "scanners/user_roots.h"
 #include "support/big_files.h"
 #include "support/fixture_home.h"

@@ -62,6 +62,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   Expected<std::string, platform::IoError> read_link(std::string_view p) const override { return real_.read_link(p); }
   Expected<std::string, platform::IoError> read_file(std::string_view p) const override { return real_.read_file(p); }
   Expected<bool, platform::IoError> path_exists(std::string_view p) const override { return real_.path_exists(p); }
+  Expected<std::string, platform::IoError> real_location(std::string_view p) const override {
+    return real_.real_location(p);
+  }
+  bool case_sensitive() const override { return real_.case_sensitive(); }
   platform::DriveType drive_type(std::string_view root) const override { return real_.drive_type(root); }
 
  protected:

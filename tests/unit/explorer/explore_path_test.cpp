@@ -53,7 +53,8 @@ class BlockingFileSystem final : public testing::ForwardingFileSystem {
   mutable std::map<std::string, int> listed;
 };
 
-// Kept for the whole run: a listing thread that nobody waits for may still be using it.
+// Kept for the whole run (each test holds a static one): a listing thread that nobody waits for
+// may still be using it.
 struct Explorer : testing::FixtureHome {
   Explorer() {
     env.set("SystemDrive", "C:");
@@ -74,7 +75,7 @@ struct Explorer : testing::FixtureHome {
 };
 
 TEST(ExplorePath, ATimedOutWalkIsStoppedAndNothingIsCached) {
-  auto& e = *new Explorer;
+  static Explorer e;
   auto answer = e.start();
   e.blocking.wait_until_blocked();
   e.clock.mono += (kExploreTimeoutMs + 1) * 1'000'000;
@@ -93,7 +94,7 @@ TEST(ExplorePath, ATimedOutWalkIsStoppedAndNothingIsCached) {
 }
 
 TEST(ExplorePath, ACancelledListingIsAnsweredButNeverCached) {
-  auto& e = *new Explorer;
+  static Explorer e;
   e.blocking.blocked = e.box + "\\sub";
   auto answer = e.start();
   e.blocking.wait_until_blocked();

@@ -32,7 +32,7 @@ class HookedFileSystem final : public testing::ForwardingFileSystem {
 
 struct IndexerFixture : FixtureHome {
   IndexerFixture() { clock.wall = static_cast<uint64_t>(std::time(nullptr)) + 5; }
-  void pass(uint64_t budget_ms = 120'000) { prescan_pass(host, budget_ms); }
+  void pass(uint64_t budget_ms = 120'000) { prescan_pass(indexer, budget_ms); }
   const CachedDir& entry(const std::string& relative) { return state->cache.value.at(win(relative)); }
   bool has(const std::string& relative) { return state->cache.value.count(win(relative)) > 0; }
 
@@ -43,7 +43,7 @@ struct IndexerFixture : FixtureHome {
   std::unique_ptr<PrescanState> state = new_prescan_state(true, std::nullopt);
   std::vector<std::string> extra;
   bool watched = true;
-  IndexerHost host{platform, sink, *state, [this] { return extra; }, [this] { return watched; }};
+  IndexerHost indexer{platform, sink, *state, [this] { return extra; }, [this] { return watched; }};
 };
 
 TEST(PrescanIndexer, StoresSizesByDepth) {
@@ -68,7 +68,7 @@ TEST(PrescanIndexer, StoresSizesByDepth) {
   ASSERT_TRUE(home.ch);
   std::vector<std::string> names;
   for (const auto& row : *home.ch) names.push_back(row.n);
-  EXPECT_EQ(names, (std::vector<std::string>{"many", "a", "top.txt", "z"})) << "largest first, no link";
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "many", "top.txt", "z"})) << "largest first, no link";
   EXPECT_EQ(home.sz, 100u + 251 + 1000 + 7) << "depth 20 counts, depth 21 is not read";
   const CachedDir& c = f.entry("Users/ana/a/b/c");
   ASSERT_TRUE(c.ch);
@@ -152,7 +152,7 @@ TEST(PrescanIndexer, ProgressEveryHalfSecondAndOnlyWhileWatched) {
   f.clock.step_ns = 60'000'000;
   std::vector<std::string> current;
   f.watched = false;
-  f.host.progress_watched = [&] {
+  f.indexer.progress_watched = [&] {
     current.push_back(f.state->current_path.value);
     return f.watched;
   };

@@ -26,7 +26,11 @@ struct CacheFixture : FixtureHome {
   }
   std::vector<PrescanChild> rows(size_t count) {
     std::vector<PrescanChild> out;
-    for (size_t i = 0; i < count; ++i) out.push_back({"f" + std::to_string(i), "", count - i, false});
+    for (size_t i = 0; i < count; ++i) {
+      std::string name = "f";
+      name += std::to_string(i);
+      out.push_back({std::move(name), "", count - i, false});
+    }
     return out;
   }
   MemoryLocalData data;

@@ -56,6 +56,9 @@ struct Bench {
   kelpa::bench::BenchHost host;
   std::string home;
   kelpa::ScanControl control;
+  // The cache file is saved where XDG_DATA_HOME points.
+  kelpa::platform::PosixLocalData data{kelpa::platform::PosixLocalData::base_from_environment()};
+  kelpa::platform::Platform saving{.env = host.env, .fs = host.fs, .clock = host.clock, .local_data = data};
 };
 
 uint64_t sum(const kelpa::ExploreResult& listing) {
@@ -118,12 +121,12 @@ int figures(const std::filesystem::path& tree) {
               static_cast<unsigned long long>(root ? root->sz : 0));
   std::printf("pass / plain walk      %9.2f\n", pass_ms / walk_ms);
 
-  auto big = kelpa::synthetic_cache(100'000);
+  auto big = synthetic_cache(100'000);
   std::string text;
   double save_ms = median_ms(5, [&] {
     auto state = kelpa::new_prescan_state(true, std::nullopt);
     state->cache.value = big;
-    kelpa::save_prescan_cache(bench.host.platform, *state);
+    kelpa::save_prescan_cache(bench.saving, *state);
   });
   text = kelpa::prescan_cache_text(big);
   double load_ms = median_ms(5, [&] { kelpa::new_prescan_state(true, text); });

@@ -8,19 +8,23 @@
 namespace kelpa {
 namespace {
 
+// Read with the library's sorted objects: the ordered ones look every key up by a linear search,
+// which over the tens of thousands of folders of "dirs" costs a minute.
+using CacheJson = nlohmann::json;
+
 // The JSON text of a string, invalid UTF-8 replaced.
 std::string quoted(const std::string& text) {
   return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-bool read_u64(const Json& object, const char* key, uint64_t& out) {
+bool read_u64(const CacheJson& object, const char* key, uint64_t& out) {
   auto it = object.find(key);
   if (it == object.end() || !it->is_number_unsigned()) return false;
   out = it->get<uint64_t>();
   return true;
 }
 
-std::optional<PrescanChild> row_from_json(const Json& value) {
+std::optional<PrescanChild> row_from_json(const CacheJson& value) {
   if (!value.is_object()) return std::nullopt;
   PrescanChild row;
   auto name = value.find("n");
@@ -34,7 +38,7 @@ std::optional<PrescanChild> row_from_json(const Json& value) {
   return row;
 }
 
-std::optional<CachedDir> entry_from_json(const Json& value) {
+std::optional<CachedDir> entry_from_json(const CacheJson& value) {
   if (!value.is_object()) return std::nullopt;
   CachedDir entry;
   if (!read_u64(value, "sz", entry.sz) || !read_u64(value, "at", entry.at) || !read_u64(value, "mt", entry.mt)) {
@@ -44,7 +48,7 @@ std::optional<CachedDir> entry_from_json(const Json& value) {
   if (rows == value.end() || rows->is_null()) return entry;
   if (!rows->is_array() || rows->size() > kMaxCachedRows) return std::nullopt;
   entry.ch.emplace();
-  for (const Json& row : *rows) {
+  for (const CacheJson& row : *rows) {
     auto parsed = row_from_json(row);
     if (!parsed) return std::nullopt;
     entry.ch->push_back(std::move(*parsed));
@@ -52,9 +56,10 @@ std::optional<CachedDir> entry_from_json(const Json& value) {
   return entry;
 }
 
-// Strict parse: a key repeated in one object is an error, except the folder keys of "dirs", where
-// the later value stands (the parser keeps the last).
-std::optional<Json> parse_cache_json(std::string_view text) {
+// Finds a key repeated in one object, except the folder keys of "dirs", where the later value
+// stands (the parser keeps the last). A pass of its own: the parser's callback form walks the
+// whole parent object at the end of every child, which over "dirs" is quadratic.
+struct RepeatedKeys : nlohmann::json_sax<CacheJson> {
   struct Open {
     std::set<std::string> keys;
     bool repeats_allowed;
@@ -62,24 +67,37 @@ std::optional<Json> parse_cache_json(std::string_view text) {
   std::vector<Open> open;
   std::string top_key;
   bool repeated = false;
-  auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start: open.push_back({{}, open.size() == 1 && top_key == "dirs"}); break;
-      case Json::parse_event_t::object_end:
-        if (!open.empty()) open.pop_back();
-        break;
-      case Json::parse_event_t::key: {
-        const auto& key = parsed.get_ref<const std::string&>();
-        if (open.size() == 1) top_key = key;
-        if (!open.empty() && !open.back().repeats_allowed && !open.back().keys.insert(key).second) repeated = true;
-        break;
-      }
-      default: break;
-    }
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override {
+    open.push_back({{}, open.size() == 1 && top_key == "dirs"});
     return true;
-  };
-  Json value = Json::parse(text.begin(), text.end(), watch, false);
-  if (value.is_discarded() || repeated) return std::nullopt;
+  }
+  bool key(string_t& key) override {
+    if (open.size() == 1) top_key = key;
+    if (!open.back().repeats_allowed && !open.back().keys.insert(key).second) repeated = true;
+    return !repeated;
+  }
+  bool end_object() override {
+    open.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+std::optional<CacheJson> parse_cache_json(std::string_view text) {
+  RepeatedKeys check;
+  if (!CacheJson::sax_parse(text.begin(), text.end(), &check) || check.repeated) return std::nullopt;
+  CacheJson value = CacheJson::parse(text.begin(), text.end(), nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
   return value;
 }
 

@@ -25,7 +25,7 @@ LAYERS = [
     ["scanners"],
     ["clean"],
     ["settings"],
-    ["monitor", "volumes", "prescan"],
+    ["monitor", "volumes", "prescan", "update"],
     ["explorer"],
     ["lib"],
     ["shell"],

@@ -7,21 +7,37 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libicu-dev libssl-dev libbrotli-dev brotli
+  libicu-dev libssl-dev libbrotli-dev brotli libcurl4-openssl-dev libsodium-dev minisign
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libdbusmenu-glib-dev webkit2gtk-driver
   xvfb xauth x11-utils dbus dbus-x11 at-spi2-core python3-dbusmock
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev
   chromium gdu jdupes rdfind python3
+  fonts-noto-color-emoji
 )
 # The machine image brings Node.js 20 with its own npm; Debian's are only a fallback.
 command -v npm >/dev/null || packages+=(nodejs npm)
+# The Windows program unpacks its embedded front end with Brotli's decoder, built from Debian's
+# source package (scripts/fetch-windows-deps.sh), which needs the source entries of the archive.
+# Debian's own archive entries, each also for sources.
+sources=/etc/apt/sources.list.d/kelpa-debian-src.sources
+fresh_sources=0
+if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$sources"
+  elif [[ -f /etc/apt/sources.list ]]; then
+    grep -E '^deb .*/debian(-security)?/? ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"${sources%.sources}.list"
+  fi
+  fresh_sources=1
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ((${#missing[@]})); then
+if ((${#missing[@]})) || ((fresh_sources)); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
+fi
+if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 

@@ -8,11 +8,21 @@ export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msh
 # Wine's Recycle Bin is the freedesktop trash: keep it away from the user's own.
 export XDG_DATA_HOME="$scratch/data"
 mkdir -p "$WINEPREFIX" "$XDG_DATA_HOME"
+xvfb=""
 cleanup() {
   wineserver -k 2>/dev/null || true
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+
+# kelpa.exe's suite opens real windows: Wine draws them on a virtual display of its own, which the
+# whole run shares, so the prefix's desktop knows it from the start.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.1; done
+[[ -s "$scratch/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$scratch/display")"
 
 # One server for the whole run, so CTest does not start Wine again for every test; the prefix
 # boots alongside the cross build.
@@ -20,6 +30,9 @@ wineserver -p
 # Without address randomness, as CTest runs every test (see cmake/mingw-w64.cmake).
 setarch -R wine wineboot -i >"$scratch/wineboot.log" 2>&1 &
 boot=$!
+# What only kelpa.exe needs (the WebView2 SDK, Brotli's sources) is fetched into the build folder;
+# without it the program is skipped with its reason and the rest builds and runs.
+bash scripts/fetch-windows-deps.sh build-win/deps
 bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DKELPA_TEST_SEAMS=ON \
   -DKELPA_BENCH=OFF -DKELPA_WERROR=ON
 wait "$boot" || { cat "$scratch/wineboot.log" >&2; exit 1; }

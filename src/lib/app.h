@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 
+#include "base/app_identity.h"
 #include "base/event_sink.h"
 #include "lib/desktop_services.h"
 #include "monitor/monitor_config.h"
@@ -13,6 +14,7 @@
 #include "platform/platform.h"
 #include "prescan/prescan_state.h"
 #include "scan/scan_driver.h"
+#include "update/updater.h"
 #include "volumes/volumes.h"
 
 namespace kelpa {
@@ -33,8 +35,11 @@ struct App {
   // Whether the main window is shown, so background progress is worth sending. kelpa-invoke has
   // no window: whoever reads its output always sees the events.
   std::atomic<bool> main_window_visible{true};
+  // Reached only through the window's shell commands.
+  Updater updater;
 
-  App(platform::Platform& p, EventSink& e, TrayMenu& tray = no_tray_menu()) : platform(p), events(e), tray_menu(tray) {}
+  App(platform::Platform& p, EventSink& e, TrayMenu& tray = no_tray_menu())
+      : platform(p), events(e), tray_menu(tray), updater(p, update_config(p.env), std::string(kAppVersion)) {}
 };
 
 // Sets PrescanState::paused for the lifetime of a scan or a clean, and clears it on every way out.

@@ -185,6 +185,22 @@ Expected<Json> run_shell_open_url(App& app, CommandArgs& args) {
 // Answers only when the restart failed: a restart that works ends this process.
 Expected<Json> run_shell_restart(App& app, CommandArgs&) { return Error{app.desktop->restart()}; }
 
+// The release the feed offers, or null when the running program is the newest.
+Expected<Json> run_shell_update_check(App& app, CommandArgs&) {
+  auto offer = app.updater.check();
+  if (!offer) return offer.error();
+  if (!*offer) return Json(nullptr);
+  const UpdateOffer& found = **offer;
+  return Json{{"version", found.version}, {"notes", found.notes}, {"date", found.pub_date}};
+}
+
+Expected<Json> run_shell_update_install(App& app, CommandArgs& args) {
+  std::string version = args.text("version");
+  if (!args.ok()) return Error{args.error()};
+  if (auto failure = app.updater.install(version, app.events)) return *failure;
+  return Json(nullptr);
+}
+
 // Instant bodies run at once on the caller's thread (the window's main loop, kelpa-invoke's reader)
 // and must never block, so a cancel is never stuck behind a long clean or a hung tool. Serial ones
 // queue in order on the one command thread; asynchronous ones get a thread each.
@@ -225,6 +241,8 @@ constexpr Command kCommands[] = {
     {"shell_autostart_disable", Runs::Instant, run_shell_autostart_disable, Host::Desktop},
     {"shell_open_url", Runs::Instant, run_shell_open_url, Host::Desktop},
     {"shell_restart", Runs::Instant, run_shell_restart, Host::Desktop},
+    {"shell_update_check", Runs::Async, run_shell_update_check, Host::Desktop},
+    {"shell_update_install", Runs::Async, run_shell_update_install, Host::Desktop},
 };
 
 // A body that throws is a bug; the page still gets exactly one answer.

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_depth.h"
 #include "lib/command_args.h"
 #include "lib/dispatcher.h"
 #include "scan/records.h"
@@ -29,20 +30,6 @@ std::string answer_text(const Json* id, const Expected<Json>& result) {
   return to_json_text(answer);
 }
 
-// The parser keeps its own stack, but a parsed value is copied by recursion, so a container deeper
-// than the limit is never built at all; the flag then turns the whole request away.
-Json parse_within_depth(std::string_view text, bool& too_deep) {
-  auto limit = [&too_deep](int depth, Json::parse_event_t event, Json&) {
-    bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    if (opens && depth >= kMaxRequestDepth) {
-      too_deep = true;
-      return false;
-    }
-    return true;
-  };
-  return Json::parse(text.begin(), text.end(), limit, false);
-}
-
 }  // namespace
 
 void serve_request(App& app, CommandHost& host, std::string_view text, Numbering numbering, AnswerSink answer) {
@@ -51,7 +38,7 @@ void serve_request(App& app, CommandHost& host, std::string_view text, Numbering
   };
   if (text.size() > kMaxRequestBytes) return reply(nullptr, Error{too_long_text()});
   bool too_deep = false;
-  Json request = parse_within_depth(text, too_deep);
+  Json request = parse_json_within_depth(text, kMaxRequestDepth, too_deep);
   Json id = request.is_object() ? request.value("id", Json(nullptr)) : Json(nullptr);
   if (too_deep) return reply(id, Error{too_deep_text()});
   auto cmd = request.is_object() ? request.find("cmd") : request.end();

@@ -4,6 +4,7 @@
 // fail answers Expected<T, IoError>, or optional<IoError> when success carries nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -351,6 +352,59 @@ class PowerSupply {
   virtual PowerSource source() const = 0;
 };
 
+// One HTTPS GET with the limits an outside server is held to. Only https addresses are fetched
+// (redirects too), the server's certificate always verified.
+struct HttpsRequest {
+  std::string url;
+  size_t max_bytes = 0;  // a longer reply is a failure, announced or not
+  uint64_t connect_timeout_ms = 0;
+  uint64_t total_timeout_ms = 0;
+  // A reply that delivers nothing for this long is a failure, so a stalled server cannot hold a
+  // download until the total time-out.
+  uint64_t stall_timeout_ms = 0;
+  // Authorities trusted instead of the system's (a PEM file); empty in the program itself.
+  std::string ca_file;
+  // Once the reply's headers are in: its announced length, none when it announced none.
+  std::function<void(std::optional<uint64_t>)> on_start;
+  // Each piece of the body as it arrives, by its length.
+  std::function<void(size_t)> on_chunk;
+};
+
+class HttpsClient {
+ public:
+  virtual ~HttpsClient() = default;
+  // The whole body of a success reply; the error (its description the words the user is shown)
+  // for a refused or unverified connection, an HTTP error status, a time-out or a body too long.
+  virtual Expected<std::string, IoError> get(const HttpsRequest& request) = 0;
+};
+
+using Ed25519Signature = std::array<uint8_t, 64>;
+using Ed25519PublicKey = std::array<uint8_t, 32>;
+using Blake2b512 = std::array<uint8_t, 64>;
+
+// The signature primitives of signed update packages.
+class Signatures {
+ public:
+  virtual ~Signatures() = default;
+  // true only when `signature` is the key's valid Ed25519 signature of `message`.
+  virtual bool ed25519_verify(const Ed25519Signature& signature, std::string_view message,
+                              const Ed25519PublicKey& key) const = 0;
+  // BLAKE2b with a 64-byte digest and no key; nullopt when the library failed.
+  virtual std::optional<Blake2b512> blake2b_512(std::string_view data) const = 0;
+};
+
+// Installs a verified update package the way this host installs the program.
+class PackageInstaller {
+ public:
+  virtual ~PackageInstaller() = default;
+  // The member of the update feed's `platforms` that holds this host's package, "" when the host
+  // installs none.
+  virtual std::string_view feed_platform() const = 0;
+  // Installs the package's bytes, already verified by the caller. A failure leaves the installed
+  // program as it was; its description says what went wrong.
+  virtual std::optional<IoError> install(std::string_view package) = 0;
+};
+
 // Stand-ins for a service the host has not supplied: nothing is known, every call is refused,
 // nothing is touched.
 Volumes& refusing_volumes();
@@ -363,6 +417,11 @@ Loopback& refusing_loopback();
 Registry& refusing_registry();
 Notifier& refusing_notifier();
 PowerSupply& unknown_power_supply();
+};
+
+HttpsClient& refusing_https_client();
+Signatures& refusing_signatures();
+PackageInstaller& refusing_package_installer();
 
 // Switches the calling thread to the system's background processing mode (lower CPU and disk
 // priority) for the rest of its life; a refusal is ignored. On Linux: the idle scheduling class and
@@ -385,6 +444,12 @@ struct Platform {
   Registry& registry = refusing_registry();
   Notifier& notifier = refusing_notifier();
   PowerSupply& power = unknown_power_supply();
+};
+
+  // Software updates: fetched, verified and installed. A host without them refuses every step.
+  HttpsClient& https = refusing_https_client();
+  Signatures& signatures = refusing_signatures();
+  PackageInstaller& installer = refusing_package_installer();
 };
 
 }  // namespace kelpa::platform

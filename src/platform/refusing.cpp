@@ -77,6 +77,26 @@ class UnknownPowerSupply final : public PowerSupply {
   PowerSource source() const override { return PowerSource::Unknown; }
 };
 
+class RefusingHttpsClient final : public HttpsClient {
+ public:
+  Expected<std::string, IoError> get(const HttpsRequest&) override { return not_available(); }
+};
+
+// Verifies nothing, so nothing is ever installed on its word.
+class RefusingSignatures final : public Signatures {
+ public:
+  bool ed25519_verify(const Ed25519Signature&, std::string_view, const Ed25519PublicKey&) const override {
+    return false;
+  }
+  std::optional<Blake2b512> blake2b_512(std::string_view) const override { return std::nullopt; }
+};
+
+class RefusingPackageInstaller final : public PackageInstaller {
+ public:
+  std::string_view feed_platform() const override { return ""; }
+  std::optional<IoError> install(std::string_view) override { return not_available(); }
+};
+
 }  // namespace
 
 // Stateless, so one shared instance of each is as good as one per bundle.
@@ -121,6 +141,21 @@ Loopback& refusing_loopback() {
 Registry& refusing_registry() {
   static RefusingRegistry registry;
   return registry;
+}
+
+HttpsClient& refusing_https_client() {
+  static RefusingHttpsClient client;
+  return client;
+}
+
+Signatures& refusing_signatures() {
+  static RefusingSignatures signatures;
+  return signatures;
+}
+
+PackageInstaller& refusing_package_installer() {
+  static RefusingPackageInstaller installer;
+  return installer;
 }
 
 }  // namespace kelpa::platform

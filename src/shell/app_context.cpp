@@ -18,15 +18,16 @@ constexpr std::string_view kProductSite = "https://kelpa.app";
 }  // namespace
 
 std::string content_security_policy(std::span<const std::string_view> script_hashes, bool development) {
-  std::string script_src = "'self'";
-  for (auto hash : script_hashes) script_src += " " + std::string(hash);
-  std::string connect_src = "'self' ipc: http://ipc.localhost " + std::string(kProductApi) + " " +
-                            std::string(kProductSite);
-  if (development) connect_src += " http://localhost:3001 http://localhost:5173 ws://localhost:5173";
-  return "default-src 'self'; script-src " + script_src +
-         "; style-src 'self' 'unsafe-inline'; font-src 'self' data:; img-src 'self' data: blob: asset: "
-         "http://asset.localhost; connect-src " +
-         connect_src;
+  // Appended piece by piece: GCC 12 warns falsely about chained temporaries at -O3.
+  std::string policy = "default-src 'self'; script-src 'self'";
+  for (auto hash : script_hashes) policy.append(" ").append(hash);
+  policy.append("; style-src 'self' 'unsafe-inline'; font-src 'self' data:; img-src 'self' data: blob: asset: ")
+      .append("http://asset.localhost; connect-src 'self' ipc: http://ipc.localhost ")
+      .append(kProductApi)
+      .append(" ")
+      .append(kProductSite);
+  if (development) policy.append(" http://localhost:3001 http://localhost:5173 ws://localhost:5173");
+  return policy;
 }
 
 AppContext build_app_context() {

@@ -11,8 +11,14 @@
 namespace kelpa::shell {
 
 // The page's origin never changes, so the front end's stored settings survive restarts.
+#ifdef _WIN32
+// WebView2 serves the page under a plain-HTTP origin that the program answers itself: no request to
+// it ever leaves the program.
+inline constexpr std::string_view kAppOrigin = "http://kelpa.localhost";
+#else
 inline constexpr std::string_view kAppScheme = "kelpa";
 inline constexpr std::string_view kAppOrigin = "kelpa://app";
+#endif
 inline constexpr std::string_view kWindowLabel = "main";
 inline constexpr std::string_view kWindowTitle = "Kelpa";
 inline constexpr int kWindowWidth = 800;

@@ -52,7 +52,7 @@ gboolean PageEvents::deliver(gpointer data) {
 }
 
 void CommandBridge::attach(WebKitUserContentManager* content) {
-  std::string source(kPageHostScript);
+  std::string source = page_host_script(kWebKitChannel);
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);

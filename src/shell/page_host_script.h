@@ -1,28 +1,28 @@
 // The page-side host module, injected before the page's own scripts: the one contract the front
-// end codes against.
+// end codes against, in the Linux and the Windows window alike.
 //   window.__KELPA_IN_APP__ === true
 //   window.__KELPA__.invoke(cmd, args) -> Promise: the decoded JSON answer, or rejects with the
 //                                         error text
 //   window.__KELPA__.listen(event, handler) -> Promise<() => void>: handler gets the decoded payload
+// Each web view puts its own channel in front of the module: a script that declares
+//   const channel = { call({cmd, args}) -> Promise<the answer's wire text> };
+// and hands the page an event by calling window.__KELPA_DELIVER__({"event": NAME, "payload": ...}).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kelpa::shell {
 
-// The script message handler the module posts {"cmd", "args"} texts to.
-inline constexpr std::string_view kMessageHandlerName = "kelpa";
 // What the shell evaluates to hand the page one event: deliver({"event": NAME, "payload": ...}).
 inline constexpr std::string_view kDeliverFunction = "window.__KELPA_DELIVER__";
 
-inline constexpr std::string_view kPageHostScript = R"JS((() => {
-  const channel = window.webkit.messageHandlers.kelpa;
+inline constexpr std::string_view kPageHostModule = R"JS(
   const listeners = new Map();
   window.__KELPA_IN_APP__ = true;
   window.__KELPA__ = Object.freeze({
     invoke(cmd, args) {
-      const message = JSON.stringify({ cmd: String(cmd), args: args == null ? {} : args });
-      return channel.postMessage(message).then((text) => {
+      return channel.call({ cmd: String(cmd), args: args == null ? {} : args }).then((text) => {
         const answer = JSON.parse(text);
         if (answer.ok) return answer.value;
         throw answer.error;
@@ -43,7 +43,17 @@ inline constexpr std::string_view kPageHostScript = R"JS((() => {
       }
     },
   });
-})();
+)JS";
+
+// The module behind the given channel, as one script.
+inline std::string page_host_script(std::string_view channel) {
+  return "(() => {\n" + std::string(channel) + std::string(kPageHostModule) + "})();\n";
+}
+
+// WebKitGTK: a script message handler with reply answers each call.
+inline constexpr std::string_view kMessageHandlerName = "kelpa";
+inline constexpr std::string_view kWebKitChannel = R"JS(
+  const channel = { call: (request) => window.webkit.messageHandlers.kelpa.postMessage(JSON.stringify(request)) };
 )JS";
 
 }  // namespace kelpa::shell

@@ -43,7 +43,7 @@ struct Shell {
   DesktopNotifier notifier{"Kelpa"};
   platform::HostPlatform host_platform{notifier};
   PageEvents events;
-  GtkDesktop desktop{arguments};
+  GtkDesktop desktop{platform::running_program_path(), arguments};
   TrayIcon tray;
   App app{host_platform.platform(), events, tray};
   CommandHost commands;

@@ -18,7 +18,8 @@ std::string GtkDesktop::restart() {
   std::vector<char*> argv;
   for (const auto& argument : arguments_) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  ::execv("/proc/self/exe", argv.data());
+  // The file at the program's path, not the running one: after an update that is the new version.
+  ::execv(program_.empty() ? "/proc/self/exe" : program_.c_str(), argv.data());
   return std::string("Could not restart: ") + g_strerror(errno);
 }
 

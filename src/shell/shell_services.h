@@ -11,11 +11,14 @@ namespace kelpa::shell {
 
 class GtkDesktop final : public DesktopServices {
  public:
-  explicit GtkDesktop(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
+  // `program`: the program's file as it was at start, where an installed update now lies.
+  GtkDesktop(std::string program, std::vector<std::string> arguments)
+      : program_(std::move(program)), arguments_(std::move(arguments)) {}
   bool open_with_default_handler(const std::string& url) override;
   std::string restart() override;
 
  private:
+  std::string program_;
   std::vector<std::string> arguments_;
 };
 

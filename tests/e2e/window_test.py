@@ -9,8 +9,12 @@ errors, settings files), "hidden" ("--hidden" and a second start), "close" (a cl
 sent by the CLOSE_WINDOW tool the way a window manager sends it, with and without a tray host),
 "tray" (the tray icon and its menu, the low-disk notification and auto-clean, with
 python3-dbusmock standing in for the desktop's tray watcher and notification service), "scan" (a
-fixture home scanned from the dashboard, with its cards) and "clean" (that scan reviewed, one row
-kept, the rest cleaned, and the files checked on disk). Screenshots land in test-artifacts/.
+fixture home scanned from the dashboard, with its cards), "clean" (that scan reviewed, one row
+kept, the rest cleaned, and the files checked on disk), "settings" (a safety switch the next scan
+honours, the Keep List and the auto-clean switch reaching monitor_config.json) and "update" (a copy
+of the program finds a newer release on an HTTPS feed served on loopback with a certificate
+authority and a signing key made for the run, and its automatic check verifies and installs it
+over the copy). Screenshots land in test-artifacts/.
 """
 import base64
 import contextlib
@@ -60,6 +64,11 @@ class WebDriver:
         self.session = self.call("POST", "/session", capabilities, timeout=120)["sessionId"]
         # A scan under the sanitizers on a busy machine outlasts the default half minute.
         self.call("POST", f"/session/{self.session}/timeouts", {"script": SCRIPT_TIMEOUT_S * 1000})
+        # Every run starts with a fresh profile, so the first-run tour opens over the page: it is
+        # closed as a user would, with Escape.
+        self.wait_for("return document.querySelector('.app-container');")
+        self.run("document.querySelector('.tour-root [data-primary]')?.dispatchEvent("
+                 "new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));")
 
     def run(self, script, *args):
         """Runs the script in the page; a returned promise is awaited."""
@@ -325,6 +334,11 @@ def scenario_page(driver, kelpa, home, close_tool):
                  "a file the table lacks")
     expect_equal(window_icon_size(), (32, 32), "the window's icon")
 
+    config_file = os.path.join(home, "data", "com.kelpa.app", "monitor_config.json")
+    wait_until(lambda: os.path.exists(config_file), "the Keep List the page hands over at its start")
+    started_with = open(config_file).read()
+    check('"monitorEnabled": false' in started_with and '"keepPaths": []' in started_with,
+          f"monitor_config.json at the page's start: {started_with!r}")
     cases = [
         ("has_full_disk_access", {}, {"ok": True}),
         ("open_full_disk_access_settings", {}, {"error": "Full Disk Access is a macOS setting."}),
@@ -350,9 +364,11 @@ def scenario_page(driver, kelpa, home, close_tool):
                       ".then((value) => ({ok: value}), (error) => ({error}));")
     expect_equal(deep, {"error": "request nested too deeply: more than 64 levels"}, "a request 100 levels deep")
 
-    # The refused calls above stored nothing; a valid one answers the record and writes its file.
+    # The refused calls above stored nothing (the file is the one the page wrote at its start, when it
+    # handed the program its Keep List); a valid one answers the record and writes its file.
     data_folder = os.path.join(home, "data", "com.kelpa.app")
-    check(not os.path.exists(os.path.join(data_folder, "monitor_config.json")), "a refused call wrote settings")
+    expect_equal(open(os.path.join(data_folder, "monitor_config.json")).read(), started_with,
+                 "monitor_config.json after the refused calls")
     answer = driver.invoke("set_monitor_config", {"enabled": True})["ok"]
     expect_equal(answer["monitorEnabled"], True, "monitorEnabled")
     expect_equal(driver.answer_keys("get_monitor_config"),
@@ -566,6 +582,78 @@ def scenario_clean(driver, kelpa, home, close_tool):
     expect_equal((len(history), history[0]["freedBytes"], history[0]["failed"]), (1, 5 * MB, 0), "history entry")
 
 
+def scan_results(driver):
+    """The results of the last scan, as the page keeps them for the window's session."""
+    return driver.run("return JSON.parse(sessionStorage.getItem('scanResults'));")
+
+
+def scan_again(driver):
+    """Starts a scan from the dashboard and waits until it has landed."""
+    driver.click("//nav//button[normalize-space()='Dashboard']")
+    driver.run("sessionStorage.removeItem('scanResults');")
+    driver.click("//button[normalize-space()='Scan Again']")
+    # The page stores the results just after it shows them, with no change of the page to wait on.
+    wait_until(lambda: driver.run("return document.querySelector('.scan-hero-title')?.textContent"
+                                  ".endsWith(' safe to clean') && !!sessionStorage.getItem('scanResults');"),
+               "the second scan's results", timeout=SCRIPT_TIMEOUT_S)
+
+
+def switch_in_settings(driver, label):
+    """Clicks a Settings switch and waits until it shows the state the program answered."""
+    before = driver.run("const box = document.querySelector(`[role=switch][aria-label=\"${arguments[0]}\"]`);"
+                        " box.scrollIntoView({block: 'center'}); return box.checked;", label)
+    driver.click(f"//*[@role='switch'][@aria-label='{label}']")
+    driver.wait_for("return document.querySelector(`[role=switch][aria-label=\"${args[0]}\"]`).checked"
+                    " !== args[1];", label, before)
+
+
+def scenario_settings(driver, kelpa, home, close_tool):
+    # A large file inside a dependency folder: a scan that skips node_modules never sees it.
+    big = os.path.join(home, "c", "Users", "ana", "Documents", "app", "node_modules", "bundle.bin")
+    os.makedirs(os.path.dirname(big))
+    with open(big, "wb") as f:
+        f.write(b"b" * (101 * MB))
+    scan_from_dashboard(driver, kelpa, home)
+    large = lambda: [item["name"] for item in scan_results(driver)["largeFiles"]["items"]]
+    expect_equal(large(), [], "large files while node_modules is skipped")
+
+    driver.click("//nav//button[normalize-space()='Settings']")
+    titles = driver.wait_for("const t = [...document.querySelectorAll('.settings-card-title')]"
+                             ".map((e) => e.textContent); return t.includes('Automatic Cleanup') && t;")
+    expect_equal(titles, ["Getting Started", "App Appearance", "Kelpa Safety Guidelines", "Background",
+                          "Automatic Cleanup", "Cleaning History", "Software Updates", "Support"], "the Settings cards")
+    driver.screenshot("settings")
+    switch_in_settings(driver, "Skip Node Modules & Git Repositories")
+    expect_equal(driver.run("return JSON.parse(localStorage.getItem('kelpaSettings')).skipNodeModules;"), False,
+                 "skipNodeModules stored")
+    scan_again(driver)
+    expect_equal(large(), ["bundle.bin"], "large files once node_modules is scanned")
+
+    # The page's Keep List reaches the program's auto-clean when the page starts and with every change;
+    # the auto-clean switch moves once the program has stored it.
+    kept = "C:\\Users\\ana\\Documents\\app"
+    driver.run("const s = JSON.parse(localStorage.getItem('kelpaSettings')); s.keepPaths = [arguments[0]];"
+               " localStorage.setItem('kelpaSettings', JSON.stringify(s)); location.reload();", kept)
+    wait_until(lambda: os.path.exists(os.path.join(home, "data", "com.kelpa.app", "monitor_config.json"))
+               and read_monitor_config(home)["keepPaths"] == [kept], "the Keep List in monitor_config.json")
+    driver.wait_for("return document.querySelector('.nav-item')")
+    driver.click("//nav//button[normalize-space()='Settings']")
+    driver.wait_for("return document.querySelector('[aria-label=\"Clean up automatically\"]');")
+    expect_equal(read_monitor_config(home)["autoCleanEnabled"], False, "auto-clean before the switch")
+    switch_in_settings(driver, "Clean up automatically")
+    config = read_monitor_config(home)
+    expect_equal((config["autoCleanEnabled"], config["autoCleanIntervalDays"], config["keepPaths"]), (True, 7, [kept]),
+                 "monitor_config.json after switching auto-clean on")
+    check(config["lastAutoCleanAt"] > 0, "the schedule's start was not stored")
+    # The page reads the login switch again once the program has answered, so it turns on a moment later.
+    wait_until(lambda: driver.run("return document.querySelector('[aria-label=\"Launch Kelpa at Login\"]').checked;")
+               is True, "start at login after auto-clean on")
+    pressed = shown_texts(driver, "section[aria-label='Automatic Cleanup'] .theme-btn.active")
+    expect_equal(pressed, ["Weekly", "10 GB"], "the pressed choices")
+    driver.run("document.querySelector('section[aria-label=\"Automatic Cleanup\"]').scrollIntoView();")
+    driver.screenshot("settings-auto-clean")
+
+
 LOW_DISK = ("Low disk space", "Less than 1 GB free on your startup disk. Open Kelpa to reclaim space.")
 # The auto-clean fixture: each file below AppData/Local with its size in bytes.
 AUTO_CLEAN_FILES = {
@@ -673,10 +761,74 @@ def scenario_tray(driver, kelpa, home, close_tool):
         expect_equal(program.wait(timeout=30), 0, "exit code after Quit Kelpa")
 
 
+def serve_update_feed(home):
+    """An HTTPS feed on loopback offering 0.9.16: the authority, the server's certificate, the signing
+    key and the signed package are made here; the program reaches them through the test build's seam."""
+    import http.server
+    import shutil
+    import ssl
+    import tarfile
+    import threading
+    root = os.path.join(home, "update")
+    site = os.path.join(root, "site")
+    os.makedirs(site)
+    at = lambda name: os.path.join(root, name)
+    with open(at("san.txt"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\n")
+    with open(at("kelpa"), "w") as f:
+        f.write("#!/bin/sh\necho 0.9.16\n")
+    with tarfile.open(os.path.join(site, "kelpa.tar.gz"), "w:gz") as archive:
+        archive.add(at("kelpa"), arcname="kelpa")
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    for command in (["openssl", "req", "-x509", *ec, "-days", "2", "-subj", "/CN=Kelpa Test CA",
+                     "-keyout", at("ca.key"), "-out", at("ca.pem")],
+                    ["openssl", "req", *ec, "-subj", "/CN=127.0.0.1", "-keyout", at("server.key"),
+                     "-out", at("server.csr")],
+                    ["openssl", "x509", "-req", "-days", "2", "-in", at("server.csr"), "-CA", at("ca.pem"),
+                     "-CAkey", at("ca.key"), "-CAcreateserial", "-extfile", at("san.txt"), "-out", at("server.pem")],
+                    ["minisign", "-G", "-W", "-p", at("release.pub"), "-s", at("release.key")],
+                    ["minisign", "-S", "-s", at("release.key"), "-m", os.path.join(site, "kelpa.tar.gz"),
+                     "-x", at("kelpa.minisig")]):
+        subprocess.run(command, check=True, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+    handler = lambda *args: http.server.SimpleHTTPRequestHandler(*args, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(at("server.pem"), at("server.key"))
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"https://127.0.0.1:{server.server_address[1]}"
+    read = lambda path: open(path, "rb").read()
+    with open(os.path.join(site, "updater.json"), "w") as f:
+        json.dump({"version": "0.9.16", "notes": "Faster scans", "pub_date": "2026-12-01T10:00:00Z",
+                   "platforms": {"linux-x86_64": {"url": base + "/kelpa.tar.gz",
+                                                  "signature": base64.b64encode(read(at("kelpa.minisig"))).decode()}}},
+                  f)
+    return {"KELPA_TEST_UPDATE_FEED": base + "/updater.json",
+            "KELPA_TEST_UPDATE_PUBKEY": base64.b64encode(read(at("release.pub"))).decode(),
+            "KELPA_TEST_UPDATE_CA": at("ca.pem")}
+
+
+def scenario_update(driver, kelpa, home, close_tool):
+    import shutil
+    # The update replaces the program it runs from: a copy, never the build's own.
+    program = os.path.join(home, "app", "kelpa")
+    os.makedirs(os.path.dirname(program))
+    shutil.copy2(kelpa, program)
+    driver.start(program, ["--automation"])
+    # The automatic check runs 10 s after start, downloads, verifies and installs without a word.
+    notice = driver.wait_for("return document.querySelector('.update-pill')?.textContent;")
+    check(notice.startswith("Kelpa v0.9.16 is ready to install"), f"update notice: {notice}")
+    with open(program, "rb") as f:
+        expect_equal(f.read(), b"#!/bin/sh\necho 0.9.16\n", "the installed program")
+    expect_equal(os.listdir(os.path.dirname(program)), ["kelpa"], "what is left beside the program")
+    driver.screenshot("update-installed")
+
+
 SCENARIOS = {"page": scenario_page, "hidden": scenario_hidden, "close": scenario_close, "tray": scenario_tray,
-             "scan": scenario_scan, "clean": scenario_clean}
+             "scan": scenario_scan, "clean": scenario_clean, "settings": scenario_settings,
+             "update": scenario_update}
 # What a scenario adds to the program's environment.
-SCENARIO_ENVIRONMENTS = {"tray": tray_environment}
+SCENARIO_ENVIRONMENTS = {"tray": tray_environment, "update": serve_update_feed}
 
 
 def main():
@@ -685,9 +837,12 @@ def main():
     with tempfile.TemporaryDirectory(prefix="kelpa-e2e-", ignore_cleanup_errors=True) as home:
         drive = os.path.join(home, "c")
         os.makedirs(os.path.join(drive, "Users", "ana"))
+        # The automatic update check of every run asks a closed port on loopback, never the product's
+        # site; the update scenario serves a feed of its own.
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-                   KELPA_DRIVES=f"C={drive}", USERPROFILE="C:\\Users\\ana")
+                   KELPA_DRIVES=f"C={drive}", USERPROFILE="C:\\Users\\ana",
+                   KELPA_TEST_UPDATE_FEED="https://127.0.0.1:9/updater.json")
         env.update(SCENARIO_ENVIRONMENTS.get(scenario, lambda home: {})(home))
         os.environ.update(env)  # the second start shares the first one's settings
         install_browser_stand_in(home)

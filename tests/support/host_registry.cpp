@@ -46,15 +46,23 @@ nlohmann::ordered_json read_file(const std::string& data_home) {
 
 }  // namespace
 
-HostRegistry::HostRegistry(std::string data_home) : data_home_(std::move(data_home)) {}
-
 #ifdef _WIN32
+HostRegistry::HostRegistry(std::string data_home) : data_home_(std::move(data_home)) {
+  lock_ = CreateMutexW(nullptr, FALSE, L"Local\\KelpaTestRegistry");
+  // An abandoned mutex is ours as well: its earlier owner ended without cleaning up after itself.
+  if (lock_) WaitForSingleObject(lock_, INFINITE);
+}
+
 HostRegistry::~HostRegistry() {
   for (const auto& [key, value] : set_) {
     HKEY handle = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, KEY_SET_VALUE, &handle) != ERROR_SUCCESS) continue;
     RegDeleteValueW(handle, wide(value.name).c_str());
     RegCloseKey(handle);
+  }
+  if (lock_) {
+    ReleaseMutex(lock_);
+    CloseHandle(lock_);
   }
 }
 
@@ -83,6 +91,8 @@ std::optional<platform::RegistryValue> HostRegistry::get(const std::string& key,
   return platform::RegistryValue{name, type, data};
 }
 #else
+HostRegistry::HostRegistry(std::string data_home) : data_home_(std::move(data_home)) {}
+
 HostRegistry::~HostRegistry() = default;
 
 void HostRegistry::set(const std::string& key, const platform::RegistryValue& value) {

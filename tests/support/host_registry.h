@@ -1,6 +1,7 @@
 // The registry a kelpa-invoke run sees, seeded by a test: on POSIX the stand-in's file in the
 // local data folder the tool is given (XDG_DATA_HOME), on Windows the real keys of the current
-// user, whose values this test set are removed again when it ends.
+// user, whose values this test set are removed again when it ends. On Windows every test process
+// shares those keys, so one HostRegistry at a time exists machine-wide: a second waits for the first.
 #pragma once
 
 #include <map>
@@ -27,6 +28,7 @@ class HostRegistry {
  private:
   std::string data_home_;
   std::vector<std::pair<std::string, platform::RegistryValue>> set_;
+  void* lock_ = nullptr;  // the machine-wide mutex held while this lives (Windows only)
 };
 
 }  // namespace kelpa::testing

@@ -1,11 +1,8 @@
 // The clean flow in the browser against the scripted host: the Keep action, the confirmation, the
 // running-apps warning, progress, the success view, the Recycle Bin and the failure paths.
-import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
-import { mkdir } from "node:fs/promises";
-import { resolve } from "node:path";
+import { afterEach, describe, expect, test } from "vitest";
 import { type AppPage } from "./support/browser";
-import { servePage, type PageServer } from "./support/server";
-import { artifacts, GB, hostScript, openResultsPage, screenshotBothThemes } from "./support/pageKit";
+import { GB, hostScript, openResultsPage, screenshotBothThemes, servedPage } from "./support/pageKit";
 import type { FakeHostScript } from "./support/fakeHost";
 import { busyHome, item, scanResults, sub } from "../src/test/scanFixture";
 import type { ScanResults } from "../src/model/records";
@@ -33,14 +30,8 @@ const preselected = [
   chromeCache,
 ];
 
-let server: PageServer;
+const server = servedPage();
 let app: AppPage | undefined;
-
-beforeAll(async () => {
-  await mkdir(artifacts, { recursive: true });
-  server = await servePage(resolve(process.cwd(), "dist"));
-});
-afterAll(() => server.close());
 afterEach(async () => {
   await app?.close();
   app = undefined;

@@ -1,20 +1,21 @@
 // Dialogs hold the focus: each takes it when it opens, Tab and Shift+Tab stay among its own
 // controls, and closing gives it back to what had it. A goal chosen while the clean is being
 // prepared changes what is shown, never what the confirmed clean removes.
-import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
-import { resolve } from "node:path";
+import { afterEach, describe, expect, test } from "vitest";
 import { openApp, type AppPage } from "./support/browser";
-import { servePage, type PageServer } from "./support/server";
-import { hostScript, openResultsPage, volumeC, volumeD } from "./support/pageKit";
+import {
+  expectTabStaysInside,
+  focused,
+  hostScript,
+  openResultsPage,
+  volumeC,
+  volumeD,
+  servedPage,
+} from "./support/pageKit";
 import { busyHome } from "../src/test/scanFixture";
 
-let server: PageServer;
+const server = servedPage();
 let app: AppPage | undefined;
-
-beforeAll(async () => {
-  server = await servePage(resolve(process.cwd(), "dist"));
-});
-afterAll(() => server.close());
 afterEach(async () => {
   await app?.close();
   app = undefined;
@@ -23,25 +24,6 @@ afterEach(async () => {
 const npmCache = "C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache";
 const chromeCache = "C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache";
 const holiday = "C:\\Users\\ana\\Videos\\holiday.mkv";
-
-const focused = (a: AppPage) =>
-  a.page.evaluate(() => {
-    const el = document.activeElement;
-    return {
-      text: el?.textContent?.trim() || el?.getAttribute("aria-label") || "",
-      inDialog: !!el?.closest("[role=dialog]"),
-    };
-  });
-
-/** Tab and Shift+Tab, each a few times round, never leave the dialog. */
-async function expectTabStaysInside(a: AppPage) {
-  for (const key of ["Tab", "Shift+Tab"]) {
-    for (let i = 0; i < 7; i++) {
-      await a.page.keyboard.press(key);
-      expect((await focused(a)).inDialog, `${key} ${i + 1}`).toBe(true);
-    }
-  }
-}
 
 describe("dialogs hold the focus", () => {
   test("the clean confirmation and the running-apps warning", async () => {

@@ -1,19 +1,10 @@
-import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
-import { mkdir } from "node:fs/promises";
-import { resolve } from "node:path";
+import { afterEach, describe, expect, test } from "vitest";
 import { openApp, type AppPage } from "./support/browser";
-import { servePage, type PageServer } from "./support/server";
-import { artifacts, hostScript, screenshotBothThemes, volumeC, volumeD } from "./support/pageKit";
+import { hostScript, screenshotBothThemes, volumeC, volumeD, servedPage } from "./support/pageKit";
 import { busyHome } from "../src/test/scanFixture";
 
-let server: PageServer;
+const server = servedPage();
 let app: AppPage | undefined;
-
-beforeAll(async () => {
-  await mkdir(artifacts, { recursive: true });
-  server = await servePage(resolve(process.cwd(), "dist"));
-});
-afterAll(() => server.close());
 afterEach(async () => {
   await app?.close();
   app = undefined;

@@ -1,23 +1,22 @@
 // Every view at the program's own window size (and a larger one): nothing wraps, is cut or is
 // squeezed, the header keeps one height, the results leave room for a real list, and each view
 // is photographed in both themes.
-import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
-import { mkdir } from "node:fs/promises";
-import { resolve } from "node:path";
+import { afterEach, describe, expect, test } from "vitest";
 import { openApp, windowSize, type AppPage } from "./support/browser";
 import { layoutFaults } from "./support/layoutFaults";
-import { servePage, type PageServer } from "./support/server";
-import { artifacts, hostScript, openResultsPage, screenshotBothThemes, volumeC, volumeD } from "./support/pageKit";
+import {
+  homeListing,
+  hostScript,
+  openResultsPage,
+  screenshotBothThemes,
+  volumeC,
+  volumeD,
+  servedPage,
+} from "./support/pageKit";
 import { busyHome } from "../src/test/scanFixture";
 
-let server: PageServer;
+const server = servedPage();
 let app: AppPage | undefined;
-
-beforeAll(async () => {
-  await mkdir(artifacts, { recursive: true });
-  server = await servePage(resolve(process.cwd(), "dist"));
-});
-afterAll(() => server.close());
 afterEach(async () => {
   await app?.close();
   app = undefined;
@@ -38,7 +37,12 @@ describe.each([
   test("keeps one header height and wraps, cuts or squeezes nothing", async () => {
     app = await openResultsPage(
       server.url,
-      hostScript({ check_running_apps: [], list_volumes: [volumeC, volumeD] }),
+      hostScript({
+        check_running_apps: [],
+        list_volumes: [volumeC, volumeD],
+        explorer_roots: ["C:\\Users\\ana", "D:\\"],
+        explore_path: homeListing(),
+      }),
       busyHome(),
       cleanupPaths,
       "system",
@@ -82,6 +86,7 @@ describe.each([
     await nav("Settings");
     await look("settings");
     await nav("Explore Disk");
+    await page.locator(".explorer-list").waitFor();
     await look("explorer");
 
     await nav("Dashboard");

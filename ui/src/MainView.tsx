@@ -1,10 +1,11 @@
 // The one root component: the sidebar, the header and the current view, with the overlays. All
 // shared state lives in one reducer (state/mainState.ts); the flows report through its actions.
-import { useCallback, useEffect, useReducer, useRef } from "react";
-import { errorText } from "./host/bridge";
+import { useCallback, useEffect, useReducer, useRef, useState } from "react";
+import { errorText, inAppHost } from "./host/bridge";
 import { useHost } from "./host/HostContext";
 import {
   historyEntryOf,
+  isFlagSet,
   keepPathsOf,
   sessionKeys,
   setFlag,
@@ -15,23 +16,40 @@ import {
   writeSessionSelection,
 } from "./lib/storage";
 import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
+import { isKept } from "./model/keepList";
+import { pickedEntries } from "./model/explorer";
 import { dashboardFigures } from "./model/dashboard";
 import { mainReducer, restoredMainState, type NoticeState } from "./state/mainState";
 import type { View } from "./state/views";
 import { useBackgroundStatus } from "./state/useBackgroundStatus";
 import { useLatest } from "./state/useLatest";
 import { useScanFlow } from "./state/useScanFlow";
+import { useUpdates } from "./state/useUpdates";
+import { appUpdater } from "./host/updater";
 import { useCleanFlow } from "./state/useCleanFlow";
-import { CleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
+import { useExplorer } from "./state/useExplorer";
+import { useTheme } from "./state/useTheme";
+import { CleanConfirm, ExplorerCleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
 import { CleaningView, SuccessView } from "./components/CleanViews";
-import { KeepListRow } from "./components/KeepListRow";
 import { Dashboard } from "./components/Dashboard";
+import { ExplorerView } from "./components/ExplorerView";
 import { DiskPicker } from "./components/DiskPicker";
 import { Header } from "./components/Header";
 import { Notice } from "./components/Notice";
 import { ResultsView } from "./components/ResultsView";
 import { ScanningView } from "./components/ScanningView";
 import { Sidebar } from "./components/Sidebar";
+import { SettingsView } from "./components/settings/SettingsView";
+import { TourOverlay } from "./components/TourOverlay";
+import { UpdateNotice } from "./components/UpdateNotice";
+
+// Only the program's window has the shell's updater; the page in a browser checks for none.
+const updater = inAppHost() ? appUpdater : null;
+
+// The very first start: the tour has not been seen and no settings were ever stored.
+function firstStart(): boolean {
+  return !isFlagSet(storageKeys.tourSeen) && localStorage.getItem(storageKeys.settings) === null;
+}
 
 const noticeLifetimeMs = 7000;
 
@@ -49,6 +67,7 @@ export function MainView() {
   const [state, dispatch] = useReducer(mainReducer, undefined, restoredMainState);
   const { view, group, goal, disk, results, selection, settings, history, notice, picker } = state;
   const latest = useLatest(state);
+  const [tourOpen, setTourOpen] = useState(firstStart);
 
   useEffect(() => sessionStorage.setItem(sessionKeys.activeTab, view), [view]);
   useEffect(() => sessionStorage.setItem(sessionKeys.resultsTab, group), [group]);
@@ -86,7 +105,31 @@ export function MainView() {
     void refreshDiskStatus();
   }, [refreshDiskStatus]);
 
-  const background = useBackgroundStatus(showError);
+  const { theme, chooseTheme } = useTheme();
+
+  // Read once: the support mails, the updates card and the automatic update check need it.
+  const [version, setVersion] = useState("");
+  useEffect(() => {
+    void host.appVersion().then(setVersion);
+  }, [host]);
+
+  const keepPaths = keepPathsOf(settings);
+  const background = useBackgroundStatus({
+    showError,
+    keepPaths,
+    onFirstMonitorConfig: (config) => dispatch({ type: "keepListSeeded", keepPaths: config.keepPaths }),
+  });
+  // The host's auto-clean works with the page's Keep List: sent once the settings are known, and
+  // again on every change of the list.
+  const monitorLoaded = background.monitorSettings !== null;
+  const { updateAutoClean } = background;
+  useEffect(() => {
+    if (monitorLoaded) void updateAutoClean({});
+  }, [monitorLoaded, settings.keepPaths, updateAutoClean]);
+
+  const explorer = useExplorer();
+
+  const updates = useUpdates(updater, version);
 
   const scan = useScanFlow({
     onStart() {
@@ -144,6 +187,19 @@ export function MainView() {
     runScan();
   }, [picker, host, runScan, showError]);
 
+  const closeTour = useCallback(() => {
+    setFlag(storageKeys.tourSeen);
+    setTourOpen(false);
+  }, []);
+  const finishTour = useCallback(() => {
+    closeTour();
+    if (!results) void startScanFlow();
+  }, [closeTour, results, startScanFlow]);
+  const startTour = useCallback(() => {
+    setView("dashboard");
+    setTourOpen(true);
+  }, [setView]);
+
   const answerMonitorOffer = useCallback(() => {
     setFlag(storageKeys.monitorIntroSeen);
     dispatch({ type: "monitorOfferAnswered" });
@@ -175,7 +231,19 @@ export function MainView() {
   const figures = dashboardFigures(results);
   const [title, subtitle] =
     view === "results" ? [goalByKey(goal)!.label, goalByKey(goal)!.description] : viewTitles[view];
-  const openExplorer = host.offersExplorer ? () => setView("explorer") : undefined;
+  const openExplorer = host.explorer
+    ? () => {
+        setView("explorer");
+        void explorer.open();
+      }
+    : undefined;
+  const copyHistory = (text: string) =>
+    navigator.clipboard.writeText(text).then(
+      () => showNotice("info", "Copied the list of removed files."),
+      () => showError("Could not copy to the clipboard. Select the list above and copy it by hand."),
+    );
+  const openLink = (url: string) =>
+    host.openExternalUrl(url).catch((error: unknown) => console.error("Could not open link:", error));
   // What lies behind an open dialog can be neither clicked nor reached with Tab.
   const dialogOpen = Boolean(cleanFlow.confirmation || cleanFlow.warning || picker);
 
@@ -243,19 +311,36 @@ export function MainView() {
               onBack={() => setView("dashboard")}
             />
           )}
+          {view === "explorer" && (
+            <ExplorerView
+              explorer={explorer.state}
+              isKept={(path) => isKept(keepPaths, path)}
+              onOpenFolder={(path) => void explorer.openFolder(path)}
+              onTogglePick={explorer.togglePick}
+              onKeep={(path) => dispatch({ type: "pathKept", path })}
+              onClearPicks={explorer.clearPicks}
+              onCleanPicks={() =>
+                cleanFlow.openExplorerConfirmation(pickedEntries(explorer.state.entries, explorer.state.picks))
+              }
+            />
+          )}
           {view === "settings" && (
-            <div className="settings-container">
-              <section className="settings-card">
-                <h2 className="settings-card-title">Kelpa Safety Guidelines</h2>
-                <p className="settings-card-text">
-                  Configure safety limits for scanning and deletion. These settings apply to both local and mock scans.
-                </p>
-                <KeepListRow
-                  keepPaths={keepPathsOf(settings)}
-                  onRemove={(path) => dispatch({ type: "pathUnkept", path })}
-                />
-              </section>
-            </div>
+            <SettingsView
+              theme={theme}
+              onTheme={chooseTheme}
+              settings={settings}
+              onSafetySwitch={(field, on) => dispatch({ type: "settingSwitched", field, on })}
+              onUnkeep={(path) => dispatch({ type: "pathUnkept", path })}
+              background={background}
+              history={history}
+              historyUnreadable={state.historyUnreadable}
+              onCopyHistory={(text) => void copyHistory(text)}
+              version={version}
+              lastError={state.lastError}
+              onOpenLink={(url) => void openLink(url)}
+              onStartTour={startTour}
+              updates={updates}
+            />
           )}
           {view === "cleaning" && <CleaningView cleaning={cleanFlow.cleaning} />}
           {view === "success" && (
@@ -269,8 +354,31 @@ export function MainView() {
           )}
         </div>
       </main>
+      {tourOpen && (
+        <TourOverlay
+          hasExplorer={host.explorer !== null}
+          layoutKey={view}
+          finishLabel={results ? "Done" : "Start my first scan"}
+          onFinish={finishTour}
+          onClose={closeTour}
+        />
+      )}
       {notice && <Notice key={notice.serial} notice={notice} onDismiss={() => dispatch({ type: "noticeDismissed" })} />}
-      {cleanFlow.confirmation && (
+      {updates.notice && (
+        <UpdateNotice
+          notice={updates.notice}
+          onRestart={() => void updates.restartToUpdate()}
+          onDismiss={updates.dismissNotice}
+        />
+      )}
+      {cleanFlow.confirmation?.source === "explorer" && (
+        <ExplorerCleanConfirm
+          confirmation={cleanFlow.confirmation}
+          onCancel={cleanFlow.closeConfirmation}
+          onClean={cleanFlow.confirm}
+        />
+      )}
+      {cleanFlow.confirmation?.source === "results" && (
         <CleanConfirm
           goalLabel={goalByKey(cleanFlow.confirmation.goal)!.label}
           confirmation={cleanFlow.confirmation}

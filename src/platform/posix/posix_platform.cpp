@@ -169,6 +169,12 @@ DriveType PosixFileSystem::drive_type(std::string_view root) const {
   return DriveType::Fixed;
 }
 
+std::string running_program_path() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : path.string();
+}
+
 namespace {
 DriveTable drives_from_environment() {
   const char* text = std::getenv("KELPA_DRIVES");
@@ -178,9 +184,8 @@ DriveTable drives_from_environment() {
 // Start at login launches the desktop program, which sits beside every tool of the build, also when
 // a tool such as kelpa-invoke switches it on.
 std::string desktop_program() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("kelpa") : (path.parent_path() / "kelpa").string();
+  std::string own = running_program_path();
+  return own.empty() ? std::string("kelpa") : (std::filesystem::path(own).parent_path() / "kelpa").string();
 }
 
 }  // namespace
@@ -198,6 +203,7 @@ HostPlatform::HostPlatform(Notifier& notifier)
       processes_(drives_),
       registry_(local_data_),
       power_(SysfsPowerSupply::folder_from_environment()),
+      installer_(running_program_path(), processes_),
       platform_{.env = env_,
                 .fs = fs_,
                 .clock = clock_,
@@ -210,6 +216,9 @@ HostPlatform::HostPlatform(Notifier& notifier)
                 .loopback = loopback_,
                 .registry = registry_,
                 .notifier = notifier,
-                .power = power_} {}
+                .power = power_,
+                .https = https_,
+                .signatures = signatures_,
+                .installer = installer_} {}
 
 }  // namespace kelpa::platform

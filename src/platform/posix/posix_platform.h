@@ -11,18 +11,25 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/posix/archive_installer.h"
+#include "platform/posix/curl_https_client.h"
 #include "platform/posix/drive_table.h"
 #include "platform/posix/freedesktop_trash.h"
 #include "platform/posix/posix_loopback.h"
 #include "platform/posix/posix_processes.h"
 #include "platform/posix/posix_registry.h"
 #include "platform/posix/posix_remover.h"
+#include "platform/posix/sodium_signatures.h"
 #include "platform/system_clock.h"
 
 namespace kelpa::platform {
 
 // A symbolic link stands for a name-surrogate reparse point; size on disk is st_blocks × 512.
 FileMeta file_meta_from_stat(const struct stat& st);
+
+// The host path of this process's program file. Read it at start: once an update has been
+// installed, the running file is no longer the one at that path. Empty when it cannot be read.
+std::string running_program_path();
 
 // A fresh file beside the host path, written whole and synced, then renamed over it.
 std::optional<IoError> replace_host_file(const std::string& path, std::string_view bytes);
@@ -148,6 +155,9 @@ class HostPlatform {
   PosixLoopback loopback_;
   PosixRegistry registry_;
   SysfsPowerSupply power_;
+  CurlHttpsClient https_;
+  SodiumSignatures signatures_;
+  ArchiveInstaller installer_;
   Platform platform_;
 };
 

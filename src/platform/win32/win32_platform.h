@@ -35,6 +35,10 @@ class Win32FileSystem final : public FileSystem {
   Expected<std::unique_ptr<ReadableFile>, IoError> open_read(std::string_view path) const override;
 };
 
+// Software updates are not supplied here yet: the bundle keeps its refusing HttpsClient, Signatures
+// and PackageInstaller, so a check answers "updates are not available in this build" and nothing is
+// ever installed. The Windows program brings them: HTTPS, the Ed25519 and BLAKE2b primitives, and a
+// PackageInstaller for the feed's "windows-x86_64" entry that runs the verified installer silently.
 class HostPlatform {
  public:
   HostPlatform() : HostPlatform(refusing_notifier()) {}

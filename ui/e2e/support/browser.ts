@@ -41,11 +41,15 @@ export interface LaunchedPage {
   close(): Promise<void>;
 }
 
-/** A fresh profile; `prepare` installs the host's bridge before the page loads. */
+/**
+ * A fresh profile; `prepare` installs the host's bridge before the page loads. Unless it is to be a
+ * first start, the tour counts as seen, so it does not cover the views under test.
+ */
 export async function launchPage(
   url: string,
   prepare: (context: BrowserContext) => Promise<void>,
   viewport = windowSize,
+  firstStart = false,
 ): Promise<LaunchedPage> {
   const profile = await mkdtemp(join(tmpdir(), "kelpa-ui-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
@@ -56,6 +60,7 @@ export async function launchPage(
     viewport,
   });
   await prepare(context);
+  if (!firstStart) await context.addInitScript(() => localStorage.setItem("kelpaTourSeen", "1"));
   const page = context.pages()[0] ?? (await context.newPage());
   await page.goto(url);
   return {
@@ -68,13 +73,19 @@ export async function launchPage(
   };
 }
 
-export async function openApp(url: string, script: FakeHostScript, viewport = windowSize): Promise<AppPage> {
+export async function openApp(
+  url: string,
+  script: FakeHostScript,
+  viewport = windowSize,
+  firstStart = false,
+): Promise<AppPage> {
   const { page, close } = await launchPage(
     url,
     async (context) => {
       await context.addInitScript(installFakeHost, script);
     },
     viewport,
+    firstStart,
   );
   return {
     page,

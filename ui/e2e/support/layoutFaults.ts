@@ -23,6 +23,13 @@ export function layoutFaults(): string[] {
     ".scanning-headline",
     ".cleaning-headline",
     ".success-title",
+    ".settings-card-title",
+    ".settings-row-title",
+    ".settings-badge-always",
+    ".explorer-label",
+    ".explorer-size",
+    ".explorer-footer-summary",
+    ".explorer-working-title",
   ];
   const whole = [".panel-title h1", ".panel-title p", ".nav-item-label", ".list-item-title", ".widget-title"];
   const pills = [".btn-done", ".btn-clean", ".btn-scan-main", ".monitor-intro-enable"];

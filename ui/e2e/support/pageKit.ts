@@ -1,7 +1,10 @@
 // What the browser flows share: the usual host answers and screenshots in both themes.
+import { mkdir } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
+import { afterAll, beforeAll, expect } from "vitest";
 import { openApp, windowSize, type AppPage } from "./browser";
+import { servePage, type PageServer } from "./server";
 import type { FakeHostScript } from "./fakeHost";
 import type { ScanResults } from "../../src/model/records";
 
@@ -26,6 +29,21 @@ export const volumeD = {
   free: 700 * GB,
   selected: false,
 };
+
+/** The built page, served on the loopback address for one file's tests. */
+export function servedPage(): { readonly url: string } {
+  let server: PageServer | undefined;
+  beforeAll(async () => {
+    await mkdir(artifacts, { recursive: true });
+    server = await servePage(resolve(process.cwd(), "dist"));
+  });
+  afterAll(() => server?.close());
+  return {
+    get url() {
+      return server!.url;
+    },
+  };
+}
 
 export function hostScript(overrides: Partial<FakeHostScript["answers"]> = {}): FakeHostScript {
   return {
@@ -72,3 +90,64 @@ export async function openResultsPage(
   await opened.page.locator(".results-layout").waitFor();
   return opened;
 }
+
+/** What has the focus: its text or label, and whether it lies inside a dialog. */
+export const focused = (a: AppPage) =>
+  a.page.evaluate(() => {
+    const el = document.activeElement;
+    return {
+      text: el?.textContent?.trim() || el?.getAttribute("aria-label") || "",
+      inDialog: !!el?.closest("[role=dialog]"),
+    };
+  });
+
+/** Tab and Shift+Tab, each a few times round, never leave the dialog. */
+export async function expectTabStaysInside(a: AppPage) {
+  for (const key of ["Tab", "Shift+Tab"]) {
+    for (let i = 0; i < 7; i++) {
+      await a.page.keyboard.press(key);
+      expect((await focused(a)).inDialog, `${key} ${i + 1}`).toBe(true);
+    }
+  }
+}
+
+/** The host's monitor and auto-clean settings as a fresh settings file gives them. */
+export function monitorConfig(overrides: Record<string, unknown> = {}) {
+  return {
+    monitorEnabled: false,
+    thresholdBytes: 1073741824,
+    rearmBytes: 1610612736,
+    renotifyHours: 6,
+    lastNotifiedAt: 0,
+    autoCleanEnabled: false,
+    autoCleanIntervalDays: 7,
+    autoCleanOnLowDisk: true,
+    autoCleanBelowBytes: 10000000000,
+    lastAutoCleanAt: 0,
+    lastAutoCleanBytes: 0,
+    lastAutoCleanTrigger: "",
+    keepPaths: [],
+    ...overrides,
+  };
+}
+
+const home = "C:\\Users\\ana";
+
+/** A listing as explore_path answers it, entries largest first. */
+export function listing(path: string, entries: [string, number, "directory" | "file"][], extra = {}) {
+  return {
+    path,
+    entries: entries.map(([name, size, type]) => ({ name, path: `${path}\\${name}`, size, type })),
+    isRoot: path === home,
+    fromCache: false,
+    ...extra,
+  };
+}
+
+export const homeListing = () =>
+  listing(home, [
+    ["Videos", 40 * GB, "directory"],
+    ["Downloads", 12 * GB, "directory"],
+    ["Documents", 4 * GB, "directory"],
+    ["notes.txt", 0, "file"],
+  ]);

@@ -1,6 +1,44 @@
-// The two dialogs before a clean: what will be removed and how, and which apps to close first.
-import type { CleanConfirmation } from "../model/clean";
+// The dialogs before a clean: what will be removed and how (from the results or from the explorer),
+// and which apps to close first.
+import type { CleanConfirmation, ExplorerConfirmation } from "../model/clean";
 import { Modal } from "./Modal";
+
+function TotalRow({ text }: { text: string }) {
+  return (
+    <div className="clean-confirm-row total">
+      <span className="clean-confirm-row-label">Total</span>
+      <span className="clean-confirm-row-size">{text}</span>
+    </div>
+  );
+}
+
+/** "Cancel" has the focus when the dialog opens: a stray Enter never cleans. */
+function ConfirmActions({
+  cleanLabel,
+  onCancel,
+  onClean,
+}: {
+  cleanLabel: string;
+  onCancel: () => void;
+  onClean: () => void;
+}) {
+  return (
+    <div className="clean-confirm-actions">
+      <button type="button" className="btn-done" onClick={onCancel} data-autofocus>
+        Cancel
+      </button>
+      <button type="button" className="btn-clean" onClick={onClean}>
+        {cleanLabel}
+      </button>
+    </div>
+  );
+}
+
+const ownFilesLine = (
+  <li>
+    <b>Your own files go to the Recycle Bin,</b> so you can still restore them.
+  </li>
+);
 
 interface CleanConfirmProps {
   goalLabel: string;
@@ -24,11 +62,7 @@ export function CleanConfirm({ goalLabel, confirmation, onCancel, onClean }: Cle
               <b>Caches are deleted permanently.</b> The apps and tools that made them rebuild them when needed.
             </li>
           )}
-          {ownFilesToBin && (
-            <li>
-              <b>Your own files go to the Recycle Bin,</b> so you can still restore them.
-            </li>
-          )}
+          {ownFilesToBin && ownFilesLine}
         </ul>
       )}
       <div className="clean-confirm-list">
@@ -41,19 +75,39 @@ export function CleanConfirm({ goalLabel, confirmation, onCancel, onClean }: Cle
             <span className="clean-confirm-row-size">{row.amount}</span>
           </div>
         ))}
-        <div className="clean-confirm-row total">
-          <span className="clean-confirm-row-label">Total</span>
-          <span className="clean-confirm-row-size">{totalText}</span>
-        </div>
+        <TotalRow text={totalText} />
       </div>
-      <div className="clean-confirm-actions">
-        <button type="button" className="btn-done" onClick={onCancel} data-autofocus>
-          Cancel
-        </button>
-        <button type="button" className="btn-clean" onClick={onClean}>
-          {confirmation.cleanLabel}
-        </button>
+      <ConfirmActions cleanLabel={confirmation.cleanLabel} onCancel={onCancel} onClean={onClean} />
+    </Modal>
+  );
+}
+
+interface ExplorerCleanConfirmProps {
+  confirmation: ExplorerConfirmation;
+  onCancel: () => void;
+  onClean: () => void;
+}
+
+export function ExplorerCleanConfirm({ confirmation, onCancel, onClean }: ExplorerCleanConfirmProps) {
+  return (
+    <Modal title="Review what will be removed" onClose={onCancel}>
+      <p className="clean-confirm-note">
+        These were picked by hand while browsing, so each one is listed in full below. Nothing selected elsewhere is
+        affected.
+      </p>
+      <ul className="clean-confirm-modes">{ownFilesLine}</ul>
+      <div className="clean-confirm-list">
+        {confirmation.rows.map((row) => (
+          <div key={row.path} className="clean-confirm-row">
+            <span className="clean-confirm-row-label explorer-confirm-path" title={row.path}>
+              {row.path}
+            </span>
+            <span className="clean-confirm-row-size">{row.amount}</span>
+          </div>
+        ))}
+        <TotalRow text={confirmation.totalText} />
       </div>
+      <ConfirmActions cleanLabel={confirmation.cleanLabel} onCancel={onCancel} onClean={onClean} />
     </Modal>
   );
 }

@@ -47,10 +47,22 @@ export const appHost: Host = {
   background: {
     monitorConfig: () => call("get_monitor_config", {}),
     setMonitoring: (on) => call("set_monitor_config", { enabled: on }),
+    setAutoClean: (args) => call("set_auto_clean_config", { ...args }),
+    runAutoCleanNow: () => call("run_auto_clean_now", {}),
+    launchAtLogin: () => call("shell_autostart_is_enabled", {}),
+    async setLaunchAtLogin(on) {
+      await call(on ? "shell_autostart_enable" : "shell_autostart_disable", {});
+    },
     prescanStatus: () => call("get_prescan_status", {}),
+    setPrescanEnabled: (on) => call("set_prescan_enabled", { enabled: on }),
     onMonitoringChanged: (handler) => listen("monitor-config-changed", handler),
+    onAutoCleanFinished: (handler) => listen("auto-clean-finished", handler),
     onPrescanActive: (handler) => listen("prescan-active", handler),
     onPrescanProgress: (handler) => listen("prescan-progress", handler),
   },
-  offersExplorer: true,
+  explorer: {
+    roots: () => call("explorer_roots", {}),
+    explore: (path) => call("explore_path", { path }),
+    onProgress: (handler) => listen("explore-progress", handler),
+  },
 };

@@ -63,5 +63,5 @@ export const browserHost: Host = {
     window.open(url, "_blank", "noopener,noreferrer");
   },
   background: null,
-  offersExplorer: false,
+  explorer: null,
 };

@@ -1,11 +1,12 @@
 // What the page needs of whatever serves it: the program's window, or the product's web API when
 // the page is opened in a plain browser. The page picks one when it starts (HostContext).
-import type { CleanRequest, ScanArgs } from "./commands";
+import type { AutoCleanArgs, CleanRequest, ScanArgs } from "./commands";
 import type { Unlisten } from "./bridge";
 import type {
   CleanProgress,
   CleanResult,
   DiskStatus,
+  ExploreResult,
   MonitorConfig,
   PrescanProgress,
   PrescanStatus,
@@ -19,14 +20,30 @@ export interface ScanEvents {
   onProgress(progress: ScanProgress): void;
 }
 
-/** The disk monitor and the folder indexer, which run only beside the program's window. */
+/** The disk monitor, auto-clean, start at login and the folder indexer, which run only beside the program's window. */
 export interface BackgroundHost {
   monitorConfig(): Promise<MonitorConfig>;
   setMonitoring(on: boolean): Promise<MonitorConfig>;
+  setAutoClean(args: AutoCleanArgs): Promise<MonitorConfig>;
+  /** False when a run was already going. */
+  runAutoCleanNow(): Promise<boolean>;
+  launchAtLogin(): Promise<boolean>;
+  setLaunchAtLogin(on: boolean): Promise<void>;
   prescanStatus(): Promise<PrescanStatus>;
+  setPrescanEnabled(on: boolean): Promise<PrescanStatus>;
   onMonitoringChanged(handler: (on: boolean) => void): Promise<Unlisten>;
+  onAutoCleanFinished(handler: (succeeded: boolean) => void): Promise<Unlisten>;
   onPrescanActive(handler: (active: boolean) => void): Promise<Unlisten>;
   onPrescanProgress(handler: (progress: PrescanProgress) => void): Promise<Unlisten>;
+}
+
+/** The disk explorer, which browses the disk through the program itself. */
+export interface ExplorerHost {
+  /** The home folder first, then each attached drive's root. */
+  roots(): Promise<string[]>;
+  /** Lists one folder; an empty path asks for the home folder. */
+  explore(path: string): Promise<ExploreResult>;
+  onProgress(handler: (progress: ScanProgress) => void): Promise<Unlisten>;
 }
 
 export interface Host {
@@ -49,6 +66,5 @@ export interface Host {
   /** Hands a web or mail link to the default handler. */
   openExternalUrl(url: string): Promise<void>;
   background: BackgroundHost | null;
-  /** The disk explorer browses the disk through the program itself. */
-  offersExplorer: boolean;
+  explorer: ExplorerHost | null;
 }

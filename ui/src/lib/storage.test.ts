@@ -115,14 +115,33 @@ describe("cleaning history", () => {
     expect(history).toHaveLength(20);
     expect(history[0].items[0].path).toBe("p20");
     expect(history[19].items[0].path).toBe("p1");
-    expect(readCleanHistory()).toEqual(history);
+    expect(readCleanHistory()).toEqual({ entries: history, unreadable: false });
   });
 
-  test("a stored history that is not well-formed reads as empty", () => {
-    localStorage.setItem("kelpaCleanHistory", "[{");
-    expect(readCleanHistory()).toEqual([]);
-    localStorage.setItem("kelpaCleanHistory", '{"at":1}');
-    expect(readCleanHistory()).toEqual([]);
+  test.each([
+    ["nothing stored", null, 0, false],
+    ["text that does not parse", "[{", 0, true],
+    ["an object instead of a list", '{"at":1}', 0, true],
+    [
+      "one entry of another shape beside a sound one",
+      JSON.stringify([
+        {
+          at: "2026-01-01T00:00:00.000Z",
+          freedBytes: 5,
+          trashedBytes: 0,
+          items: [{ path: "a", mode: "deleted" }],
+          failed: 0,
+        },
+        { at: "2026-01-02T00:00:00.000Z", freedBytes: "5", items: [] },
+      ]),
+      1,
+      true,
+    ],
+  ])("a stored history with %s", (_, text, count, unreadable) => {
+    if (text !== null) localStorage.setItem("kelpaCleanHistory", text);
+    const read = readCleanHistory();
+    expect(read.entries).toHaveLength(count);
+    expect(read.unreadable).toBe(unreadable);
   });
 });
 

@@ -66,14 +66,20 @@ export function keepPathsOf(settings: ScanSettings): string[] {
   return Array.isArray(settings.keepPaths) ? settings.keepPaths : [];
 }
 
-export function readTheme(): string {
-  return localStorage.getItem(storageKeys.theme) ?? "system";
+export const themeChoices = ["light", "dark", "system"] as const;
+export type ThemeChoice = (typeof themeChoices)[number];
+
+export const darkSchemeQuery = "(prefers-color-scheme: dark)";
+
+/** A missing or unknown choice is "system". */
+export function readTheme(): ThemeChoice {
+  const stored = localStorage.getItem(storageKeys.theme);
+  return themeChoices.find((choice) => choice === stored) ?? "system";
 }
 
-/** Sets the document's theme; "system" follows the system's colour-scheme preference. */
-export function applyTheme(choice: string): void {
-  const theme =
-    choice === "system" ? (window.matchMedia?.("(prefers-color-scheme: light)").matches ? "light" : "dark") : choice;
+/** Sets the document's theme; "system" is dark only when the system asks for dark. */
+export function applyTheme(choice: ThemeChoice): void {
+  const theme = choice === "system" ? (window.matchMedia?.(darkSchemeQuery).matches ? "dark" : "light") : choice;
   document.documentElement.setAttribute("data-theme", theme);
 }
 
@@ -116,9 +122,36 @@ export interface CleanHistoryEntry {
 const historyLimit = 20;
 const historyItemLimit = 500;
 
-export function readCleanHistory(): CleanHistoryEntry[] {
+function isHistoryItem(value: unknown): value is CleanHistoryItem {
+  return isObject(value) && typeof value.path === "string" && (value.mode === "trash" || value.mode === "deleted");
+}
+
+function isHistoryEntry(value: unknown): value is CleanHistoryEntry {
+  return (
+    isObject(value) &&
+    typeof value.at === "string" &&
+    typeof value.freedBytes === "number" &&
+    typeof value.trashedBytes === "number" &&
+    typeof value.failed === "number" &&
+    Array.isArray(value.items) &&
+    value.items.every(isHistoryItem)
+  );
+}
+
+export interface StoredHistory {
+  entries: CleanHistoryEntry[];
+  /** Some of what was stored could not be read and is left out. */
+  unreadable: boolean;
+}
+
+/** The stored history; text that does not parse gives none, and entries of another shape are left out. */
+export function readCleanHistory(): StoredHistory {
+  const text = localStorage.getItem(storageKeys.cleanHistory);
+  if (text === null) return { entries: [], unreadable: false };
   const stored = readJson(localStorage, storageKeys.cleanHistory);
-  return Array.isArray(stored) ? (stored as CleanHistoryEntry[]) : [];
+  if (!Array.isArray(stored)) return { entries: [], unreadable: true };
+  const entries = stored.filter(isHistoryEntry);
+  return { entries, unreadable: entries.length < stored.length };
 }
 
 /** The history entry of one clean, or none when the clean did not succeed. */

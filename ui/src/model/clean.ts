@@ -22,6 +22,7 @@ import type {
   ScanItem,
   ScanResults,
   SourceKey,
+  SubItem,
 } from "./records";
 import { goalFigures, restorePointsSuffix } from "./selection";
 
@@ -126,6 +127,7 @@ export interface ConfirmRow {
 }
 
 export interface CleanConfirmation {
+  source: "results";
   /** The goal whose selection the user confirmed: the clean removes that, whatever is shown later. */
   goal: GoalKey;
   cachesDeleted: boolean;
@@ -164,6 +166,7 @@ export function cleanConfirmation(
   const totalText = total > 0 ? `${formatBytes(total)}${restorePointsSuffix(k)}` : k > 0 ? restorePointsText(k) : "";
   const cleanLabel = total > 0 ? `Clean ${formatBytes(total)}` : `Clean ${k} Restore Point${k > 1 ? "s" : ""}`;
   return {
+    source: "results",
     goal: goalKey,
     cachesDeleted: sources.some((key) => !isOwnFiles(key) && key !== "snapshots" && selectedIn(key)),
     ownFilesToBin: sources.some((key) => isOwnFiles(key) && selectedIn(key)),
@@ -171,6 +174,28 @@ export function cleanConfirmation(
     rows,
     totalText,
     cleanLabel,
+  };
+}
+
+/** Entries picked in the explorer: each listed in full, all of them to the Recycle Bin. */
+export interface ExplorerConfirmation {
+  source: "explorer";
+  rows: { path: string; amount: string }[];
+  totalText: string;
+  cleanLabel: string;
+  /** Fixed when the confirmation opens: the clean removes what the dialog listed, whatever is on screen later. */
+  plan: CleanPlan;
+}
+
+export function explorerConfirmation(picked: readonly SubItem[]): ExplorerConfirmation {
+  const total = formatBytes(picked.reduce((sum, entry) => sum + entry.size, 0));
+  const paths = picked.map((entry) => entry.path);
+  return {
+    source: "explorer",
+    rows: picked.map((entry) => ({ path: entry.path, amount: formatBytes(entry.size) })),
+    totalText: total,
+    cleanLabel: `Clean ${total}`,
+    plan: { paths, trashPaths: paths, snapshotIds: [] },
   };
 }
 

@@ -155,3 +155,10 @@ export interface PrescanProgress {
   path: string;
   indexed: number;
 }
+
+export interface ExploreResult {
+  path: string;
+  entries?: SubItem[];
+  isRoot: boolean;
+  fromCache: boolean;
+}

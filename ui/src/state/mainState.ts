@@ -46,6 +46,8 @@ export interface MainState {
   selection: ReadonlySet<string>;
   settings: ScanSettings;
   history: CleanHistoryEntry[];
+  /** Part of the stored history could not be read when the page started. */
+  historyUnreadable: boolean;
   query: string;
   notice: NoticeState | null;
   lastError: string;
@@ -75,6 +77,8 @@ export type MainAction =
   | { type: "groupSelected"; group: GroupKey }
   | { type: "pathKept"; path: string }
   | { type: "pathUnkept"; path: string }
+  | { type: "keepListSeeded"; keepPaths: unknown }
+  | { type: "settingSwitched"; field: "skipNodeModules" | "ignoreSystemWriteFailures" | "scanSnapshots"; on: boolean }
   | { type: "queryChanged"; query: string }
   | { type: "filterToggled"; group: GroupKey }
   | { type: "resultsTrimmed"; trimmed: Trimmed }
@@ -100,6 +104,7 @@ function storedResults(): ScanResults | null {
 /** The state at page start: the window's session and the user's settings as stored. */
 export function restoredMainState(): MainState {
   const group = storedGroup();
+  const history = readCleanHistory();
   return {
     view: restoredView(sessionStorage.getItem(sessionKeys.activeTab)),
     group,
@@ -108,7 +113,8 @@ export function restoredMainState(): MainState {
     results: storedResults(),
     selection: storedSelection(),
     settings: readScanSettings(),
-    history: readCleanHistory(),
+    history: history.entries,
+    historyUnreadable: history.unreadable,
     query: "",
     notice: null,
     lastError: "",
@@ -190,6 +196,14 @@ export function mainReducer(state: MainState, action: MainAction): MainState {
         ...state,
         settings: { ...state.settings, keepPaths: unkeepPath(keepPathsOf(state.settings), action.path) },
       };
+    case "keepListSeeded": {
+      // The host's copy fills a Keep List the page has lost (its storage cleared), never one it holds.
+      const seed = Array.isArray(action.keepPaths) ? action.keepPaths.filter((p) => typeof p === "string") : [];
+      if (keepPathsOf(state.settings).length > 0 || seed.length === 0) return state;
+      return { ...state, settings: { ...state.settings, keepPaths: [...new Set(seed)] } };
+    }
+    case "settingSwitched":
+      return { ...state, settings: { ...state.settings, [action.field]: action.on } };
     case "queryChanged":
       return { ...state, query: action.query };
     case "filterToggled":

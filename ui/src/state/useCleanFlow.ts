@@ -8,15 +8,18 @@ import {
   cleanConfirmation,
   cleanPlan,
   duplicateSetName,
+  explorerConfirmation,
   runningAppCandidates,
   trimAfterClean,
   type CleanConfirmation,
   type CleaningState,
+  type CleanPlan,
+  type ExplorerConfirmation,
   type CleanOutcome,
   type Trimmed,
 } from "../model/clean";
 import { fullyTickedDuplicate, type GoalKey } from "../model/groups";
-import type { CleanError, CleanResult, DiskStatus, ScanResults } from "../model/records";
+import type { CleanError, CleanResult, DiskStatus, ScanResults, SubItem } from "../model/records";
 import { useLatest } from "./useLatest";
 import type { View } from "./views";
 
@@ -51,7 +54,9 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
   // Fixed when the confirmation opens: a goal chosen meanwhile in the sidebar changes what is
   // shown, never what the confirmed clean removes.
   const confirmedGoal = useRef<GoalKey>("cleanup");
-  const [confirmation, setConfirmation] = useState<CleanConfirmation | null>(null);
+  // Set while the confirmed clean came from the explorer: its paths, fixed when the dialog opened.
+  const explorerPlan = useRef<CleanPlan | null>(null);
+  const [confirmation, setConfirmation] = useState<CleanConfirmation | ExplorerConfirmation | null>(null);
   const [warning, setWarning] = useState<{ apps: string[]; checking: boolean } | null>(null);
   const [cleaning, setCleaning] = useState<CleaningState>(idleCleaning);
   const [outcome, setOutcome] = useState<CleanOutcome>(noOutcome);
@@ -68,22 +73,32 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
       return;
     }
     confirmedGoal.current = goal;
+    explorerPlan.current = null;
     setConfirmation(cleanConfirmation(goal, results, selection));
   }, [latest]);
+
+  const openExplorerConfirmation = useCallback((picked: SubItem[]) => {
+    if (picked.length === 0) return;
+    const opened = explorerConfirmation(picked);
+    explorerPlan.current = opened.plan;
+    setConfirmation(opened);
+  }, []);
 
   const clean = useCallback(async () => {
     const h = latest.current;
     const { results, selection, settings, disk } = h.context();
-    if (!results) return;
+    const fromExplorer = explorerPlan.current;
+    if (!results && !fromExplorer) return;
     h.setView("cleaning");
     setCleaning({ status: "Preparing to clean...", path: "", current: 0, total: 0 });
     setOutcome({ ...noOutcome, freeBefore: disk.free });
-    const plan = cleanPlan(confirmedGoal.current, results, selection);
+    const plan = fromExplorer ?? cleanPlan(confirmedGoal.current, results!, selection);
     const started = Date.now();
+    // A failed clean goes back to where it was started, with everything there as it was.
     const fail = (error: unknown) => {
       console.error("Clean failed:", error);
       h.showError(`Failed to clean files: ${errorText(error)}`);
-      h.setView("results");
+      h.setView(fromExplorer ? "explorer" : "results");
     };
 
     let answer: CleanResult = { success: true, reclaimedBytes: 0, trashedBytes: 0, untouchedPaths: [], errors: [] };
@@ -153,7 +168,9 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
   const check = useCallback(
     async (whenRunning: (apps: string[]) => void) => {
       const { results, selection } = latest.current.context();
-      const names = results ? runningAppCandidates(confirmedGoal.current, results, selection) : [];
+      // What was picked by hand in the explorer is the user's own: no app cache to close first.
+      const names =
+        results && !explorerPlan.current ? runningAppCandidates(confirmedGoal.current, results, selection) : [];
       if (names.length === 0) return void clean();
       let apps: string[] = [];
       try {
@@ -200,6 +217,7 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
     outcome,
     emptying,
     openConfirmation,
+    openExplorerConfirmation,
     closeConfirmation: useCallback(() => setConfirmation(null), []),
     confirm,
     closeWarning: useCallback(() => setWarning(null), []),

@@ -1,9 +1,12 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
-import { afterEach } from "vitest";
+import { afterEach, beforeEach } from "vitest";
 
 // Waits end as soon as their condition holds; the limit only matters on a loaded machine.
 configure({ asyncUtilTimeout: 10000 });
+
+// The first-run tour would cover every view; its own tests start without this flag.
+beforeEach(() => localStorage.setItem("kelpaTourSeen", "1"));
 
 afterEach(() => {
   cleanup();

@@ -1,0 +1,98 @@
+#include "platform/posix/curl_https_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace kelpa::platform {
+namespace {
+
+struct Transfer {
+  const HttpsRequest& request;
+  CURL* curl;
+  std::string body;
+  bool started = false;
+  bool too_long = false;
+};
+
+void announce_start(Transfer& transfer) {
+  if (transfer.started) return;
+  transfer.started = true;
+  if (!transfer.request.on_start) return;
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+  transfer.request.on_start(length >= 0 ? std::optional<uint64_t>(static_cast<uint64_t>(length)) : std::nullopt);
+}
+
+size_t on_body(char* data, size_t, size_t size, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  announce_start(transfer);
+  // A reply that announced no length, or lied about it, is cut off here.
+  if (transfer.body.size() + size > transfer.request.max_bytes) {
+    transfer.too_long = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  transfer.body.append(data, size);
+  if (transfer.request.on_chunk) transfer.request.on_chunk(size);
+  return size;
+}
+
+IoError failure(std::string text) { return io_failure(std::move(text)); }
+
+IoError transfer_failure(CURLcode code, const Transfer& transfer, const char* detail) {
+  switch (code) {
+    case CURLE_FILESIZE_EXCEEDED: return failure("the server's reply is larger than allowed");
+    case CURLE_WRITE_ERROR:
+      if (transfer.too_long) return failure("the server's reply is larger than allowed");
+      break;
+    case CURLE_OPERATION_TIMEDOUT: return failure("the server did not answer in time");
+    case CURLE_PARTIAL_FILE: return failure("the server's reply ended early");
+    case CURLE_UNSUPPORTED_PROTOCOL: return failure("only https addresses are allowed");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE: return failure(std::string("the server's certificate was not accepted: ") + detail);
+    default: break;
+  }
+  return failure(std::string("the server could not be reached: ") + (*detail ? detail : curl_easy_strerror(code)));
+}
+
+}  // namespace
+
+CurlHttpsClient::CurlHttpsClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+Expected<std::string, IoError> CurlHttpsClient::get(const HttpsRequest& request) {
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) return failure("the download could not be set up");
+  Transfer transfer{request, curl.get(), {}};
+  char detail[CURL_ERROR_SIZE] = {};
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!request.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, request.ca_file.c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout_ms));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout_ms));
+  // Less than one byte a second for the stall time-out ends the transfer.
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>((request.stall_timeout_ms + 999) / 1000));
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+  CURLcode code = curl_easy_perform(c);
+  if (code == CURLE_HTTP_RETURNED_ERROR) {
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    return failure("the server answered HTTP " + std::to_string(status));
+  }
+  if (code != CURLE_OK) return transfer_failure(code, transfer, detail);
+  announce_start(transfer);
+  return std::move(transfer.body);
+}
+
+}  // namespace kelpa::platform

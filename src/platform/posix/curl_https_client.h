@@ -1,0 +1,15 @@
+// HTTPS through libcurl: https only (redirects too), the peer's certificate and name verified, the
+// request's size limit and time-outs applied by the transfer itself.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace kelpa::platform {
+
+class CurlHttpsClient final : public HttpsClient {
+ public:
+  CurlHttpsClient();
+  Expected<std::string, IoError> get(const HttpsRequest& request) override;
+};
+
+}  // namespace kelpa::platform

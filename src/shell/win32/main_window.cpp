@@ -1,0 +1,124 @@
+#include "shell/win32/main_window.h"
+
+#include <memory>
+
+#include "platform/win32/wide.h"
+#include "shell/app_context.h"
+#include "shell/win32/window_messages.h"
+
+namespace kelpa::shell {
+namespace {
+
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+constexpr int kMessageMargin = 24;
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, HICON icon, HICON small_icon, WindowHandlers handlers)
+    : handlers_(std::move(handlers)) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = instance;
+  window_class.hIcon = icon;
+  window_class.hIconSm = small_icon;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  window_class.lpszClassName = kWindowClass;
+  RegisterClassExW(&window_class);
+  // The taskbar announces itself again after Explorer restarts; the tray icon must then come back.
+  taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
+
+  RECT frame{0, 0, kWindowWidth, kWindowHeight};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+  std::wstring title = platform::widen(kWindowTitle);
+  // Created hidden (no WS_VISIBLE) where the system places it.
+  window_ = CreateWindowExW(0, kWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
+}
+
+void MainWindow::show() { ShowWindow(window_, SW_SHOW); }
+
+void MainWindow::show_and_focus() {
+  ShowWindow(window_, SW_SHOW);
+  if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+  SetForegroundWindow(window_);
+  SetFocus(window_);
+}
+
+void MainWindow::hide() { ShowWindow(window_, SW_HIDE); }
+
+void MainWindow::show_message(std::wstring_view text) {
+  std::wstring owned(text);
+  if (!message_) {
+    message_ = CreateWindowExW(0, L"STATIC", owned.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 0, 0, window_,
+                               nullptr, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE)),
+                               nullptr);
+    SendMessageW(message_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+  } else {
+    SetWindowTextW(message_, owned.c_str());
+  }
+  fit_message();
+}
+
+void MainWindow::fit_message() {
+  if (!message_) return;
+  RECT client;
+  GetClientRect(window_, &client);
+  MoveWindow(message_, kMessageMargin, kMessageMargin, client.right - 2 * kMessageMargin,
+             client.bottom - 2 * kMessageMargin, TRUE);
+}
+
+LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+  return self->handle_message(message, wparam, lparam);
+}
+
+LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CLOSE:
+      if (handlers_.keeps_running_in_tray()) {
+        hide();
+      } else {
+        DestroyWindow(window_);
+      }
+      return 0;
+    case WM_DESTROY:
+      // The last window closed: the program ends with exit code 0.
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      fit_message();
+      handlers_.resized();
+      return 0;
+    case WM_COMMAND:
+      if (HIWORD(wparam) == 0 && lparam == 0) handlers_.menu_command(LOWORD(wparam));
+      return 0;
+    case kTrayCallbackMessage:
+      // A left-button release shows the window; a right-button release opens the menu.
+      if (LOWORD(lparam) == WM_LBUTTONUP) show_and_focus();
+      if (LOWORD(lparam) == WM_RBUTTONUP) handlers_.tray_right_click();
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      // The message reads as part of the window, on its background.
+      SetBkColor(reinterpret_cast<HDC>(wparam), GetSysColor(COLOR_WINDOW));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    case kShowRequestMessage: show_and_focus(); return 0;
+    case kPageLineMessage: {
+      std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(lparam));
+      handlers_.page_line(*line);
+      return 0;
+    }
+    default:
+      if (message == taskbar_created_ && taskbar_created_ != 0) handlers_.taskbar_created();
+      return DefWindowProcW(window_, message, wparam, lparam);
+  }
+}
+
+}  // namespace kelpa::shell

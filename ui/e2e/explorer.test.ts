@@ -1,0 +1,187 @@
+// Explore Disk against the scripted host: a live listing with its progress, one from the index,
+// Keep, picks that never outlive their folder, a clean that sends every pick to the Recycle Bin,
+// and a folder that cannot be listed.
+import { afterEach, expect, test } from "vitest";
+import { openApp, type AppPage } from "./support/browser";
+import { layoutFaults } from "./support/layoutFaults";
+import {
+  expectTabStaysInside,
+  focused,
+  GB,
+  homeListing,
+  hostScript,
+  listing,
+  monitorConfig,
+  screenshotBothThemes,
+  servedPage,
+} from "./support/pageKit";
+
+const server = servedPage();
+let app: AppPage | undefined;
+afterEach(async () => {
+  await app?.close();
+  app = undefined;
+});
+
+const home = "C:\\Users\\ana";
+const videos = `${home}\\Videos`;
+
+const lastArgs = async (a: AppPage, cmd: string) => (await a.calls()).filter((c) => c.cmd === cmd).at(-1)?.args;
+
+test("browse, keep, pick and clean: every pick goes to the Recycle Bin", async () => {
+  app = await openApp(
+    server.url,
+    hostScript({
+      explorer_roots: [home, "D:\\"],
+      get_monitor_config: monitorConfig(),
+      shell_autostart_is_enabled: false,
+    }),
+  );
+  const { page } = app;
+  await page.evaluate(() => document.fonts.ready);
+  await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
+  await expect.poll(() => app!.pendingCount("explore_path")).toBe(1);
+  expect(await lastArgs(app, "explore_path")).toEqual({ path: "" });
+
+  // A live listing: the working panel follows "explore-progress".
+  const working = page.locator(".explorer-working");
+  expect(await working.locator(".explorer-working-detail").textContent()).toBe("Opening folder…");
+  await app.emit("explore-progress", { path: `${videos}\\holiday.mkv`, bytesScanned: 5 * GB });
+  await expect.poll(() => working.locator(".explorer-working-count").textContent()).toBe("5 GB measured so far");
+  expect(await working.locator(".explorer-working-detail").textContent()).toBe(`${videos}\\holiday.mkv`);
+  expect(await page.locator(".explorer-up").isDisabled()).toBe(true);
+  await page.mouse.move(0, 0);
+  expect(await page.evaluate(layoutFaults)).toEqual([]);
+  await screenshotBothThemes(page, "explorer-measuring");
+
+  await app.answer("explore_path", homeListing());
+  await page.locator(".explorer-list").waitFor();
+  expect(await page.locator(".explorer-label").allTextContents()).toEqual([
+    "Videos",
+    "Downloads",
+    "Documents",
+    "notes.txt",
+  ]);
+  expect(
+    await page.locator(".explorer-bar-fill").evaluateAll((bars) => bars.map((b) => (b as HTMLElement).style.width)),
+  ).toEqual(["100%", "30%", "10%", "2%"]);
+  expect(await page.locator(".explorer-crumb").allTextContents()).toEqual(["C:", "Users", "ana"]);
+  expect(await page.locator(".explorer-root-btn").allTextContents()).toEqual([home, "D:\\"]);
+  expect(await page.locator(".explorer-up").getAttribute("title")).toBe("Already at the top level Kelpa can manage");
+  expect(await page.locator(".explorer-cached").count()).toBe(0);
+  expect(await page.evaluate(layoutFaults)).toEqual([]);
+  await screenshotBothThemes(page, "explorer-home");
+
+  // A folder from the index: no waiting, the note says so.
+  await page.getByRole("button", { name: "Videos", exact: true }).click();
+  await expect.poll(() => lastArgs(app!, "explore_path")).toEqual({ path: videos });
+  await app.answer(
+    "explore_path",
+    listing(
+      videos,
+      [
+        ["holiday.mkv", 3 * GB, "file"],
+        ["Raw", 2 * GB, "directory"],
+        ["trailer.mp4", GB / 2, "file"],
+      ],
+      { fromCache: true },
+    ),
+  );
+  await expect
+    .poll(() => page.locator(".explorer-cached").textContent())
+    .toBe("⚡ Shown from Kelpa’s background index — no waiting.");
+  expect(await page.locator(".explorer-up").isDisabled()).toBe(false);
+
+  // Keep: the row dims, its box cannot be ticked, and the host's auto-clean learns of it.
+  await page.getByRole("checkbox", { name: "holiday.mkv" }).check();
+  await page.locator(".explorer-row", { hasText: "Raw" }).getByRole("button", { name: "Keep" }).click();
+  const raw = page.locator(".explorer-row", { hasText: "Raw" });
+  expect(await raw.getAttribute("class")).toBe("explorer-row kept");
+  expect(await raw.locator(".explorer-kept-tag").textContent()).toBe("Kept");
+  expect(await raw.getByRole("checkbox").isDisabled()).toBe(true);
+  expect(await page.evaluate(() => JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths)).toEqual([
+    `${videos}\\Raw`,
+  ]);
+  await expect.poll(() => lastArgs(app!, "set_auto_clean_config")).toMatchObject({ keepPaths: [`${videos}\\Raw`] });
+  await page.getByRole("checkbox", { name: "trailer.mp4" }).check();
+  expect(await page.locator(".explorer-footer-summary").textContent()).toBe("2 selected · 3.5 GB");
+  await page.mouse.move(0, 0);
+  expect(await page.evaluate(layoutFaults)).toEqual([]);
+  await screenshotBothThemes(page, "explorer-picks");
+
+  // Another folder drops the picks: none can be sent for rows no longer on screen.
+  await page.locator(".explorer-up").click();
+  await expect.poll(() => lastArgs(app!, "explore_path")).toEqual({ path: home });
+  await app.answer("explore_path", homeListing());
+  await expect.poll(() => page.locator(".explorer-footer").count()).toBe(0);
+  await page.getByRole("button", { name: "Videos", exact: true }).click();
+  await app.answer("explore_path", listing(videos, [["holiday.mkv", 3 * GB, "file"]]));
+  await page.getByRole("checkbox", { name: "holiday.mkv" }).check();
+
+  // The clean: listed in full, focus held by the dialog, no running-apps check, all to the bin.
+  await page.getByRole("button", { name: "Clean Selected" }).click();
+  const dialog = page.getByRole("dialog", { name: "Review what will be removed" });
+  await dialog.waitFor();
+  expect(await dialog.locator(".clean-confirm-note").textContent()).toBe(
+    "These were picked by hand while browsing, so each one is listed in full below. Nothing selected elsewhere is affected.",
+  );
+  expect(await dialog.locator(".clean-confirm-row").allTextContents()).toEqual([
+    `${videos}\\holiday.mkv3 GB`,
+    "Total3 GB",
+  ]);
+  expect(await focused(app)).toEqual({ text: "Cancel", inDialog: true });
+  await expectTabStaysInside(app);
+  await screenshotBothThemes(page, "explorer-confirm");
+  await dialog.getByRole("button", { name: "Clean 3 GB" }).click();
+  await expect.poll(() => app!.pendingCount("clean_files")).toBe(1);
+  expect(await lastArgs(app, "clean_files")).toEqual({
+    paths: [`${videos}\\holiday.mkv`],
+    trashPaths: [`${videos}\\holiday.mkv`],
+    ignoreSystemWriteFailures: true,
+    keepPaths: [`${videos}\\Raw`],
+  });
+  expect((await app.calls()).some((c) => c.cmd === "check_running_apps")).toBe(false);
+  await app.answer("clean_files", {
+    success: true,
+    reclaimedBytes: 0,
+    trashedBytes: 3 * GB,
+    untouchedPaths: [],
+    errors: [],
+  });
+  await expect.poll(() => page.locator(".success-title").textContent()).toBe("moved to the Recycle Bin on your PC");
+  const history = await page.evaluate(() => JSON.parse(localStorage.getItem("kelpaCleanHistory")!));
+  expect(history[0].items).toEqual([{ path: `${videos}\\holiday.mkv`, mode: "trash" }]);
+});
+
+test("a folder that cannot be listed: the error in place, the rest still usable", async () => {
+  app = await openApp(server.url, hostScript({ explorer_roots: [home, "D:\\"] }));
+  const { page } = app;
+  await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
+  await expect.poll(() => app!.pendingCount("explore_path")).toBe(1);
+  await app.answer("explore_path", homeListing());
+  await page.locator(".explorer-list").waitFor();
+
+  await page.getByRole("button", { name: "D:\\", exact: true }).click();
+  await app.fail("explore_path", "Not a folder: D:\\");
+  await expect.poll(() => page.locator(".explorer-error").textContent()).toBe("Not a folder: D:\\");
+  expect(await page.locator(".explorer-row").count()).toBe(0);
+  expect(await page.locator(".explorer-empty").count()).toBe(0);
+  expect(await page.locator(".explorer-crumb").allTextContents()).toEqual(["C:", "Users", "ana"]);
+  await page.mouse.move(0, 0);
+  await screenshotBothThemes(page, "explorer-error");
+
+  // Leaving and coming back shows the same state without asking again; a crumb still works.
+  await page.getByRole("navigation").getByRole("button", { name: "Dashboard" }).click();
+  await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
+  expect(await page.locator(".explorer-error").textContent()).toBe("Not a folder: D:\\");
+  expect((await app.calls()).filter((c) => c.cmd === "explore_path")).toHaveLength(2);
+  await page.getByRole("button", { name: "Users", exact: true }).click();
+  await app.fail("explore_path", "That folder is outside the areas Kelpa can manage");
+  await expect
+    .poll(() => page.locator(".explorer-error").textContent())
+    .toBe("That folder is outside the areas Kelpa can manage");
+  await page.getByRole("button", { name: home, exact: true }).click();
+  await app.answer("explore_path", homeListing());
+  await expect.poll(() => page.locator(".explorer-error").count()).toBe(0);
+  expect(await page.locator(".explorer-row").count()).toBe(4);
+});

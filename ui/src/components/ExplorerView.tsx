@@ -1,0 +1,204 @@
+// Explore Disk: one folder at a time, every entry sized and drawn as a bar, largest first, with
+// Keep and picks for a clean that moves them to the Recycle Bin.
+import { Fragment } from "react";
+import { formatBytes } from "../lib/format";
+import {
+  barWidths,
+  explorerCrumbs,
+  isFolder,
+  parentFolder,
+  pickedEntries,
+  slowListingSeconds,
+  type ExploreProgress,
+} from "../model/explorer";
+import type { SubItem } from "../model/records";
+import type { ExplorerState } from "../state/useExplorer";
+import { Checkbox } from "./Checkbox";
+
+interface ExplorerViewProps {
+  explorer: ExplorerState;
+  isKept: (path: string) => boolean;
+  onOpenFolder: (path: string) => void;
+  onTogglePick: (path: string) => void;
+  onKeep: (path: string) => void;
+  onClearPicks: () => void;
+  onCleanPicks: () => void;
+}
+
+function Toolbar({ explorer, onOpenFolder }: Pick<ExplorerViewProps, "explorer" | "onOpenFolder">) {
+  const crumbs = explorerCrumbs(explorer.path);
+  return (
+    <div className="explorer-toolbar">
+      <button
+        type="button"
+        className="explorer-up"
+        disabled={explorer.isRoot || explorer.loading}
+        title={explorer.isRoot ? "Already at the top level Kelpa can manage" : "Go up one folder"}
+        onClick={() => onOpenFolder(parentFolder(explorer.path))}
+      >
+        ↑ Up
+      </button>
+      <nav className="explorer-crumbs" aria-label="Folder path">
+        {crumbs.map((crumb, k) => (
+          <Fragment key={crumb.path}>
+            {k > 0 && <span className="explorer-crumb-sep">/</span>}
+            <button
+              type="button"
+              className="explorer-crumb"
+              disabled={k === crumbs.length - 1}
+              onClick={() => onOpenFolder(crumb.path)}
+            >
+              {crumb.label}
+            </button>
+          </Fragment>
+        ))}
+      </nav>
+    </div>
+  );
+}
+
+function WorkingPanel({ progress }: { progress: ExploreProgress }) {
+  return (
+    <div className="explorer-working" role="status" aria-live="polite">
+      <div className="explorer-working-head">
+        <span className="explorer-spinner" aria-hidden="true" />
+        <span className="explorer-working-title">Measuring folder sizes…</span>
+        <span className="explorer-working-elapsed">{Math.floor(progress.seconds)}s</span>
+      </div>
+      <div className="explorer-working-track">
+        <div className="explorer-working-sweep" />
+      </div>
+      <div className="explorer-working-detail" title={progress.path}>
+        {progress.path || "Opening folder…"}
+      </div>
+      {progress.bytes > 0 && (
+        <div className="explorer-working-count">{formatBytes(progress.bytes)} measured so far</div>
+      )}
+      {progress.seconds > slowListingSeconds && (
+        <div className="explorer-working-note">
+          Large folders can take up to a minute the first time. Kelpa keeps the result, so coming back here will be
+          instant.
+        </div>
+      )}
+    </div>
+  );
+}
+
+interface RowProps {
+  entry: SubItem;
+  width: number;
+  picked: boolean;
+  kept: boolean;
+  onOpenFolder: (path: string) => void;
+  onTogglePick: (path: string) => void;
+  onKeep: (path: string) => void;
+}
+
+function ExplorerRow({ entry, width, picked, kept, onOpenFolder, onTogglePick, onKeep }: RowProps) {
+  const folder = isFolder(entry);
+  return (
+    <div className={`explorer-row${kept ? " kept" : ""}`}>
+      <Checkbox
+        asLabel
+        checked={picked}
+        disabled={kept}
+        label={entry.name}
+        onChange={() => {
+          if (!kept) onTogglePick(entry.path);
+        }}
+      />
+      <button
+        type="button"
+        className="explorer-name"
+        disabled={!folder}
+        title={folder ? `Open ${entry.name}` : entry.name}
+        onClick={() => onOpenFolder(entry.path)}
+      >
+        <span className="explorer-icon" aria-hidden="true">
+          {folder ? "📁" : "📄"}
+        </span>
+        <span className="explorer-label">{entry.name}</span>
+      </button>
+      <div className="explorer-bar">
+        <div className="explorer-bar-fill" style={{ width: `${width}%` }} />
+      </div>
+      <span className="explorer-size">{formatBytes(entry.size)}</span>
+      {kept ? (
+        <span className="explorer-kept-tag" title="On your keep list">
+          Kept
+        </span>
+      ) : (
+        <button
+          type="button"
+          className="keep-path-btn"
+          title="Never touch this — excluded from all future scans"
+          onClick={() => onKeep(entry.path)}
+        >
+          Keep
+        </button>
+      )}
+    </div>
+  );
+}
+
+export function ExplorerView(props: ExplorerViewProps) {
+  const { explorer, isKept, onOpenFolder } = props;
+  const widths = barWidths(explorer.entries);
+  const picked = pickedEntries(explorer.entries, explorer.picks);
+  const pickedTotal = picked.reduce((sum, entry) => sum + entry.size, 0);
+  return (
+    <div className="explorer-container">
+      <Toolbar explorer={explorer} onOpenFolder={onOpenFolder} />
+      {explorer.roots.length > 1 && (
+        <div className="explorer-roots">
+          {explorer.roots.map((root) => (
+            <button key={root} type="button" className="explorer-root-btn" onClick={() => onOpenFolder(root)}>
+              {root}
+            </button>
+          ))}
+        </div>
+      )}
+      {explorer.error && <div className="explorer-error">{explorer.error}</div>}
+      {explorer.fromCache && !explorer.loading && (
+        <div className="explorer-cached" title="Measured earlier by background indexing">
+          ⚡ Shown from Kelpa’s background index — no waiting.
+        </div>
+      )}
+      {explorer.loading && explorer.progress ? (
+        <WorkingPanel progress={explorer.progress} />
+      ) : explorer.entries.length === 0 ? (
+        !explorer.error && <div className="explorer-empty">This folder is empty.</div>
+      ) : (
+        <div className="explorer-list">
+          {explorer.entries.map((entry, k) => (
+            <ExplorerRow
+              key={entry.path}
+              entry={entry}
+              width={widths[k]}
+              picked={explorer.picks.has(entry.path)}
+              kept={isKept(entry.path)}
+              onOpenFolder={onOpenFolder}
+              onTogglePick={props.onTogglePick}
+              onKeep={props.onKeep}
+            />
+          ))}
+        </div>
+      )}
+      {explorer.picks.size > 0 && (
+        <div className="explorer-footer">
+          <span className="explorer-footer-summary">
+            {explorer.picks.size} selected · {formatBytes(pickedTotal)}
+          </span>
+          <div className="explorer-footer-actions">
+            <button type="button" className="btn-done" onClick={props.onClearPicks}>
+              Clear
+            </button>
+            <button type="button" className="btn-clean" onClick={props.onCleanPicks}>
+              Clean Selected
+            </button>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,69 @@
+// The limits of scanning and removal: the fixed user-folder rule, the switches of the scan
+// settings, and the Keep List.
+import type { ScanSettings } from "../../lib/storage";
+import { keepPathsOf } from "../../lib/storage";
+import { KeepListRow } from "../KeepListRow";
+import { SettingsCard, SettingsRow, Switch, SwitchRow } from "./SettingsParts";
+
+export type SafetySwitch = "skipNodeModules" | "ignoreSystemWriteFailures" | "scanSnapshots";
+
+interface SafetyCardProps {
+  settings: ScanSettings;
+  onSwitch: (field: SafetySwitch, on: boolean) => void;
+  onUnkeep: (path: string) => void;
+}
+
+export function SafetyCard({ settings, onSwitch, onUnkeep }: SafetyCardProps) {
+  const on = (field: SafetySwitch, fallback: boolean) =>
+    typeof settings[field] === "boolean" ? (settings[field] as boolean) : fallback;
+  return (
+    <SettingsCard
+      title="Kelpa Safety Guidelines"
+      text="Configure safety limits for scanning and deletion. These settings apply to both local and mock scans."
+    >
+      <SettingsRow
+        title="Stays inside your user folder"
+        description={
+          <>
+            Kelpa only removes files inside your user folder (e.g. <code>C:\Users\username</code>), Windows Temp, and
+            drives you chose to scan. Windows system files are never touched.
+          </>
+        }
+      >
+        <span className="settings-badge-always">Always on</span>
+      </SettingsRow>
+      <SwitchRow
+        title="Skip Node Modules & Git Repositories"
+        description={
+          <>
+            Skips scanning inside active developer workspaces containing version control (<code>.git</code>) or
+            dependency (<code>node_modules</code>) states to prevent workspace build loss.
+          </>
+        }
+        checked={on("skipNodeModules", true)}
+        onChange={(value) => onSwitch("skipNodeModules", value)}
+      />
+      <SwitchRow
+        title="Ignore System Write Failures"
+        description="If folders are locked or actively used by Windows processes, the scan and cleanup will skip them and continue rather than crashing or throwing an error."
+        checked={on("ignoreSystemWriteFailures", true)}
+        onChange={(value) => onSwitch("ignoreSystemWriteFailures", value)}
+      />
+      <KeepListRow keepPaths={keepPathsOf(settings)} onRemove={onUnkeep} />
+      <SettingsRow
+        title={
+          <>
+            Scan Restore Points <span className="settings-badge-admin">Admin required</span>
+          </>
+        }
+        description="Off by default. When enabled, scans reveal Windows restore points / shadow copies you can reclaim. Removing them needs administrator access: Kelpa must be running as administrator, otherwise they are shown as read-only."
+      >
+        <Switch
+          label="Scan Restore Points"
+          checked={on("scanSnapshots", false)}
+          onChange={(value) => onSwitch("scanSnapshots", value)}
+        />
+      </SettingsRow>
+    </SettingsCard>
+  );
+}

@@ -1,0 +1,52 @@
+import { describe, expect, test } from "vitest";
+import { historyListText, lastAutoCleanText, problemMailLink, supportMailLink } from "./settingsTexts";
+import type { MonitorConfig } from "./records";
+
+const nowMs = Date.UTC(2026, 2, 10, 12);
+const config = (changes: Partial<MonitorConfig>) =>
+  ({ lastAutoCleanAt: 0, lastAutoCleanBytes: 0, lastAutoCleanTrigger: "", ...changes }) as MonitorConfig;
+
+describe("what the Settings view computes", () => {
+  test("a copied list: mode label, tab, path, one line each, no line feed after the last", () => {
+    const entry = {
+      at: "2026-03-10T12:00:00.000Z",
+      freedBytes: 1,
+      trashedBytes: 0,
+      failed: 0,
+      items: [
+        { path: "C:\\a", mode: "deleted" as const },
+        { path: "C:\\b", mode: "trash" as const },
+      ],
+    };
+    expect(historyListText(entry)).toBe("Deleted\tC:\\a\nRecycle Bin\tC:\\b");
+  });
+
+  test("the mails carry the version, or 'unknown', and a report says 'none' before any error", () => {
+    expect(supportMailLink("0.9.15")).toBe("mailto:support@kelpa.app?subject=Kelpa%20support%20(v0.9.15)");
+    const report = problemMailLink("", "", 20);
+    expect(report.startsWith("mailto:support@kelpa.app?subject=Kelpa%20problem%20(vunknown)&body=")).toBe(true);
+    expect(decodeURIComponent(report.split("&body=")[1])).toBe(
+      "Version: unknown\nSystem: Windows\nLast error: none\nCleans so far: 20\n\nWhat happened:\n",
+    );
+    expect(problemMailLink("dev", "a & b", 0)).toContain("Last%20error%3A%20a%20%26%20b");
+  });
+
+  test.each([
+    ["a run started here", config({ lastAutoCleanTrigger: "manual" }), true, "Cleaning now…"],
+    ["no run yet", config({}), false, "Not run yet."],
+    [
+      "a run three days ago",
+      config({ lastAutoCleanTrigger: "schedule", lastAutoCleanAt: nowMs / 1000 - 3 * 86400, lastAutoCleanBytes: 1536 }),
+      false,
+      "Freed 1.5 KB, 3 days ago.",
+    ],
+    [
+      "a run today",
+      config({ lastAutoCleanTrigger: "lowDisk", lastAutoCleanAt: nowMs / 1000 - 60 }),
+      false,
+      "Freed 0 B, today.",
+    ],
+  ])("the last run: %s", (_, shown, running, text) => {
+    expect(lastAutoCleanText(shown, running, nowMs)).toBe(text);
+  });
+});

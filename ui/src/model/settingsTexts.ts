@@ -1,0 +1,59 @@
+// What the Settings view computes from its records: the Cleaning History's copied list, the
+// support mail links, and the auto-clean choices with the last run's line.
+import { formatAge, formatBytes } from "../lib/format";
+import type { CleanHistoryEntry, CleanHistoryItem } from "../lib/storage";
+import type { MonitorConfig } from "./records";
+
+export const modeLabel = (item: CleanHistoryItem) => (item.mode === "trash" ? "Recycle Bin" : "Deleted");
+
+/** One line per item, its mode label, a tab and its path; no line feed after the last. */
+export function historyListText(entry: CleanHistoryEntry): string {
+  return entry.items.map((item) => `${modeLabel(item)}\t${item.path}`).join("\n");
+}
+
+export const supportAddress = "support@kelpa.app";
+
+function mailLink(subject: string, body?: string): string {
+  const query = `subject=${encodeURIComponent(subject)}${body === undefined ? "" : `&body=${encodeURIComponent(body)}`}`;
+  return `mailto:${supportAddress}?${query}`;
+}
+
+export function supportMailLink(version: string): string {
+  return mailLink(`Kelpa support (v${version || "unknown"})`);
+}
+
+/** A report with the version, the system, the last error and the number of cleans filled in. */
+export function problemMailLink(version: string, lastError: string, cleans: number): string {
+  const shown = version || "unknown";
+  const body = [
+    `Version: ${shown}`,
+    "System: Windows",
+    `Last error: ${lastError || "none"}`,
+    `Cleans so far: ${cleans}`,
+    "",
+    "What happened:",
+    "",
+  ].join("\n");
+  return mailLink(`Kelpa problem (v${shown})`, body);
+}
+
+export const intervalChoices = [
+  { label: "Daily", days: 1 },
+  { label: "Weekly", days: 7 },
+  { label: "Monthly", days: 30 },
+] as const;
+
+/** Decimal gigabytes, as the buttons say. */
+export const thresholdChoices = [
+  { label: "5 GB", bytes: 5_000_000_000 },
+  { label: "10 GB", bytes: 10_000_000_000 },
+  { label: "25 GB", bytes: 25_000_000_000 },
+] as const;
+
+/** "Cleaning now…" while a run started here goes on; else the last run's outcome, or "Not run yet.". */
+export function lastAutoCleanText(config: MonitorConfig, running: boolean, nowMs = Date.now()): string {
+  if (running) return "Cleaning now…";
+  if (!config.lastAutoCleanTrigger) return "Not run yet.";
+  const age = formatAge(config.lastAutoCleanAt, nowMs).replace(" old", " ago");
+  return `Freed ${formatBytes(config.lastAutoCleanBytes)}, ${age}.`;
+}

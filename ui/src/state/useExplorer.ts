@@ -1,0 +1,114 @@
+// The disk explorer's state for the life of the page: the listing on screen, the roots, the picks
+// and a running listing's progress. Each listing applies its own answer when it arrives, so of two
+// overlapping ones the later answer decides what is shown.
+import { useCallback, useState } from "react";
+import { useHost } from "../host/HostContext";
+import { picksWithin, withExploreEvent, type ExploreProgress } from "../model/explorer";
+import type { SubItem } from "../model/records";
+import { useLatest } from "./useLatest";
+
+export interface ExplorerState {
+  path: string;
+  entries: SubItem[];
+  isRoot: boolean;
+  fromCache: boolean;
+  roots: string[];
+  picks: ReadonlySet<string>;
+  loading: boolean;
+  error: string;
+  progress: ExploreProgress | null;
+}
+
+export const initialExplorer: ExplorerState = {
+  path: "",
+  entries: [],
+  isRoot: true,
+  fromCache: false,
+  roots: [],
+  picks: new Set(),
+  loading: false,
+  error: "",
+  progress: null,
+};
+
+const elapsedTickMs = 250;
+
+export function useExplorer() {
+  const { explorer } = useHost();
+  const [state, setState] = useState<ExplorerState>(initialExplorer);
+  const current = useLatest(state);
+
+  const openFolder = useCallback(
+    async (path: string) => {
+      if (!explorer) return;
+      setState((s) => ({
+        ...s,
+        loading: true,
+        error: "",
+        fromCache: false,
+        progress: { path: "", bytes: 0, seconds: 0 },
+      }));
+      const started = Date.now();
+      const timer = window.setInterval(
+        () =>
+          setState((s) =>
+            s.progress ? { ...s, progress: { ...s.progress, seconds: (Date.now() - started) / 1000 } } : s,
+          ),
+        elapsedTickMs,
+      );
+      let unlisten: (() => void) | null = null;
+      try {
+        unlisten = await explorer.onProgress((event) =>
+          setState((s) => (s.progress ? { ...s, progress: withExploreEvent(s.progress, event) } : s)),
+        );
+      } catch {
+        // Without progress lines the working panel still shows the elapsed time.
+      }
+      try {
+        const answer = await explorer.explore(path);
+        const entries = answer.entries ?? [];
+        setState((s) => ({
+          ...s,
+          path: answer.path,
+          entries,
+          isRoot: answer.isRoot,
+          fromCache: answer.fromCache,
+          picks: picksWithin(s.picks, entries),
+        }));
+      } catch (error) {
+        const text = typeof error === "string" ? error : "Could not read that folder.";
+        setState((s) => ({ ...s, error: text, entries: [], picks: new Set() }));
+      } finally {
+        window.clearInterval(timer);
+        unlisten?.();
+        setState((s) => ({ ...s, loading: false, progress: null }));
+      }
+    },
+    [explorer],
+  );
+
+  /** Shows the explorer's last listing, or the home folder the first time; asks for the roots until it has them. */
+  const open = useCallback(async () => {
+    if (!explorer) return;
+    if (current.current.roots.length === 0) {
+      explorer.roots().then(
+        (roots) => setState((s) => ({ ...s, roots })),
+        () => undefined,
+      );
+    }
+    if (current.current.path === "" && !current.current.loading) await openFolder("");
+  }, [explorer, openFolder, current]);
+
+  const togglePick = useCallback((path: string) => {
+    setState((s) => {
+      const picks = new Set(s.picks);
+      if (picks.has(path)) picks.delete(path);
+      else picks.add(path);
+      return { ...s, picks };
+    });
+  }, []);
+
+  const clearPicks = useCallback(() => setState((s) => ({ ...s, picks: new Set() })), []);
+
+  return { state, openFolder, open, togglePick, clearPicks };
+}

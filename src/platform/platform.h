@@ -417,8 +417,6 @@ Loopback& refusing_loopback();
 Registry& refusing_registry();
 Notifier& refusing_notifier();
 PowerSupply& unknown_power_supply();
-};
-
 HttpsClient& refusing_https_client();
 Signatures& refusing_signatures();
 PackageInstaller& refusing_package_installer();
@@ -444,8 +442,6 @@ struct Platform {
   Registry& registry = refusing_registry();
   Notifier& notifier = refusing_notifier();
   PowerSupply& power = unknown_power_supply();
-};
-
   // Software updates: fetched, verified and installed. A host without them refuses every step.
   HttpsClient& https = refusing_https_client();
   Signatures& signatures = refusing_signatures();

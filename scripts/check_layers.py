@@ -25,7 +25,8 @@ LAYERS = [
     ["scanners"],
     ["clean"],
     ["settings"],
-    ["monitor", "volumes", "prescan", "explorer", "update"],
+    ["monitor", "volumes", "prescan", "update"],
+    ["explorer"],
     ["lib"],
     ["shell"],
 ]

@@ -12,16 +12,12 @@
 #include "monitor/monitor_config.h"
 #include "monitor/monitor_settings.h"
 #include "platform/platform.h"
+#include "prescan/prescan_state.h"
 #include "scan/scan_driver.h"
 #include "update/updater.h"
 #include "volumes/volumes.h"
 
 namespace kelpa {
-
-// The background indexer's state. The scan and the cleaner touch only `paused`.
-struct PrescanState {
-  std::atomic<bool> paused{false};
-};
 
 struct App {
   platform::Platform& platform;
@@ -36,6 +32,9 @@ struct App {
   std::unique_ptr<PrescanState> prescan;
   // The window's own services; none in kelpa-invoke.
   DesktopServices* desktop = nullptr;
+  // Whether the main window is shown, so background progress is worth sending. kelpa-invoke has
+  // no window: whoever reads its output always sees the events.
+  std::atomic<bool> main_window_visible{true};
   // Reached only through the window's shell commands.
   Updater updater;
 

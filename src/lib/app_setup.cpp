@@ -4,6 +4,8 @@
 
 #include "monitor/disk_monitor.h"
 #include "monitor/monitor_settings.h"
+#include "prescan/prescan_cache.h"
+#include "prescan/prescan_indexer.h"
 #include "volumes/volumes.h"
 
 namespace kelpa {
@@ -11,6 +13,8 @@ namespace kelpa {
 void load_shared_states(App& app) {
   register_volume_selection(app.volumes, load_volume_selection(app.platform, app.volumes));
   register_monitor_state(app.monitor, load_monitor_config(app.platform, app.monitor));
+  platform::LocalData& data = app.platform.local_data;
+  app.prescan = new_prescan_state(load_prescan_config(data), read_prescan_cache(data));
 }
 
 MonitorHost monitor_host(App& app) {
@@ -20,10 +24,27 @@ MonitorHost monitor_host(App& app) {
     if (!status) return std::nullopt;
     return status->free;
   };
-  return MonitorHost{platform, app.events, app.monitor, app.auto_clean_running, startup_disk_free,
-                     app.prescan ? &app.prescan->paused : nullptr};
+  PrescanState* prescan = app.prescan.get();
+  auto cleaned = [&platform, prescan](const std::vector<std::string>& paths) {
+    invalidate_prescan_cache(platform, prescan, paths);
+  };
+  return MonitorHost{platform,
+                     app.events,
+                     app.monitor,
+                     app.auto_clean_running,
+                     startup_disk_free,
+                     prescan ? &prescan->paused : nullptr,
+                     cleaned};
 }
 
 void start_monitor_thread(App& app) { std::thread(monitor_thread, monitor_host(app)).detach(); }
+
+void start_prescan_thread(App& app) {
+  App* shared = &app;
+  IndexerHost host{app.platform, app.events, *app.prescan,
+                   [shared] { return selected_extra_roots(shared->platform, shared->volumes); },
+                   [shared] { return shared->main_window_visible.load(); }};
+  std::thread(prescan_thread, std::move(host)).detach();
+}
 
 }  // namespace kelpa

@@ -1,5 +1,6 @@
-// The shared states every host registers before it answers commands: the saved volume selection
-// and the monitor settings, each read from its file once (a missing or broken file gives defaults).
+// The shared states every host registers before it answers commands: the saved volume selection,
+// the monitor settings and the folder-size cache with its setting, each read from its file once (a
+// missing or broken file gives defaults).
 #pragma once
 
 #include "lib/app.h"
@@ -13,5 +14,8 @@ void load_shared_states(App& app);
 MonitorHost monitor_host(App& app);
 // The disk monitor's thread, detached; it lives until the process ends.
 void start_monitor_thread(App& app);
+// The folder-size indexer's thread, detached, once the cache is registered; it lives until the
+// process ends.
+void start_prescan_thread(App& app);
 
 }  // namespace kelpa

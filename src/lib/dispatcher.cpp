@@ -9,11 +9,13 @@
 #include "clean/recycle_bin.h"
 #include "clean/running_apps.h"
 #include "clean/snapshot_deletion.h"
+#include "explorer/explore_path.h"
 #include "lib/app_setup.h"
 #include "lib/command_args.h"
 #include "lib/opener_scope.h"
 #include "monitor/auto_clean.h"
 #include "monitor/monitor_settings.h"
+#include "prescan/prescan_cache.h"
 #include "scan/scan_driver.h"
 #include "scanners/scan_steps.h"
 #include "volumes/volumes.h"
@@ -39,9 +41,9 @@ std::string failure_text(const std::optional<platform::IoError>& failure) {
   return failure ? failure->description : std::string();
 }
 
-// The answer of a command whose body is not part of this build yet.
-Expected<Json> not_available(std::string_view command) {
-  return Error{std::string(command) + " is not available yet"};
+// The answer of a command whose shared state the host never registered.
+Expected<Json> not_set_up(std::string_view command) {
+  return Error{std::string(command) + " is not available: the folder-size cache is not set up"};
 }
 
 Expected<Json> run_start_scan(App& app, CommandArgs& args) {
@@ -68,7 +70,9 @@ Expected<Json> run_clean_files(App& app, CommandArgs& args) {
   request.keep_paths = args.texts("keepPaths");
   if (!args.ok()) return Error{args.error()};
   PauseGuard guard(app);
-  return to_answer(clean_files(app.platform, app.events, request));
+  auto result = clean_files(app.platform, app.events, request);
+  if (result) invalidate_prescan_cache(app.platform, app.prescan.get(), request.paths);
+  return to_answer(std::move(result));
 }
 
 Expected<Json> run_empty_trash(App& app, CommandArgs&) { return to_answer(empty_trash(app.platform.recycle_bin, app.events)); }
@@ -79,17 +83,17 @@ Expected<Json> run_check_running_apps(App& app, CommandArgs& args) {
   return Json(check_running_apps(app.platform.processes, app.platform.env, names));
 }
 
-Expected<Json> run_explore_path(App&, CommandArgs& args) {
-  args.text("path");
+Expected<Json> run_explore_path(App& app, CommandArgs& args) {
+  std::string path = args.text("path");
   if (!args.ok()) return Error{args.error()};
-  return not_available("explore_path");
+  return to_answer(explore_path(ExploreHost{app.platform, app.events, app.scan_control, app.prescan.get()}, path));
 }
 
 Expected<Json> run_list_volumes(App& app, CommandArgs&) {
   return Json(list_volumes(app.platform, app.volumes));
 }
 
-Expected<Json> run_explorer_roots(App&, CommandArgs&) { return not_available("explorer_roots"); }
+Expected<Json> run_explorer_roots(App& app, CommandArgs&) { return to_answer(explorer_roots(app.platform)); }
 
 Expected<Json> run_get_disk_status(App& app, CommandArgs&) {
   auto status = get_disk_status(app.platform);
@@ -131,12 +135,16 @@ Expected<Json> run_run_auto_clean_now(App& app, CommandArgs&) {
   return Json(spawn_auto_clean(monitor_host(app), AutoCleanTrigger::Manual));
 }
 
-Expected<Json> run_get_prescan_status(App&, CommandArgs&) { return not_available("get_prescan_status"); }
+Expected<Json> run_get_prescan_status(App& app, CommandArgs&) {
+  if (!app.prescan) return not_set_up("get_prescan_status");
+  return Json(get_prescan_status(*app.prescan));
+}
 
-Expected<Json> run_set_prescan_enabled(App&, CommandArgs& args) {
-  args.boolean("enabled");
+Expected<Json> run_set_prescan_enabled(App& app, CommandArgs& args) {
+  bool enabled = args.boolean("enabled");
   if (!args.ok()) return Error{args.error()};
-  return not_available("set_prescan_enabled");
+  if (!app.prescan) return not_set_up("set_prescan_enabled");
+  return to_answer(set_prescan_enabled(app.platform, *app.prescan, enabled));
 }
 
 Expected<Json> run_set_selected_volumes(App& app, CommandArgs& args) {

@@ -1,6 +1,7 @@
 // kelpa-invoke: the backend without the window, for tests and benchmarks. One request a line in,
-// one line out for every event and every answer, in the wire format (lib/wire_format.h). Exits
-// once standard input is closed, all is answered and no auto-clean run is removing files.
+// one line out for every event and every answer, in the wire format (lib/wire_format.h). The
+// folder-size indexer runs as in the window (its first pass two minutes in). Exits once standard
+// input is closed, all is answered and no auto-clean run is removing files.
 #include <iostream>
 #include <mutex>
 #include <streambuf>
@@ -55,6 +56,7 @@ int main() {
   LineWriter& out = *writer;
   kelpa::App& app = *shared;
   kelpa::load_shared_states(app);
+  kelpa::start_prescan_thread(app);
   kelpa::CommandHost host;
 
   std::string line;

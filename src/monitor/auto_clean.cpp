@@ -123,6 +123,7 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
     IndexerPause pause(host.indexer_paused);
     auto result = clean_files(platform, host.events, request);
     if (!result) return result.error();
+    if (host.cleaned) host.cleaned(request.paths);
     freed = result->reclaimed_bytes;
   }
   record_auto_clean(platform, host.monitor, freed, std::string(trigger_text(trigger)));

@@ -70,6 +70,4 @@ class MonitorLock {
   int exceptions_;
 };
 
-inline constexpr const char* kPoisonedLockText = "poisoned lock: another task failed inside";
-
 }  // namespace kelpa

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/event_sink.h"
 #include "monitor/monitor_config.h"
@@ -24,6 +26,9 @@ struct MonitorHost {
   std::function<std::optional<uint64_t>()> startup_disk_free;
   // Raised while auto-clean's cleaner runs, so the background indexer waits; null without one.
   std::atomic<bool>* indexer_paused = nullptr;
+  // Told every path a clean was given once it answered, so the folder-size cache drops the sizes
+  // that counted them; none without a cache.
+  std::function<void(const std::vector<std::string>&)> cleaned;
 };
 
 }  // namespace kelpa

@@ -342,6 +342,16 @@ class Notifier {
   virtual std::optional<IoError> show(std::string_view title, std::string_view body) = 0;
 };
 
+// Where the machine draws its power from, as GetSystemPowerStatus's ACLineStatus tells it.
+enum class PowerSource { Mains, Battery, Unknown };
+
+class PowerSupply {
+ public:
+  virtual ~PowerSupply() = default;
+  // Unknown when the system cannot tell, or the call fails.
+  virtual PowerSource source() const = 0;
+};
+
 // One HTTPS GET with the limits an outside server is held to. Only https addresses are fetched
 // (redirects too), the server's certificate always verified.
 struct HttpsRequest {
@@ -406,12 +416,14 @@ ProcessRunner& refusing_process_runner();
 Loopback& refusing_loopback();
 Registry& refusing_registry();
 Notifier& refusing_notifier();
+PowerSupply& unknown_power_supply();
 HttpsClient& refusing_https_client();
 Signatures& refusing_signatures();
 PackageInstaller& refusing_package_installer();
 
 // Switches the calling thread to the system's background processing mode (lower CPU and disk
-// priority) for the rest of its life; a refusal is ignored.
+// priority) for the rest of its life; a refusal is ignored. On Linux: the idle scheduling class and
+// the idle I/O class, for this thread alone.
 void enter_background_mode();
 
 // The bundle the core receives by reference. Members are added as subsystems need them; the
@@ -429,6 +441,7 @@ struct Platform {
   Loopback& loopback = refusing_loopback();
   Registry& registry = refusing_registry();
   Notifier& notifier = refusing_notifier();
+  PowerSupply& power = unknown_power_supply();
   // Software updates: fetched, verified and installed. A host without them refuses every step.
   HttpsClient& https = refusing_https_client();
   Signatures& signatures = refusing_signatures();

@@ -72,6 +72,11 @@ class RefusingNotifier final : public Notifier {
   }
 };
 
+class UnknownPowerSupply final : public PowerSupply {
+ public:
+  PowerSource source() const override { return PowerSource::Unknown; }
+};
+
 class RefusingHttpsClient final : public HttpsClient {
  public:
   Expected<std::string, IoError> get(const HttpsRequest&) override { return not_available(); }
@@ -122,6 +127,10 @@ ProcessRunner& refusing_process_runner() {
 Notifier& refusing_notifier() {
   static RefusingNotifier notifier;
   return notifier;
+}
+PowerSupply& unknown_power_supply() {
+  static UnknownPowerSupply power;
+  return power;
 }
 
 Loopback& refusing_loopback() {

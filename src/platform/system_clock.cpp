@@ -1,11 +1,20 @@
 #include "platform/system_clock.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace kelpa::platform {
 
 void Clock::sleep_ms(uint64_t ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+uint64_t SystemClock::divisor_from_environment() {
+  const char* text = std::getenv("KELPA_SLEEP_DIVISOR");
+  if (!text) return 1;
+  char* end = nullptr;
+  unsigned long long divisor = std::strtoull(text, &end, 10);
+  return *text && *end == 0 ? divisor : 1;
+}
 
 uint64_t SystemClock::wall_seconds() const {
   auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

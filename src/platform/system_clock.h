@@ -10,6 +10,8 @@ class SystemClock final : public Clock {
   // Every sleep lasts 1/`sleep_divisor` of what is asked (the POSIX stand-in's test seam); 1 on a
   // real machine.
   explicit SystemClock(uint64_t sleep_divisor = 1) : sleep_divisor_(sleep_divisor ? sleep_divisor : 1) {}
+  // KELPA_SLEEP_DIVISOR as a whole number; 1 when it is unset or not one.
+  static uint64_t divisor_from_environment();
   uint64_t wall_seconds() const override;
   uint64_t monotonic_ns() const override;
   void sleep_ms(uint64_t ms) const override;

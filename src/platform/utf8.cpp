@@ -128,4 +128,23 @@ std::u16string utf8_to_utf16(std::string_view text) {
   return out;
 }
 
+namespace {
+
+bool is_white_space(uint32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+bool is_blank(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    uint32_t c = 0;
+    size_t length = decode(text, i, c);
+    if (length == 0 || !is_white_space(c)) return false;
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace kelpa::platform

@@ -14,6 +14,10 @@ bool is_valid_utf8(std::string_view text);
 // Every ill-formed sequence becomes U+FFFD.
 std::string to_valid_utf8(std::string_view text);
 
+// Empty, or only characters of Unicode's White_Space property. `text` is valid UTF-8.
+//   is_blank(" \t\u3000") => true
+bool is_blank(std::string_view text);
+
 // Well-formed UTF-16: every surrogate in a high-low pair.
 bool is_valid_utf16(std::u16string_view text);
 // Every unpaired surrogate becomes U+FFFD.

@@ -16,6 +16,9 @@
 
 namespace kelpa {
 
+// What a settings command answers when its state's lock was left poisoned by a failed thread.
+inline constexpr const char* kPoisonedLockText = "poisoned lock: another task failed inside";
+
 class SettingsFile {
  public:
   explicit SettingsFile(std::string name) : name_(std::move(name)) {}

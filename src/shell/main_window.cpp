@@ -53,7 +53,15 @@ MainWindow::MainWindow(GtkApplication* gtk_app, WebKitWebContext* web_context, W
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  // The indexer reads this from its own thread, so it mirrors the widget's visibility.
+  app_.main_window_visible = false;
+  g_signal_connect(window_, "show", G_CALLBACK(on_visibility), this);
+  g_signal_connect(window_, "hide", G_CALLBACK(on_visibility), this);
   webkit_web_view_load_uri(view_, context_.start_url.c_str());
+}
+
+void MainWindow::on_visibility(GtkWidget* widget, gpointer self) {
+  static_cast<MainWindow*>(self)->app_.main_window_visible = gtk_widget_get_visible(widget);
 }
 
 void MainWindow::show() { gtk_widget_show(window_); }

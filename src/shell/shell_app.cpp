@@ -150,8 +150,9 @@ void on_tray_menu_event(Shell& shell, std::string_view item_id) {
   }
 }
 
-// Set-up once the loop runs: the saved settings become the shared states, the tray icon and the
-// disk monitor start, then the window shows unless the program was started with "--hidden".
+// Set-up once the loop runs: the saved settings become the shared states, the tray icon, the disk
+// monitor and the folder-size indexer start, then the window shows unless the program was started
+// with "--hidden".
 void setup_app(Shell& shell) {
   load_shared_states(shell.app);
   TrayHandlers handlers{[&shell](std::string_view id) { on_tray_menu_event(shell, id); },
@@ -163,6 +164,11 @@ void setup_app(Shell& shell) {
     start_monitor_thread(shell.app);
   } catch (const std::system_error& error) {
     stop_set_up(std::string("the disk monitor's thread cannot be started: ") + error.what());
+  }
+  try {
+    start_prescan_thread(shell.app);
+  } catch (const std::system_error& error) {
+    stop_set_up(std::string("the folder-size indexer's thread cannot be started: ") + error.what());
   }
   if (!has_argument(shell.arguments, "--hidden")) shell.window->show();
 }

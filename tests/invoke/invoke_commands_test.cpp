@@ -52,11 +52,13 @@ const Case kCases[] = {
     {"run_auto_clean_now", "{}", R"({"ok":true,"value":true})"},
     {"delete_snapshots", R"({"ids": []})",
      R"({"ok":true,"value":{"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[]}})"},
-    // Bodies that other parts of the program bring answer plainly until they are built in.
-    {"explore_path", R"({"path": "C:\\"})", R"({"ok":false,"error":"explore_path is not available yet"})"},
-    {"explorer_roots", "{}", R"({"ok":false,"error":"explorer_roots is not available yet"})"},
-    {"get_prescan_status", "{}", R"({"ok":false,"error":"get_prescan_status is not available yet"})"},
-    {"set_prescan_enabled", R"({"enabled": true})", R"({"ok":false,"error":"set_prescan_enabled is not available yet"})"},
+    // Without a home folder the explorer has nowhere to start.
+    {"explore_path", R"({"path": "C:\\"})", R"({"ok":false,"error":"Could not find USERPROFILE directory"})"},
+    {"explorer_roots", "{}", R"({"ok":false,"error":"Could not find USERPROFILE directory"})"},
+    {"get_prescan_status", "{}",
+     R"({"ok":true,"value":{"enabled":true,"active":false,"indexedDirs":0,"lastRunAt":0,"currentPath":""}})"},
+    {"set_prescan_enabled", R"({"enabled": "no"})",
+     R"({"ok":false,"error":"invalid args `enabled` for command `set_prescan_enabled`: invalid type: string \"no\", expected a boolean"})"},
 };
 
 TEST(InvokeCommands, AnswersEachCommandOrItsArgumentError) {

@@ -62,6 +62,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   Expected<std::string, platform::IoError> read_link(std::string_view p) const override { return real_.read_link(p); }
   Expected<std::string, platform::IoError> read_file(std::string_view p) const override { return real_.read_file(p); }
   Expected<bool, platform::IoError> path_exists(std::string_view p) const override { return real_.path_exists(p); }
+  Expected<std::string, platform::IoError> real_location(std::string_view p) const override {
+    return real_.real_location(p);
+  }
+  bool case_sensitive() const override { return real_.case_sensitive(); }
   platform::DriveType drive_type(std::string_view root) const override { return real_.drive_type(root); }
 
  protected:
@@ -74,6 +78,22 @@ class ManualClock final : public platform::Clock {
   uint64_t monotonic_ns() const override { return mono; }
   uint64_t wall = 1'700'000'000;
   uint64_t mono = 1'000'000'000;
+};
+
+// A clock that moves only as the code under test uses it: every read of the monotonic clock stands
+// for `step_ns` of work, and a sleep moves it on by the time slept (recorded in `slept_ms`).
+class SteppingClock final : public platform::Clock {
+ public:
+  uint64_t wall_seconds() const override { return wall; }
+  uint64_t monotonic_ns() const override { return mono += step_ns; }
+  void sleep_ms(uint64_t ms) const override {
+    slept_ms += ms;
+    mono += ms * 1'000'000;
+  }
+  uint64_t wall = 1'700'000'000;
+  uint64_t step_ns = 0;
+  mutable std::atomic<uint64_t> mono{1'000'000'000};
+  mutable std::atomic<uint64_t> slept_ms{0};
 };
 
 // The local data folder as a map from file name to bytes; writes fail while `refuse_writes` is set.

@@ -188,21 +188,13 @@ std::string desktop_program() {
   return own.empty() ? std::string("kelpa") : (std::filesystem::path(own).parent_path() / "kelpa").string();
 }
 
-
-uint64_t sleep_divisor_from_environment() {
-  const char* text = std::getenv("KELPA_SLEEP_DIVISOR");
-  if (!text) return 1;
-  char* end = nullptr;
-  unsigned long long divisor = std::strtoull(text, &end, 10);
-  return *text && *end == 0 ? divisor : 1;
-}
 }  // namespace
 
 HostPlatform::HostPlatform(Notifier& notifier)
     : drives_(drives_from_environment()),
       env_(drives_),
       fs_(drives_),
-      clock_(sleep_divisor_from_environment()),
+      clock_(SystemClock::divisor_from_environment()),
       volumes_(drives_, PosixVolumes::free_overrides_from_environment()),
       local_data_(PosixLocalData::base_from_environment()),
       login_item_(XdgLoginItem::entry_path_from_environment("kelpa.desktop"), desktop_program()),
@@ -210,6 +202,7 @@ HostPlatform::HostPlatform(Notifier& notifier)
       remover_(drives_, trash_),
       processes_(drives_),
       registry_(local_data_),
+      power_(SysfsPowerSupply::folder_from_environment()),
       installer_(running_program_path(), processes_),
       platform_{.env = env_,
                 .fs = fs_,
@@ -223,6 +216,7 @@ HostPlatform::HostPlatform(Notifier& notifier)
                 .loopback = loopback_,
                 .registry = registry_,
                 .notifier = notifier,
+                .power = power_,
                 .https = https_,
                 .signatures = signatures_,
                 .installer = installer_} {}

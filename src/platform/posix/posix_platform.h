@@ -101,6 +101,19 @@ class PosixLocalData final : public LocalData {
   std::string base_;
 };
 
+// The kernel's power-supply class (/sys/class/power_supply, or the folder KELPA_POWER_SUPPLY names,
+// the test seam): a mains or USB supply that is online means mains; a battery that discharges, or
+// one beside supplies that are all offline, means battery; nothing readable means unknown.
+class SysfsPowerSupply final : public PowerSupply {
+ public:
+  explicit SysfsPowerSupply(std::string folder) : folder_(std::move(folder)) {}
+  static std::string folder_from_environment();
+  PowerSource source() const override;
+
+ private:
+  std::string folder_;
+};
+
 // XDG autostart: a desktop entry in $XDG_CONFIG_HOME/autostart (else $HOME/.config/autostart)
 // that starts this executable with "--hidden".
 class XdgLoginItem final : public LoginItem {
@@ -119,7 +132,8 @@ class XdgLoginItem final : public LoginItem {
 };
 
 // Everything a process on this host needs, built from its environment (KELPA_DRIVES, XDG_DATA_HOME,
-// and the test seams KELPA_DISK_FREE and KELPA_SLEEP_DIVISOR: every sleep lasts 1/N as long).
+// and the test seams KELPA_DISK_FREE, KELPA_POWER_SUPPLY and KELPA_SLEEP_DIVISOR: every sleep lasts
+// 1/N as long).
 class HostPlatform {
  public:
   HostPlatform() : HostPlatform(refusing_notifier()) {}
@@ -140,6 +154,7 @@ class HostPlatform {
   PosixProcessRunner processes_;
   PosixLoopback loopback_;
   PosixRegistry registry_;
+  SysfsPowerSupply power_;
   CurlHttpsClient https_;
   SodiumSignatures signatures_;
   ArchiveInstaller installer_;

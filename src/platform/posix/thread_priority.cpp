@@ -1,4 +1,4 @@
-#include <sys/resource.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,11 +14,13 @@ constexpr int kIoprioClassShift = 13;
 
 }  // namespace
 
-// Linux's nearest to Windows' background mode: the lowest CPU priority and the idle disk class,
-// both for this thread alone (a thread id names one thread to these calls).
+// Linux's nearest to Windows' background mode: the idle scheduling class (the CPU only when no
+// other thread wants it) and the idle disk class, both for this thread alone (a thread id names
+// one thread to these calls).
 void enter_background_mode() {
-  auto thread = static_cast<id_t>(::syscall(SYS_gettid));
-  ::setpriority(PRIO_PROCESS, thread, 19);
+  auto thread = static_cast<pid_t>(::syscall(SYS_gettid));
+  sched_param param{};
+  ::sched_setscheduler(thread, SCHED_IDLE, &param);
   ::syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(thread), kIoprioClassIdle << kIoprioClassShift);
 }
 

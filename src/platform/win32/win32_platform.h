@@ -65,6 +65,7 @@ class HostPlatform {
                   .loopback = loopback_,
                   .registry = registry_,
                   .notifier = notifier,
+                  .power = power_,
 #ifdef KELPA_WINDOWS_UPDATES
                   .https = https_,
                   .signatures = signatures_,
@@ -77,7 +78,12 @@ class HostPlatform {
  private:
   Win32Environment env_;
   Win32FileSystem fs_;
+#ifdef KELPA_TEST_SEAMS
+  // Test builds shorten every sleep by KELPA_SLEEP_DIVISOR, as the POSIX stand-in does.
+  SystemClock clock_{SystemClock::divisor_from_environment()};
+#else
   SystemClock clock_;
+#endif
   Win32Volumes volumes_;
   Win32LocalData local_data_;
   Win32LoginItem login_item_;
@@ -86,6 +92,7 @@ class HostPlatform {
   Win32ProcessRunner processes_;
   Win32Loopback loopback_;
   Win32Registry registry_;
+  Win32PowerSupply power_;
 #ifdef KELPA_WINDOWS_UPDATES
   WinHttpClient https_;
   SodiumSignatures signatures_;

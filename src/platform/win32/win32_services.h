@@ -32,6 +32,12 @@ std::optional<IoError> replace_whole_file(std::string_view path, std::string_vie
 // RegOpenKeyExW with KEY_READ, RegEnumValueW, RegEnumKeyExW and RegQueryValueExW; the user's keys
 // opened with KEY_READ | KEY_SET_VALUE for RegDeleteValueW. Keys are closed before a call returns,
 // or when the opened key ends.
+// GetSystemPowerStatus: ACLineStatus 0 is battery, 1 mains, anything else (255) unknown.
+class Win32PowerSupply final : public PowerSupply {
+ public:
+  PowerSource source() const override;
+};
+
 class Win32Registry final : public Registry {
  public:
   Expected<std::vector<RegistryValue>, IoError> values(RegistryRoot root, std::string_view key) const override;

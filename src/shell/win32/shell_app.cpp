@@ -115,8 +115,9 @@ void on_web_view_unavailable(Shell& shell, const std::string& reason) {
   shell.window->show_message(std::wstring(kRuntimeMissingText) + L"\r\n\r\n(" + platform::widen(reason) + L")");
 }
 
-// Set-up once the window exists: the saved settings become the shared states, the tray icon and
-// the disk monitor start, then the window shows unless the program was started with "--hidden".
+// Set-up once the window exists: the saved settings become the shared states, the tray icon, the
+// disk monitor and the folder-size indexer start, then the window shows unless the program was
+// started with "--hidden".
 void setup_app(Shell& shell, HICON tray_icon) {
   load_shared_states(shell.app);
   if (auto error = shell.tray.setup(shell.window->handle(), tray_icon, is_monitor_enabled(shell.app.monitor));
@@ -127,6 +128,11 @@ void setup_app(Shell& shell, HICON tray_icon) {
     start_monitor_thread(shell.app);
   } catch (const std::system_error& error) {
     stop(std::string("the disk monitor's thread cannot be started: ") + error.what(), 101);
+  }
+  try {
+    start_prescan_thread(shell.app);
+  } catch (const std::system_error& error) {
+    stop(std::string("the folder-size indexer's thread cannot be started: ") + error.what(), 101);
   }
   if (!has_argument(shell.arguments, "--hidden")) shell.window->show();
 }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The disk explorer and the folder-size cache on one deterministic tree (bench/make_tree.py: about
+# 200,000 files in 20,000 folders), warm cache, in one run:
+#   - explore_path of the tree's root, uncached, as a whole process against `gdu -n -p -s` (median
+#     of RUNS interleaved runs; a ratio below 1.0 means the listing is faster);
+#   - the same listing from the folder-size cache (at least 50 times faster than uncached);
+#   - a full indexer pass at background priority (one thread, with its rests) against a plain walk;
+#   - saving and loading a cache of 100,000 folders (well under a second each); peak memory.
+#
+# usage: bench/explorer.sh [TREE_FOLDER]   (RUNS=7 by default; the tree is built once, ~1.6 GB)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tree="${1:-${TMPDIR:-/tmp}/kelpa-bench-tree}"
+runs="${RUNS:-7}"
+
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPA_TESTS=OFF >/dev/null
+ninja -C build-bench bench_explorer >/dev/null
+python3 bench/make_tree.py "$tree"
+# The cache of 100,000 folders is saved where the local data folder of this run lies.
+export XDG_DATA_HOME="$(mktemp -d)"
+trap 'rm -rf "$XDG_DATA_HOME"' EXIT
+
+declare -A commands=(
+  [kelpa_explore]="build-bench/bench_explorer list $tree"
+  [gdu]="gdu -n -p -s $tree"
+)
+order=(kelpa_explore gdu)
+source bench/timing.sh
+echo "tree: $tree ($(find "$tree" | wc -l) entries)"
+time_commands "$runs"
+print_ratios kelpa_explore gdu
+build-bench/bench_explorer figures "$tree"

@@ -1,0 +1,67 @@
+// The operations on the folder-size cache: building the state from its files, the freshness rule,
+// storing and reading entries, dropping what a clean touched, saving, and the two commands. All of
+// it runs on the caller's thread; each lock is held for one lookup, insertion or sweep, never
+// across a file write or an event, and never two at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/expected.h"
+#include "platform/platform.h"
+#include "prescan/prescan_state.h"
+
+namespace kelpa {
+
+inline constexpr uint64_t kFreshSeconds = 86'400;
+
+// The setting of "prescan_config.json"; true on every failure.
+bool load_prescan_config(platform::LocalData& data);
+// The bytes of "prescan_cache.json"; nullopt when its path or the file cannot be read.
+std::optional<std::string> read_prescan_cache(platform::LocalData& data);
+// Bytes that do not read as a whole cache give an empty one, rebuilt by the next passes.
+std::unique_ptr<PrescanState> new_prescan_state(bool enabled, const std::optional<std::string>& cache_bytes);
+
+// Measured no earlier than the folder's last change, and less than a day ago (a time in the future
+// counts as now).
+//   at 100, folder changed at 101             => false
+//   at 100, now 100 + 86'399 / 100 + 86'400   => true / false
+bool is_fresh(const CachedDir& entry, uint64_t folder_mtime, uint64_t now);
+// The folder's last modification in Unix seconds, links followed; 0 when it cannot be read.
+uint64_t folder_mtime(const platform::FileSystem& fs, std::string_view folder);
+
+// '\' turned into '/', then trailing '/' removed; case kept.
+//   normalize_cache_key("C:\\Users\\") => "C:/Users"
+//   normalize_cache_key("C:\\")        => "C:"
+std::string normalize_cache_key(std::string_view path);
+
+// false also when the setting's lock is poisoned.
+bool is_prescan_enabled(PrescanState& state);
+void store_cached_dir(PrescanState& state, const std::string& key, CachedDir entry);
+// The entry under exactly that key, or nullopt (also when the lock is poisoned).
+std::optional<CachedDir> find_cached_dir(PrescanState& state, const std::string& key);
+// Writes the whole cache; a failure (or a poisoned lock) writes nothing and is not reported.
+void save_prescan_cache(const platform::Platform& platform, PrescanState& state);
+// Removes the entries equal to, below or above every given path (the sizes that counted them),
+// then saves. Nothing at all for an empty list or without a state.
+//   cleaning C:\me\proj drops C:/me/proj/x, C:\me and C:\, keeps C:\me\project2 and c:\me\proj
+void invalidate_prescan_cache(const platform::Platform& platform, PrescanState* state,
+                              const std::vector<std::string>& paths);
+
+// The explorer's side: a fresh entry's rows with their paths rebuilt (only while indexing is on),
+// and a live listing stored (only while indexing is on, and with at most kMaxCachedRows rows).
+std::optional<std::vector<PrescanChild>> cached_listing(const platform::Platform& platform, PrescanState* state,
+                                                        std::string_view folder);
+void cache_listing(const platform::Platform& platform, PrescanState* state, std::string_view folder,
+                   std::vector<PrescanChild> rows);
+
+PrescanStatus get_prescan_status(PrescanState& state);
+// The new setting is in force from here on even when its file cannot be written; that failure is
+// answered as the system's text.
+Expected<PrescanStatus> set_prescan_enabled(const platform::Platform& platform, PrescanState& state, bool enabled);
+
+}  // namespace kelpa

@@ -1,0 +1,169 @@
+#include "prescan/prescan_indexer.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/win_path.h"
+#include "prescan/prescan_cache.h"
+#include "scan/orderings.h"
+#include "scan/path_helpers.h"
+#include "scan/size_rules.h"
+
+namespace kelpa {
+namespace {
+
+struct PassContext {
+  const IndexerHost& host;
+  uint64_t pass_started = 0;  // Unix seconds: every stored entry's `at`, and "now" for freshness
+  uint64_t stored = 0;
+  uint64_t deadline_ns = 0;
+  uint64_t work_started_ns = 0;
+  uint64_t last_progress_ns = 0;
+};
+
+uint64_t now_ns(const PassContext& pass) { return pass.host.platform.clock.monotonic_ns(); }
+
+bool must_stop(const PassContext& pass) {
+  return now_ns(pass) >= pass.deadline_ns || pass.host.state.paused.load() || !is_prescan_enabled(pass.host.state);
+}
+
+void report_prescan_progress(PassContext& pass, const std::string& folder) {
+  PrescanState& state = pass.host.state;
+  {
+    GuardedLock current(state.current_path);
+    if (!current.poisoned()) *current = folder;
+  }
+  uint64_t now = now_ns(pass);
+  if (now - pass.last_progress_ns < kProgressEveryNs) return;
+  // Unseen progress is not sent, and the clock is left alone so the first folder after the window
+  // shows again is reported at once.
+  if (!pass.host.progress_watched()) return;
+  pass.last_progress_ns = now;
+  Json payload = Json::object();
+  payload["path"] = folder;
+  payload["indexed"] = state.indexed_dirs.load();
+  pass.host.events.emit("prescan-progress", payload);
+}
+
+// After 50 ms of work, 100 ms of rest.
+void rest_when_due(PassContext& pass) {
+  if (now_ns(pass) - pass.work_started_ns < kWorkStretchNs) return;
+  pass.host.platform.clock.sleep_ms(kRestMs);
+  pass.work_started_ns = now_ns(pass);
+}
+
+// The folder's counted size, or nullopt when the pass must stop.
+std::optional<uint64_t> index_dir(PassContext& pass, const std::string& folder, uint32_t depth) {
+  if (depth > kMaxIndexDepth) return 0;
+  if (must_stop(pass)) return std::nullopt;
+  const platform::Platform& platform = pass.host.platform;
+  uint64_t changed = folder_mtime(platform.fs, folder);
+  if (depth >= 1) {
+    auto entry = find_cached_dir(pass.host.state, folder);
+    if (entry && is_fresh(*entry, changed, pass.pass_started)) return entry->sz;
+  }
+  std::vector<platform::DirEntry> entries;
+  if (platform.fs.list_dir(folder, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) return 0;
+
+  const bool keeps_rows = depth <= kMaxRowsDepth;
+  uint64_t total = 0;
+  std::vector<PrescanChild> rows;
+  for (const auto& entry : entries) {
+    if (must_stop(pass)) return std::nullopt;
+    std::string path = win_path::join(folder, entry.name);
+    if (entry.is_name_surrogate()) {
+      rest_when_due(pass);
+      continue;
+    }
+    if (!is_not_in_use(platform, path)) continue;
+    if (entry.is_directory()) {
+      auto size = index_dir(pass, path, depth + 1);
+      if (!size) return std::nullopt;
+      total += *size;
+      if (keeps_rows && *size > 0) rows.push_back(PrescanChild{entry.name, std::move(path), *size, true});
+    } else {
+      uint64_t size = file_size_on_disk(platform.fs, path, entry.length, entry.allocated);
+      total += size;
+      if (keeps_rows) rows.push_back(PrescanChild{entry.name, std::move(path), size, false});
+    }
+    rest_when_due(pass);
+  }
+  if (depth <= kMaxStoredDepth) {
+    CachedDir stored{total, pass.pass_started, changed, std::nullopt};
+    if (keeps_rows && rows.size() <= kMaxCachedRows) {
+      sort_prescan_entries(rows);
+      stored.ch = std::move(rows);
+    }
+    store_cached_dir(pass.host.state, folder, std::move(stored));
+    ++pass.stored;
+    report_prescan_progress(pass, folder);
+  }
+  return total;
+}
+
+// Keeps the entries measured last when a pass leaves more than the cache may hold.
+void trim_cache(PrescanState& state) {
+  GuardedLock cache(state.cache);
+  if (cache.poisoned() || cache->size() <= kMaxCacheEntries) return;
+  std::vector<std::pair<std::string, uint64_t>> ages;
+  ages.reserve(cache->size());
+  for (const auto& [key, entry] : *cache) ages.emplace_back(key, entry.at);
+  sort_records_ascending(ages);
+  for (size_t i = 0; i < ages.size() - kMaxCacheEntries; ++i) cache->erase(ages[i].first);
+  state.indexed_dirs = cache->size();
+}
+
+}  // namespace
+
+PassSchedule pass_schedule(platform::PowerSource source) {
+  if (source == platform::PowerSource::Battery) return {40'000, 2'400'000};
+  return {120'000, 600'000};
+}
+
+void prescan_pass(const IndexerHost& host, uint64_t budget_ms) {
+  PrescanState& state = host.state;
+  if (state.paused.load() || !is_prescan_enabled(state)) return;
+  state.active = true;
+  host.events.emit("prescan-active", Json(true));
+
+  const platform::Platform& platform = host.platform;
+  uint64_t start = platform.clock.monotonic_ns();
+  PassContext pass{host, platform.clock.wall_seconds(), 0, start + budget_ms * 1'000'000, start, start};
+  std::vector<std::string> roots;
+  if (auto home = home_dir(platform.env)) roots.push_back(*home);
+  for (auto& root : host.extra_roots()) roots.push_back(std::move(root));
+  for (const auto& root : roots) {
+    if (!index_dir(pass, root, 0)) break;
+  }
+
+  state.active = false;
+  state.last_run_at = platform.clock.wall_seconds();
+  {
+    GuardedLock current(state.current_path);
+    if (!current.poisoned()) current->clear();
+  }
+  host.events.emit("prescan-active", Json(false));
+  if (pass.stored == 0) return;
+  trim_cache(state);
+  save_prescan_cache(platform, state);
+}
+
+void prescan_thread(IndexerHost host) {
+  platform::enter_background_mode();
+  const platform::Clock& clock = host.platform.clock;
+  clock.sleep_ms(kFirstPassDelayMs);
+  for (;;) {
+    PassSchedule schedule = pass_schedule(host.platform.power.source());
+    try {
+      prescan_pass(host, schedule.budget_ms);
+    } catch (const std::exception&) {
+      // A fault inside a pass costs that pass; the locks it held stay poisoned and say so.
+    }
+    clock.sleep_ms(schedule.sleep_ms);
+  }
+}
+
+}  // namespace kelpa

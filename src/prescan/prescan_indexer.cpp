@@ -139,6 +139,11 @@ void prescan_pass(const IndexerHost& host, uint64_t budget_ms) {
     if (!index_dir(pass, root, 0)) break;
   }
 
+  // The pass ends once what it found is on disk: "not active" also means "saved".
+  if (pass.stored > 0) {
+    trim_cache(state);
+    save_prescan_cache(platform, state);
+  }
   state.active = false;
   state.last_run_at = platform.clock.wall_seconds();
   {
@@ -146,9 +151,6 @@ void prescan_pass(const IndexerHost& host, uint64_t budget_ms) {
     if (!current.poisoned()) current->clear();
   }
   host.events.emit("prescan-active", Json(false));
-  if (pass.stored == 0) return;
-  trim_cache(state);
-  save_prescan_cache(platform, state);
 }
 
 void prescan_thread(IndexerHost host) {

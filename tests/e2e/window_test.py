@@ -824,9 +824,42 @@ def scenario_update(driver, kelpa, home, close_tool):
     driver.screenshot("update-installed")
 
 
+def scenario_explorer(driver, kelpa, home, close_tool):
+    """Explore Disk in the real program: the home folder listed largest first, a folder opened, a file
+    picked and cleaned, which then lies in the real Recycle Bin, not deleted."""
+    videos = os.path.join(home, "c", "Users", "ana", "Videos")
+    os.makedirs(videos)
+    for name, size in {"holiday.mkv": 3, "trailer.mp4": 1}.items():
+        with open(os.path.join(videos, name), "wb") as f:
+            f.write(name.encode()[:1] * (size * MB))
+    driver.start(kelpa, ["--automation"])
+    driver.wait_for("return document.querySelector('.nav-item')")
+    driver.click("//nav//button[normalize-space()='Explore Disk']")
+    labels = "return [...document.querySelectorAll('.explorer-label')].map((e) => e.textContent);"
+    driver.wait_for(labels.replace("return ", "const l = ").rstrip(";") + "; return l.includes('Videos') && l;")
+    expect_equal(shown_texts(driver, ".explorer-crumb"), ["C:", "Users", "ana"], "crumbs of the home folder")
+
+    driver.click("//button[contains(@class, 'explorer-name')][.//span[text()='Videos']]")
+    expect_equal(driver.wait_for(labels.replace("return ", "const l = ").rstrip(";")
+                                 + "; return l.includes('holiday.mkv') && l;"),
+                 ["holiday.mkv", "trailer.mp4"], "the Videos folder, largest first")
+    driver.click("//div[contains(@class, 'explorer-row')][.//span[text()='holiday.mkv']]//label")
+    expect_equal(shown_texts(driver, ".explorer-footer-summary"), ["1 selected · 3 MB"], "the pick")
+    driver.screenshot("explorer-pick")
+    driver.click("//button[normalize-space()='Clean Selected']")
+    driver.click("//*[@role='dialog']//button[normalize-space()='Clean 3 MB']")
+    expect_equal(driver.wait_for("return document.querySelector('.success-title')?.textContent;"),
+                 "moved to the Recycle Bin on your PC", "the success view")
+
+    check(not os.path.exists(os.path.join(videos, "holiday.mkv")), "the picked file is still in its folder")
+    check(os.path.exists(os.path.join(videos, "trailer.mp4")), "the file left unpicked is gone")
+    trashed = os.path.join(home, "data", "Trash", "files", "holiday.mkv")
+    check(os.path.isfile(trashed) and os.path.getsize(trashed) == 3 * MB, "the picked file is not in the Recycle Bin")
+
+
 SCENARIOS = {"page": scenario_page, "hidden": scenario_hidden, "close": scenario_close, "tray": scenario_tray,
              "scan": scenario_scan, "clean": scenario_clean, "settings": scenario_settings,
-             "update": scenario_update}
+             "update": scenario_update, "explorer": scenario_explorer}
 # What a scenario adds to the program's environment.
 SCENARIO_ENVIRONMENTS = {"tray": tray_environment, "update": serve_update_feed}
 

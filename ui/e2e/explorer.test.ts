@@ -182,6 +182,7 @@ test("a folder that cannot be listed: the error in place, the rest still usable"
     .toBe("That folder is outside the areas Kelpa can manage");
   await page.getByRole("button", { name: home, exact: true }).click();
   await app.answer("explore_path", homeListing());
-  await expect.poll(() => page.locator(".explorer-error").count()).toBe(0);
-  expect(await page.locator(".explorer-row").count()).toBe(4);
+  // The error goes as soon as the crumb is clicked; the rows come with the answer.
+  await expect.poll(() => page.locator(".explorer-row").count()).toBe(4);
+  expect(await page.locator(".explorer-error").count()).toBe(0);
 });

@@ -8,8 +8,6 @@
 namespace kelpa {
 namespace {
 
-// Read with the library's sorted objects: the ordered ones look every key up by a linear search,
-// which over the tens of thousands of folders of "dirs" costs a minute.
 using CacheJson = nlohmann::json;
 
 // The JSON text of a string, invalid UTF-8 replaced.
@@ -17,89 +15,168 @@ std::string quoted(const std::string& text) {
   return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-bool read_u64(const CacheJson& object, const char* key, uint64_t& out) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_number_unsigned()) return false;
-  out = it->get<uint64_t>();
-  return true;
-}
+// Reads the cache in one pass straight into the map: building the whole document first doubled
+// the load of a large cache. Every object but "dirs" itself must not repeat a key; a folder key
+// that stands twice takes its later value.
+class CacheReader : public nlohmann::json_sax<CacheJson> {
+ public:
+  CacheMap cache;
 
-std::optional<PrescanChild> row_from_json(const CacheJson& value) {
-  if (!value.is_object()) return std::nullopt;
-  PrescanChild row;
-  auto name = value.find("n");
-  if (name == value.end() || !name->is_string()) return std::nullopt;
-  row.n = name->get<std::string>();
-  if (!read_u64(value, "s", row.s)) return std::nullopt;
-  if (auto folder = value.find("d"); folder != value.end()) {
-    if (!folder->is_boolean()) return std::nullopt;
-    row.d = folder->get<bool>();
+  bool null() override { return scalar(Scalar::Null); }
+  bool boolean(bool value) override {
+    if (in(At::Row) && key_ == "d") row_.d = value;
+    return scalar(Scalar::Bool);
   }
-  return row;
-}
-
-std::optional<CachedDir> entry_from_json(const CacheJson& value) {
-  if (!value.is_object()) return std::nullopt;
-  CachedDir entry;
-  if (!read_u64(value, "sz", entry.sz) || !read_u64(value, "at", entry.at) || !read_u64(value, "mt", entry.mt)) {
-    return std::nullopt;
+  bool number_integer(number_integer_t) override { return scalar(Scalar::Other); }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (in(At::Entry)) {
+      if (key_ == "sz") entry_.sz = value;
+      if (key_ == "at") entry_.at = value;
+      if (key_ == "mt") entry_.mt = value;
+    }
+    if (in(At::Row) && key_ == "s") row_.s = value;
+    return scalar(Scalar::Unsigned);
   }
-  auto rows = value.find("ch");
-  if (rows == value.end() || rows->is_null()) return entry;
-  if (!rows->is_array() || rows->size() > kMaxCachedRows) return std::nullopt;
-  entry.ch.emplace();
-  for (const CacheJson& row : *rows) {
-    auto parsed = row_from_json(row);
-    if (!parsed) return std::nullopt;
-    entry.ch->push_back(std::move(*parsed));
+  bool number_float(number_float_t, const string_t&) override { return scalar(Scalar::Other); }
+  bool string(string_t& value) override {
+    if (in(At::Row) && key_ == "n") row_.n = std::move(value);
+    return scalar(Scalar::String);
   }
-  return entry;
-}
+  bool binary(binary_t&) override { return false; }
 
-// Finds a key repeated in one object, except the folder keys of "dirs", where the later value
-// stands (the parser keeps the last). A pass of its own: the parser's callback form walks the
-// whole parent object at the end of every child, which over "dirs" is quadratic.
-struct RepeatedKeys : nlohmann::json_sax<CacheJson> {
-  struct Open {
-    std::set<std::string> keys;
-    bool repeats_allowed;
-  };
-  std::vector<Open> open;
-  std::string top_key;
-  bool repeated = false;
-
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
   bool start_object(std::size_t) override {
-    open.push_back({{}, open.size() == 1 && top_key == "dirs"});
+    if (stack_.empty()) return push(At::Top);
+    switch (stack_.back().at) {
+      case At::Top:
+        return push(key_ == "dirs" ? At::Dirs : At::Other);
+      case At::Dirs:
+        folder_ = key_;
+        entry_ = {};
+        return push(At::Entry);
+      case At::Entry:
+        return !is_entry_field(key_) && push(At::Other);
+      case At::Rows:
+        if (entry_.ch->size() >= kMaxCachedRows) return false;
+        row_ = {};
+        return push(At::Row);
+      case At::Row:
+        return !is_row_field(key_) && push(At::Other);
+      case At::Other:
+        return push(At::Other);
+    }
+    return false;
+  }
+  bool end_object() override {
+    Frame done = std::move(stack_.back());
+    stack_.pop_back();
+    if (done.at == At::Top) return done.known & kDirs;
+    if (done.at == At::Entry) {
+      if ((done.known & kEntryNeeds) != kEntryNeeds) return false;
+      cache.insert_or_assign(std::move(folder_), std::move(entry_));
+    }
+    if (done.at == At::Row) {
+      if ((done.known & kRowNeeds) != kRowNeeds) return false;
+      entry_.ch->push_back(std::move(row_));
+    }
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (stack_.empty()) return false;
+    switch (stack_.back().at) {
+      case At::Top:
+        return key_ != "dirs" && push(At::Other);
+      case At::Entry:
+        if (key_ != "ch") return !is_entry_field(key_) && push(At::Other);
+        entry_.ch.emplace();
+        return push(At::Rows);
+      case At::Row:
+        return !is_row_field(key_) && push(At::Other);
+      case At::Other:
+        return push(At::Other);
+      case At::Dirs:
+      case At::Rows:
+        return false;
+    }
+    return false;
+  }
+  bool end_array() override {
+    stack_.pop_back();
     return true;
   }
   bool key(string_t& key) override {
-    if (open.size() == 1) top_key = key;
-    if (!open.back().repeats_allowed && !open.back().keys.insert(key).second) repeated = true;
-    return !repeated;
-  }
-  bool end_object() override {
-    open.pop_back();
+    Frame& frame = stack_.back();
+    if (frame.at != At::Dirs) {
+      if (unsigned bit = field_bit(frame.at, key)) {
+        if (frame.known & bit) return false;
+        frame.known |= bit;
+      } else if (!frame.others.insert(key).second) {
+        return false;
+      }
+    }
+    key_ = std::move(key);
     return true;
   }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-};
 
-std::optional<CacheJson> parse_cache_json(std::string_view text) {
-  RepeatedKeys check;
-  if (!CacheJson::sax_parse(text.begin(), text.end(), &check) || check.repeated) return std::nullopt;
-  CacheJson value = CacheJson::parse(text.begin(), text.end(), nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
+ private:
+  enum class At { Top, Dirs, Entry, Rows, Row, Other };
+  enum class Scalar { Null, Bool, Unsigned, String, Other };
+  // The fields this reader knows are kept as bits: a set per entry and row would allocate for
+  // every one of a large cache's hundreds of thousands of rows.
+  struct Frame {
+    At at;
+    unsigned known = 0;
+    std::set<std::string> others;
+  };
+  static constexpr unsigned kDirs = 1;
+  static constexpr unsigned kEntryNeeds = 1 | 2 | 4;
+  static constexpr unsigned kRowNeeds = 1 | 2;
+
+  static unsigned field_bit(At at, const std::string& key) {
+    if (at == At::Top) return key == "dirs" ? kDirs : 0;
+    if (at == At::Entry) return key == "sz" ? 1 : key == "at" ? 2 : key == "mt" ? 4 : key == "ch" ? 8 : 0;
+    if (at == At::Row) return key == "n" ? 1 : key == "s" ? 2 : key == "d" ? 4 : 0;
+    return 0;
+  }
+
+  static bool is_entry_field(const std::string& key) { return field_bit(At::Entry, key) != 0; }
+  static bool is_row_field(const std::string& key) { return field_bit(At::Row, key) != 0; }
+
+  bool in(At at) const { return !stack_.empty() && stack_.back().at == at; }
+  bool push(At at) {
+    stack_.push_back({at, 0, {}});
+    return true;
+  }
+  // Whether a value that is neither object nor array may stand where it does; the value itself
+  // was already taken by its callback.
+  bool scalar(Scalar kind) const {
+    if (stack_.empty()) return false;
+    switch (stack_.back().at) {
+      case At::Top:
+        return key_ != "dirs";
+      case At::Dirs:
+      case At::Rows:
+        return false;
+      case At::Entry:
+        if (key_ == "ch") return kind == Scalar::Null;
+        return !is_entry_field(key_) || kind == Scalar::Unsigned;
+      case At::Row:
+        if (key_ == "n") return kind == Scalar::String;
+        if (key_ == "s") return kind == Scalar::Unsigned;
+        if (key_ == "d") return kind == Scalar::Bool;
+        return true;
+      case At::Other:
+        return true;
+    }
+    return false;
+  }
+
+  std::vector<Frame> stack_;
+  std::string key_;
+  std::string folder_;
+  CachedDir entry_;
+  PrescanChild row_;
+};
 
 }  // namespace
 
@@ -120,18 +197,9 @@ std::string prescan_config_text(bool enabled) {
 
 std::optional<CacheMap> parse_prescan_cache(std::string_view text) {
   if (text.size() > kMaxCacheFileBytes) return std::nullopt;
-  auto json = parse_cache_json(text);
-  if (!json || !json->is_object()) return std::nullopt;
-  auto dirs = json->find("dirs");
-  if (dirs == json->end() || !dirs->is_object()) return std::nullopt;
-  CacheMap cache;
-  cache.reserve(dirs->size());
-  for (const auto& [key, value] : dirs->items()) {
-    auto entry = entry_from_json(value);
-    if (!entry) return std::nullopt;
-    cache.insert_or_assign(key, std::move(*entry));
-  }
-  return cache;
+  CacheReader reader;
+  if (!CacheJson::sax_parse(text.begin(), text.end(), &reader)) return std::nullopt;
+  return std::move(reader.cache);
 }
 
 std::string prescan_cache_text(const CacheMap& cache) {

@@ -19,6 +19,8 @@ struct WindowHandlers {
   std::function<void(const std::string& line)> page_line;
   std::function<void()> resized;
   std::function<void()> taskbar_created;
+  // The window was shown or hidden (minimising is neither).
+  std::function<void(bool visible)> visibility_changed;
 };
 
 class MainWindow {

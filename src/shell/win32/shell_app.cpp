@@ -161,7 +161,11 @@ void run(std::vector<std::string> arguments) {
             if (shell->web_view) shell->web_view->fit_to_window();
           },
       .taskbar_created = [shell] { shell->tray.restore(); },
+      .visibility_changed = [shell](bool visible) { shell->app.main_window_visible = visible; },
   };
+  // The indexer reads this from its own thread, so it mirrors the window's visibility; the window
+  // starts hidden.
+  shell->app.main_window_visible = false;
   shell->window = std::make_unique<MainWindow>(instance, load_icon(instance, SM_CXICON), small_icon,
                                                std::move(handlers));
   if (!shell->window->handle()) stop("the window could not be created", 101);

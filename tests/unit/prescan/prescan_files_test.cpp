@@ -49,6 +49,11 @@ TEST(PrescanFiles, ADamagedCacheFileIsDroppedWhole) {
       {std::string(R"({"dirs":{"C:\\a":)") + good_entry + R"(},"dirs":{}})", "dirs twice"},
       {R"({"dirs":{"C:\\a":{"sz":1,"sz":1,"at":2,"mt":3}}})", "a field twice in an entry"},
       {R"({"dirs":{"C:\\a":{"sz":1,"at":2,"mt":3,"ch":[{"n":"x","n":"y","s":1}]}}})", "a field twice in a row"},
+      {R"({"dirs":{"C:\\a":{"sz":1,"at":2,"mt":3,"x":{"y":1,"y":2}}}})", "a field twice inside an unknown value"},
+      {R"({"dirs":{"C:\\a":[1,2,3]}})", "an entry as an array"},
+      {R"({"dirs":{"C:\\a":{"sz":1,"at":2,"mt":3,"ch":[1]}}})", "a row as a number"},
+      {R"({"dirs":[]})", "dirs as an array"},
+      {R"({"dirs":{},"v":1,"v":2})", "a top field twice"},
       {R"({"folders":{}})", "no dirs"},
       {"[]", "not an object"},
   };

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 set_folder="${1:-${TMPDIR:-/tmp}/kelpa-bench-duplicates}"
 runs="${RUNS:-5}"
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPA_TESTS=OFF >/dev/null
-ninja -C build-bench bench_duplicates >/dev/null
+source bench/timing.sh
+build_bench bench_duplicates
 python3 bench/make_duplicate_set.py "$set_folder"
 python3 bench/duplicates_compare.py "$set_folder" build-bench/bench_duplicates "$runs"

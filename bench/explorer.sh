@@ -13,8 +13,8 @@ cd "$(dirname "$0")/.."
 tree="${1:-${TMPDIR:-/tmp}/kelpa-bench-tree}"
 runs="${RUNS:-7}"
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPA_TESTS=OFF >/dev/null
-ninja -C build-bench bench_explorer >/dev/null
+source bench/timing.sh
+build_bench bench_explorer
 python3 bench/make_tree.py "$tree"
 # The cache of 100,000 folders is saved where the local data folder of this run lies.
 export XDG_DATA_HOME="$(mktemp -d)"
@@ -25,7 +25,6 @@ declare -A commands=(
   [gdu]="gdu -n -p -s $tree"
 )
 order=(kelpa_explore gdu)
-source bench/timing.sh
 echo "tree: $tree ($(find "$tree" | wc -l) entries)"
 time_commands "$runs"
 print_ratios kelpa_explore gdu

@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 tree="${1:-${TMPDIR:-/tmp}/kelpa-bench-tree}"
 runs="${RUNS:-7}"
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPA_TESTS=OFF >/dev/null
-ninja -C build-bench bench_folder_size >/dev/null
+source bench/timing.sh
+build_bench bench_folder_size
 python3 bench/make_tree.py "$tree"
 
 declare -A commands=(
@@ -19,7 +19,6 @@ declare -A commands=(
   [gdu]="gdu -n -p -s $tree"
 )
 order=(kelpa kelpa_1thread du gdu)
-source bench/timing.sh
 echo "tree: $tree"
 time_commands "$runs"
 print_ratios kelpa du gdu

@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 tree="${1:-${TMPDIR:-/tmp}/kelpa-bench-projects}"
 runs="${RUNS:-7}"
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPA_TESTS=OFF >/dev/null
-ninja -C build-bench bench_project_steps >/dev/null
+source bench/timing.sh
+build_bench bench_project_steps
 python3 bench/make_projects_tree.py "$tree"
 
 declare -A commands=(
@@ -18,7 +18,6 @@ declare -A commands=(
   [gdu]="gdu -n -p -s $tree/Users/dev"
 )
 order=(kelpa gdu)
-source bench/timing.sh
 echo "tree: $tree/Users/dev, $(find "$tree/Users/dev" | wc -l) entries"
 time_commands "$runs"
 print_ratios kelpa gdu

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 folder="${1:-${TMPDIR:-/tmp}/kelpa-bench-home}"
 runs="${RUNS:-5}"
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPA_TESTS=OFF >/dev/null
-ninja -C build-bench kelpa-invoke >/dev/null
+source bench/timing.sh
+build_bench kelpa-invoke
 python3 bench/make_dev_home.py "$folder"
 python3 bench/scan_compare.py "$folder" build-bench/kelpa-invoke "$runs"

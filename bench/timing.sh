@@ -3,6 +3,12 @@
 #   time_commands RUNS         one warm-up pass that shows what each side counted, then RUNS
 #                              interleaved timed runs; prints each median and keeps it in `medians`
 #   print_ratios NAME PEER...  NAME's median over each peer's (below 1.0: NAME is faster)
+# and, before that, build_bench TARGET...: the release build of the benchmarks' own programs.
+
+build_bench() {
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPA_TESTS=OFF >/dev/null
+  ninja -C build-bench "$@" >/dev/null
+}
 
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

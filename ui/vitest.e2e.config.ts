@@ -6,6 +6,7 @@ export default defineConfig({
   test: {
     environment: "node",
     include: ["e2e/**/*.test.ts"],
+    setupFiles: ["e2e/support/setup.ts"],
     fileParallelism: false,
     // Generous limits: the machine may be shared, and a browser start then takes seconds.
     testTimeout: 90000,

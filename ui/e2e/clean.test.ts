@@ -1,6 +1,6 @@
 // The clean flow in the browser against the scripted host: the Keep action, the confirmation, the
 // running-apps warning, progress, the success view, the Recycle Bin and the failure paths.
-import { afterEach, describe, expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import { type AppPage } from "./support/browser";
 import { GB, hostScript, openResultsPage, screenshotBothThemes, servedPage } from "./support/pageKit";
 import type { FakeHostScript } from "./support/fakeHost";
@@ -32,10 +32,6 @@ const preselected = [
 
 const server = servedPage();
 let app: AppPage | undefined;
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
 
 const openResults = (script: FakeHostScript, results: ScanResults, selected: string[], group: string) =>
   openResultsPage(server.url, script, results, selected, group);

@@ -1,7 +1,7 @@
 // Dialogs hold the focus: each takes it when it opens, Tab and Shift+Tab stay among its own
 // controls, and closing gives it back to what had it. A goal chosen while the clean is being
 // prepared changes what is shown, never what the confirmed clean removes.
-import { afterEach, describe, expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import { openApp, type AppPage } from "./support/browser";
 import {
   expectTabStaysInside,
@@ -16,10 +16,6 @@ import { busyHome } from "../src/test/scanFixture";
 
 const server = servedPage();
 let app: AppPage | undefined;
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
 
 const npmCache = "C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache";
 const chromeCache = "C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache";

@@ -1,7 +1,7 @@
 // Explore Disk against the scripted host: a live listing with its progress, one from the index,
 // Keep, picks that never outlive their folder, a clean that sends every pick to the Recycle Bin,
 // and a folder that cannot be listed.
-import { afterEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import { openApp, type AppPage } from "./support/browser";
 import { layoutFaults } from "./support/layoutFaults";
 import {
@@ -18,10 +18,6 @@ import {
 
 const server = servedPage();
 let app: AppPage | undefined;
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
 
 const home = "C:\\Users\\ana";
 const videos = `${home}\\Videos`;

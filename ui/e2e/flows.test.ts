@@ -1,14 +1,10 @@
-import { afterEach, describe, expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import { openApp, type AppPage } from "./support/browser";
 import { hostScript, screenshotBothThemes, volumeC, volumeD, servedPage } from "./support/pageKit";
 import { busyHome } from "../src/test/scanFixture";
 
 const server = servedPage();
 let app: AppPage | undefined;
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
 
 async function startScanFromDashboard(a: AppPage) {
   await a.page.getByRole("button", { name: "Start Scan" }).click();

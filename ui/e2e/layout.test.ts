@@ -1,7 +1,7 @@
 // Every view at the program's own window size (and a larger one): nothing wraps, is cut or is
 // squeezed, the header keeps one height, the results leave room for a real list, and each view
 // is photographed in both themes.
-import { afterEach, describe, expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import { openApp, windowSize, type AppPage } from "./support/browser";
 import { layoutFaults } from "./support/layoutFaults";
 import {
@@ -17,10 +17,6 @@ import { busyHome } from "../src/test/scanFixture";
 
 const server = servedPage();
 let app: AppPage | undefined;
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
 
 const cleanupPaths = [
   "C:\\Users\\ana\\AppData\\Local\\Temp\\build-cache",

@@ -1,17 +1,13 @@
 // The Settings view against the scripted host: every card in its order, the theme that follows
 // the system, the safety switches, auto-clean whose switches move only on the host's answer, Run
 // Now with its last run, the Cleaning History and the support mail.
-import { afterEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import { openApp, type AppPage } from "./support/browser";
 import { layoutFaults } from "./support/layoutFaults";
 import { hostScript, monitorConfig, screenshotBothThemes, servedPage } from "./support/pageKit";
 
 const server = servedPage();
 let app: AppPage | undefined;
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
 
 const kept = "C:\\Users\\ana\\Projects\\thesis";
 const history = [

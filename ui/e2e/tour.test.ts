@@ -1,16 +1,12 @@
 // The first-run tour in the window: it opens on the very first start, spotlights each part, moves
 // with its buttons and keys, keeps the focus in its card, and is replayed from Settings.
-import { afterEach, describe, expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import { openApp, windowSize, type AppPage } from "./support/browser";
 import { layoutFaults } from "./support/layoutFaults";
 import { hostScript, screenshotBothThemes, servedPage } from "./support/pageKit";
 
 const server = servedPage();
 let app: AppPage | undefined;
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
 
 const progress = (a: AppPage) => a.page.locator(".tour-progress").textContent();
 const title = (a: AppPage) => a.page.locator(".tour-title").textContent();

@@ -1,16 +1,12 @@
 // Software updates in the window with the fake shell: the manual check with its status texts and
 // percentage, its failures, and the automatic check on its schedule with the notice it leaves.
-import { afterEach, describe, expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import { openApp, type AppPage } from "./support/browser";
 import { layoutFaults } from "./support/layoutFaults";
 import { hostScript, screenshotBothThemes, servedPage } from "./support/pageKit";
 
 const server = servedPage();
 let app: AppPage | undefined;
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
 
 const offer = { version: "0.9.16", notes: "Faster scans", date: "2026-12-01T10:00:00Z" };
 const hour = 3_600_000;

@@ -20,6 +20,13 @@ const chromiumArgs = [
 const windowsUserAgent =
   "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0 Safari/537.36";
 
+const openPages = new Set<LaunchedPage>();
+
+/** Closes every page a test left open; setup.ts runs it after each test. */
+export async function closeOpenPages(): Promise<void> {
+  await Promise.all([...openPages].map((launched) => launched.close()));
+}
+
 /** The program's own window: every view must work at this size and up. */
 export const windowSize = { width: 800, height: 600 };
 
@@ -63,14 +70,17 @@ export async function launchPage(
   if (!firstStart) await context.addInitScript(() => localStorage.setItem("kelpaTourSeen", "1"));
   const page = context.pages()[0] ?? (await context.newPage());
   await page.goto(url);
-  return {
+  const launched: LaunchedPage = {
     context,
     page,
     async close() {
+      if (!openPages.delete(launched)) return;
       await context.close();
       await rm(profile, { recursive: true, force: true });
     },
   };
+  openPages.add(launched);
+  return launched;
 }
 
 export async function openApp(

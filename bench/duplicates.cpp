@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   kelpa::DuplicateRoots roots{"B:\\none\\ollama", "B:\\none\\hub", {}, {{"Downloads", "B:\\"}}};
   std::atomic<bool> cancel{false};
   unsigned threads = argc == 3 ? static_cast<unsigned>(std::atoi(argv[2])) : 0;
-  auto groups = kelpa::find_model_duplicates(fs, roots, cancel, [](std::string_view) {}, threads);
+  auto groups = kelpa::find_model_duplicates(
+      fs, roots, cancel, [](std::string_view) {}, threads);
   for (const auto& group : groups) {
     for (const auto& copy : group.copies) std::printf("%s\n", copy.display.c_str());
     std::printf("\n");

@@ -74,7 +74,8 @@ kelpa::CacheMap synthetic_cache(size_t folders) {
     // A folder in ten holds rows, as the top levels do.
     if (i % 10 == 0) {
       entry.ch.emplace();
-      for (int r = 0; r < 12; ++r) entry.ch->push_back({"child-" + std::to_string(r), "", uint64_t(r) * 1000, r % 3 == 0});
+      for (int r = 0; r < 12; ++r)
+        entry.ch->push_back({"child-" + std::to_string(r), "", uint64_t(r) * 1000, r % 3 == 0});
     }
     cache["C:\\Users\\bench\\projects\\folder-" + std::to_string(i)] = std::move(entry);
   }
@@ -92,7 +93,8 @@ int figures(const std::filesystem::path& tree) {
     return 1;
   }
   bool from_cache = false;
-  double cached = median_ms(101, [&] { from_cache = kelpa::explore_path(bench.explorer(cache.get()), bench.home)->from_cache; });
+  double cached = median_ms(
+      101, [&] { from_cache = kelpa::explore_path(bench.explorer(cache.get()), bench.home)->from_cache; });
   std::printf("explore_path uncached  median %9.3f ms  (%zu entries, %llu bytes)\n", uncached, live->entries.size(),
               static_cast<unsigned long long>(sum(*live)));
   std::printf("explore_path cached    median %9.3f ms  (from the cache: %s)\n", cached, from_cache ? "yes" : "no");
@@ -103,8 +105,8 @@ int figures(const std::filesystem::path& tree) {
   double walk_ms = ms_since(walk_start);
 
   auto indexed = kelpa::new_prescan_state(true, std::nullopt);
-  kelpa::IndexerHost indexer{bench.host.platform, bench.host.events, *indexed, [] { return std::vector<std::string>{}; },
-                             [] { return false; }};
+  kelpa::IndexerHost indexer{bench.host.platform, bench.host.events, *indexed,
+                             [] { return std::vector<std::string>{}; }, [] { return false; }};
   double pass_ms = 0;
   std::thread([&] {
     kelpa::platform::enter_background_mode();
@@ -113,12 +115,14 @@ int figures(const std::filesystem::path& tree) {
     pass_ms = ms_since(start);
   }).join();
   auto root = kelpa::find_cached_dir(*indexed, bench.home);
-  std::printf("plain walk (all cores) %9.1f ms  (%llu bytes)\n", walk_ms, static_cast<unsigned long long>(walked.bytes));
-  std::printf("indexer pass           %9.1f ms  (one thread, background mode, 100 ms rest per 50 ms of work; "
-              "%s, %llu folders stored, %llu bytes)\n",
-              pass_ms, root ? "whole tree" : "stopped at its budget",
-              static_cast<unsigned long long>(indexed->indexed_dirs.load()),
-              static_cast<unsigned long long>(root ? root->sz : 0));
+  std::printf("plain walk (all cores) %9.1f ms  (%llu bytes)\n", walk_ms,
+              static_cast<unsigned long long>(walked.bytes));
+  std::printf(
+      "indexer pass           %9.1f ms  (one thread, background mode, 100 ms rest per 50 ms of work; "
+      "%s, %llu folders stored, %llu bytes)\n",
+      pass_ms, root ? "whole tree" : "stopped at its budget",
+      static_cast<unsigned long long>(indexed->indexed_dirs.load()),
+      static_cast<unsigned long long>(root ? root->sz : 0));
   std::printf("pass / plain walk      %9.2f\n", pass_ms / walk_ms);
 
   auto big = synthetic_cache(100'000);

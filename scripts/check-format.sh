@@ -3,11 +3,11 @@
 # many of their lines a reformat would change. Debian 12's clang-format 14 is the reference (other
 # versions lay out a few lines differently). To reformat a file: clang-format-14 -i FILE.
 #
-# KELPA_FORMAT_CHECK=warn (the default for now): print the findings and pass.
-# KELPA_FORMAT_CHECK=fail: fail when any file differs.
+# KELPA_FORMAT_CHECK=fail (the default): fail when any file differs.
+# KELPA_FORMAT_CHECK=warn: print the findings and pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mode="${KELPA_FORMAT_CHECK:-warn}"
+mode="${KELPA_FORMAT_CHECK:-fail}"
 if [[ "$mode" != warn && "$mode" != fail ]]; then
   echo "KELPA_FORMAT_CHECK is '$mode'; use warn or fail." >&2
   exit 2

@@ -28,8 +28,7 @@ int compare_prefix(const Component& a, const Component& b) {
   if (a.prefix_kind != b.prefix_kind) return a.prefix_kind < b.prefix_kind ? -1 : 1;
   switch (a.prefix_kind) {
     case PrefixKind::Disk:
-    case PrefixKind::VerbatimDisk:
-      return a.drive == b.drive ? 0 : (a.drive < b.drive ? -1 : 1);
+    case PrefixKind::VerbatimDisk: return a.drive == b.drive ? 0 : (a.drive < b.drive ? -1 : 1);
     default:
       if (int c = compare_text(a.part1, b.part1)) return c;
       return compare_text(a.part2, b.part2);
@@ -63,8 +62,7 @@ std::optional<Prefix> parse_prefix(std::string_view path) {
     }
     return Prefix{PrefixKind::Verbatim, len, name, {}};
   }
-  if (path.size() >= 4 && is_separator(path[0]) && is_separator(path[1]) && path[2] == '.' &&
-      is_separator(path[3])) {
+  if (path.size() >= 4 && is_separator(path[0]) && is_separator(path[1]) && path[2] == '.' && is_separator(path[3])) {
     auto [name, after] = next_component(path.substr(4), false);
     return Prefix{PrefixKind::DeviceNs, static_cast<size_t>(name.data() + name.size() - path.data()), name, {}};
   }
@@ -151,7 +149,8 @@ std::optional<std::string_view> parent(std::string_view path) {
   const Component& prev = comps[comps.size() - 2];
   size_t end;
   if (prev.kind == ComponentKind::RootDir) {
-    end = prev.text.empty() ? static_cast<size_t>(comps.front().text.size()) : static_cast<size_t>(prev.text.data() - path.data() + 1);
+    end = prev.text.empty() ? static_cast<size_t>(comps.front().text.size())
+                            : static_cast<size_t>(prev.text.data() - path.data() + 1);
   } else {
     end = static_cast<size_t>(prev.text.data() + prev.text.size() - path.data());
   }

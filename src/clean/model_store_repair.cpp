@@ -41,8 +41,7 @@ void remove_found(const CleanContext& context, const std::string& path, Found ki
   }
 }
 
-void trash_manifests_using(const CleanContext& context, std::string_view store,
-                           std::string_view digits) {
+void trash_manifests_using(const CleanContext& context, std::string_view store, std::string_view digits) {
   const platform::FileSystem& fs = context.platform.fs;
   if (!is_real_folder(fs, win_path::join(store, "manifests"))) return;
   const std::string digest = "sha256:" + std::string(digits);
@@ -56,8 +55,7 @@ void trash_manifests_using(const CleanContext& context, std::string_view store,
 
 // Every link below `folder` whose target is gone: the link itself, never what it names. A link
 // whose target cannot be checked stays.
-void remove_dangling_links(const CleanContext& context, std::string_view folder,
-                           uint32_t depth) {
+void remove_dangling_links(const CleanContext& context, std::string_view folder, uint32_t depth) {
   if (depth == kLinkWalkStop) return;
   const platform::FileSystem& fs = context.platform.fs;
   for (const auto& entry : list_entries(fs, folder)) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "clean/clean_result.h"
 #include "base/event_sink.h"
 #include "base/expected.h"
+#include "clean/clean_result.h"
 #include "platform/platform.h"
 
 namespace kelpa {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/text_case.h"
 #include "base/win_path.h"
+#include "platform/text_case.h"
 
 namespace kelpa {
 namespace {

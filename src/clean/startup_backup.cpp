@@ -56,9 +56,9 @@ std::string startup_backup_file_name(std::string_view value_name) {
 
 std::string startup_backup_text(const StartupList& list, const platform::RegistryValue& value) {
   std::string text;
-  for (std::string_view part : {std::string_view("Windows Registry Editor Version 5.00"), kLineEnd, kLineEnd,
-                                std::string_view("[HKEY_CURRENT_USER\\"), list.key, std::string_view("]"), kLineEnd,
-                                std::string_view("\"")}) {
+  for (std::string_view part :
+       {std::string_view("Windows Registry Editor Version 5.00"), kLineEnd, kLineEnd,
+        std::string_view("[HKEY_CURRENT_USER\\"), list.key, std::string_view("]"), kLineEnd, std::string_view("\"")}) {
     text.append(part);
   }
   text.append(escaped_value_name(value.name));

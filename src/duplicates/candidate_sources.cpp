@@ -4,9 +4,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/win_path.h"
 #include "duplicates/model_store.h"
 #include "scan/orderings.h"
-#include "base/win_path.h"
 
 namespace kelpa {
 namespace {
@@ -125,7 +125,8 @@ std::string hugging_face_repository(std::string_view folder_name) {
   return out;
 }
 
-void gather_ollama_blobs(const platform::FileSystem& fs, std::string_view models, std::vector<DuplicateCandidate>& out) {
+void gather_ollama_blobs(const platform::FileSystem& fs, std::string_view models,
+                         std::vector<DuplicateCandidate>& out) {
   std::string blobs = win_path::join(models, "blobs");
   std::vector<platform::DirEntry> entries;
   if (fs.list_dir(blobs, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) return;
@@ -160,8 +161,8 @@ void walk_model_files(const platform::FileSystem& fs, std::string_view root, uin
       if (entry.name.starts_with('.') || entry.is_name_surrogate()) return;
       if (entry.is_directory()) {
         if (folder.depth < depth_limit && entry.name != "node_modules" && !is_package_folder(entry.name)) {
-          stack.push_back({win_path::join(folder.path, entry.name), relative_child(folder.relative, entry.name),
-                           folder.depth + 1});
+          stack.push_back(
+              {win_path::join(folder.path, entry.name), relative_child(folder.relative, entry.name), folder.depth + 1});
         }
         return;
       }

@@ -17,8 +17,8 @@ namespace kelpa {
 
 // Folders with these extensions (ASCII case ignored) are packages, never entered by a walk.
 inline constexpr std::array<std::string_view, 12> PACKAGE_FOLDER_EXTENSIONS = {
-    "app",       "band",      "bundle",     "logicx",       "framework",     "tvlibrary",
-    "fcpbundle", "xcarchive", "lrlibrary",  "musiclibrary", "photoslibrary", "imovielibrary",
+    "app",       "band",      "bundle",    "logicx",       "framework",     "tvlibrary",
+    "fcpbundle", "xcarchive", "lrlibrary", "musiclibrary", "photoslibrary", "imovielibrary",
 };
 
 inline constexpr uint32_t kLmStudioDepth = 4;
@@ -33,8 +33,7 @@ std::string hugging_face_repository(std::string_view folder_name);
 
 // Blobs of `models`\blobs, each shown by the sorted, comma-joined models whose manifests use it,
 // or by its own name when none does.
-void gather_ollama_blobs(const platform::FileSystem& fs, std::string_view models,
-                         std::vector<DuplicateCandidate>& out);
+void gather_ollama_blobs(const platform::FileSystem& fs, std::string_view models, std::vector<DuplicateCandidate>& out);
 // Every "models--" repository of `hub`: the regular files in its snapshots, then its blobs.
 void gather_hugging_face(const platform::FileSystem& fs, std::string_view hub, std::vector<DuplicateCandidate>& out);
 // The files below `root` down to `depth_limit` folders deep, shown by their path below root with

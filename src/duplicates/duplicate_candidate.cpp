@@ -12,8 +12,8 @@ std::optional<DuplicateCandidate> duplicate_candidate(const platform::FileSystem
   if (meta->length < minimum_length) return std::nullopt;
   auto allocated = fs.compressed_size(path);
   uint64_t on_disk = allocated ? std::min(*allocated, meta->length) : meta->length;
-  return DuplicateCandidate{std::move(path), std::move(display), std::move(digest), std::string(label), meta->length,
-                            on_disk};
+  return DuplicateCandidate{std::move(path),    std::move(display), std::move(digest),
+                            std::string(label), meta->length,       on_disk};
 }
 
 }  // namespace kelpa

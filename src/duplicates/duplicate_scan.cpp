@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/utf8.h"
 #include "base/win_path.h"
+#include "platform/utf8.h"
 
 namespace kelpa {
 
@@ -37,8 +37,9 @@ ScanItem duplicate_item(DuplicateGroup group) {
   std::string explanation(DUPLICATES_EXPLANATION);
   if (from_model_store) explanation += MODEL_COPY_SENTENCE;
   std::string name = platform::to_valid_utf8(group.name) + " \u2014 " + std::to_string(group.copies.size()) + " copies";
-  return ScanItem{std::move(name), platform::to_valid_utf8(group.copies.front().path), group.reclaimable,
-                  duplicate_copy_sub_items(group.copies), std::move(explanation), Reclaim::Judgment};
+  return ScanItem{std::move(name),        platform::to_valid_utf8(group.copies.front().path),
+                  group.reclaimable,      duplicate_copy_sub_items(group.copies),
+                  std::move(explanation), Reclaim::Judgment};
 }
 
 void report_duplicate_progress(ProgressContext& progress, std::string_view path) {

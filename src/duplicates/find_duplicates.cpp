@@ -4,10 +4,10 @@
 #include <map>
 #include <unordered_set>
 
+#include "base/win_path.h"
 #include "duplicates/candidate_sources.h"
 #include "duplicates/hash_file.h"
 #include "scan/orderings.h"
-#include "base/win_path.h"
 
 namespace kelpa {
 namespace {
@@ -43,9 +43,8 @@ class Filing {
 // stays once: the first in path order, of equal paths the one gathered first.
 void drop_repeated_files(const platform::FileSystem& fs, Candidates& group) {
   sort_duplicate_files_by_path(group);
-  auto same_path = std::unique(group.begin(), group.end(), [](const auto& a, const auto& b) {
-    return win_path::paths_equal(a.path, b.path);
-  });
+  auto same_path = std::unique(group.begin(), group.end(),
+                               [](const auto& a, const auto& b) { return win_path::paths_equal(a.path, b.path); });
   group.erase(same_path, group.end());
   std::unordered_set<platform::FileId, FileIdHash> seen;
   std::erase_if(group, [&](const DuplicateCandidate& candidate) {

@@ -38,8 +38,7 @@ std::optional<Sha256Hex> hash_file(const platform::FileSystem& fs, std::string_v
 }
 
 bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashExtent extent,
-              const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file,
-              unsigned threads) {
+              const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file, unsigned threads) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<size_t>(threads, jobs.size()));
   // Longest files first, so no worker is left with one long file while the others sit idle.
@@ -76,4 +75,3 @@ bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashEx
 }
 
 }  // namespace kelpa
-

@@ -36,7 +36,6 @@ struct HashJob {
 // own one 1,048,576-byte buffer; on_file is called with a file's path just before it is read, from
 // whichever worker reads it. False when the cancel flag was seen: the digests are then incomplete.
 bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashExtent extent,
-              const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file,
-              unsigned threads);
+              const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file, unsigned threads);
 
 }  // namespace kelpa

@@ -75,7 +75,9 @@ Expected<Json> run_clean_files(App& app, CommandArgs& args) {
   return to_answer(std::move(result));
 }
 
-Expected<Json> run_empty_trash(App& app, CommandArgs&) { return to_answer(empty_trash(app.platform.recycle_bin, app.events)); }
+Expected<Json> run_empty_trash(App& app, CommandArgs&) {
+  return to_answer(empty_trash(app.platform.recycle_bin, app.events));
+}
 
 Expected<Json> run_check_running_apps(App& app, CommandArgs& args) {
   auto names = args.texts("names");
@@ -89,9 +91,7 @@ Expected<Json> run_explore_path(App& app, CommandArgs& args) {
   return to_answer(explore_path(ExploreHost{app.platform, app.events, app.scan_control, app.prescan.get()}, path));
 }
 
-Expected<Json> run_list_volumes(App& app, CommandArgs&) {
-  return Json(list_volumes(app.platform, app.volumes));
-}
+Expected<Json> run_list_volumes(App& app, CommandArgs&) { return Json(list_volumes(app.platform, app.volumes)); }
 
 Expected<Json> run_explorer_roots(App& app, CommandArgs&) { return to_answer(explorer_roots(app.platform)); }
 
@@ -112,7 +112,9 @@ Expected<Json> monitor_answer(Expected<MonitorConfig> config) {
   return Json(config.value());
 }
 
-Expected<Json> run_get_monitor_config(App& app, CommandArgs&) { return monitor_answer(get_monitor_config(app.monitor)); }
+Expected<Json> run_get_monitor_config(App& app, CommandArgs&) {
+  return monitor_answer(get_monitor_config(app.monitor));
+}
 
 Expected<Json> run_set_monitor_config(App& app, CommandArgs& args) {
   bool enabled = args.boolean("enabled");

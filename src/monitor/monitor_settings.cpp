@@ -81,7 +81,8 @@ Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, 
     if (enabled) s.armed = true;
   });
   if (!change) return change.error();
-  if (auto error = save_monitor_config(platform, state, change->copy, change->generation); !error.empty()) return Error{error};
+  if (auto error = save_monitor_config(platform, state, change->copy, change->generation); !error.empty())
+    return Error{error};
   menu.rebuild(enabled);
   if (enabled) platform.login_item.enable();
   return change->copy;
@@ -106,7 +107,8 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
     if (switches_on && c.last_auto_clean_at == 0) c.last_auto_clean_at = now;
   });
   if (!change) return change.error();
-  if (auto error = save_monitor_config(platform, state, change->copy, change->generation); !error.empty()) return Error{error};
+  if (auto error = save_monitor_config(platform, state, change->copy, change->generation); !error.empty())
+    return Error{error};
   if (s.enabled) platform.login_item.enable();
   return change->copy;
 }

@@ -133,9 +133,7 @@ class FileSystem {
   virtual Expected<FileId, IoError> file_id(std::string_view) const { return not_available(); }
   // The file opened for reading; an error also for what is not a regular file (a pipe or device put
   // there since it was listed never blocks a reader). Every host overrides it.
-  virtual Expected<std::unique_ptr<ReadableFile>, IoError> open_read(std::string_view) const {
-    return not_available();
-  }
+  virtual Expected<std::unique_ptr<ReadableFile>, IoError> open_read(std::string_view) const { return not_available(); }
 };
 
 class Clock {

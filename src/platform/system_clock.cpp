@@ -17,13 +17,15 @@ uint64_t SystemClock::divisor_from_environment() {
 }
 
 uint64_t SystemClock::wall_seconds() const {
-  auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  auto s =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   return s > 0 ? static_cast<uint64_t>(s) : 0;
 }
 
 uint64_t SystemClock::monotonic_ns() const {
   return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 void SystemClock::sleep_ms(uint64_t ms) const {

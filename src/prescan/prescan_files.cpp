@@ -11,9 +11,7 @@ namespace {
 using CacheJson = nlohmann::json;
 
 // The JSON text of a string, invalid UTF-8 replaced.
-std::string quoted(const std::string& text) {
-  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string quoted(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // Reads the cache in one pass straight into the map: building the whole document first doubled
 // the load of a large cache. Every object but "dirs" itself must not repeat a key; a folder key
@@ -47,22 +45,18 @@ class CacheReader : public nlohmann::json_sax<CacheJson> {
   bool start_object(std::size_t) override {
     if (stack_.empty()) return push(At::Top);
     switch (stack_.back().at) {
-      case At::Top:
-        return push(key_ == "dirs" ? At::Dirs : At::Other);
+      case At::Top: return push(key_ == "dirs" ? At::Dirs : At::Other);
       case At::Dirs:
         folder_ = key_;
         entry_ = {};
         return push(At::Entry);
-      case At::Entry:
-        return !is_entry_field(key_) && push(At::Other);
+      case At::Entry: return !is_entry_field(key_) && push(At::Other);
       case At::Rows:
         if (entry_.ch->size() >= kMaxCachedRows) return false;
         row_ = {};
         return push(At::Row);
-      case At::Row:
-        return !is_row_field(key_) && push(At::Other);
-      case At::Other:
-        return push(At::Other);
+      case At::Row: return !is_row_field(key_) && push(At::Other);
+      case At::Other: return push(At::Other);
     }
     return false;
   }
@@ -83,19 +77,15 @@ class CacheReader : public nlohmann::json_sax<CacheJson> {
   bool start_array(std::size_t) override {
     if (stack_.empty()) return false;
     switch (stack_.back().at) {
-      case At::Top:
-        return key_ != "dirs" && push(At::Other);
+      case At::Top: return key_ != "dirs" && push(At::Other);
       case At::Entry:
         if (key_ != "ch") return !is_entry_field(key_) && push(At::Other);
         entry_.ch.emplace();
         return push(At::Rows);
-      case At::Row:
-        return !is_row_field(key_) && push(At::Other);
-      case At::Other:
-        return push(At::Other);
+      case At::Row: return !is_row_field(key_) && push(At::Other);
+      case At::Other: return push(At::Other);
       case At::Dirs:
-      case At::Rows:
-        return false;
+      case At::Rows: return false;
     }
     return false;
   }
@@ -152,11 +142,9 @@ class CacheReader : public nlohmann::json_sax<CacheJson> {
   bool scalar(Scalar kind) const {
     if (stack_.empty()) return false;
     switch (stack_.back().at) {
-      case At::Top:
-        return key_ != "dirs";
+      case At::Top: return key_ != "dirs";
       case At::Dirs:
-      case At::Rows:
-        return false;
+      case At::Rows: return false;
       case At::Entry:
         if (key_ == "ch") return kind == Scalar::Null;
         return !is_entry_field(key_) || kind == Scalar::Unsigned;
@@ -165,8 +153,7 @@ class CacheReader : public nlohmann::json_sax<CacheJson> {
         if (key_ == "s") return kind == Scalar::Unsigned;
         if (key_ == "d") return kind == Scalar::Bool;
         return true;
-      case At::Other:
-        return true;
+      case At::Other: return true;
     }
     return false;
   }

@@ -166,8 +166,7 @@ class Walk {
   }
 
   void start_helpers_when_worthwhile() {
-    if (!helpers_.empty() || threads_ == 1 || folders_listed_by_caller_ < kFoldersBeforeHelpers ||
-        queued_.load() < 2) {
+    if (!helpers_.empty() || threads_ == 1 || folders_listed_by_caller_ < kFoldersBeforeHelpers || queued_.load() < 2) {
       return;
     }
     // A thread the system refuses only leaves fewer workers: the queues of helpers that never ran

@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "scan/records.h"
 #include "base/win_path.h"
+#include "scan/records.h"
 
 namespace kelpa {
 

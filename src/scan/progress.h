@@ -20,7 +20,10 @@ class ProgressContext {
  public:
   ProgressContext(EventSink& events, const platform::Clock& clock, const std::atomic<bool>& cancel,
                   std::string event_name)
-      : events_(events), clock_(clock), cancel_(cancel), event_name_(std::move(event_name)),
+      : events_(events),
+        clock_(clock),
+        cancel_(cancel),
+        event_name_(std::move(event_name)),
         last_emit_ns_(clock.monotonic_ns()) {}
 
   bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }

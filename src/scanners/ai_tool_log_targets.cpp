@@ -11,7 +11,7 @@ using enum BaseFolder;
 using enum CacheTargetMode;
 
 constexpr std::array<std::string_view, 3> kAgentBrowserSubpaths = {"Default/Cache", "Default/Code Cache",
-                                                                    "component_crx_cache"};
+                                                                   "component_crx_cache"};
 
 constexpr std::array<TargetRow, 4> kAiToolLogs = {{
     {"Claude Code Debug Logs", Home, ".claude/debug", ChildrenOfFolder},

@@ -53,8 +53,7 @@ Rows measure_target(const platform::Platform& platform, const CacheTarget& targe
       out.add(sub_item_for_path(platform, target.path, context, skip));
       return out;
     }
-    case CacheTargetMode::ListedSubpaths:
-      return listed_subpaths(platform, target, context, skip);
+    case CacheTargetMode::ListedSubpaths: return listed_subpaths(platform, target, context, skip);
     case CacheTargetMode::LevelDbLostFolders:
       return summed(leveldb_lost_folder_rows(platform, target.path, context, skip));
   }

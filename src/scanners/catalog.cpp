@@ -528,8 +528,7 @@ static_assert(std::all_of(std::begin(kCatalog), std::end(kCatalog), [](const Cat
 constexpr std::array<CatalogEntry, kNameCount> kByName = [] {
   std::array<CatalogEntry, kNameCount> sorted{};
   std::copy(std::begin(kCatalog), std::end(kCatalog), sorted.begin());
-  std::sort(sorted.begin(), sorted.end(),
-            [](const CatalogEntry& a, const CatalogEntry& b) { return a.name < b.name; });
+  std::sort(sorted.begin(), sorted.end(), [](const CatalogEntry& a, const CatalogEntry& b) { return a.name < b.name; });
   return sorted;
 }();
 static_assert(std::adjacent_find(kByName.begin(), kByName.end(),

@@ -20,22 +20,41 @@ namespace kelpa {
 
 // Compared exactly with the whole folder name; of "Service Worker" only "CacheStorage" counts.
 inline constexpr std::array<std::string_view, 18> CHROMIUM_CACHE_DIR_NAMES = {
-    "logs",           "Cache",           "GPUCache",          "Crashpad",           "Code Cache",
-    "CachedData",     "ShaderCache",     "blob_storage",      "GrShaderCache",      "Service Worker",
-    "DawnWebGPUCache", "DawnGraphiteCache", "GraphiteDawnCache", "CachedProfilesData", "GPUPersistentCache",
-    "component_crx_cache", "CachedExtensionVSIXs", "extensions_crx_cache",
+    "logs",
+    "Cache",
+    "GPUCache",
+    "Crashpad",
+    "Code Cache",
+    "CachedData",
+    "ShaderCache",
+    "blob_storage",
+    "GrShaderCache",
+    "Service Worker",
+    "DawnWebGPUCache",
+    "DawnGraphiteCache",
+    "GraphiteDawnCache",
+    "CachedProfilesData",
+    "GPUPersistentCache",
+    "component_crx_cache",
+    "CachedExtensionVSIXs",
+    "extensions_crx_cache",
 };
 
 // The cache folders measured inside a browser's user-data folder. None of them names or holds a
 // profile store, so a browser's recovery dumps row never counts what its cache row counts.
 inline constexpr std::array<std::string_view, 8> CHROMIUM_PROFILE_SUBPATHS = {
-    "Default/Cache",       "Default/Code Cache", "Default/GPUCache",    "Default/Service Worker/CacheStorage",
-    "GrShaderCache",       "ShaderCache",        "component_crx_cache", "GraphiteDawnCache",
+    "Default/Cache", "Default/Code Cache", "Default/GPUCache",    "Default/Service Worker/CacheStorage",
+    "GrShaderCache", "ShaderCache",        "component_crx_cache", "GraphiteDawnCache",
 };
 
 // The profile stores in which LevelDB leaves its "lost" repair folders.
 inline constexpr std::array<std::string_view, 7> LEVELDB_PROFILE_STORES = {
-    "IndexedDB", "Sync Data", "Local Storage", "Extension State", "Session Storage", "shared_proto_db",
+    "IndexedDB",
+    "Sync Data",
+    "Local Storage",
+    "Extension State",
+    "Session Storage",
+    "shared_proto_db",
     "Local Extension Settings",
 };
 

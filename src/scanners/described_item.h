@@ -10,8 +10,8 @@
 
 namespace kelpa {
 
-ScanItem described_item(std::string name, std::string path, uint64_t size, std::vector<SubItem> rows,
-                        Reclaim reclaim, std::string_view catalogue_key);
+ScanItem described_item(std::string name, std::string path, uint64_t size, std::vector<SubItem> rows, Reclaim reclaim,
+                        std::string_view catalogue_key);
 
 inline ScanItem described_item(const std::string& name, std::string path, uint64_t size, std::vector<SubItem> rows,
                                Reclaim reclaim) {

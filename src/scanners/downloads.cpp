@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/win_path.h"
 #include "platform/utf8.h"
 #include "scan/listing.h"
 #include "scan/orderings.h"
 #include "scan/size_rules.h"
-#include "base/win_path.h"
 
 namespace kelpa {
 namespace {

@@ -12,8 +12,8 @@
 namespace kelpa {
 
 inline constexpr std::array<std::string_view, 11> EDITOR_DIRS = {
-    "Cursor",      "Code", "Code - Insiders", "VSCodium", "Windsurf", "Antigravity",
-    "Antigravity IDE", "Trae", "Trae CN", "Kiro", "Sublime Text",
+    "Cursor",          "Code", "Code - Insiders", "VSCodium", "Windsurf",     "Antigravity",
+    "Antigravity IDE", "Trae", "Trae CN",         "Kiro",     "Sublime Text",
 };
 
 struct EditorRow {

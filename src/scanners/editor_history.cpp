@@ -17,8 +17,8 @@ uint64_t length_or_zero(const platform::FileSystem& fs, std::string_view path) {
 
 std::optional<ScanItem> oversized_editor_history_item(const platform::FileSystem& fs, const EditorRow& row) {
   std::string database = win_path::join(row.folder, "User/globalStorage/state.vscdb");
-  uint64_t size =
-      length_or_zero(fs, database) + length_or_zero(fs, win_path::join(row.folder, "User/globalStorage/state.vscdb-wal"));
+  uint64_t size = length_or_zero(fs, database) +
+                  length_or_zero(fs, win_path::join(row.folder, "User/globalStorage/state.vscdb-wal"));
   if (size <= kEditorHistoryLimit) return std::nullopt;
   return described_item(std::string(kName), database, size, {}, Reclaim::ReportOnly);
 }

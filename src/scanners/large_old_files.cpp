@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/win_path.h"
 #include "platform/utf8.h"
 #include "scan/folder_walk.h"
 #include "scan/listing.h"
 #include "scan/orderings.h"
 #include "scan/size_rules.h"
-#include "base/win_path.h"
 
 namespace kelpa {
 namespace {
@@ -59,8 +59,8 @@ void walk_large_old_files(const platform::Platform& platform, std::string_view r
     }
     uint64_t size = file_size_on_disk(platform.fs, path, entry.length, entry.allocated);
     if (size < smallest) continue;
-    FileEntry file{platform::to_valid_utf8(entry.name), platform::to_valid_utf8(path), size, "file", entry.atime,
-                   entry.mtime};
+    FileEntry file{
+        platform::to_valid_utf8(entry.name), platform::to_valid_utf8(path), size, "file", entry.atime, entry.mtime};
     uint64_t latest = std::max(entry.atime, entry.mtime);
     uint64_t age = latest > now ? 0 : now - latest;
     if (size >= large_min) {

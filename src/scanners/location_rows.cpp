@@ -1,8 +1,8 @@
 #include "scanners/location_rows.h"
 
-#include "scan/path_helpers.h"
 #include "base/win_path.h"
 #include "platform/utf8.h"
+#include "scan/path_helpers.h"
 
 namespace kelpa {
 namespace {
@@ -20,16 +20,11 @@ std::string android_sdk_folder(const platform::Environment& env, std::string_vie
 std::string location_path(const platform::Environment& env, std::string_view home, BaseFolder base,
                           std::string_view relative) {
   switch (base) {
-    case BaseFolder::Home:
-      return win_path::join(home, relative);
-    case BaseFolder::Local:
-      return local_appdata_path(env, home, relative);
-    case BaseFolder::Roaming:
-      return roaming_appdata_path(env, home, relative);
-    case BaseFolder::Windir:
-      return win_path::join(env.var("WINDIR").value_or("C:\\Windows"), relative);
-    case BaseFolder::Sdk:
-      return win_path::join(android_sdk_folder(env, home), relative);
+    case BaseFolder::Home: return win_path::join(home, relative);
+    case BaseFolder::Local: return local_appdata_path(env, home, relative);
+    case BaseFolder::Roaming: return roaming_appdata_path(env, home, relative);
+    case BaseFolder::Windir: return win_path::join(env.var("WINDIR").value_or("C:\\Windows"), relative);
+    case BaseFolder::Sdk: return win_path::join(android_sdk_folder(env, home), relative);
   }
   return {};
 }

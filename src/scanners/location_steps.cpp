@@ -35,8 +35,7 @@ std::vector<CacheTarget> joined(std::vector<CacheTarget> first, const std::vecto
 
 void fill_system_junk(ScanState& scan) {
   auto& category = scan.results.system_junk;
-  category = measure_locations(scan.platform, system_junk_locations(env(scan), scan.home), scan.progress,
-                               skip(scan));
+  category = measure_locations(scan.platform, system_junk_locations(env(scan), scan.home), scan.progress, skip(scan));
   for (auto& item : scan_editor_history(scan.platform, scan.home)) category.items.push_back(std::move(item));
 }
 
@@ -56,7 +55,8 @@ void fill_ide_junk(ScanState& scan) {
 
 void fill_ai_app_junk(ScanState& scan) {
   auto& category = scan.results.ai_app_junk;
-  category = measure(scan, joined(ai_app_cache_targets(env(scan), scan.home), ai_tool_log_targets(env(scan), scan.home)),
+  category = measure(scan,
+                     joined(ai_app_cache_targets(env(scan), scan.home), ai_tool_log_targets(env(scan), scan.home)),
                      Reclaim::Free);
   auto recordings = antigravity_recording_targets(env(scan), scan.home);
   recordings.push_back(gemini_nano_model_target(env(scan), scan.home));

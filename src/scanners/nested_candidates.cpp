@@ -13,10 +13,8 @@ bool same_component(const win_path::Component& x, const win_path::Component& y) 
   switch (x.kind) {
     case win_path::ComponentKind::Prefix:
       return x.prefix_kind == y.prefix_kind && x.part1 == y.part1 && x.part2 == y.part2;
-    case win_path::ComponentKind::RootDir:
-      return true;
-    default:
-      return x.text == y.text;
+    case win_path::ComponentKind::RootDir: return true;
+    default: return x.text == y.text;
   }
 }
 
@@ -36,7 +34,8 @@ void drop_nested_candidates(std::vector<SubItem>& sub_items, const std::vector<C
   }
   if (others.empty()) return;
   std::erase_if(sub_items, [&](const SubItem& item) {
-    return std::any_of(others.begin(), others.end(), [&](std::string_view other) { return same_folder(item.path, other); });
+    return std::any_of(others.begin(), others.end(),
+                       [&](std::string_view other) { return same_folder(item.path, other); });
   });
 }
 

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/win_path.h"
 #include "platform/utf8.h"
-#include "scanners/described_item.h"
 #include "scan/path_helpers.h"
 #include "scan/walkers.h"
-#include "base/win_path.h"
+#include "scanners/described_item.h"
 #include "scanners/editor_dirs.h"
 #include "scanners/workspace_target.h"
 

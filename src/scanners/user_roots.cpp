@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "scan/path_helpers.h"
 #include "base/win_path.h"
+#include "scan/path_helpers.h"
 
 namespace kelpa {
 

@@ -55,8 +55,6 @@ std::optional<Json> parse_settings_json(std::string_view text) {
   return value;
 }
 
-std::string settings_json_text(const Json& value) {
-  return value.dump(2, ' ', false, Json::error_handler_t::replace);
-}
+std::string settings_json_text(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace kelpa

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/expected.h"
-#include "platform/platform.h"
 #include "base/json_fwd.h"
+#include "platform/platform.h"
 
 namespace kelpa {
 

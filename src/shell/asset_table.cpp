@@ -8,13 +8,13 @@ namespace kelpa::shell {
 namespace {
 
 constexpr std::pair<std::string_view, std::string_view> kContentTypes[] = {
-    {".html", "text/html"},         {".js", "text/javascript"},     {".mjs", "text/javascript"},
-    {".css", "text/css"},           {".json", "application/json"},  {".webmanifest", "application/manifest+json"},
-    {".svg", "image/svg+xml"},      {".png", "image/png"},          {".ico", "image/x-icon"},
-    {".jpg", "image/jpeg"},         {".jpeg", "image/jpeg"},        {".webp", "image/webp"},
-    {".gif", "image/gif"},          {".woff", "font/woff"},         {".woff2", "font/woff2"},
-    {".ttf", "font/ttf"},           {".txt", "text/plain"},         {".xml", "application/xml"},
-    {".map", "application/json"},   {".wasm", "application/wasm"},
+    {".html", "text/html"},       {".js", "text/javascript"},    {".mjs", "text/javascript"},
+    {".css", "text/css"},         {".json", "application/json"}, {".webmanifest", "application/manifest+json"},
+    {".svg", "image/svg+xml"},    {".png", "image/png"},         {".ico", "image/x-icon"},
+    {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},       {".webp", "image/webp"},
+    {".gif", "image/gif"},        {".woff", "font/woff"},        {".woff2", "font/woff2"},
+    {".ttf", "font/ttf"},         {".txt", "text/plain"},        {".xml", "application/xml"},
+    {".map", "application/json"}, {".wasm", "application/wasm"},
 };
 
 }  // namespace

@@ -127,8 +127,8 @@ void on_startup(GApplication* gtk_app, gpointer data) {
   }
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   shell.bridge.attach(content);
-  shell.window = std::make_unique<MainWindow>(GTK_APPLICATION(gtk_app), web_context, content, shell.context,
-                                              shell.app, shell.tray, shell.automation);
+  shell.window = std::make_unique<MainWindow>(GTK_APPLICATION(gtk_app), web_context, content, shell.context, shell.app,
+                                              shell.tray, shell.automation);
   shell.events.set_view(shell.window->view());
 }
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scan/path_helpers.h"
 #include "base/win_path.h"
+#include "scan/path_helpers.h"
 
 namespace kelpa {
 namespace {
@@ -28,9 +28,7 @@ Expected<DiskStatus> disk_status(const platform::Volumes& volumes, std::string_v
   return s;
 }
 
-std::string system_drive_root(const platform::Environment& env) {
-  return env.var("SystemDrive").value_or("C:") + "\\";
-}
+std::string system_drive_root(const platform::Environment& env) { return env.var("SystemDrive").value_or("C:") + "\\"; }
 
 Volume build_volume(const platform::Platform& platform, const std::string& root, bool is_startup, bool selected) {
   std::string designator = root;

@@ -40,8 +40,8 @@ class InvokeClean : public ::testing::Test {
     write(root.path() / "Users/bob/diary.txt");
     fs::create_directories(tasklist().parent_path());
     std::ofstream(tasklist()) << "#!/bin/sh\n"
-                                                  "printf '\"System Idle Process\",\"0\",\"Services\",\"0\",\"8 K\"\\r\\n'\n"
-                                                  "printf '\"slack.exe\",\"4120\",\"Console\",\"1\",\"95,112 K\"\\r\\n'\n";
+                                 "printf '\"System Idle Process\",\"0\",\"Services\",\"0\",\"8 K\"\\r\\n'\n"
+                                 "printf '\"slack.exe\",\"4120\",\"Console\",\"1\",\"95,112 K\"\\r\\n'\n";
     fs::permissions(tasklist(), fs::perms::owner_all);
   }
   fs::path tasklist() const { return root.path() / "Windows/System32/tasklist.exe"; }
@@ -51,7 +51,8 @@ class InvokeClean : public ::testing::Test {
     std::ofstream(p) << std::string(3000, 'k');
   }
   std::map<std::string, std::optional<std::string>> env() {
-    return {{"KELPA_DRIVES", "C=" + root.str()}, {"USERPROFILE", "C:\\Users\\ana"}, {"XDG_DATA_HOME", root.str() + "/xdg"}};
+    return {
+        {"KELPA_DRIVES", "C=" + root.str()}, {"USERPROFILE", "C:\\Users\\ana"}, {"XDG_DATA_HOME", root.str() + "/xdg"}};
   }
   TempDir root;
 };
@@ -81,8 +82,7 @@ TEST_F(InvokeClean, RemovesTrashesSkipsAndStopsWithTheExactTexts) {
   ASSERT_TRUE(reply["ok"].get<bool>()) << reply.dump();
   const Json& value = reply["value"];
   EXPECT_EQ(value["untouchedPaths"], Json({paths[7], paths[8]}));
-  EXPECT_EQ(value["errors"],
-            Json::parse(R"([
+  EXPECT_EQ(value["errors"], Json::parse(R"([
     {"path":"C:\\Users\\ana\\Documents\\keep\\thesis.docx","error":"Skipped: on your Keep List"},
     {"path":"C:\\Users\\ana\\AppData\\Roaming\\Code\\User\\globalStorage\\state.vscdb","error":"Protected: this holds irreplaceable data and is never removed"},
     {"path":"C:\\Users\\ana\\..\\bob\\diary.txt","error":"Skipped: outside your user folder. Kelpa only removes files inside your own user folder and attached drives."},
@@ -116,18 +116,18 @@ TEST_F(InvokeClean, TheRecycleBinIsScannedThenEmptied) {
   uint64_t trashed_bytes = (*answer(trashed, 1))["value"]["trashedBytes"].get<uint64_t>();
   ASSERT_GT(trashed_bytes, 0u);
 
-  auto scan = invoke_all({{{"id", 1},
-                           {"cmd", "start_scan"},
-                           {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}}},
-                         env());
+  auto scan = invoke_all(
+      {{{"id", 1},
+        {"cmd", "start_scan"},
+        {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}}},
+      env());
   const Json& trash = (*answer(scan, 1))["value"]["trash"];
   ASSERT_EQ(trash["items"].size(), 1u) << trash.dump();
   EXPECT_EQ(trash["items"][0]["path"], "recyclebin://all");
   EXPECT_EQ(trash["items"][0]["subItems"][0]["name"], "1 item");
 
-  auto emptied = invoke_all({{{"id", 1}, {"cmd", "empty_trash"}, {"args", Json::object()}},
-                             {{"id", 2}, {"cmd", "empty_trash"}}},
-                            env());
+  auto emptied = invoke_all(
+      {{{"id", 1}, {"cmd", "empty_trash"}, {"args", Json::object()}}, {{"id", 2}, {"cmd", "empty_trash"}}}, env());
   uint64_t freed = (*answer(emptied, 1))["value"].get<uint64_t>();
   EXPECT_EQ(freed, trash["size"].get<uint64_t>());
   // Emptying an empty bin is success with nothing freed.
@@ -153,21 +153,25 @@ TEST_F(InvokeClean, RunningAppsComeFromTasklist) {
 }
 
 TEST_F(InvokeClean, ArgumentsAreCheckedBeforeAnythingIsTouched) {
-  auto lines = invoke_all(
-      {{{"id", 1}, {"cmd", "clean_files"}, {"args", {{"ignoreSystemWriteFailures", true}, {"keepPaths", Json::array()}}}},
-       {{"id", 2},
-        {"cmd", "clean_files"},
-        {"args",
-         {{"paths", {"C:\\Users\\ana\\Downloads\\setup-old.exe"}},
-          {"trashPaths", "C:\\Users\\ana\\Downloads\\setup-old.exe"},
-          {"ignoreSystemWriteFailures", true},
-          {"keepPaths", Json::array()}}}},
-       {{"id", 3}, {"cmd", "check_running_apps"}, {"args", {{"names", "Slack"}}}},
-       {{"id", 4},
-        {"cmd", "clean_files"},
-        {"args", {{"paths", Json::array()}, {"trashPaths", nullptr}, {"ignoreSystemWriteFailures", false},
-                  {"keepPaths", Json::array()}}}}},
-      env());
+  auto lines = invoke_all({{{"id", 1},
+                            {"cmd", "clean_files"},
+                            {"args", {{"ignoreSystemWriteFailures", true}, {"keepPaths", Json::array()}}}},
+                           {{"id", 2},
+                            {"cmd", "clean_files"},
+                            {"args",
+                             {{"paths", {"C:\\Users\\ana\\Downloads\\setup-old.exe"}},
+                              {"trashPaths", "C:\\Users\\ana\\Downloads\\setup-old.exe"},
+                              {"ignoreSystemWriteFailures", true},
+                              {"keepPaths", Json::array()}}}},
+                           {{"id", 3}, {"cmd", "check_running_apps"}, {"args", {{"names", "Slack"}}}},
+                           {{"id", 4},
+                            {"cmd", "clean_files"},
+                            {"args",
+                             {{"paths", Json::array()},
+                              {"trashPaths", nullptr},
+                              {"ignoreSystemWriteFailures", false},
+                              {"keepPaths", Json::array()}}}}},
+                          env());
   EXPECT_EQ((*answer(lines, 1))["error"],
             "invalid args `paths` for command `clean_files`: command clean_files missing required key paths");
   EXPECT_EQ((*answer(lines, 2))["error"],
@@ -176,7 +180,10 @@ TEST_F(InvokeClean, ArgumentsAreCheckedBeforeAnythingIsTouched) {
   EXPECT_EQ((*answer(lines, 3))["error"],
             "invalid args `names` for command `check_running_apps`: invalid type: string \"Slack\", expected a "
             "sequence");
-  EXPECT_EQ(*answer(lines, 4), Json::parse(R"({"id":4,"ok":true,"value":{"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[]}})"));
+  EXPECT_EQ(
+      *answer(lines, 4),
+      Json::parse(
+          R"({"id":4,"ok":true,"value":{"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[]}})"));
   EXPECT_TRUE(fs::exists(home() / "Downloads/setup-old.exe"));
 }
 

@@ -43,11 +43,11 @@ TEST(InvokeCleanWindows, MovesToTheRecycleBinDeletesAndEmpties) {
   EXPECT_FALSE(fs::exists(root.path() / "Users/ana/Downloads/tmp.log"));
   EXPECT_TRUE(fs::exists(root.path() / "Users/ana/Downloads"));
   // The scan runs apart from the clean, which only answers once the move is done.
-  lines = testing::invoke_all({{{"id", 2},
-                                {"cmd", "start_scan"},
-                                {"args", {{"skipNodeModules", false}, {"scanSnapshots", false},
-                                          {"keepPaths", Json::array()}}}}},
-                              env);
+  lines = testing::invoke_all(
+      {{{"id", 2},
+        {"cmd", "start_scan"},
+        {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}}},
+      env);
   // The bin is shared with everything else on the machine, so it holds at least the moved file.
   const Json trash = (*answer(lines, 2))["value"]["trash"];
   ASSERT_EQ(trash["items"].size(), 1u) << trash.dump();

@@ -97,5 +97,7 @@ TEST(InvokeCommands, AnswersEachCommandOrItsArgumentError) {
 #else
 #include <gtest/gtest.h>
 
-TEST(InvokeCommands, OnlyOnPosix) { GTEST_SKIP() << "its settings folders come from XDG_DATA_HOME and KELPA_DRIVES, which only the POSIX stand-in reads"; }
+TEST(InvokeCommands, OnlyOnPosix) {
+  GTEST_SKIP() << "its settings folders come from XDG_DATA_HOME and KELPA_DRIVES, which only the POSIX stand-in reads";
+}
 #endif

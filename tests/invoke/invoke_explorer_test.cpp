@@ -73,7 +73,8 @@ Json answer_to(InvokeProcess& tool, int id, std::vector<Json>* events = nullptr)
   return Json();
 }
 
-Json ask(InvokeProcess& tool, int id, const char* cmd, Json args = Json::object(), std::vector<Json>* events = nullptr) {
+Json ask(InvokeProcess& tool, int id, const char* cmd, Json args = Json::object(),
+         std::vector<Json>* events = nullptr) {
   tool.send(request(id, cmd, std::move(args)));
   return answer_to(tool, id, events);
 }
@@ -149,10 +150,9 @@ TEST(InvokeExplorer, ASecondListingComesFromTheCacheUntilACleanTouchesIt) {
   EXPECT_EQ(cached["value"]["entries"][0]["path"], w.win("docs\\sub"));
   for (const auto& event : events) EXPECT_NE(event["event"], "explore-progress");
 
-  Json clean = ask(tool, 5, "clean_files",
-                   {{"paths", {w.win("docs/sub/b.bin")}},
-                    {"ignoreSystemWriteFailures", false},
-                    {"keepPaths", Json::array()}});
+  Json clean = ask(
+      tool, 5, "clean_files",
+      {{"paths", {w.win("docs/sub/b.bin")}}, {"ignoreSystemWriteFailures", false}, {"keepPaths", Json::array()}});
   ASSERT_TRUE(clean["ok"].get<bool>()) << clean.dump();
   Json live = ask(tool, 6, "explore_path", docs);
   EXPECT_EQ(live["value"]["fromCache"], false) << "the clean dropped the folder's entry";

@@ -130,8 +130,7 @@ class CanaryTree {
             make_link(root.path() / "nowhere", home_host() / "dangling", false) &&
             make_link("looping", home_host() / "looping", false) &&
             make_link(root.path() / "outside", project / "L", true) &&
-            make_link(root.path() / "outside", home_host() / "linked/.claude/file-history", true) &&
-            model_stores_();
+            make_link(root.path() / "outside", home_host() / "linked/.claude/file-history", true) && model_stores_();
   }
 
   fs::path host(const std::string& relative) const {
@@ -238,74 +237,152 @@ std::vector<HostileCase> hostile_cases() {
   std::vector<HostileCase> cases = {
       {"a link above the path leads outside",
        {{"~\\lnk\\keep.txt", kOutside}, {"~\\lnk\\sub", kOutside}, {"~\\lnk\\.\\victim\\precious.txt", kOutside}},
-       {}, false, true, {}, {"lnk"}},
-      {"the same by the Recycle Bin", {{"~\\lnk\\keep.txt", kOutside}, {"~\\lnk\\sub", kOutside}}, {}, true, true,
-       {}, {"lnk"}},
+       {},
+       false,
+       true,
+       {},
+       {"lnk"}},
+      {"the same by the Recycle Bin",
+       {{"~\\lnk\\keep.txt", kOutside}, {"~\\lnk\\sub", kOutside}},
+       {},
+       true,
+       true,
+       {},
+       {"lnk"}},
       {"the link itself goes as the link", {{"~\\lnk", ""}}, {}, false, true, {"lnk"}, {}},
-      {"a link that stays inside the home folder works", {{"~\\inside-lnk\\junk.txt", ""}}, {}, false, true,
-       {"Inside/junk.txt"}, {"inside-lnk"}},
+      {"a link that stays inside the home folder works",
+       {{"~\\inside-lnk\\junk.txt", ""}},
+       {},
+       false,
+       true,
+       {"Inside/junk.txt"},
+       {"inside-lnk"}},
       {"protected data by other spellings",
-       {{global + "\\.\\state.vscdb", kProtected}, {global + "\\\\state.vscdb", kProtected},
-        {global + "\\\\", kProtected}, {global + "/./state.vscdb/", kProtected}},
-       {}, false, false, {}, {"AppData/Roaming/Code/User/globalStorage/other.json"}},
+       {{global + "\\.\\state.vscdb", kProtected},
+        {global + "\\\\state.vscdb", kProtected},
+        {global + "\\\\", kProtected},
+        {global + "/./state.vscdb/", kProtected}},
+       {},
+       false,
+       false,
+       {},
+       {"AppData/Roaming/Code/User/globalStorage/other.json"}},
       {"a kept folder by other spellings",
-       {{"~\\AppData\\Local\\Temp\\.\\sub", kKept}, {"~\\AppData\\Local\\Temp\\\\sub", kKept},
-        {"~/AppData/Local/Temp/./sub", kKept}, {"~\\AppData\\Local\\Temp\\sub\\", kKept}},
+       {{"~\\AppData\\Local\\Temp\\.\\sub", kKept},
+        {"~\\AppData\\Local\\Temp\\\\sub", kKept},
+        {"~/AppData/Local/Temp/./sub", kKept},
+        {"~\\AppData\\Local\\Temp\\sub\\", kKept}},
        {"~\\AppData\\Local\\Temp\\sub"}},
-      {"a folder is cleaned around the kept folder inside it", {{"~\\AppData\\Local\\Temp\\other", ""}},
-       {"~\\AppData\\Local\\Temp\\other\\inner"}, false, false,
+      {"a folder is cleaned around the kept folder inside it",
+       {{"~\\AppData\\Local\\Temp\\other", ""}},
+       {"~\\AppData\\Local\\Temp\\other\\inner"},
+       false,
+       false,
        {"AppData/Local/Temp/other/junk.bin", "AppData/Local/Temp/other/inner-not"},
        {"AppData/Local/Temp/other/inner"}},
-      {"the same by the Recycle Bin", {{"~\\AppData\\Local\\Temp\\other", ""}},
-       {"~\\AppData\\Local\\Temp\\other\\inner\\"}, true, false,
+      {"the same by the Recycle Bin",
+       {{"~\\AppData\\Local\\Temp\\other", ""}},
+       {"~\\AppData\\Local\\Temp\\other\\inner\\"},
+       true,
+       false,
        {"AppData/Local/Temp/other/junk.bin", "AppData/Local/Temp/other/inner-not"},
        {"AppData/Local/Temp/other/inner"}},
       {"a control character", {{"~\\.\\" + std::string(1, '\0'), kControl}, {"~\\Docs\\report.txt\n", kControl}}},
       {"names Windows reads as others",
-       {{"~\\Docs.", kRewritten}, {"~\\ ", kRewritten}, {"~\\Docs \\report.txt", kRewritten},
+       {{"~\\Docs.", kRewritten},
+        {"~\\ ", kRewritten},
+        {"~\\Docs \\report.txt", kRewritten},
         {"~\\Docs\\report.txt::$DATA", kRewritten}},
-       {}, false, false, {}, {"Docs"}},
+       {},
+       false,
+       false,
+       {},
+       {"Docs"}},
       {"the home folder itself however it is written",
        {{"~", kOutside}, {"~\\", kOutside}, {"~\\.", kOutside}, {"~\\\\.\\\\", kOutside}, {"~\\Docs\\..", kOutside}}},
-      {"dangling and looping links go as links", {{"~\\dangling", ""}, {"~\\looping", ""}}, {}, false, true,
+      {"dangling and looping links go as links",
+       {{"~\\dangling", ""}, {"~\\looping", ""}},
+       {},
+       false,
+       true,
        {"dangling", "looping"}},
       // Outside tools are asked only about the items they own; a path that leads anywhere else is
       // refused before any tool runs or any server is asked.
       {"an outside tool's prefix in front of a path",
-       {{"docker://builder/..\\..\\Docs", kNotDocker}, {"docker://builder & del /q Docs", kNotDocker},
-        {"docker://" + std::string(1, '\0') + "builder", kControl}, {"ollama://backup/../../Docs", kNotOllama},
+       {{"docker://builder/..\\..\\Docs", kNotDocker},
+        {"docker://builder & del /q Docs", kNotDocker},
+        {"docker://" + std::string(1, '\0') + "builder", kControl},
+        {"ollama://backup/../../Docs", kNotOllama},
         {"ollama://backup/sha256:..\\..\\Docs\\report.txt", kNotOllama},
         {"ollama://backup/sha256:" + std::string(64, 'a') + "\\..\\x", kNotOllama}},
-       {}, true, false, {}, {"Docs/report.txt"}},
-      {"a transcript takes only its own companion folders along", {{sessions + "\\S.jsonl", ""}}, {}, true, false,
+       {},
+       true,
+       false,
+       {},
+       {"Docs/report.txt"}},
+      {"a transcript takes only its own companion folders along",
+       {{sessions + "\\S.jsonl", ""}},
+       {},
+       true,
+       false,
        {".claude/projects/-app/S.jsonl", ".claude/projects/-app/S", ".claude/file-history/S"}},
       {"transcripts whose companions would be the project folder or the one above it",
-       {{sessions + "\\..jsonl", ""}, {sessions + "\\...jsonl", ""}}, {}, true, false,
+       {{sessions + "\\..jsonl", ""}, {sessions + "\\...jsonl", ""}},
+       {},
+       true,
+       false,
        {".claude/projects/-app/..jsonl", ".claude/projects/-app/...jsonl"},
        {".claude/projects/-app/S", ".claude/file-history/S"}},
-      {"a transcript path that climbs", {{sessions + "\\..\\-app\\S.jsonl", kOutside}}, {}, true, false, {},
+      {"a transcript path that climbs",
+       {{sessions + "\\..\\-app\\S.jsonl", kOutside}},
+       {},
+       true,
+       false,
+       {},
        {".claude/projects/-app/S.jsonl", ".claude/projects/-app/S", ".claude/file-history/S"}},
-      {"companion folders on the Keep List or holding a kept path stay", {{sessions + "\\S.jsonl", ""}},
-       {"~/.claude/file-history/S/", sessions + "\\S\\tool-results\\r.txt"}, true, false,
-       {".claude/projects/-app/S.jsonl"}, {".claude/projects/-app/S/tool-results/r.txt", ".claude/file-history/S/v1"}},
-      {"a companion folder that is a link out goes as the link", {{sessions + "\\L.jsonl", ""}}, {}, true, true,
+      {"companion folders on the Keep List or holding a kept path stay",
+       {{sessions + "\\S.jsonl", ""}},
+       {"~/.claude/file-history/S/", sessions + "\\S\\tool-results\\r.txt"},
+       true,
+       false,
+       {".claude/projects/-app/S.jsonl"},
+       {".claude/projects/-app/S/tool-results/r.txt", ".claude/file-history/S/v1"}},
+      {"a companion folder that is a link out goes as the link",
+       {{sessions + "\\L.jsonl", ""}},
+       {},
+       true,
+       true,
        {".claude/projects/-app/L.jsonl", ".claude/projects/-app/L"}},
-      {"companion folders behind a link out stay", {{"~\\linked\\.claude\\projects\\-app\\sub.jsonl", ""}}, {},
-       true, true, {"linked/.claude/projects/-app/sub.jsonl"}, {"linked/.claude/file-history"}},
+      {"companion folders behind a link out stay",
+       {{"~\\linked\\.claude\\projects\\-app\\sub.jsonl", ""}},
+       {},
+       true,
+       true,
+       {"linked/.claude/projects/-app/sub.jsonl"},
+       {"linked/.claude/file-history"}},
       {"a removed blob's store repair never follows a link out", blobs, {}, false, true, blob_files, store_links},
       {"the same by the Recycle Bin", blobs, {}, true, true, blob_files, store_links},
       // git would run in the folder named: none may lie outside, and none may be a folder that
       // holds no repository of its own, or git would find the home folder's around it.
       {"git refs outside the user folder or of no repository",
-       {{"gitrefs://~bob\\repo", kOutside}, {"gitrefs://~\\..\\bob\\repo", kOutside}, {"gitrefs://~", kOutside},
-        {"gitrefs://~\\Docs\\..", kOutside}, {"gitrefs://~\\Docs\n", kControl},
-        {"gitrefs://~\\Docs", kNotRepository + "~\\Docs"}, {"gitrefs://~\\gone", kNotRepository + "~\\gone"}},
-       {}, true},
+       {{"gitrefs://~bob\\repo", kOutside},
+        {"gitrefs://~\\..\\bob\\repo", kOutside},
+        {"gitrefs://~", kOutside},
+        {"gitrefs://~\\Docs\\..", kOutside},
+        {"gitrefs://~\\Docs\n", kControl},
+        {"gitrefs://~\\Docs", kNotRepository + "~\\Docs"},
+        {"gitrefs://~\\gone", kNotRepository + "~\\gone"}},
+       {},
+       true},
       {"git refs through links to a repository outside",
        {{"gitrefs://~\\repo-lnk", kOutside},
         {"gitrefs://~\\bob-lnk", kOutside},
         {"gitrefs://~\\git-lnk", kNotRepository + "~\\git-lnk"}},
-       {}, false, true, {}, {"repo-lnk", "bob-lnk", "git-lnk/.git"}},
+       {},
+       false,
+       true,
+       {},
+       {"repo-lnk", "bob-lnk", "git-lnk/.git"}},
   };
 #ifndef _WIN32
   cases.push_back({"another folder in another letter case",
@@ -444,8 +521,7 @@ TEST(InvokeHostilePaths, StartupEntriesTouchOnlyTheValueTheyName) {
   registry.set(run, testing::reg_sz(odd, gone));
   registry.set(run, testing::reg_sz("KelpaCanaryLive", tree.home() + "\\Docs\\report.txt"));
   registry.set(run + "Once", testing::reg_sz("KelpaCanaryDead", gone));
-  const std::string present =
-      "Skipped: this startup entry's program is present again. Nothing was changed.";
+  const std::string present = "Skipped: this startup entry's program is present again. Nothing was changed.";
   const std::string unrecognised = "Unrecognised startup entry.";
   const std::vector<Selected> selected = {
       {"startup-reg://Services/KelpaTestDead", unrecognised},
@@ -476,7 +552,8 @@ TEST(InvokeHostilePaths, StartupEntriesTouchOnlyTheValueTheyName) {
   EXPECT_EQ(value["trashedBytes"], 0);
   EXPECT_EQ(tree.sums(), before);
   EXPECT_FALSE(registry.get(run, odd).has_value());
-  for (const char* name : {"KelpaTestDead", "KelpaCanaryLive"}) EXPECT_TRUE(registry.get(run, name).has_value()) << name;
+  for (const char* name : {"KelpaTestDead", "KelpaCanaryLive"})
+    EXPECT_TRUE(registry.get(run, name).has_value()) << name;
   EXPECT_TRUE(registry.get(run + "Once", "KelpaCanaryDead").has_value());
 }
 
@@ -531,7 +608,8 @@ TEST(InvokeHostilePaths, AutoCleanTakesNothingButTheJunkInsideItsCaches) {
   EXPECT_EQ(tree.sums(), before);
   EXPECT_TRUE(fs::exists(tree.home_host() / "Docs/report.txt"));
   EXPECT_TRUE(fs::exists(tree.root.path() / "outside/sub/x.txt"));
-  for (const char* gone : {"junk.log", "other/junk.bin", "other/inner-not"}) EXPECT_FALSE(exists_as_entry(temp / gone)) << gone;
+  for (const char* gone : {"junk.log", "other/junk.bin", "other/inner-not"})
+    EXPECT_FALSE(exists_as_entry(temp / gone)) << gone;
 }
 
 #ifdef _WIN32

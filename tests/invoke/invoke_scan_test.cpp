@@ -17,18 +17,35 @@ using testing::invoke_all;
 using testing::TempDir;
 
 const std::vector<std::string> kStatusTexts = {
-    "Scanning System Junk...", "Scanning Trash Bins...", "Scanning Developer Junk...",
-    "Scanning AI & Python Caches...", "Scanning IDE & Editor Caches...", "Scanning AI Desktop Apps...",
-    "Scanning Creative & Design Caches...", "Scanning Apps & Browsers...", "Scanning Uninstalled App Leftovers...",
-    "Checking startup items...", "Scanning Large & Old Files...", "Finding duplicate files...",
-    "Scanning Idle Project Dependencies...", "Scanning build output...", "Scanning virtual machine images...",
-    "Checking installed toolchains...", "Checking for orphaned tool caches...", "Checking Xcode simulators...",
-    "Checking iPhone and iPad files...", "Checking Docker...", "Checking AI agent history...",
-    "Reviewing Downloads...", "Checking repositories for dead git refs...", "Checking local snapshots...",
+    "Scanning System Junk...",
+    "Scanning Trash Bins...",
+    "Scanning Developer Junk...",
+    "Scanning AI & Python Caches...",
+    "Scanning IDE & Editor Caches...",
+    "Scanning AI Desktop Apps...",
+    "Scanning Creative & Design Caches...",
+    "Scanning Apps & Browsers...",
+    "Scanning Uninstalled App Leftovers...",
+    "Checking startup items...",
+    "Scanning Large & Old Files...",
+    "Finding duplicate files...",
+    "Scanning Idle Project Dependencies...",
+    "Scanning build output...",
+    "Scanning virtual machine images...",
+    "Checking installed toolchains...",
+    "Checking for orphaned tool caches...",
+    "Checking Xcode simulators...",
+    "Checking iPhone and iPad files...",
+    "Checking Docker...",
+    "Checking AI agent history...",
+    "Reviewing Downloads...",
+    "Checking repositories for dead git refs...",
+    "Checking local snapshots...",
 };
 
 Json scan_request(int id, bool snapshots) {
-  return {{"id", id}, {"cmd", "start_scan"},
+  return {{"id", id},
+          {"cmd", "start_scan"},
           {"args", {{"skipNodeModules", false}, {"scanSnapshots", snapshots}, {"keepPaths", Json::array()}}}};
 }
 
@@ -79,7 +96,8 @@ TEST_F(InvokeScan, AnnouncesEveryStepAndAnswersAllCategories) {
 }
 
 TEST_F(InvokeScan, AMissingOrUnusableHomeFailsTheScanWithoutEvents) {
-  for (std::optional<std::string> profile : {std::optional<std::string>(""), std::optional<std::string>("Users\\ana")}) {
+  for (std::optional<std::string> profile :
+       {std::optional<std::string>(""), std::optional<std::string>("Users\\ana")}) {
     auto lines = invoke_all({scan_request(1, false)}, env(profile));
     ASSERT_EQ(lines.size(), 1u) << "no scan-status may be sent";
     EXPECT_EQ(lines[0], Json::parse(R"({"id":1,"ok":false,"error":"Could not find USERPROFILE directory"})"));

@@ -72,15 +72,14 @@ TEST(InvokeWire, CancelIsAnsweredWhileALongCommandRuns) {
   const fs::path tasklist = root.path() / "Windows/System32/tasklist.exe";
   fs::create_directories(tasklist.parent_path());
   const fs::path release = root.path() / "release";
-  std::ofstream(tasklist)
-      << "#!/bin/sh\n"
-         "i=0\n"
-         "while [ ! -e '"
-      << release.string()
-      << "' ] && [ $i -lt 600 ]; do\n"
-         "  sleep 0.05; i=$((i+1))\n"
-         "done\n"
-         "printf '\"slack.exe\",\"4120\",\"Console\",\"1\",\"95,112 K\"\\r\\n'\n";
+  std::ofstream(tasklist) << "#!/bin/sh\n"
+                             "i=0\n"
+                             "while [ ! -e '"
+                          << release.string()
+                          << "' ] && [ $i -lt 600 ]; do\n"
+                             "  sleep 0.05; i=$((i+1))\n"
+                             "done\n"
+                             "printf '\"slack.exe\",\"4120\",\"Console\",\"1\",\"95,112 K\"\\r\\n'\n";
   fs::permissions(tasklist, fs::perms::owner_all);
   InvokeProcess process({{"KELPA_DRIVES", "C=" + root.str()}, {"XDG_DATA_HOME", root.str() + "/xdg"}});
   process.send({{"id", 1}, {"cmd", "check_running_apps"}, {"args", {{"names", {"Slack"}}}}});

@@ -15,7 +15,8 @@ void allocated_file(const std::filesystem::path& path, uint64_t length, const Ma
   if (fd < 0) throw std::runtime_error("cannot create " + path.string());
   bool ok = length == 0 || ::posix_fallocate(fd, 0, static_cast<off_t>(length)) == 0;
   for (const auto& [offset, bytes] : marks) {
-    ok = ok && ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) == static_cast<ssize_t>(bytes.size());
+    ok = ok &&
+         ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) == static_cast<ssize_t>(bytes.size());
   }
   ::close(fd);
   if (!ok) throw std::runtime_error("cannot fill " + path.string());

@@ -29,8 +29,8 @@ void write_at(HANDLE h, uint64_t offset, const char* data, size_t size) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(offset);
   DWORD written = 0;
-  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !WriteFile(h, data, static_cast<DWORD>(size), &written, nullptr) ||
-      written != size) {
+  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) ||
+      !WriteFile(h, data, static_cast<DWORD>(size), &written, nullptr) || written != size) {
     throw std::runtime_error("cannot write");
   }
 }

@@ -38,10 +38,19 @@ class MapEnvironment final : public platform::Environment {
 // A machine with no files and no drives.
 class NoFiles final : public platform::FileSystem {
  public:
-  std::optional<platform::IoError> list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return platform::not_available(); }
-  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override { return platform::not_available(); }
-  Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override { return platform::not_available(); }
-  Expected<std::string, platform::IoError> read_link(std::string_view) const override { return platform::not_available(); }
+  std::optional<platform::IoError> list_dir(std::string_view,
+                                            const std::function<void(const platform::DirEntry&)>&) const override {
+    return platform::not_available();
+  }
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override {
+    return platform::not_available();
+  }
+  Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override {
+    return platform::not_available();
+  }
+  Expected<std::string, platform::IoError> read_link(std::string_view) const override {
+    return platform::not_available();
+  }
   platform::DriveType drive_type(std::string_view) const override { return platform::DriveType::NoRootDir; }
 };
 

@@ -1,8 +1,8 @@
 // kelpa.exe as a Windows user starts it, under Wine, which has no WebView2 runtime: the window with
 // its missing-runtime text, the tray icon's clicks and menu commands (sent as the notification area
 // and the menu send them), the single instance, closing, start at login and the installer.
-#include <shlobj.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 

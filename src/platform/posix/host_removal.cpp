@@ -164,7 +164,7 @@ void Fd::reset(int fd) {
 IoError io_error_from_errno(int err) {
   IoError error;
   error.code = windows_code(err);
-  error.kind = err == ENOENT ? IoErrorKind::NotFound
+  error.kind = err == ENOENT                     ? IoErrorKind::NotFound
                : (err == EACCES || err == EPERM) ? IoErrorKind::PermissionDenied
                                                  : IoErrorKind::Other;
   error.description = std::string(std::strerror(err)) + " (os error " +

@@ -58,7 +58,7 @@ std::optional<std::string> PosixEnvironment::var(std::string_view name) const {
 }
 
 std::optional<IoError> PosixFileSystem::list_dir(std::string_view path,
-                                                const std::function<void(const DirEntry&)>& visit) const {
+                                                 const std::function<void(const DirEntry&)>& visit) const {
   auto host = drives_.to_host(path);
   if (!host) return unmapped();
   int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

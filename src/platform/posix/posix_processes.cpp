@@ -51,8 +51,8 @@ Expected<std::string, IoError> PosixProcessRunner::path_argument(std::string_vie
   return io_failure("no host folder for " + std::string(path));
 }
 
-Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view program,
-                                                         const std::vector<std::string>& args, uint64_t timeout_ms) {
+Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view program, const std::vector<std::string>& args,
+                                                         uint64_t timeout_ms) {
   Pipe out, err;
   if (!out.open() || !err.open()) {
     int failure = errno;

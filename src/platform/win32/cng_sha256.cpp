@@ -15,7 +15,8 @@ bool succeeded(NTSTATUS status) { return status >= 0; }
 BCRYPT_ALG_HANDLE sha256_provider() {
   static BCRYPT_ALG_HANDLE provider = [] {
     BCRYPT_ALG_HANDLE opened = nullptr;
-    if (!succeeded(BCryptOpenAlgorithmProvider(&opened, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return BCRYPT_ALG_HANDLE{};
+    if (!succeeded(BCryptOpenAlgorithmProvider(&opened, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
+      return BCRYPT_ALG_HANDLE{};
     return opened;
   }();
   return provider;

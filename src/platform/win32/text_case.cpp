@@ -44,11 +44,22 @@ class CaseContext {
   bool is_cased(size_t i) const { return kinds_[i] & (C1_UPPER | C1_LOWER); }
   bool is_case_ignorable(size_t i) const {
     switch (text_[i]) {
-      case L'\'': case L'.': case L':': case L'^': case L'`': case 0x00A8: case 0x00AD: case 0x00AF:
-      case 0x00B4: case 0x00B7: case 0x00B8: case 0x2018: case 0x2019: case 0x2024: case 0x2027:
-        return true;
-      default:
-        return marks_[i] & (C3_NONSPACING | C3_DIACRITIC);
+      case L'\'':
+      case L'.':
+      case L':':
+      case L'^':
+      case L'`':
+      case 0x00A8:
+      case 0x00AD:
+      case 0x00AF:
+      case 0x00B4:
+      case 0x00B7:
+      case 0x00B8:
+      case 0x2018:
+      case 0x2019:
+      case 0x2024:
+      case 0x2027: return true;
+      default: return marks_[i] & (C3_NONSPACING | C3_DIACRITIC);
     }
   }
 

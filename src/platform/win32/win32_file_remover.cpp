@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/win_path.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_removal.h"
-#include "base/win_path.h"
 
 namespace kelpa::platform {
 namespace {
@@ -33,9 +33,11 @@ Handle open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, NTST
   InitializeObjectAttributes(&where, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
   IO_STATUS_BLOCK io;
   HANDLE opened = INVALID_HANDLE_VALUE;
-  ULONG share = (access & DELETE) ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  ULONG share = (access & DELETE) ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                                  : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   status = NtCreateFile(&opened, access | SYNCHRONIZE, &where, &io, nullptr, 0, share, FILE_OPEN,
-                        FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+                        FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
+                        0);
   return Handle(status == kStatusSuccess ? opened : INVALID_HANDLE_VALUE);
 }
 
@@ -82,7 +84,8 @@ std::optional<IoError> mark_deleted(HANDLE entry) {
 std::optional<IoError> list_names(HANDLE folder, std::vector<std::wstring>& names) {
   std::vector<LONGLONG> buffer(8192);
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
-  while (GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
+  while (
+      GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
     kind = FileIdBothDirectoryInfo;
     auto* bytes = reinterpret_cast<const char*>(buffer.data());
     for (size_t offset = 0;;) {
@@ -247,9 +250,9 @@ IoError io_error_from_code(unsigned long code) {
                : code == ERROR_ACCESS_DENIED                                  ? IoErrorKind::PermissionDenied
                                                                               : IoErrorKind::Other;
   wchar_t* text = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                    FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring message = length ? std::wstring(text, length) : L"";
   if (text) LocalFree(text);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
@@ -266,9 +269,9 @@ Expected<std::unique_ptr<HeldEntry>, IoError> Win32FileRemover::hold(std::string
   std::string name(*win_path::file_name(path));
   // Wildcards would make a listing match other names; no file name holds one.
   if (name.find_first_of("*?<>\"|") != std::string::npos) return io_error_from_code(ERROR_INVALID_NAME);
-  Handle folder(CreateFileW(long_path(*win_path::parent(path)).c_str(),
-                            FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle folder(
+      CreateFileW(long_path(*win_path::parent(path)).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder.valid()) return last_error();
   auto meta = meta_from_handle(folder.get());
   if (!meta || !(meta->attributes & FILE_ATTRIBUTE_DIRECTORY)) return io_error_from_code(ERROR_PATH_NOT_FOUND);

@@ -59,7 +59,7 @@ std::wstring win32_name(std::wstring name) {
 }  // namespace
 
 std::optional<IoError> Win32FileSystem::list_dir(std::string_view path,
-                                                const std::function<void(const DirEntry&)>& visit) const {
+                                                 const std::function<void(const DirEntry&)>& visit) const {
   std::wstring pattern = long_path(win_path::join(path, "*"));
   WIN32_FIND_DATAW data;
   HANDLE found = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,

@@ -4,10 +4,10 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "base/win_path.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_removal.h"
 #include "platform/win32/win32_services.h"
-#include "base/win_path.h"
 
 namespace kelpa::platform {
 namespace {
@@ -74,8 +74,8 @@ Expected<std::string, IoError> Win32LocalData::folder(std::string_view identifie
 
 Expected<std::string, IoError> Win32LocalData::read_file(const std::string& path) const {
   DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE file =
-      CreateFileW(long_path(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(long_path(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
   if (file == INVALID_HANDLE_VALUE) return io_error_from_code(GetLastError());
   std::string bytes;
   char buffer[65536];

@@ -29,8 +29,8 @@ std::string Win32LoginItem::own_executable() {
 // No value, or no Run key at all, is off.
 Expected<bool, IoError> Win32LoginItem::is_enabled() const {
   DWORD types = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
-  LSTATUS status =
-      RegGetValueW(HKEY_CURRENT_USER, kRunKey, widen(value_name_).c_str(), types, nullptr, nullptr, nullptr);
+  LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kRunKey, widen(value_name_).c_str(), types, nullptr, nullptr,
+                                nullptr);
   if (status == ERROR_SUCCESS) return true;
   if (status == ERROR_FILE_NOT_FOUND) return false;
   return status_error(status);

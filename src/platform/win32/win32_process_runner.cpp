@@ -69,8 +69,8 @@ std::string from_oem(std::string_view bytes) {
 
 }  // namespace
 
-Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view program,
-                                                         const std::vector<std::string>& args, uint64_t timeout_ms) {
+Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view program, const std::vector<std::string>& args,
+                                                         uint64_t timeout_ms) {
   auto executable = program_on_path(widen(program));
   if (!executable) return io_error_from_code(ERROR_FILE_NOT_FOUND);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};

@@ -42,8 +42,7 @@ class Win32Registry final : public Registry {
  public:
   Expected<std::vector<RegistryValue>, IoError> values(RegistryRoot root, std::string_view key) const override;
   Expected<std::vector<std::string>, IoError> subkeys(RegistryRoot root, std::string_view key) const override;
-  Expected<RegistryValue, IoError> value(RegistryRoot root, std::string_view key,
-                                         std::string_view name) const override;
+  Expected<RegistryValue, IoError> value(RegistryRoot root, std::string_view key, std::string_view name) const override;
   Expected<std::unique_ptr<RegistryKey>, IoError> open_user_key(std::string_view key) override;
 };
 

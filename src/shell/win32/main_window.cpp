@@ -93,9 +93,7 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
       // The last window closed: the program ends with exit code 0.
       PostQuitMessage(0);
       return 0;
-    case WM_SHOWWINDOW:
-      handlers_.visibility_changed(wparam != FALSE);
-      return 0;
+    case WM_SHOWWINDOW: handlers_.visibility_changed(wparam != FALSE); return 0;
     case WM_SIZE:
       fit_message();
       handlers_.resized();

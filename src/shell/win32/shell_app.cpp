@@ -1,7 +1,7 @@
 #include "shell/win32/shell_app.h"
 
-#include <objbase.h>
 #include <windows.h>
+#include <objbase.h>
 
 #include <nlohmann/json.hpp>
 

@@ -6,7 +6,11 @@ namespace kelpa::win_path {
 namespace {
 
 TEST(WinPathJoin, FollowsThePlatformRule) {
-  struct Case { const char* base; const char* rel; const char* joined; };
+  struct Case {
+    const char* base;
+    const char* rel;
+    const char* joined;
+  };
   const Case cases[] = {
       {"C:\\Users\\me", "AppData/Local", "C:\\Users\\me\\AppData/Local"},
       {"C:\\Users\\me\\", "x", "C:\\Users\\me\\x"},
@@ -19,7 +23,10 @@ TEST(WinPathJoin, FollowsThePlatformRule) {
 }
 
 TEST(WinPathFileName, IsTheLastNameOrNothing) {
-  struct Case { const char* path; std::optional<std::string_view> name; };
+  struct Case {
+    const char* path;
+    std::optional<std::string_view> name;
+  };
   const Case cases[] = {
       {"C:\\a\\b", "b"},
       {"C:\\a\\b\\", "b"},
@@ -41,7 +48,10 @@ TEST(WinPathFileName, IsTheLastNameOrNothing) {
 }
 
 TEST(WinPathParent, DropsTheLastComponent) {
-  struct Case { const char* path; std::optional<std::string_view> parent; };
+  struct Case {
+    const char* path;
+    std::optional<std::string_view> parent;
+  };
   const Case cases[] = {
       {"C:\\a\\b", "C:\\a"},
       {"C:\\a\\b\\", "C:\\a"},
@@ -54,7 +64,10 @@ TEST(WinPathParent, DropsTheLastComponent) {
 }
 
 TEST(WinPathPrefix, RecognisesEveryForm) {
-  struct Case { const char* path; std::optional<PrefixKind> kind; };
+  struct Case {
+    const char* path;
+    std::optional<PrefixKind> kind;
+  };
   const Case cases[] = {
       {"C:\\x", PrefixKind::Disk},
       {"c:", PrefixKind::Disk},
@@ -96,7 +109,11 @@ TEST(WinPathCompare, OrdersComponentByComponent) {
 }
 
 TEST(WinPathCompare, ComponentRules) {
-  struct Case { const char* a; const char* b; int sign; };
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  };
   const Case cases[] = {
       // Kinds rank prefix, root, ".", "..", name.
       {"C:\\x", "\\x", -1},
@@ -145,7 +162,10 @@ TEST(WinPathAbsolute, NeedsAPrefixAndARoot) {
 }
 
 TEST(WinPathCanonical, OneSpellingForEveryWayOfWritingAPath) {
-  struct Case { const char* path; const char* canonical; };
+  struct Case {
+    const char* path;
+    const char* canonical;
+  };
   const Case cases[] = {
       {"C:\\Users\\me", "C:\\Users\\me"},
       {"c:/Users//me/./x/", "C:\\Users\\me\\x"},
@@ -181,18 +201,16 @@ TEST(WinPathCanonical, FindsTextsThatNameNoFileAtTheirWord) {
     EXPECT_TRUE(has_control_character(bad)) << bad;
   }
   EXPECT_FALSE(has_control_character("C:\\Users\\Åsa\\ x~1"));
-  struct Case { const char* path; bool rewritten; };
+  struct Case {
+    const char* path;
+    bool rewritten;
+  };
   const Case cases[] = {
-      {"C:\\Users\\me\\Docs.", true},
-      {"C:\\Users\\me\\ ", true},
-      {"C:\\Users\\me \\x", true},
-      {"C:\\Users\\me\\a.txt::$DATA", true},
-      {"C:\\Users\\me\\a.txt:stream", true},
-      {"C:\\Users\\me\\.", false},
-      {"C:\\Users\\me\\..", false},
-      {"C:\\Users\\me\\.config", false},
-      {"C:\\Users\\me\\DOCUME~1", false},
-      {"C:\\Users\\me\\a b.txt", false},
+      {"C:\\Users\\me\\Docs.", true},        {"C:\\Users\\me\\ ", true},
+      {"C:\\Users\\me \\x", true},           {"C:\\Users\\me\\a.txt::$DATA", true},
+      {"C:\\Users\\me\\a.txt:stream", true}, {"C:\\Users\\me\\.", false},
+      {"C:\\Users\\me\\..", false},          {"C:\\Users\\me\\.config", false},
+      {"C:\\Users\\me\\DOCUME~1", false},    {"C:\\Users\\me\\a b.txt", false},
   };
   for (const auto& c : cases) EXPECT_EQ(has_rewritten_name(c.path), c.rewritten) << c.path;
 }

@@ -59,7 +59,7 @@ TEST(CleanFiles, WithoutAHomeFolderNothingIsTouched) {
     EXPECT_EQ(result.error().text, "Could not find USERPROFILE directory");
     EXPECT_TRUE(f.exists("cache.bin"));
     EXPECT_TRUE(f.sink.events.empty());
-    }
+  }
 }
 
 // Bytes on disk of a host file as the size rule counts them.
@@ -113,7 +113,7 @@ TEST(CleanFiles, RecordsEachPathItLeavesAloneAndGoesOn) {
   CleanFixture f;
   struct Case {
     std::string path;
-    std::string record;  // "" when the path is removed without a record
+    std::string record;    // "" when the path is removed without a record
     std::string survivor;  // relative path that must still exist ("" when none)
   };
   f.file("AppData/Roaming/Code/User/globalStorage/state.vscdb");
@@ -175,10 +175,16 @@ TEST(CleanFiles, TheFirstFailureStopsTheRunUnlessFailuresAreIgnored) {
     std::string notice;
   };
   std::vector<Case> cases = {
-      {2, false, 2, {3, 4, 5},
+      {2,
+       false,
+       2,
+       {3, 4, 5},
        "Stopped after the first failure, so 3 remaining items were not touched. Turn on \"Ignore System Write "
        "Failures\" in Settings to skip failures and keep going."},
-      {4, false, 4, {5},
+      {4,
+       false,
+       4,
+       {5},
        "Stopped after the first failure, so 1 remaining item was not touched. Turn on \"Ignore System Write "
        "Failures\" in Settings to skip failures and keep going."},
       {5, false, 5, {}, ""},
@@ -221,10 +227,12 @@ TEST(CleanFiles, FaultsAtTheSystemBoundaryBecomeTheirMessages) {
   EXPECT_EQ(records(r), (std::vector<std::pair<std::string, std::string>>{
                             {locked, "In use by another app. Quit that app, then clean again."},
                             {vanishing, kGone},
-                            {refused, "Couldn't move this to the Recycle Bin (the Recycle Bin refused). Nothing was "
-                                      "deleted."},
-                            {odd, "Couldn't remove this (Read-only file system (os error 30)). Try again, or add it "
-                                  "to your Keep List to skip it next time."},
+                            {refused,
+                             "Couldn't move this to the Recycle Bin (the Recycle Bin refused). Nothing was "
+                             "deleted."},
+                            {odd,
+                             "Couldn't remove this (Read-only file system (os error 30)). Try again, or add it "
+                             "to your Keep List to skip it next time."},
                         }));
   EXPECT_TRUE(f.exists("AppData/Local/a/locked.db"));
   EXPECT_TRUE(f.exists("Documents/report.docx"));
@@ -374,10 +382,9 @@ TEST(CleanFiles, AFolderIsWalkedOnceBeforeItIsRemoved) {
 
 TEST(CleanFiles, SpecialTargetsThatCannotBeReachedRemoveNothingAndSayWhy) {
   CleanFixture f;
-  auto r = run(f,
-               {"docker://", "docker://builder", "startup-reg://Run/Tool", "recyclebin://other",
-                "ollama://backup/sha256-1"},
-               {}, true);
+  auto r = run(
+      f, {"docker://", "docker://builder", "startup-reg://Run/Tool", "recyclebin://other", "ollama://backup/sha256-1"},
+      {}, true);
   auto rec = records(r);
   ASSERT_EQ(rec.size(), 5u) << Json(r).dump();
   EXPECT_EQ(rec[0].second, "Unrecognised Docker item.");

@@ -65,7 +65,7 @@ TEST(CleanFilesHostilePaths, EverySpellingOfAForbiddenPathSurvives) {
   f.file("notes.txt");
   std::vector<fs::path> victims = {
       f.host("Users/bob/notes.txt"), f.host("Users/anabel/notes.txt"), f.host("Windows/Temp/t.log"),
-      f.host("Windows/system.ini"), f.root.path() / "d" / "data.bin",
+      f.host("Windows/system.ini"),  f.root.path() / "d" / "data.bin",
   };
   for (const auto& v : victims) {
     fs::create_directories(v.parent_path());
@@ -81,8 +81,9 @@ TEST(CleanFilesHostilePaths, EverySpellingOfAForbiddenPathSurvives) {
   EXPECT_FALSE(fs::exists(f.trash_files()));
   EXPECT_EQ(result.value().errors.size(), hostile.size());
   for (const auto& e : result.value().errors) {
-    EXPECT_EQ(e.error, "Skipped: outside your user folder. Kelpa only removes files inside your own user folder and "
-                       "attached drives.")
+    EXPECT_EQ(e.error,
+              "Skipped: outside your user folder. Kelpa only removes files inside your own user folder and "
+              "attached drives.")
         << e.path;
   }
 }

@@ -14,9 +14,9 @@ namespace {
 
 constexpr int kRounds = 20000;
 
-const char* const kPieces[] = {"C:", "c:", "D:", "\\", "/", "\\", "/", ".", "..", "Users", "USERS", "me", "Me",
-                               "bob", "Windows", "Temp", "temp", "x", " ", "~1", ":", "\\\\?\\", "\\\\.\\", "UNC",
-                               "srv", "share", "Docs.", "a b"};
+const char* const kPieces[] = {"C:",    "c:",      "D:",      "\\",  "/",       "\\",    "/",     ".",  "..", "Users",
+                               "USERS", "me",      "Me",      "bob", "Windows", "Temp",  "temp",  "x",  " ",  "~1",
+                               ":",     "\\\\?\\", "\\\\.\\", "UNC", "srv",     "share", "Docs.", "a b"};
 
 std::string random_path(std::mt19937& random) {
   std::uniform_int_distribution<size_t> count(0, 9);

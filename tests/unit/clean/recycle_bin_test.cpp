@@ -56,7 +56,10 @@ TEST(EmptyTrash, AnswersTheSizeBeforeEmptyingOrTheFailureWithItsCode) {
       {"already empty, E_UNEXPECTED", {kHresultOk, 0, 0}, kHresultUnexpected, 0, ""},
       {"query fails, emptying works", {kHresultFail, 999, 9}, kHresultOk, 0, ""},
       {"count without bytes", {kHresultOk, 0, 2}, kHresultOk, 0, ""},
-      {"E_UNEXPECTED on a bin that held files", {kHresultOk, 4096, 3}, kHresultUnexpected, std::nullopt,
+      {"E_UNEXPECTED on a bin that held files",
+       {kHresultOk, 4096, 3},
+       kHresultUnexpected,
+       std::nullopt,
        "SHEmptyRecycleBinW failed (0x8000FFFF)"},
       {"access denied", {kHresultOk, 4096, 3}, 0x80070005, std::nullopt, "SHEmptyRecycleBinW failed (0x80070005)"},
   };
@@ -106,11 +109,10 @@ TEST(RecycleBinCategory, OneItemWithItsCountOnlyWhenTheBinHoldsSomething) {
     EXPECT_EQ(item.category_name, "Recycle Bin");
     EXPECT_EQ(item.path, "recyclebin://all");
     EXPECT_TRUE(item.explanation.has_value());
-    EXPECT_EQ(Json(item.sub_items).dump(), Json::array({{{"name", c.sub_item},
-                                                         {"path", "recyclebin://all"},
-                                                         {"size", c.info.size},
-                                                         {"type", "directory"}}})
-                                               .dump());
+    EXPECT_EQ(Json(item.sub_items).dump(),
+              Json::array(
+                  {{{"name", c.sub_item}, {"path", "recyclebin://all"}, {"size", c.info.size}, {"type", "directory"}}})
+                  .dump());
     EXPECT_EQ(bin.emptied, 0);
   }
 }

@@ -42,13 +42,19 @@ TEST(CheckRunningApps, AnswersRunningNamesOnceInTheirOrder) {
     std::vector<std::string> running;
   };
   std::vector<Case> cases = {
-      {"duplicates once", tasklist_lines({"chrome.exe", "System Idle Process"}),
-       {"Google Chrome", "Google Chrome", "Slack"}, {"Google Chrome"}},
+      {"duplicates once",
+       tasklist_lines({"chrome.exe", "System Idle Process"}),
+       {"Google Chrome", "Google Chrome", "Slack"},
+       {"Google Chrome"}},
       {"letter case of the name matters", tasklist_lines({"chrome.exe"}), {"google chrome"}, {}},
       {"any of a row's processes", tasklist_lines({"RIDER64.EXE"}), {"JetBrains IDE Caches"}, {"JetBrains IDE Caches"}},
-      {"upper-case and odd spellings normalise", tasklist_lines({"SPOTIFY.EXE", "Code - Insiders.exe"}),
-       {"Spotify Cache", "Code - Insiders", "Code"}, {"Spotify Cache", "Code - Insiders"}},
-      {"order of the input", tasklist_lines({"slack.exe", "discord.exe"}), {"Discord", "Unknown App", "Slack"},
+      {"upper-case and odd spellings normalise",
+       tasklist_lines({"SPOTIFY.EXE", "Code - Insiders.exe"}),
+       {"Spotify Cache", "Code - Insiders", "Code"},
+       {"Spotify Cache", "Code - Insiders"}},
+      {"order of the input",
+       tasklist_lines({"slack.exe", "discord.exe"}),
+       {"Discord", "Unknown App", "Slack"},
        {"Discord", "Slack"}},
       {"exe suffix repeated", tasklist_lines({"zoom.exe.exe"}), {"Zoom"}, {"Zoom"}},
       {"no final newline, bare fields", std::string("warp.exe,1,Console"), {"Warp Terminal"}, {"Warp Terminal"}},
@@ -58,7 +64,9 @@ TEST(CheckRunningApps, AnswersRunningNamesOnceInTheirOrder) {
       // One badly encoded line must not hide the others: an empty answer would let caches of a
       // running app be removed.
       {"invalid UTF-8 elsewhere in the output",
-       "\"caf\xe9.exe\",\"1\"\r\n" + tasklist_lines({"msedge.exe"}), {"Microsoft Edge"}, {"Microsoft Edge"}},
+       "\"caf\xe9.exe\",\"1\"\r\n" + tasklist_lines({"msedge.exe"}),
+       {"Microsoft Edge"},
+       {"Microsoft Edge"}},
   };
   for (const auto& c : cases) {
     CannedTasklist runner(c.tasklist);

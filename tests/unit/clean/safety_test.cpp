@@ -106,7 +106,10 @@ TEST(IsWithinAllowedRoots, TakesTheWindowsFolderFromWindirOrItsDefault) {
 TEST(IsWithinAllowedRoots, ARootWithoutItsSeparatorIsStillRefusedItself) {
   MapEnvironment env;
   expect_cases(env, "C:\\Users\\Me", {"D:", "\\\\nas\\share"},
-               {{"D:\\\\", false}, {"D:\\.", false}, {"D:\\x", true}, {"\\\\nas\\share\\\\", false},
+               {{"D:\\\\", false},
+                {"D:\\.", false},
+                {"D:\\x", true},
+                {"\\\\nas\\share\\\\", false},
                 {"\\\\nas\\share\\x", true}});
 }
 

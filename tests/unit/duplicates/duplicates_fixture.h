@@ -18,8 +18,8 @@ class ReadWatcher final : public platform::FileSystem {
  public:
   explicit ReadWatcher(const platform::FileSystem& inner) : inner_(inner) {}
 
-  std::optional<platform::IoError> list_dir(std::string_view path,
-                                            const std::function<void(const platform::DirEntry&)>& visit) const override {
+  std::optional<platform::IoError> list_dir(
+      std::string_view path, const std::function<void(const platform::DirEntry&)>& visit) const override {
     return inner_.list_dir(path, visit);
   }
   Expected<platform::FileMeta, platform::IoError> metadata(std::string_view path, bool follow) const override {

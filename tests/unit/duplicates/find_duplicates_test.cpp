@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/win_path.h"
 #include "duplicates/candidate_sources.h"
 #include "duplicates/duplicate_scan.h"
 #include "duplicates_fixture.h"
-#include "base/win_path.h"
 
 namespace kelpa {
 namespace {
@@ -37,9 +37,9 @@ TEST(DuplicateFinder, ConsidersUserFilesFromTenMebibytesAndDownToSixFoldersDeep)
 TEST(DuplicateFinder, NeverLooksInsideDependencyPackageOrHiddenFolders) {
   DuplicatesHome home;
   home.copy("Desktop/original.bin", kTen, {{0, "E"}});
-  for (const char* hidden : {"Downloads/node_modules/copy.bin", "Downloads/Project.APP/copy.bin",
-                             "Documents/Photos Library.photoslibrary/copy.bin", "Documents/.backup/copy.bin",
-                             "Documents/.copy.bin"}) {
+  for (const char* hidden :
+       {"Downloads/node_modules/copy.bin", "Downloads/Project.APP/copy.bin",
+        "Documents/Photos Library.photoslibrary/copy.bin", "Documents/.backup/copy.bin", "Documents/.copy.bin"}) {
     home.copy(hidden, kTen, {{0, "E"}});
   }
   EXPECT_TRUE(home.find().empty());
@@ -60,8 +60,8 @@ TEST(DuplicateFinder, ReadsTheFirstMebibyteOfSameLengthFilesAndAllOfThoseThatSti
   EXPECT_EQ(copy_paths(groups), (Paths{{same_1, same_2}}));
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].copies[0].digest, groups[0].copies[1].digest);
-  std::map<std::string, int> expected_reads = {{same_1, 2},    {same_2, 2},  {last_byte, 2}, {later_1, 2},
-                                               {later_2, 2},   {early_1, 1}, {early_2, 1}};
+  std::map<std::string, int> expected_reads = {{same_1, 2},  {same_2, 2},  {last_byte, 2}, {later_1, 2},
+                                               {later_2, 2}, {early_1, 1}, {early_2, 1}};
   EXPECT_EQ(home.watcher.opened, expected_reads);
 }
 
@@ -166,7 +166,8 @@ TEST(DuplicateFinder, AnswersItemsWithTheirCopiesAndExplanation) {
   EXPECT_EQ(item.reclaim, Reclaim::Judgment);
   Json rows = item.sub_items;
   EXPECT_EQ(rows, Json::parse(R"([{"name":"old/report.pdf","path":)" + Json(desktop).dump() + R"(,"size":10485760,
-      "type":"file","confidence":"Desktop"},{"name":"report.pdf","path":)" + Json(downloads).dump() + R"(,
+      "type":"file","confidence":"Desktop"},{"name":"report.pdf","path":)" +
+                              Json(downloads).dump() + R"(,
       "size":10485760,"type":"file","confidence":"Downloads"}])"));
 }
 
@@ -193,7 +194,8 @@ TEST(DuplicateFinder, ACancelWhileHashingAnswersNothing) {
   home.copy("Downloads/a.bin", kTen, {{0, "V"}});
   home.copy("Downloads/b.bin", kTen, {{0, "V"}});
   auto roots = model_store_roots(home.home, user_folder_label(home.user_folders()));
-  auto groups = find_model_duplicates(home.fs, roots, home.cancel, [&](std::string_view) { home.cancel = true; }, 1);
+  auto groups = find_model_duplicates(
+      home.fs, roots, home.cancel, [&](std::string_view) { home.cancel = true; }, 1);
   EXPECT_TRUE(groups.empty());
 }
 

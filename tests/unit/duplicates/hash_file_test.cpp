@@ -72,15 +72,16 @@ TEST(HashFile, HashesEveryJobOnceWhateverTheNumberOfWorkers) {
   for (int i = 0; i < 9; ++i) {
     std::string content(100'000 + i, static_cast<char>('a' + i));
     home.text("Users/ana/f" + std::to_string(i), content);
-    candidates.push_back({home.win("Users/ana/f" + std::to_string(i)), "", std::nullopt, "Downloads",
-                          content.size(), content.size()});
+    candidates.push_back(
+        {home.win("Users/ana/f" + std::to_string(i)), "", std::nullopt, "Downloads", content.size(), content.size()});
   }
   std::vector<std::string> one_thread;
   for (unsigned threads : {1u, 4u}) {
     std::vector<HashJob> jobs;
     for (const auto& c : candidates) jobs.push_back({&c, std::nullopt});
     std::atomic<int> calls{0};
-    ASSERT_TRUE(hash_all(home.fs, jobs, HashExtent::Whole, home.cancel, [&](std::string_view) { ++calls; }, threads));
+    ASSERT_TRUE(hash_all(
+        home.fs, jobs, HashExtent::Whole, home.cancel, [&](std::string_view) { ++calls; }, threads));
     EXPECT_EQ(calls.load(), 9);
     std::vector<std::string> digests;
     for (const auto& job : jobs) digests.push_back(job.digest ? job.digest->text() : "none");

@@ -24,9 +24,8 @@ TEST(ModelStore, RootsAreJoinedToTheHomeAsWritten) {
 
 TEST(ModelStore, NamesEachManifestByItsModel) {
   FixtureHome home;
-  for (const char* manifest :
-       {"registry.ollama.ai/library/llama3.2/latest", "registry.ollama.ai/acme/tiny-gguf/Q4_K_M", "x/latest",
-        "a/b/c/d/e/five-deep", "a/b/c/d/e/f/six-deep", ".hidden/library/m/t"}) {
+  for (const char* manifest : {"registry.ollama.ai/library/llama3.2/latest", "registry.ollama.ai/acme/tiny-gguf/Q4_K_M",
+                               "x/latest", "a/b/c/d/e/five-deep", "a/b/c/d/e/f/six-deep", ".hidden/library/m/t"}) {
     home.text(kStore + "/manifests/" + manifest, "{}");
   }
   std::map<std::string, std::string> models;
@@ -51,7 +50,8 @@ TEST(ModelStore, ReadsTheConfigThenTheLayerDigests) {
     std::vector<std::string> digests;
   };
   const std::vector<Case> cases = {
-      {"a manifest", R"({"layers":[{"digest":"sha256:b"},{"digest":"sha256:c"}],"config":{"digest":"sha256:a"}})",
+      {"a manifest",
+       R"({"layers":[{"digest":"sha256:b"},{"digest":"sha256:c"}],"config":{"digest":"sha256:a"}})",
        {"sha256:a", "sha256:b", "sha256:c"}},
       {"odd layers", R"({"layers":[{"digest":7},"x",{"size":1},{"digest":"sha256:d"}],"config":[]})", {"sha256:d"}},
       {"repeats kept", R"({"config":{"digest":"same"},"layers":[{"digest":"same"}]})", {"same", "same"}},

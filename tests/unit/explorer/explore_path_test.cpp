@@ -19,8 +19,8 @@ namespace {
 class BlockingFileSystem final : public testing::ForwardingFileSystem {
  public:
   using ForwardingFileSystem::ForwardingFileSystem;
-  std::optional<platform::IoError> list_dir(std::string_view path,
-                                            const std::function<void(const platform::DirEntry&)>& visit) const override {
+  std::optional<platform::IoError> list_dir(
+      std::string_view path, const std::function<void(const platform::DirEntry&)>& visit) const override {
     std::unique_lock lock(mutex);
     ++listed[std::string(path)];
     if (path == blocked) {

@@ -20,7 +20,10 @@ TEST(CommandArgs, ReadsEachKindAndKeepsTheFirstFailure) {
 }
 
 TEST(CommandArgs, RefusesMissingAndIllTypedValuesWithTheShellText) {
-  struct Case { const char* json; const char* error; };
+  struct Case {
+    const char* json;
+    const char* error;
+  };
   const Case cases[] = {
       {R"({})", "invalid args `v` for command `set_x`: command set_x missing required key v"},
       {R"({"v": -1})", "invalid args `v` for command `set_x`: invalid value: integer `-1`, expected u64"},

@@ -98,12 +98,13 @@ TEST(MonitorSettings, SavesThePrettyPrintedRecordWithoutATrailingLineBreak) {
   f.write_file(R"({"color": "red"})");
   register_monitor_state(f.state, load_monitor_config(f.platform, f.state));
   ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true).ok());
-  EXPECT_EQ(f.read_file(),
-            "{\n  \"monitorEnabled\": true,\n  \"thresholdBytes\": 1073741824,\n  \"rearmBytes\": 1610612736,\n"
-            "  \"renotifyHours\": 6,\n  \"lastNotifiedAt\": 0,\n  \"autoCleanEnabled\": false,\n"
-            "  \"autoCleanIntervalDays\": 7,\n  \"autoCleanOnLowDisk\": true,\n  \"autoCleanBelowBytes\": 10000000000,\n"
-            "  \"lastAutoCleanAt\": 0,\n  \"lastAutoCleanBytes\": 0,\n  \"lastAutoCleanTrigger\": \"\",\n"
-            "  \"keepPaths\": []\n}");
+  EXPECT_EQ(
+      f.read_file(),
+      "{\n  \"monitorEnabled\": true,\n  \"thresholdBytes\": 1073741824,\n  \"rearmBytes\": 1610612736,\n"
+      "  \"renotifyHours\": 6,\n  \"lastNotifiedAt\": 0,\n  \"autoCleanEnabled\": false,\n"
+      "  \"autoCleanIntervalDays\": 7,\n  \"autoCleanOnLowDisk\": true,\n  \"autoCleanBelowBytes\": 10000000000,\n"
+      "  \"lastAutoCleanAt\": 0,\n  \"lastAutoCleanBytes\": 0,\n  \"lastAutoCleanTrigger\": \"\",\n"
+      "  \"keepPaths\": []\n}");
   AutoCleanSettings s{true, 7, true, 1, {"C:\\x", "C:\\y"}};
   ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, s).ok());
   EXPECT_NE(f.read_file().find("\"keepPaths\": [\n    \"C:\\\\x\",\n    \"C:\\\\y\"\n  ]\n}"), std::string::npos);
@@ -171,8 +172,10 @@ TEST(MonitorSettings, APoisonedLockRefusesEveryChange) {
   Fixture f;
   f.state.poisoned = true;
   EXPECT_EQ(get_monitor_config(f.state).error().text, "poisoned lock: another task failed inside");
-  EXPECT_EQ(set_monitor_enabled(f.platform, f.state, f.menu, true).error().text, "poisoned lock: another task failed inside");
-  EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).error().text, "poisoned lock: another task failed inside");
+  EXPECT_EQ(set_monitor_enabled(f.platform, f.state, f.menu, true).error().text,
+            "poisoned lock: another task failed inside");
+  EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).error().text,
+            "poisoned lock: another task failed inside");
   EXPECT_FALSE(keeps_running_in_tray(f.state));
   EXPECT_FALSE(f.state.config.monitor_enabled);
   EXPECT_FALSE(std::filesystem::exists(f.file()));
@@ -193,5 +196,7 @@ TEST(MonitorSettings, KeepsRunningInTheTrayWhileMonitoringOrAutoCleanIsOn) {
 #else
 #include <gtest/gtest.h>
 
-TEST(MonitorSettings, OnlyOnPosix) { GTEST_SKIP() << "reads and writes through the POSIX stand-in's local data folder"; }
+TEST(MonitorSettings, OnlyOnPosix) {
+  GTEST_SKIP() << "reads and writes through the POSIX stand-in's local data folder";
+}
 #endif

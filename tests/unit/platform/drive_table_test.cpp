@@ -8,7 +8,10 @@ namespace {
 
 TEST(DriveTable, MapsWindowsTextsOntoHostFolders) {
   auto table = DriveTable::parse("D=/mnt/data/;x=bad;E/nothing;Q=/q");
-  struct Case { const char* windows; std::optional<std::string> host; };
+  struct Case {
+    const char* windows;
+    std::optional<std::string> host;
+  };
   const Case cases[] = {
       {"C:\\Users\\ana", "/Users/ana"},
       {"C:/Users\\ana/", "/Users/ana/"},
@@ -43,5 +46,7 @@ TEST(DriveTable, MapsHostFoldersBackToTheClosestDrive) {
 #else
 #include <gtest/gtest.h>
 
-TEST(DriveTable, OnlyOnPosix) { GTEST_SKIP() << "the drive table maps Windows paths onto POSIX folders; Windows needs none"; }
+TEST(DriveTable, OnlyOnPosix) {
+  GTEST_SKIP() << "the drive table maps Windows paths onto POSIX folders; Windows needs none";
+}
 #endif

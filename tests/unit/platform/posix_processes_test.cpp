@@ -54,7 +54,8 @@ TEST(PosixProcessRunner, RunsAWindowsPathFromItsDriveOnly) {
 TEST(PosixProcessRunner, DrainsBothPipesOfAChattyChild) {
   kelpa::testing::TempDir dir;
   // Far more than a pipe holds, on both streams at once.
-  auto chatty = script(dir, "chatty", "head -c 1000000 /dev/zero | tr '\\0' e >&2 &\nhead -c 1000000 /dev/zero | tr '\\0' o\nwait\n");
+  auto chatty = script(dir, "chatty",
+                       "head -c 1000000 /dev/zero | tr '\\0' e >&2 &\nhead -c 1000000 /dev/zero | tr '\\0' o\nwait\n");
   PosixProcessRunner runner;
   auto out = runner.run(chatty.string(), {}, 30'000);
   ASSERT_TRUE(out.ok());

@@ -6,15 +6,19 @@ namespace kelpa::platform {
 namespace {
 
 TEST(Utf16, UnpairedSurrogatesBecomeTheReplacementCharacter) {
-  struct Case { std::u16string in; std::string out; bool valid; };
+  struct Case {
+    std::u16string in;
+    std::string out;
+    bool valid;
+  };
   const Case cases[] = {
       {u"C:\\Users\\ana", "C:\\Users\\ana", true},
       {u"\u00C5sa \u041F", "\xC3\x85sa \xD0\x9F", true},
-      {u"\U0001F600", "\xF0\x9F\x98\x80", true},                      // a pair
-      {u"a\xD83D", "a\xEF\xBF\xBD", false},                           // high at the end
-      {u"\xDE00x", "\xEF\xBF\xBDx", false},                           // low alone
-      {u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD", false},           // low before high is no pair
-      {u"\xD83D\xD83D\xDE00", "\xEF\xBF\xBD\xF0\x9F\x98\x80", false}, // the second high pairs
+      {u"\U0001F600", "\xF0\x9F\x98\x80", true},                       // a pair
+      {u"a\xD83D", "a\xEF\xBF\xBD", false},                            // high at the end
+      {u"\xDE00x", "\xEF\xBF\xBDx", false},                            // low alone
+      {u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD", false},            // low before high is no pair
+      {u"\xD83D\xD83D\xDE00", "\xEF\xBF\xBD\xF0\x9F\x98\x80", false},  // the second high pairs
       {u"", "", true},
   };
   for (const auto& c : cases) {
@@ -28,10 +32,15 @@ TEST(Utf16, WellFormedTextRoundTripsAndBrokenUtf8IsReplaced) {
     EXPECT_EQ(utf16_to_utf8(utf8_to_utf16(text)), text);
   }
   EXPECT_EQ(utf8_to_utf16("\xF0\x9F\x98\x80"), u"\U0001F600");
-  EXPECT_EQ(utf8_to_utf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(utf8_to_utf16("a\xFF"
+                          "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(utf8_to_utf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // an encoded surrogate
   EXPECT_EQ(utf8_to_utf16("\xC3"), u"\uFFFD");                      // cut short
-  EXPECT_EQ(to_valid_utf8("a\xFF" "b\xC3\xA5\xC3"), "a\xEF\xBF\xBD" "b\xC3\xA5\xEF\xBF\xBD");
+  EXPECT_EQ(to_valid_utf8("a\xFF"
+                          "b\xC3\xA5\xC3"),
+            "a\xEF\xBF\xBD"
+            "b\xC3\xA5\xEF\xBF\xBD");
 }
 
 }  // namespace

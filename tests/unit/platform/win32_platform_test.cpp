@@ -1,8 +1,8 @@
 #ifdef _WIN32
 #include "platform/win32/win32_platform.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <winioctl.h>
 
@@ -35,8 +35,8 @@ bool make_junction(const std::string& link, const std::string& target) {
   if (h == INVALID_HANDLE_VALUE) return false;
   std::wstring substitute = L"\\??\\" + widen(target);
   std::wstring print = widen(target);
-  uint16_t names[4] = {0, static_cast<uint16_t>(substitute.size() * 2), static_cast<uint16_t>(substitute.size() * 2 + 2),
-                       static_cast<uint16_t>(print.size() * 2)};
+  uint16_t names[4] = {0, static_cast<uint16_t>(substitute.size() * 2),
+                       static_cast<uint16_t>(substitute.size() * 2 + 2), static_cast<uint16_t>(print.size() * 2)};
   std::wstring paths = substitute + L'\0' + print + L'\0';
   uint16_t data_length = static_cast<uint16_t>(sizeof names + paths.size() * 2);
   std::vector<char> buffer(8 + data_length);

@@ -3,8 +3,8 @@
 // time-out ends with everything it started. The test program itself plays the child and the
 // grandchild of the last, chosen by a variable.
 #ifdef _WIN32
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -54,8 +54,9 @@ TEST(Win32ProcessRunner, FindsTheProgramOnPathAndHandsEveryArgumentOverIntact) {
   ScopedPath path(L"C:\\no-such-folder;relative;" + tools.wstring());
 
   Win32ProcessRunner runner;
-  const std::vector<std::string> args = {"-C", "C:\\Users\\a b\\my repo", "C:\\trailing\\", "C:\\ends in\\",
-                                         "say \"hi\"", "back\\\\\"slash", "", "tab\there", "\xc3\xa9t\xc3\xa9"};
+  const std::vector<std::string> args = {
+      "-C",        "C:\\Users\\a b\\my repo", "C:\\trailing\\", "C:\\ends in\\", "say \"hi\"", "back\\\\\"slash", "",
+      "tab\there", "\xc3\xa9t\xc3\xa9"};
   auto out = runner.run("kelpa-echo-args", args, 60'000);
   fs::current_path(previous);
 
@@ -82,7 +83,8 @@ TEST(ProcessTree, DISABLED_Helper) {
   if (!role) GTEST_SKIP();
   if (std::string(role) == "parent") {
     SetEnvironmentVariableW(L"KELPA_TREE_ROLE", L"grandchild");
-    std::wstring line = L"\"" + own_executable() + L"\" --gtest_filter=ProcessTree.DISABLED_Helper "
+    std::wstring line = L"\"" + own_executable() +
+                        L"\" --gtest_filter=ProcessTree.DISABLED_Helper "
                         L"--gtest_also_run_disabled_tests";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

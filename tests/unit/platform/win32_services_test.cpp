@@ -1,8 +1,8 @@
 #ifdef _WIN32
 #include "platform/win32/win32_services.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>

@@ -32,5 +32,7 @@ TEST(XdgLoginItem, WritesAnAutostartEntryThatStartsHiddenAndRemovesIt) {
 #else
 #include <gtest/gtest.h>
 
-TEST(XdgLoginItem, OnlyOnPosix) { GTEST_SKIP() << "start at login is an XDG autostart entry only on the POSIX stand-in"; }
+TEST(XdgLoginItem, OnlyOnPosix) {
+  GTEST_SKIP() << "start at login is an XDG autostart entry only on the POSIX stand-in";
+}
 #endif

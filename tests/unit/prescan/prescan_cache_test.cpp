@@ -21,9 +21,7 @@ constexpr const char* kCacheFile = "/memory/com.kelpa.app/prescan_cache.json";
 constexpr const char* kConfigFile = "/memory/com.kelpa.app/prescan_config.json";
 
 struct CacheFixture : FixtureHome {
-  CacheFixture() {
-    clock.wall = static_cast<uint64_t>(std::time(nullptr)) + 5;
-  }
+  CacheFixture() { clock.wall = static_cast<uint64_t>(std::time(nullptr)) + 5; }
   std::vector<PrescanChild> rows(size_t count) {
     std::vector<PrescanChild> out;
     for (size_t i = 0; i < count; ++i) {
@@ -121,8 +119,7 @@ TEST(PrescanCache, SwitchingIndexingOffKeepsTheCacheAndWritesTheSetting) {
   store_cached_dir(*f.state, "C:\\x", CachedDir{1, 1, 1, {}});
   auto status = set_prescan_enabled(f.platform, *f.state, false);
   ASSERT_TRUE(status);
-  EXPECT_EQ(Json(*status).dump(),
-            R"({"enabled":false,"active":false,"indexedDirs":1,"lastRunAt":0,"currentPath":""})");
+  EXPECT_EQ(Json(*status).dump(), R"({"enabled":false,"active":false,"indexedDirs":1,"lastRunAt":0,"currentPath":""})");
   EXPECT_EQ(f.data.files.at(kConfigFile), "{\n  \"prescanEnabled\": false\n}");
   EXPECT_EQ(f.state->cache.value.size(), 1u);
 

@@ -11,13 +11,16 @@ namespace {
 
 TEST(PrescanFiles, CacheTextIsCompactAndReadsBackTheSame) {
   CacheMap cache{
-      {"C:\\Users\\me", CachedDir{30, 100, 90, std::vector<PrescanChild>{{"docs", "C:\\Users\\me\\docs", 20, true},
-                                                                         {"a \"b\".txt", "", 10, false}}}},
+      {"C:\\Users\\me",
+       CachedDir{30, 100, 90,
+                 std::vector<PrescanChild>{{"docs", "C:\\Users\\me\\docs", 20, true}, {"a \"b\".txt", "", 10, false}}}},
       {"D:\\", CachedDir{7, 5, 0, std::nullopt}},
   };
   std::string text = prescan_cache_text(cache);
-  EXPECT_NE(text.find(R"("C:\\Users\\me":{"sz":30,"at":100,"mt":90,"ch":[{"n":"docs","s":20,"d":true},{"n":"a \"b\".txt","s":10}]})"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          R"("C:\\Users\\me":{"sz":30,"at":100,"mt":90,"ch":[{"n":"docs","s":20,"d":true},{"n":"a \"b\".txt","s":10}]})"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find(R"("D:\\":{"sz":7,"at":5,"mt":0})"), std::string::npos) << text;
   EXPECT_EQ(text.find_first_of(" \n"), text.find(" \\\"b")) << "no spaces but the name's own";

@@ -22,8 +22,8 @@ using testing::SteppingClock;
 class HookedFileSystem final : public testing::ForwardingFileSystem {
  public:
   using ForwardingFileSystem::ForwardingFileSystem;
-  std::optional<platform::IoError> list_dir(std::string_view path,
-                                            const std::function<void(const platform::DirEntry&)>& visit) const override {
+  std::optional<platform::IoError> list_dir(
+      std::string_view path, const std::function<void(const platform::DirEntry&)>& visit) const override {
     if (hook) hook(path);
     return real_.list_dir(path, visit);
   }

@@ -10,7 +10,11 @@ namespace kelpa {
 namespace {
 
 TEST(KeepList, MatchesAnEntryAndWhatLiesUnderIt) {
-  struct Case { const char* path; std::vector<std::string> keep; bool kept; };
+  struct Case {
+    const char* path;
+    std::vector<std::string> keep;
+    bool kept;
+  };
   const Case cases[] = {
       {"C:\\me\\app", {}, false},
       {"C:\\me\\app", {"C:\\me\\app"}, true},
@@ -103,8 +107,8 @@ TEST(KeepFilter, AnInformationOnlyItemGoesOnlyWhenItsOwnPathIsKept) {
 
 // What a clean of a row would free: a kept path inside it stays, so its bytes leave the row.
 TEST(KeepFilter, ARowThatHoldsAKeptPathCountsWithoutIt) {
-  std::map<std::string, uint64_t> sizes = {{"C:\\t\\other\\inner", 30}, {"C:\\t\\other\\inner\\deeper", 10},
-                                           {"C:/t/./whole/all", 8}};
+  std::map<std::string, uint64_t> sizes = {
+      {"C:\\t\\other\\inner", 30}, {"C:\\t\\other\\inner\\deeper", 10}, {"C:/t/./whole/all", 8}};
   std::vector<std::string> measured;
   KeptSize kept_size = [&](std::string_view path) {
     measured.emplace_back(path);

@@ -13,11 +13,27 @@ using Tags = std::vector<std::string>;
 
 // Small stand-ins for the records of later subsystems, with only the fields the orderings read
 // plus a tag that shows where each element went.
-struct Candidate { std::string path; std::string label; std::string display; std::string tag; };
-struct Group { uint64_t reclaimable; std::string tag; };
-struct Startup { std::string name; };
-struct Version { std::vector<uint32_t> parts; std::string path; };
-struct CacheRow { std::string n; uint64_t s; };
+struct Candidate {
+  std::string path;
+  std::string label;
+  std::string display;
+  std::string tag;
+};
+struct Group {
+  uint64_t reclaimable;
+  std::string tag;
+};
+struct Startup {
+  std::string name;
+};
+struct Version {
+  std::vector<uint32_t> parts;
+  std::string path;
+};
+struct CacheRow {
+  std::string n;
+  uint64_t s;
+};
 
 template <class T, class Field>
 Tags tags_of(const std::vector<T>& list, Field field) {
@@ -29,8 +45,8 @@ Tags tags_of(const std::vector<T>& list, Field field) {
 constexpr uint64_t kHuge = uint64_t{1} << 63;
 
 // (tag, size) in found order; equal sizes "a" and "c" must keep that order.
-const std::vector<std::pair<std::string, uint64_t>> kSizes = {
-    {"a", 5}, {"b", 9}, {"c", 5}, {"d", kHuge}, {"e", UINT64_MAX}, {"f", 0}};
+const std::vector<std::pair<std::string, uint64_t>> kSizes = {{"a", 5},     {"b", 9},          {"c", 5},
+                                                              {"d", kHuge}, {"e", UINT64_MAX}, {"f", 0}};
 const Tags kLargestFirst = {"e", "d", "b", "a", "c", "f"};
 
 TEST(Orderings, SizeOrderingsAreLargestFirstAndStable) {
@@ -94,7 +110,10 @@ TEST(Orderings, EmptyAndSingleListsComeBackUnchanged) {
 }
 
 TEST(Orderings, LeftoverRowsPutConfirmedFirst) {
-  struct Case { std::vector<SubItem> rows; Tags order; };
+  struct Case {
+    std::vector<SubItem> rows;
+    Tags order;
+  };
   const Case cases[] = {
       {{{.name = "r5", .size = 5'000'000, .confidence = "review"},
         {.name = "c2", .size = 2'000'000, .confidence = "confirmed"},
@@ -115,7 +134,10 @@ TEST(Orderings, LeftoverRowsPutConfirmedFirst) {
 }
 
 TEST(Orderings, StringsInTextOrder) {
-  struct Case { Tags in; Tags out; };
+  struct Case {
+    Tags in;
+    Tags out;
+  };
   const Case cases[] = {
       {{"Downloads", "Desktop", "Documents"}, {"Desktop", "Documents", "Downloads"}},
       {{"alpha", "Zeta"}, {"Zeta", "alpha"}},
@@ -132,7 +154,10 @@ TEST(Orderings, StringsInTextOrder) {
 }
 
 TEST(Orderings, PathsInPathOrder) {
-  struct Case { Tags in; Tags out; };
+  struct Case {
+    Tags in;
+    Tags out;
+  };
   const Case cases[] = {
       {{"C:\\Users\\a b", "C:\\Users\\a\\b"}, {"C:\\Users\\a\\b", "C:\\Users\\a b"}},
       {{"C:\\x\\y", "C:\\x"}, {"C:\\x", "C:\\x\\y"}},
@@ -141,8 +166,7 @@ TEST(Orderings, PathsInPathOrder) {
       {{"c:/x/", "C:\\x"}, {"c:/x/", "C:\\x"}},
       {{"C:\\x", "c:/x/"}, {"C:\\x", "c:/x/"}},
       {{"C:\\b", "C:\\a", "C:\\b\\"}, {"C:\\a", "C:\\b", "C:\\b\\"}},
-      {{"C:\\p\\target", "C:\\p\\Target", "C:\\p\\.\\target"},
-       {"C:\\p\\Target", "C:\\p\\target", "C:\\p\\.\\target"}},
+      {{"C:\\p\\target", "C:\\p\\Target", "C:\\p\\.\\target"}, {"C:\\p\\Target", "C:\\p\\target", "C:\\p\\.\\target"}},
   };
   for (auto c : cases) {
     sort_paths(c.in);
@@ -161,10 +185,8 @@ TEST(Orderings, DuplicateCandidates) {
   EXPECT_EQ(tags_of(by_path, [](const Candidate& c) { return c.tag; }), (Tags{"c1", "c2", "lower", "d"}));
 
   std::vector<Candidate> copies = {
-      {"", "Ollama", "llama3", "o"},
-      {"", "Downloads", "model.gguf", "d2"},
-      {"", "Hugging Face", "org/model", "h"},
-      {"", "Downloads", "Model.gguf", "d1"},
+      {"", "Ollama", "llama3", "o"},          {"", "Downloads", "model.gguf", "d2"},
+      {"", "Hugging Face", "org/model", "h"}, {"", "Downloads", "Model.gguf", "d1"},
       {"", "Downloads", "model.gguf", "d3"},
   };
   sort_duplicate_copies(copies);
@@ -174,12 +196,8 @@ TEST(Orderings, DuplicateCandidates) {
 TEST(Orderings, VersionsOldestFirst) {
   const std::string dir = "C:\\Users\\me\\.local\\share\\claude\\versions\\";
   std::vector<Version> versions = {
-      {{2, 0, 1}, dir + "2.0.1.exe"},
-      {{1, 10}, dir + "1.10"},
-      {{1, 4294967295u}, dir + "1.4294967295"},
-      {{2, 0, 1}, dir + "2.0.1"},
-      {{1, 2, 0}, dir + "1.2.0"},
-      {{1, 9}, dir + "1.9"},
+      {{2, 0, 1}, dir + "2.0.1.exe"}, {{1, 10}, dir + "1.10"},    {{1, 4294967295u}, dir + "1.4294967295"},
+      {{2, 0, 1}, dir + "2.0.1"},     {{1, 2, 0}, dir + "1.2.0"}, {{1, 9}, dir + "1.9"},
       {{1, 2}, dir + "1.2"},
   };
   sort_versions(versions);
@@ -188,12 +206,22 @@ TEST(Orderings, VersionsOldestFirst) {
 }
 
 TEST(Orderings, StartupNamesIgnoreCaseThroughUnicode) {
-  struct Case { Tags in; Tags out; };
+  struct Case {
+    Tags in;
+    Tags out;
+  };
   const Case cases[] = {
       {{"zoom", "OneDrive", "adobe"}, {"adobe", "OneDrive", "zoom"}},
       {{"steam", "Zoom", "Steam", "STEAM"}, {"steam", "Steam", "STEAM", "Zoom"}},
       // "Åb" lower-cases to "åb", which follows "åa"; an ASCII-only fold would keep "Å" first.
-      {{"\xC3\x85" "b", "\xC3\xA5" "a"}, {"\xC3\xA5" "a", "\xC3\x85" "b"}},
+      {{"\xC3\x85"
+        "b",
+        "\xC3\xA5"
+        "a"},
+       {"\xC3\xA5"
+        "a",
+        "\xC3\x85"
+        "b"}},
       {{"\xC3\x85SA", "\xC3\xA5sa"}, {"\xC3\x85SA", "\xC3\xA5sa"}},
   };
   for (const auto& c : cases) {

@@ -10,13 +10,16 @@ namespace {
 using testing::MapEnvironment;
 
 TEST(HomeDir, UsesUserProfileUnchangedAndRefusesUnusableValues) {
-  struct Case { std::optional<std::string> value; std::optional<std::string> home; };
+  struct Case {
+    std::optional<std::string> value;
+    std::optional<std::string> home;
+  };
   const Case cases[] = {
       {"C:\\Users\\me", "C:\\Users\\me"},
       {"C:\\Users\\me\\", "C:\\Users\\me\\"},
       {"\\\\server\\home\\me", "\\\\server\\home\\me"},
       {std::nullopt, std::nullopt},
-      {"", std::nullopt},          // an empty home would make "" the folder every rule guards
+      {"", std::nullopt},           // an empty home would make "" the folder every rule guards
       {"Users\\me", std::nullopt},  // relative: it would depend on the working folder
       {"C:Users\\me", std::nullopt},
   };
@@ -42,10 +45,19 @@ TEST(AppDataPaths, FallBackBelowTheHomeFolder) {
 class DriveTypes final : public platform::FileSystem {
  public:
   std::map<char, platform::DriveType> types;
-  std::optional<platform::IoError> list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return platform::not_available(); }
-  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override { return platform::not_available(); }
-  Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override { return platform::not_available(); }
-  Expected<std::string, platform::IoError> read_link(std::string_view) const override { return platform::not_available(); }
+  std::optional<platform::IoError> list_dir(std::string_view,
+                                            const std::function<void(const platform::DirEntry&)>&) const override {
+    return platform::not_available();
+  }
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override {
+    return platform::not_available();
+  }
+  Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override {
+    return platform::not_available();
+  }
+  Expected<std::string, platform::IoError> read_link(std::string_view) const override {
+    return platform::not_available();
+  }
   platform::DriveType drive_type(std::string_view root) const override {
     auto it = types.find(root[0]);
     return it == types.end() ? platform::DriveType::NoRootDir : it->second;
@@ -55,13 +67,14 @@ class DriveTypes final : public platform::FileSystem {
 TEST(AttachedDriveRoots, KeepsFixedAndRemovableDrivesBesideTheSystemDrive) {
   using platform::DriveType;
   DriveTypes fs;
-  fs.types = {{'C', DriveType::Fixed}, {'D', DriveType::Fixed}, {'E', DriveType::Removable},
+  fs.types = {{'C', DriveType::Fixed},  {'D', DriveType::Fixed}, {'E', DriveType::Removable},
               {'F', DriveType::Remote}, {'G', DriveType::CdRom}, {'H', DriveType::RamDisk}};
-  struct Case { std::optional<std::string> system; std::vector<std::string> roots; };
+  struct Case {
+    std::optional<std::string> system;
+    std::vector<std::string> roots;
+  };
   const Case cases[] = {
-      {std::nullopt, {"D:\\", "E:\\"}},
-      {"d:", {"C:\\", "E:\\"}},
-      {"", {}},  // every root begins with the empty text
+      {std::nullopt, {"D:\\", "E:\\"}}, {"d:", {"C:\\", "E:\\"}}, {"", {}},  // every root begins with the empty text
   };
   for (const auto& c : cases) {
     MapEnvironment env;

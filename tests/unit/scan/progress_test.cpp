@@ -26,9 +26,7 @@ TEST(ReportScanProgress, EmitsAtMostOncePer50MsWithTheRunningTotal) {
       {30'000'000, 10, false},  // 30 ms after the start
       {20'000'000, 20, false},  // exactly 50 ms
       {1, 30, true},            // just past 50 ms: carries all bytes so far
-      {30'000'000, 40, false},
-      {20'000'001, 0, true},
-      {1'000'000'000, 5, true},
+      {30'000'000, 40, false}, {20'000'001, 0, true}, {1'000'000'000, 5, true},
   };
   std::vector<uint64_t> expected_totals;
   uint64_t total = 0;

@@ -15,10 +15,11 @@ std::string text_of(const auto& record) {
 TEST(RecordsJson, EmptyResultsHaveAllKeysInOrder) {
   const std::string empty_category = R"({"size":0,"items":[]})";
   std::string expected = "{";
-  for (const char* key : {"systemJunk", "trash", "developerJunk", "aiJunk", "ideJunk", "aiAppJunk", "creativeJunk",
-                          "appJunk", "appLeftovers", "projectDeps", "buildArtifacts", "vmImages", "staleToolchains",
-                          "orphanedCaches", "downloadsClutter", "gitRefs", "startupItems", "agentSessions",
-                          "simulators", "appleDeviceFiles", "dockerData", "duplicates", "largeFiles", "oldFiles"}) {
+  for (const char* key : {"systemJunk",     "trash",        "developerJunk",   "aiJunk",         "ideJunk",
+                          "aiAppJunk",      "creativeJunk", "appJunk",         "appLeftovers",   "projectDeps",
+                          "buildArtifacts", "vmImages",     "staleToolchains", "orphanedCaches", "downloadsClutter",
+                          "gitRefs",        "startupItems", "agentSessions",   "simulators",     "appleDeviceFiles",
+                          "dockerData",     "duplicates",   "largeFiles",      "oldFiles"}) {
     expected += '"';
     expected += key;
     expected += "\":" + empty_category + ",";
@@ -38,17 +39,19 @@ TEST(RecordsJson, OptionalKeysAreLeftOutNotEmptied) {
   ScanItem item{"npm Cache", "C:\\x", 5, {}, std::nullopt, Reclaim::Costly};
   EXPECT_EQ(text_of(item), R"({"categoryName":"npm Cache","path":"C:\\x","size":5,"subItems":[],"reclaim":"costly"})");
   item.explanation = "";
-  EXPECT_EQ(text_of(item),
-            R"({"categoryName":"npm Cache","path":"C:\\x","size":5,"subItems":[],"explanation":"","reclaim":"costly"})");
+  EXPECT_EQ(
+      text_of(item),
+      R"({"categoryName":"npm Cache","path":"C:\\x","size":5,"subItems":[],"explanation":"","reclaim":"costly"})");
 }
 
 TEST(RecordsJson, ValuesKeepTheirExactForm) {
   FileEntry big{"a.iso", "D:\\a.iso", UINT64_MAX, "file", 0, 1};
   EXPECT_EQ(text_of(big),
             R"({"name":"a.iso","path":"D:\\a.iso","size":18446744073709551615,"type":"file","atime":0,"mtime":1})");
-  const std::pair<Reclaim, const char*> kinds[] = {
-      {Reclaim::Free, "free"}, {Reclaim::Costly, "costly"}, {Reclaim::Judgment, "judgment"},
-      {Reclaim::ReportOnly, "reportOnly"}};
+  const std::pair<Reclaim, const char*> kinds[] = {{Reclaim::Free, "free"},
+                                                   {Reclaim::Costly, "costly"},
+                                                   {Reclaim::Judgment, "judgment"},
+                                                   {Reclaim::ReportOnly, "reportOnly"}};
   for (auto [r, text] : kinds) EXPECT_STREQ(reclaim_text(r), text);
   EXPECT_EQ(text_of(ScanProgress{"C:\\t\"q\"", 7}), R"({"path":"C:\\t\"q\"","bytesScanned":7})");
   EXPECT_EQ(text_of(Snapshot{"{1}", "n", "d", 3}), R"({"id":"{1}","name":"n","date":"d","size":3})");

@@ -79,13 +79,20 @@ TEST(InUseFixture, OnlyOnPosix) { GTEST_SKIP() << "sets file times through the P
 class FixedCompressedSize final : public platform::FileSystem {
  public:
   explicit FixedCompressedSize(std::optional<uint64_t> size) : size_(size) {}
-  std::optional<platform::IoError> list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return platform::not_available(); }
-  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override { return platform::not_available(); }
+  std::optional<platform::IoError> list_dir(std::string_view,
+                                            const std::function<void(const platform::DirEntry&)>&) const override {
+    return platform::not_available();
+  }
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override {
+    return platform::not_available();
+  }
   Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override {
     if (!size_) return platform::not_available();
     return *size_;
   }
-  Expected<std::string, platform::IoError> read_link(std::string_view) const override { return platform::not_available(); }
+  Expected<std::string, platform::IoError> read_link(std::string_view) const override {
+    return platform::not_available();
+  }
   platform::DriveType drive_type(std::string_view) const override { return platform::DriveType::Fixed; }
 
  private:
@@ -99,10 +106,7 @@ TEST(SizeOnDisk, CountsTheAllocatedSizeCappedAtTheLength) {
     uint64_t expected;
   };
   const std::vector<Case> cases{
-      {1000, 5000, 1000},
-      {4096, 10, 10},
-      {std::nullopt, 777, 777},
-      {0xFFFFFFFFull, 0x1'0000'0000ull, 0xFFFFFFFFull},
+      {1000, 5000, 1000}, {4096, 10, 10}, {std::nullopt, 777, 777}, {0xFFFFFFFFull, 0x1'0000'0000ull, 0xFFFFFFFFull},
       {0, 5000, 0},
   };
   for (const auto& c : cases) {
@@ -123,7 +127,9 @@ TEST(SizeOnDisk, ASparseFileCountsWhatItOccupies) {
 }
 
 #else
-TEST(SizeOnDiskSparse, OnlyOnPosix) { GTEST_SKIP() << "makes its sparse file through the POSIX stand-in's drive table"; }
+TEST(SizeOnDiskSparse, OnlyOnPosix) {
+  GTEST_SKIP() << "makes its sparse file through the POSIX stand-in's drive table";
+}
 #endif
 
 }  // namespace

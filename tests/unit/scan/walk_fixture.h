@@ -20,7 +20,8 @@ class FaultyFileSystem final : public platform::FileSystem {
  public:
   explicit FaultyFileSystem(const platform::FileSystem& inner) : inner_(inner) {}
 
-  std::optional<platform::IoError> list_dir(std::string_view path, const std::function<void(const platform::DirEntry&)>& visit) const override {
+  std::optional<platform::IoError> list_dir(
+      std::string_view path, const std::function<void(const platform::DirEntry&)>& visit) const override {
     ++list_calls;
     if (unreadable.count(std::string(path))) return platform::io_failure("refused");
     if (!hide_allocated) return inner_.list_dir(path, visit);
@@ -38,7 +39,9 @@ class FaultyFileSystem final : public platform::FileSystem {
     ++compressed_calls;
     return inner_.compressed_size(path);
   }
-  Expected<std::string, platform::IoError> read_link(std::string_view path) const override { return inner_.read_link(path); }
+  Expected<std::string, platform::IoError> read_link(std::string_view path) const override {
+    return inner_.read_link(path);
+  }
   platform::DriveType drive_type(std::string_view root) const override { return inner_.drive_type(root); }
 
   std::set<std::string> unreadable;  // Windows path texts exactly as the walk spells them

@@ -93,9 +93,8 @@ TEST_F(Walkers, SkipNamesLeaveOutGitAndNodeModulesFoldersAtEveryDepth) {
 
   auto [skipped_total, skipped_rows] = dir_size_checked(platform, on_t("project"), context, true);
   EXPECT_EQ(skipped_total, 500u + 600 + 700 + 800);
-  EXPECT_EQ(names_and_sizes(skipped_rows),
-            (std::vector<std::pair<std::string, uint64_t>>{{"lib", 800}, {".GIT", 700}, {"Node_Modules", 600},
-                                                           {"src", 500}}));
+  EXPECT_EQ(names_and_sizes(skipped_rows), (std::vector<std::pair<std::string, uint64_t>>{
+                                               {"lib", 800}, {".GIT", 700}, {"Node_Modules", 600}, {"src", 500}}));
 
   auto [all_total, all_rows] = dir_size_checked(platform, on_t("project"), context, false);
   EXPECT_EQ(all_total, 12'600u);

@@ -34,16 +34,16 @@ class CacheTargets : public ::testing::Test {
 TEST_F(CacheTargets, ChromiumCacheDirsMeasuresOnlyTheKnownCacheFoldersDirectlyInside) {
   home.file("app/Cache/data_1", 3000);
   home.file("app/Code Cache/js/a", 1000);
-  home.file("app/Service Worker/CacheStorage/x", 2000);    // only CacheStorage counts
+  home.file("app/Service Worker/CacheStorage/x", 2000);  // only CacheStorage counts
   home.file("app/Service Worker/ScriptCache/y", 9000);
-  home.file("app/Local Storage/leveldb/z", 9000);          // state, not cache
-  home.file("app/GPUCache", 500);                          // a file of a cache name
-  home.file("app/nested/Cache/deep", 9000);                // only direct children are examined
+  home.file("app/Local Storage/leveldb/z", 9000);  // state, not cache
+  home.file("app/GPUCache", 500);                  // a file of a cache name
+  home.file("app/nested/Cache/deep", 9000);        // only direct children are examined
   home.file("elsewhere/big", 8000);
   std::error_code no_links_here;  // Wine cannot make links; the row measures the same without one
   std::filesystem::create_directory_symlink(home.host("elsewhere"), home.host("app/ShaderCache"), no_links_here);
   home.folder("bare/Service Worker/ScriptCache");
-  home.file("bare/cache/not-this-one", 7000);              // names compare case-sensitively
+  home.file("bare/cache/not-this-one", 7000);  // names compare case-sensitively
 
   auto category = measure({{home.win("app"), "App", CacheTargetMode::ChromiumCacheDirs, {}},
                            {home.win("bare"), "Bare", CacheTargetMode::ChromiumCacheDirs, {}}});
@@ -52,7 +52,8 @@ TEST_F(CacheTargets, ChromiumCacheDirsMeasuresOnlyTheKnownCacheFoldersDirectlyIn
   EXPECT_EQ(item.category_name, "App");
   EXPECT_EQ(item.path, home.win("app"));
   EXPECT_EQ(item.size, 6000u);
-  EXPECT_EQ(rows_of(item), (std::vector<Row>{{"Cache", 3000}, {"Service Worker/CacheStorage", 2000}, {"Code Cache", 1000}}));
+  EXPECT_EQ(rows_of(item),
+            (std::vector<Row>{{"Cache", 3000}, {"Service Worker/CacheStorage", 2000}, {"Code Cache", 1000}}));
   EXPECT_EQ(item.sub_items[1].path, home.win("app/Service Worker/CacheStorage"));
   EXPECT_EQ(category.size, 6000u);
 }
@@ -65,13 +66,15 @@ TEST_F(CacheTargets, ChildrenOfFolderAndWholeFolderGiveNoItemForNothing) {
   home.folder("empty");
   home.file("Spotify/Data/blob", 250);
 
-  auto category = measure({
-      {home.win("logs"), "Logs", CacheTargetMode::ChildrenOfFolder, {}},
-      {home.win("zeros"), "Zeros", CacheTargetMode::ChildrenOfFolder, {}},
-      {home.win("empty"), "Empty", CacheTargetMode::WholeFolder, {}},
-      {home.win("missing"), "Missing", CacheTargetMode::WholeFolder, {}},
-      {home.win("Spotify/Data"), "Spotify Cache", CacheTargetMode::WholeFolder, {}},
-  }, Reclaim::Judgment);
+  auto category = measure(
+      {
+          {home.win("logs"), "Logs", CacheTargetMode::ChildrenOfFolder, {}},
+          {home.win("zeros"), "Zeros", CacheTargetMode::ChildrenOfFolder, {}},
+          {home.win("empty"), "Empty", CacheTargetMode::WholeFolder, {}},
+          {home.win("missing"), "Missing", CacheTargetMode::WholeFolder, {}},
+          {home.win("Spotify/Data"), "Spotify Cache", CacheTargetMode::WholeFolder, {}},
+      },
+      Reclaim::Judgment);
   ASSERT_EQ(category.items.size(), 2u);
   EXPECT_EQ(rows_of(category.items[0]), (std::vector<Row>{{"b.log", 400}, {"a.log", 100}}));
   EXPECT_EQ(category.items[1].category_name, "Spotify Cache");
@@ -87,7 +90,9 @@ TEST_F(CacheTargets, ListedSubpathsNamesEachRowByItsSubpathAndKeepsListOrderForE
   home.file("User Data/ShaderCache/f", 900);
   home.file("User Data/Default/Preferences", 5000);
 
-  auto category = measure({{home.win("User Data"), "Browser", CacheTargetMode::ListedSubpaths,
+  auto category = measure({{home.win("User Data"),
+                            "Browser",
+                            CacheTargetMode::ListedSubpaths,
                             {"Default/Cache", "Default/Code Cache", "Default/GPUCache", "ShaderCache"}}});
   ASSERT_EQ(category.items.size(), 1u);
   EXPECT_EQ(rows_of(category.items[0]),
@@ -115,10 +120,10 @@ TEST_F(CacheTargets, LevelDbLostFoldersShowsEachRepairFolderByItsPlaceBelowTheUs
 }
 
 TEST_F(CacheTargets, FindersStopThreeLevelsDownAndDoNotEnterLostFolders) {
-  home.folder("UD/a/b/IndexedDB/lost/lost");         // store two levels below: found, not entered
-  home.folder("UD/a/b/c/IndexedDB/lost");             // store three levels below the row: not searched
-  home.folder("UD/Sync Data/x/y/lost");               // lost three levels below the store
-  home.folder("UD/Sync Data/x/y/z/lost");             // four levels: not found
+  home.folder("UD/a/b/IndexedDB/lost/lost");  // store two levels below: found, not entered
+  home.folder("UD/a/b/c/IndexedDB/lost");     // store three levels below the row: not searched
+  home.folder("UD/Sync Data/x/y/lost");       // lost three levels below the store
+  home.folder("UD/Sync Data/x/y/z/lost");     // four levels: not found
   // Unlike a walk, the finders follow links.
   home.folder("elsewhere/IndexedDB/lost");
   std::error_code no_links_here;

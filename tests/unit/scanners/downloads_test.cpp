@@ -34,7 +34,7 @@ TEST(Downloads, PutsEachAgeIntoItsBand) {
     std::optional<size_t> band;
   };
   const std::vector<Case> cases = {
-      {7'775'999, std::nullopt}, {7'776'000, 0}, {31'535'999, 0}, {31'536'000, 1},
+      {7'775'999, std::nullopt}, {7'776'000, 0},  {31'535'999, 0},   {31'536'000, 1},
       {63'071'999, 1},           {63'072'000, 2}, {0, std::nullopt}, {20'000 * kDay, 2},
   };
   for (const auto& c : cases) EXPECT_EQ(download_band(c.age), c.band) << c.age;

@@ -34,13 +34,15 @@ TEST(DropNestedCandidates, DropsOnlySubItemsThatAreAnotherRowsFolder) {
       {"c:\\h\\.cache/huggingface\\xet", false},
       {"C:\\h\\.cache/huggingface\\xet2", false},
       {"C:\\h\\.cache/huggingface\\hub", false},
-      {"C:\\h\\.cache\\huggingface", false},      // the current row's own folder is no other row
+      {"C:\\h\\.cache\\huggingface", false},  // the current row's own folder is no other row
   };
   for (const auto& c : cases) {
-    std::vector<SubItem> items = {{"a", "C:\\h\\first", 1, "file", ""}, {"x", c.sub_item_path, 2, "directory", ""},
+    std::vector<SubItem> items = {{"a", "C:\\h\\first", 1, "file", ""},
+                                  {"x", c.sub_item_path, 2, "directory", ""},
                                   {"b", "C:\\h\\last", 3, "file", ""}};
     drop_nested_candidates(items, rows, rows[0]);
-    EXPECT_EQ(names(items), c.dropped ? (std::vector<std::string>{"a", "b"}) : (std::vector<std::string>{"a", "x", "b"}))
+    EXPECT_EQ(names(items),
+              c.dropped ? (std::vector<std::string>{"a", "b"}) : (std::vector<std::string>{"a", "x", "b"}))
         << c.sub_item_path;
   }
   std::vector<SubItem> items = {{"x", "C:\\h\\.cache/huggingface\\xet", 2, "directory", ""}};

@@ -4,12 +4,12 @@
 
 #include <set>
 
-#include "scanners/catalog.h"
 #include "scanners/ai_app_cache_targets.h"
 #include "scanners/ai_cache_locations.h"
 #include "scanners/ai_tool_log_targets.h"
 #include "scanners/antigravity_recording_targets.h"
 #include "scanners/browser_app_cache_targets.h"
+#include "scanners/catalog.h"
 #include "scanners/creative_cache_targets.h"
 #include "scanners/developer_cache_locations.h"
 #include "scanners/gemini_nano_model_target.h"

@@ -14,10 +14,10 @@ TEST(WorkspaceTargetPath, DecodesTheAddressIntoAWindowsPath) {
       {"file:///c%3A/Users/ann/app", "c:\\Users\\ann\\app"},
       {"file:///d%3a/work/site.code-workspace", "d:\\work\\site.code-workspace"},
       {"file:///c%3A/my%20project", "c:\\my project"},
-      {"file:///c%3A/100%zz", "c:\\100%zz"},            // not hexadecimal: stays
-      {"file:///c%3A/end%4", "c:\\end%4"},              // too short to be an escape
+      {"file:///c%3A/100%zz", "c:\\100%zz"},  // not hexadecimal: stays
+      {"file:///c%3A/end%4", "c:\\end%4"},    // too short to be an escape
       {"file:///c%3A/end%", "c:\\end%"},
-      {"file:///c%3A/plus%+A", "c:\\plus\n"},           // "+A" reads as hexadecimal too
+      {"file:///c%3A/plus%+A", "c:\\plus\n"},  // "+A" reads as hexadecimal too
       {"file:///c%3A/bad%FFname", "c:\\bad\xEF\xBF\xBDname"},
       {"file:///c%3A/caf%C3%A9", "c:\\caf\xC3\xA9"},
       {"file:////c:/several/leading", "c:\\several\\leading"},

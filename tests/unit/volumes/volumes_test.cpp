@@ -29,10 +29,19 @@ struct FakeDrive {
 class FakeDrives final : public platform::FileSystem, public platform::Volumes {
  public:
   std::map<std::string, FakeDrive> drives;
-  std::optional<platform::IoError> list_dir(std::string_view, const std::function<void(const platform::DirEntry&)>&) const override { return platform::not_available(); }
-  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override { return platform::not_available(); }
-  Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override { return platform::not_available(); }
-  Expected<std::string, platform::IoError> read_link(std::string_view) const override { return platform::not_available(); }
+  std::optional<platform::IoError> list_dir(std::string_view,
+                                            const std::function<void(const platform::DirEntry&)>&) const override {
+    return platform::not_available();
+  }
+  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override {
+    return platform::not_available();
+  }
+  Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override {
+    return platform::not_available();
+  }
+  Expected<std::string, platform::IoError> read_link(std::string_view) const override {
+    return platform::not_available();
+  }
   platform::DriveType drive_type(std::string_view root) const override {
     auto it = drives.find(std::string(root));
     return it == drives.end() ? platform::DriveType::NoRootDir : it->second.type;
@@ -80,10 +89,11 @@ TEST(Volumes, DiskStatusCountsUsedFromAllFreeBytes) {
 TEST(Volumes, ListsTheStartupDiskFirstThenAttachedDrivesWithTheirNames) {
   Fixture f;
   set_selected_volumes(f.platform, f.selection, {"d:/"});
-  EXPECT_EQ(Json(list_volumes(f.platform, f.selection)).dump(),
-            R"j([{"path":"C:\\","name":"Local Disk (C:)","isStartup":true,"isExternal":false,"total":1000,"free":400,"selected":true},)j"
-            R"j({"path":"D:\\","name":"Data (D:)","isStartup":false,"isExternal":false,"total":100,"free":10,"selected":true},)j"
-            R"j({"path":"E:\\","name":"E:","isStartup":false,"isExternal":true,"total":0,"free":0,"selected":false}])j");
+  EXPECT_EQ(
+      Json(list_volumes(f.platform, f.selection)).dump(),
+      R"j([{"path":"C:\\","name":"Local Disk (C:)","isStartup":true,"isExternal":false,"total":1000,"free":400,"selected":true},)j"
+      R"j({"path":"D:\\","name":"Data (D:)","isStartup":false,"isExternal":false,"total":100,"free":10,"selected":true},)j"
+      R"j({"path":"E:\\","name":"E:","isStartup":false,"isExternal":true,"total":0,"free":0,"selected":false}])j");
 }
 
 TEST(Volumes, StoresOnlyAttachedDrivesOtherThanTheSystemDriveAsSent) {

@@ -35,8 +35,8 @@ class MapEnvironment final : public platform::Environment {
   std::map<std::string, std::string> values_;
 };
 
-// A machine with no files and no drives.
-class NoFiles final : public platform::FileSystem {
+// A machine with no files and no drives; a fake of drives alone overrides drive_type.
+class NoFiles : public platform::FileSystem {
  public:
   std::optional<platform::IoError> list_dir(std::string_view,
                                             const std::function<void(const platform::DirEntry&)>&) const override {

@@ -42,22 +42,9 @@ TEST(AppDataPaths, FallBackBelowTheHomeFolder) {
   EXPECT_EQ(roaming_appdata_path(env, "C:\\Users\\me", "x"), "C:\\Users\\me\\AppData/Roaming\\x");
 }
 
-class DriveTypes final : public platform::FileSystem {
+class DriveTypes final : public testing::NoFiles {
  public:
   std::map<char, platform::DriveType> types;
-  std::optional<platform::IoError> list_dir(std::string_view,
-                                            const std::function<void(const platform::DirEntry&)>&) const override {
-    return platform::not_available();
-  }
-  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override {
-    return platform::not_available();
-  }
-  Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override {
-    return platform::not_available();
-  }
-  Expected<std::string, platform::IoError> read_link(std::string_view) const override {
-    return platform::not_available();
-  }
   platform::DriveType drive_type(std::string_view root) const override {
     auto it = types.find(root[0]);
     return it == types.end() ? platform::DriveType::NoRootDir : it->second;

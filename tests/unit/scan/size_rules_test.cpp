@@ -76,22 +76,12 @@ TEST(InUseFixture, OnlyOnPosix) { GTEST_SKIP() << "sets file times through the P
 #endif
 
 // Answers a fixed compressed size, as GetCompressedFileSizeW would for a compressed or sparse file.
-class FixedCompressedSize final : public platform::FileSystem {
+class FixedCompressedSize final : public testing::NoFiles {
  public:
   explicit FixedCompressedSize(std::optional<uint64_t> size) : size_(size) {}
-  std::optional<platform::IoError> list_dir(std::string_view,
-                                            const std::function<void(const platform::DirEntry&)>&) const override {
-    return platform::not_available();
-  }
-  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override {
-    return platform::not_available();
-  }
   Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override {
     if (!size_) return platform::not_available();
     return *size_;
-  }
-  Expected<std::string, platform::IoError> read_link(std::string_view) const override {
-    return platform::not_available();
   }
   platform::DriveType drive_type(std::string_view) const override { return platform::DriveType::Fixed; }
 

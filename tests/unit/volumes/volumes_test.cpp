@@ -26,22 +26,9 @@ struct FakeDrive {
   std::optional<platform::DiskSpace> space;
 };
 
-class FakeDrives final : public platform::FileSystem, public platform::Volumes {
+class FakeDrives final : public testing::NoFiles, public platform::Volumes {
  public:
   std::map<std::string, FakeDrive> drives;
-  std::optional<platform::IoError> list_dir(std::string_view,
-                                            const std::function<void(const platform::DirEntry&)>&) const override {
-    return platform::not_available();
-  }
-  Expected<platform::FileMeta, platform::IoError> metadata(std::string_view, bool) const override {
-    return platform::not_available();
-  }
-  Expected<uint64_t, platform::IoError> compressed_size(std::string_view) const override {
-    return platform::not_available();
-  }
-  Expected<std::string, platform::IoError> read_link(std::string_view) const override {
-    return platform::not_available();
-  }
   platform::DriveType drive_type(std::string_view root) const override {
     auto it = drives.find(std::string(root));
     return it == drives.end() ? platform::DriveType::NoRootDir : it->second.type;

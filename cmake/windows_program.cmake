@@ -1,7 +1,8 @@
 # kelpa.exe: the Win32 window hosting WebView2, the tray icon and the installer, from the same core
 # as the Linux program. What it needs beyond the toolchain is fetched into the build folder by
 # scripts/fetch-windows-deps.sh (the WebView2 SDK and Brotli's decoder sources); when any of it is
-# missing the program is skipped with one line saying why, and everything else still builds.
+# missing the program is skipped with one line saying why, and everything else still builds;
+# unless -DKELPA_WINDOWS_PROGRAM_REQUIRED=ON (the test command under CI), which fails instead.
 set(KELPA_WEBVIEW2 ${KELPA_WINDOWS_DEPS}/webview2/build/native)
 set(KELPA_BROTLI_SOURCE ${KELPA_WINDOWS_DEPS}/brotli/c)
 include(cmake/front_end.cmake)
@@ -18,6 +19,9 @@ elseif(NOT KELPA_MAKENSIS)
   set(KELPA_WINDOWS_PROGRAM_SKIPPED "makensis (Debian's nsis) is not installed (bash scripts/setup.sh installs it)")
 endif()
 if(KELPA_WINDOWS_PROGRAM_SKIPPED)
+  if(KELPA_WINDOWS_PROGRAM_REQUIRED)
+    message(FATAL_ERROR "kelpa.exe is required (KELPA_WINDOWS_PROGRAM_REQUIRED) but cannot be built: ${KELPA_WINDOWS_PROGRAM_SKIPPED}")
+  endif()
   message(STATUS "kelpa.exe skipped: ${KELPA_WINDOWS_PROGRAM_SKIPPED}")
   return()
 endif()
@@ -35,13 +39,11 @@ file(WRITE ${KELPA_WEBVIEW2_SHIM}/EventToken.h "#include <eventtoken.h>\n")
 add_library(kelpa_webview2_sdk INTERFACE)
 target_include_directories(kelpa_webview2_sdk SYSTEM INTERFACE ${KELPA_WEBVIEW2}/include ${KELPA_WEBVIEW2_SHIM})
 
-# The program's icon (drawn by the front end's build) as resource 1.
-set(KELPA_RESOURCES ${CMAKE_BINARY_DIR}/generated/kelpa.rc)
-file(WRITE ${KELPA_RESOURCES} "1 ICON \"${CMAKE_SOURCE_DIR}/icons/icon.ico\"\n")
-set_source_files_properties(${KELPA_RESOURCES} PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/icons/icon.ico)
 file(GLOB KELPA_WIN_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/win32/*.cpp)
 add_executable(kelpa WIN32 ${KELPA_WIN_SHELL_SOURCES} ${CMAKE_SOURCE_DIR}/src/shell/app_context.cpp
-                           ${CMAKE_SOURCE_DIR}/src/shell/asset_table.cpp ${KELPA_ASSET_TABLE} ${KELPA_RESOURCES})
+                           ${CMAKE_SOURCE_DIR}/src/shell/asset_table.cpp ${KELPA_ASSET_TABLE})
+# The program's icon (drawn by the front end's build) as resource 1, beside the manifest and version.
+kelpa_windows_resources(kelpa "${KELPA_DESCRIPTION}" ICON ${CMAKE_SOURCE_DIR}/icons/icon.ico)
 target_compile_definitions(kelpa PRIVATE UNICODE _UNICODE)
 target_link_options(kelpa PRIVATE -municode)
 target_link_libraries(kelpa PRIVATE kelpa_lib kelpa_brotli_dec kelpa_webview2_sdk ole32 shell32 shlwapi user32 gdi32)
@@ -55,7 +57,8 @@ add_custom_command(TARGET kelpa POST_BUILD
 set(KELPA_INSTALLER ${CMAKE_BINARY_DIR}/kelpa-setup.exe)
 add_custom_command(
   OUTPUT ${KELPA_INSTALLER}
-  COMMAND ${KELPA_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DPROGRAM_DIR=$<TARGET_FILE_DIR:kelpa>
+  COMMAND ${KELPA_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DPRODUCT=${KELPA_PRODUCT} -DCOMPANY=${KELPA_COMPANY}
+          -DDESCRIPTION=${KELPA_DESCRIPTION} -DPROGRAM_DIR=$<TARGET_FILE_DIR:kelpa>
           -DICON=${CMAKE_SOURCE_DIR}/icons/icon.ico -DOUTFILE=${KELPA_INSTALLER}
           ${CMAKE_SOURCE_DIR}/installer/kelpa.nsi
   DEPENDS kelpa ${CMAKE_SOURCE_DIR}/installer/kelpa.nsi ${CMAKE_SOURCE_DIR}/icons/icon.ico

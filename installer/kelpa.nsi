@@ -1,18 +1,26 @@
 ; Kelpa's per-user installer: no administrator rights, into the user's local programs folder, with
 ; an uninstaller; both run silently with /S. The updater adds /update: it has moved the running
 ; kelpa.exe aside as kelpa.exe.old, so there is no program to wait for.
-;   makensis -DVERSION=0.9.15 -DPROGRAM_DIR=<folder of kelpa.exe> -DICON=icons/icon.ico
-;            -DOUTFILE=kelpa-setup.exe installer/kelpa.nsi
+;   makensis -DVERSION=0.9.15 -DPRODUCT=Kelpa -DCOMPANY=<publisher> -DDESCRIPTION=<text>
+;            -DPROGRAM_DIR=<folder of kelpa.exe> -DICON=icons/icon.ico -DOUTFILE=kelpa-setup.exe
+;            installer/kelpa.nsi
+; The build passes the names and the version the programs' own version resources carry
+; (cmake/windows_resources.cmake).
 ; kelpa.exe is a 64-bit program, and so is its installer.
 Target amd64-unicode
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "WinMessages.nsh"
 
-!define PRODUCT "Kelpa"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelpa"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
-; The running program holds this mutex (src/shell/win32/window_messages.h).
+; The running program holds this mutex, its window is of this class, and the tray menu's Quit
+; reaches it as this WM_COMMAND (src/shell/win32/window_messages.h).
 !define INSTANCE_MUTEX "Local\com.kelpa.app"
+!define WINDOW_CLASS "KelpaMainWindow"
+!define MENU_QUIT 3
+; SYNCHRONIZE: the right to wait for the process or mutex.
+!define WAIT_ACCESS 0x00100000
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -35,24 +43,49 @@ VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "Kelpa: reclaim disk space from AI, developer, and system caches"
-VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "quillfen"
-VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "quillfen"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${DESCRIPTION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${COMPANY}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COMPANY}"
 
-; A running Kelpa keeps its files in use: give one that is ending (the updater's restart) up to
-; ten seconds to go. One copy for the installer, one for the uninstaller.
+; A running Kelpa keeps its files in use. Its window is asked to quit, as the tray menu's Quit
+; does (nothing keeps the program from that, also while it stays in the tray), and the installer
+; waits for its process to end; then for the single-instance mutex to go, which also covers a
+; Kelpa still starting or ending (the updater's restart). Gives up after 30 seconds; the error
+; flag then says Kelpa still runs. One copy for the installer, one for the uninstaller.
 !macro WAIT_FOR_KELPA_FUNCTION prefix
-Function ${prefix}WaitForKelpaToEnd
+Function ${prefix}AskKelpaToQuit
+  ClearErrors
+  FindWindow $0 "${WINDOW_CLASS}"
+  IntCmp $0 0 waitmutex
+  System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1)'
+  System::Call 'kernel32::OpenProcess(i ${WAIT_ACCESS}, i 0, i r1) p .r2'
+  System::Call 'user32::PostMessageW(p r0, i ${WM_COMMAND}, p ${MENU_QUIT}, p 0)'
+  IntCmp $2 0 waitmutex
+  System::Call 'kernel32::WaitForSingleObject(p r2, i 30000)'
+  System::Call 'kernel32::CloseHandle(p r2)'
+  waitmutex:
   StrCpy $1 0
   wait:
-    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${INSTANCE_MUTEX}") p .r0'
+    System::Call 'kernel32::OpenMutexW(i ${WAIT_ACCESS}, i 0, w "${INSTANCE_MUTEX}") p .r0'
     IntCmp $0 0 done
     System::Call 'kernel32::CloseHandle(p r0)'
     IntOp $1 $1 + 1
-    IntCmp $1 40 done
+    IntCmp $1 120 stillrunning
     Sleep 250
     Goto wait
+  stillrunning:
+    SetErrors
   done:
+FunctionEnd
+
+; Asks, then tells a user whose Kelpa would not end; a silent run fails at once.
+Function ${prefix}WaitForKelpaToEnd
+  retry:
+    Call ${prefix}AskKelpaToQuit
+    IfErrors 0 ended
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Kelpa is still running. Quit it from its icon's menu, then choose Retry." /SD IDCANCEL IDRETRY retry
+    Abort "Kelpa is still running."
+  ended:
 FunctionEnd
 !macroend
 !insertmacro WAIT_FOR_KELPA_FUNCTION ""
@@ -75,13 +108,16 @@ Section "Kelpa"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "quillfen"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${COMPANY}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\kelpa.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ; What Apps & features shows as the size: the installed files, in KiB.
+  ${GetSize} "$INSTDIR" "/S=0K /G=0" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
 ; The settings in the local data folder are the user's and stay; everything the installer or the

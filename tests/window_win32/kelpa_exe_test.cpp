@@ -1,16 +1,20 @@
 // kelpa.exe as a Windows user starts it, under Wine, which has no WebView2 runtime: the window with
 // its missing-runtime text, the tray icon's clicks and menu commands (sent as the notification area
-// and the menu send them), the single instance, closing, start at login and the installer.
+// and the menu send them), the single instance, closing, start at login, the installer, and what
+// Windows reads from the programs' manifest and version resource.
 #include <windows.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "kelpa_version.h"
 #include "shell/win32/window_messages.h"
 
 namespace kelpa::shell {
@@ -49,6 +53,36 @@ std::wstring known_folder(REFKNOWNFOLDERID id) {
 std::wstring local_app_data() { return known_folder(FOLDERID_LocalAppData); }
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The names and texts below are ASCII.
+std::wstring wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+std::string narrow(std::wstring_view text) { return std::string(text.begin(), text.end()); }
+
+long long file_size(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The sizes of the files directly in a folder, added up.
+long long folder_size(const std::wstring& folder) {
+  long long total = 0;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return -1;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) total += file_size(folder + L"\\" + entry.cFileName);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return total;
+}
+
+DWORD registry_number(const wchar_t* key, const wchar_t* name) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+  return value;
+}
 
 std::wstring registry_text(const wchar_t* key, const wchar_t* name) {
   wchar_t value[1024];
@@ -147,6 +181,8 @@ TEST_F(KelpaExe, StartsWithItsWindowAndTrayAndTellsWhatToInstallThenQuitsFromThe
   GetClientRect(window, &client);
   EXPECT_EQ(client.right - client.left, 800);
   EXPECT_EQ(client.bottom - client.top, 600);
+  // The manifest made the program aware of each monitor's DPI, so Windows does not stretch it.
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window)), DPI_AWARENESS_PER_MONITOR_AWARE);
 
   HWND message = FindWindowExW(window, nullptr, L"Static", nullptr);
   ASSERT_NE(message, nullptr);
@@ -218,6 +254,8 @@ TEST(KelpaInstaller, InstallsForTheUserAndUninstallsLeavingNothingBehind) {
   EXPECT_EQ(registry_text(kUninstallKey, L"DisplayName"), L"Kelpa");
   std::wstring shortcut = known_folder(FOLDERID_Programs) + L"\\Kelpa.lnk";
   EXPECT_TRUE(exists(shortcut));
+  // Apps & features shows the installed files' size, in KiB.
+  EXPECT_NEAR(registry_number(kUninstallKey, L"EstimatedSize"), folder_size(folder) / 1024, 1);
   // Start at login, as the program itself would have switched it on.
   std::wstring login = L"\"" + folder + L"\\kelpa.exe\" --hidden";
   ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Kelpa", REG_SZ, login.c_str(),
@@ -234,6 +272,165 @@ TEST(KelpaInstaller, InstallsForTheUserAndUninstallsLeavingNothingBehind) {
   HKEY key = nullptr;
   EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, kUninstallKey, 0, KEY_READ, &key), ERROR_SUCCESS);
   if (key) RegCloseKey(key);
+}
+
+// Installing over a Kelpa that runs, as a user does who downloaded a new kelpa-setup.exe: the
+// installer asks it to quit, waits for it and replaces its files.
+TEST(KelpaInstaller, AsksARunningKelpaToQuitAndReplacesItsFiles) {
+  std::wstring folder = local_app_data() + L"\\Programs\\Kelpa";
+  std::wstring setup = L"\"" + beside_tests(L"kelpa-setup.exe") + L"\" /S";
+  std::wstring installed = folder + L"\\kelpa.exe";
+  ASSERT_EQ(Process(setup).exit_code(), 0);
+  // The installed copy grows by bytes after its image, which Windows never loads: the installer's
+  // copy is told apart by its size.
+  HANDLE file = CreateFileW(installed.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  std::string tail(4096, 'x');
+  DWORD written = 0;
+  WriteFile(file, tail.data(), static_cast<DWORD>(tail.size()), &written, nullptr);
+  CloseHandle(file);
+  long long built = file_size(beside_tests(L"kelpa.exe"));
+  ASSERT_EQ(file_size(installed), built + 4096);
+
+  // Started hidden, as at login: the tray holds it.
+  Process running(L"\"" + installed + L"\" --hidden");
+  ASSERT_NE(window_after_set_up(running), nullptr);
+  Process again(setup);
+  EXPECT_EQ(again.exit_code(), 0);
+  EXPECT_EQ(running.exit_code(), 0) << "Kelpa ended as its Quit ends it";
+  EXPECT_EQ(file_size(installed), built);
+
+  Process uninstall(L"\"" + folder + L"\\uninstall.exe\" /S");
+  ASSERT_EQ(uninstall.exit_code(), 0);
+  EXPECT_TRUE(eventually([&] { return !exists(folder); }));
+}
+
+// A scaled display (144 DPI, 150 %): the window keeps its 800 x 600 logical pixels, drawn with the
+// display's own pixels.
+TEST_F(KelpaExe, KeepsItsLogicalSizeOnAScaledDisplay) {
+  constexpr const wchar_t* kDesktopKey = L"Control Panel\\Desktop";
+  DWORD dpi = 144;
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi, sizeof dpi), ERROR_SUCCESS);
+  Process kelpa(kelpa_);
+  HWND window = window_after_set_up(kelpa);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels");
+  ASSERT_NE(window, nullptr);
+  // Measured in the display's pixels, as a program aware of them sees them.
+  DPI_AWARENESS_CONTEXT before = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  RECT client;
+  GetClientRect(window, &client);
+  SetThreadDpiAwarenessContext(before);
+  EXPECT_EQ(client.right - client.left, 1200);
+  EXPECT_EQ(client.bottom - client.top, 900);
+
+  PostMessageW(window, WM_COMMAND, kMenuQuit, 0);
+  EXPECT_EQ(kelpa.exit_code(), 0);
+}
+
+// What Windows reads from the programs before it runs them, and what a file's properties and Apps &
+// features show of them.
+struct ProgramFile {
+  const wchar_t* name;
+  const char* description;
+};
+constexpr ProgramFile kProgramFiles[] = {
+    {L"kelpa.exe", KELPA_DESCRIPTION},
+    {L"kelpa-invoke.exe", KELPA_INVOKE_DESCRIPTION},
+};
+
+// The manifest as Windows takes it: an activation context made from resource 1 of the file.
+TEST(KelpaPrograms, CarryTheirManifest) {
+  for (const auto& program : kProgramFiles) {
+    SCOPED_TRACE(narrow(program.name));
+    std::wstring path = beside_tests(program.name);
+    ACTCTXW request{};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = path.c_str();
+    request.lpResourceName = CREATEPROCESS_MANIFEST_RESOURCE_ID;
+    HANDLE context = CreateActCtxW(&request);
+    ASSERT_NE(context, INVALID_HANDLE_VALUE) << "no manifest, or one Windows refuses";
+
+    wchar_t awareness[64] = L"";
+    SIZE_T written = 0;
+    EXPECT_TRUE(QueryActCtxSettingsW(0, context, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                                     L"dpiAwareness", awareness, 64, &written));
+    EXPECT_EQ(std::wstring(awareness), L"PerMonitorV2, PerMonitor");
+
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
+    EXPECT_TRUE(
+        QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &level, sizeof level, nullptr));
+    EXPECT_EQ(level.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+
+    // Windows 10 and 11 share one identifier. The layout of today's Windows, which mingw-w64's
+    // header predates.
+    struct {
+      DWORD count;
+      struct {
+        GUID id;
+        DWORD type;
+        ULONGLONG max_version_tested;
+      } elements[4];
+    } compatibility{};
+    EXPECT_TRUE(QueryActCtxW(0, context, nullptr, CompatibilityInformationInActivationContext, &compatibility,
+                             sizeof compatibility, nullptr));
+    constexpr GUID kWindows10 = {0x8e0f7a12, 0xbfb3, 0x4fe8, {0xb9, 0xa5, 0x48, 0xfd, 0x50, 0xa1, 0x5a, 0x9a}};
+    ASSERT_EQ(compatibility.count, 1u);
+    EXPECT_TRUE(IsEqualGUID(compatibility.elements[0].id, kWindows10));
+
+    // comctl32.dll resolves to the common controls assembly of version 6.
+    ACTCTX_SECTION_KEYED_DATA found{};
+    found.cbSize = sizeof found;
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(ActivateActCtx(context, &cookie));
+    BOOL redirected = FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll",
+                                               &found);
+    DeactivateActCtx(0, cookie);
+    ASSERT_TRUE(redirected);
+    alignas(ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION) BYTE assembly[4096] = {};
+    DWORD index = found.ulAssemblyRosterIndex;
+    ASSERT_TRUE(QueryActCtxW(0, context, &index, AssemblyDetailedInformationInActivationContext, assembly,
+                             sizeof assembly, nullptr));
+    std::wstring identity = reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION*>(assembly)
+                                ->lpAssemblyEncodedAssemblyIdentity;
+    EXPECT_NE(identity.find(L"Microsoft.Windows.Common-Controls"), std::wstring::npos) << narrow(identity);
+    EXPECT_NE(identity.find(L"version=\"6."), std::wstring::npos) << narrow(identity);
+    ReleaseActCtx(context);
+  }
+}
+
+TEST(KelpaPrograms, CarryTheProjectsVersionAndNames) {
+  unsigned major = 0, minor = 0, patch = 0;
+  ASSERT_EQ(std::sscanf(KELPA_VERSION, "%u.%u.%u", &major, &minor, &patch), 3);
+  for (const auto& program : kProgramFiles) {
+    SCOPED_TRACE(narrow(program.name));
+    std::wstring path = beside_tests(program.name);
+    std::vector<BYTE> info(GetFileVersionInfoSizeW(path.c_str(), nullptr));
+    ASSERT_FALSE(info.empty()) << "no version resource";
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(minor, major));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, patch));
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+
+    struct Text {
+      const wchar_t* name;
+      const char* expected;
+    };
+    for (const Text& text : {Text{L"FileVersion", KELPA_VERSION}, Text{L"ProductVersion", KELPA_VERSION},
+                             Text{L"ProductName", KELPA_PRODUCT}, Text{L"CompanyName", KELPA_COMPANY},
+                             Text{L"FileDescription", program.description}}) {
+      wchar_t* value = nullptr;
+      std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + text.name;
+      EXPECT_TRUE(VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
+          << narrow(text.name);
+      EXPECT_EQ(value ? std::wstring(value) : L"", wide(text.expected)) << narrow(text.name);
+    }
+  }
 }
 
 }  // namespace

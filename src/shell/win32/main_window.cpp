@@ -12,6 +12,10 @@ namespace {
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr int kMessageMargin = 24;
 
+// Sizes are written for 96 dots per inch; the manifest makes the program aware of each
+// monitor's DPI, so Windows leaves the scaling to it instead of stretching its bitmap.
+int scaled(int size, UINT dpi) { return MulDiv(size, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
+
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, HICON icon, HICON small_icon, WindowHandlers handlers)
@@ -29,12 +33,18 @@ MainWindow::MainWindow(HINSTANCE instance, HICON icon, HICON small_icon, WindowH
   // The taskbar announces itself again after Explorer restarts; the tray icon must then come back.
   taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
 
-  RECT frame{0, 0, kWindowWidth, kWindowHeight};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
   std::wstring title = platform::widen(kWindowTitle);
-  // Created hidden (no WS_VISIBLE) where the system places it.
-  window_ = CreateWindowExW(0, kWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
+  // Created hidden (no WS_VISIBLE) where the system places it, then sized for the DPI of the
+  // monitor it landed on.
+  window_ = CreateWindowExW(0, kWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth,
+                            kWindowHeight, nullptr, nullptr, instance, this);
+  if (window_) {
+    UINT dpi = GetDpiForWindow(window_);
+    RECT frame{0, 0, scaled(kWindowWidth, dpi), scaled(kWindowHeight, dpi)};
+    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, 0, dpi);
+    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void MainWindow::show() { ShowWindow(window_, SW_SHOW); }
@@ -54,19 +64,34 @@ void MainWindow::show_message(std::wstring_view text) {
     message_ = CreateWindowExW(0, L"STATIC", owned.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 0, 0, window_,
                                nullptr, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE)),
                                nullptr);
-    SendMessageW(message_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+    set_message_font();
   } else {
     SetWindowTextW(message_, owned.c_str());
   }
   fit_message();
 }
 
+void MainWindow::set_message_font() {
+  if (!message_) return;
+  // The system's message font at the window's DPI: the stock GUI font is sized for 96 only.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  HFONT font = nullptr;
+  if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, GetDpiForWindow(window_))) {
+    font = CreateFontIndirectW(&metrics.lfMessageFont);
+  }
+  SendMessageW(message_, WM_SETFONT,
+               reinterpret_cast<WPARAM>(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), TRUE);
+  if (message_font_) DeleteObject(message_font_);
+  message_font_ = font;
+}
+
 void MainWindow::fit_message() {
   if (!message_) return;
   RECT client;
   GetClientRect(window_, &client);
-  MoveWindow(message_, kMessageMargin, kMessageMargin, client.right - 2 * kMessageMargin,
-             client.bottom - 2 * kMessageMargin, TRUE);
+  int margin = scaled(kMessageMargin, GetDpiForWindow(window_));
+  MoveWindow(message_, margin, margin, client.right - 2 * margin, client.bottom - 2 * margin, TRUE);
 }
 
 LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -98,6 +123,15 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
       fit_message();
       handlers_.resized();
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale: take the size Windows suggests for it.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      set_message_font();
+      fit_message();
+      return 0;
+    }
     case WM_COMMAND:
       if (HIWORD(wparam) == 0 && lparam == 0) handlers_.menu_command(LOWORD(wparam));
       return 0;

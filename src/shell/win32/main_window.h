@@ -1,6 +1,7 @@
-// The program's one window, "main": 800 × 600 client pixels, titled "Kelpa", created hidden. It
-// holds the web view, or in its place the text that says why the web view is missing; the tray
-// icon, the page's lines and a second start reach it through window_messages.h.
+// The program's one window, "main": 800 × 600 client pixels at 96 DPI (scaled with the monitor's
+// DPI), titled "Kelpa", created hidden. It holds the web view, or in its place the text that says
+// why the web view is missing; the tray icon, the page's lines and a second start reach it through
+// window_messages.h.
 #pragma once
 
 #include <windows.h>
@@ -44,10 +45,12 @@ class MainWindow {
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   void fit_message();
+  void set_message_font();
 
   WindowHandlers handlers_;
   HWND window_ = nullptr;
   HWND message_ = nullptr;
+  HFONT message_font_ = nullptr;
   UINT taskbar_created_ = 0;
 };
 

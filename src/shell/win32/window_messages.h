@@ -1,6 +1,7 @@
 // How the program's window is reached from outside the web view: the tray icon's callback, the
 // answers and events on their way to the page, a second start asking the window to show, and the
-// tray menu's commands. Tests drive the running program through the same messages.
+// tray menu's commands, which the installer sends too. Tests drive the running program through
+// the same messages.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +19,8 @@ inline constexpr UINT kPageLineMessage = WM_APP + 2;
 // A second start: show, un-minimise and focus the window.
 inline constexpr UINT kShowRequestMessage = WM_APP + 3;
 
-// WM_COMMAND ids of the tray menu's items.
+// WM_COMMAND ids of the tray menu's items. The installer quits a running Kelpa by posting
+// kMenuQuit to the window of kWindowClass (installer/kelpa.nsi), so these stay as they are.
 enum TrayCommand : WORD { kMenuOpen = 1, kMenuMonitorToggle = 2, kMenuQuit = 3 };
 
 }  // namespace kelpa::shell

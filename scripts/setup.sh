@@ -7,15 +7,13 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libicu-dev libssl-dev libbrotli-dev brotli libcurl4-openssl-dev libsodium-dev minisign
+  libicu-dev libssl-dev openssl libbrotli-dev brotli libcurl4-openssl-dev libsodium-dev minisign
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libdbusmenu-glib-dev webkit2gtk-driver
   xvfb xauth x11-utils dbus dbus-x11 at-spi2-core python3-dbusmock
   g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev
   chromium gdu jdupes rdfind python3
   fonts-noto-color-emoji
 )
-# The machine image brings Node.js 20 with its own npm; Debian's are only a fallback.
-command -v npm >/dev/null || packages+=(nodejs npm)
 # The Windows program unpacks its embedded front end with Brotli's decoder, built from Debian's
 # source package (scripts/fetch-windows-deps.sh), which needs the source entries of the archive.
 # Debian's own archive entries, each also for sources.
@@ -41,6 +39,15 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [[ -f ui/package-lock.json ]]; then
-  (cd ui && npm ci --no-audit --no-fund --loglevel=error)
+# The front end's tools need a newer Node.js than Debian 12's (18): the one on PATH is used when
+# it is in ui/package.json's engines range; Debian's only when none is installed and Debian's is
+# in that range; any other is refused with what to do.
+if ! command -v node >/dev/null; then
+  debian_node="$(apt-cache policy nodejs | sed -n 's/^ *Candidate: //p')"
+  if [[ -n "$debian_node" && "$debian_node" != "(none)" ]] && bash scripts/check-node.sh "${debian_node#*:}" 2>/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs npm
+  fi
 fi
+bash scripts/check-node.sh
+command -v npm >/dev/null || { echo "npm, which comes with Node.js, is not on PATH." >&2; exit 1; }
+bash scripts/ui-packages.sh

@@ -2,10 +2,8 @@
 # Lints and format-checks the front end, builds it, and runs its unit tests and its browser flows
 # (Debian's chromium).
 set -euo pipefail
+bash "$(dirname "$0")/ui-packages.sh"
 cd "$(dirname "$0")/../ui"
-if [[ ! -d node_modules ]] || [[ package-lock.json -nt node_modules/.package-lock.json ]]; then
-  npm ci --no-audit --no-fund --loglevel=error
-fi
 npm run lint
 npm run build
 npx vitest run

@@ -7,7 +7,7 @@ import { expect, test } from "vitest";
 import { openApp, windowSize, type AppPage } from "./support/browser";
 import { contrastFaults } from "./support/contrast";
 import { openWalkablePage, visitEveryView } from "./support/everyView";
-import { artifacts, hostScript, openResultsPage, servedPage } from "./support/pageKit";
+import { artifacts, GB, hostScript, listing, monitorConfig, openResultsPage, servedPage } from "./support/pageKit";
 import { busyHome } from "../src/test/scanFixture";
 
 const server = servedPage();
@@ -40,7 +40,7 @@ async function audit(a: AppPage, view: string) {
       v.nodes.map((n) => `${v.id}: ${n.target.join(" ")} ${n.failureSummary?.split("\n")[1]?.trim() ?? ""}`),
     );
     expect.soft(violations, `axe on ${view} (${theme})`).toEqual([]);
-    expect.soft(await page.evaluate(contrastFaults), `contrast on ${view} (${theme})`).toEqual([]);
+    expect.soft(await page.evaluate(contrastFaults, false), `contrast on ${view} (${theme})`).toEqual([]);
     await page.emulateMedia({ forcedColors: "active" });
     await page.screenshot({ path: join(artifacts, `forced-${view}-${theme}.png`), animations: "disabled" });
     await page.emulateMedia({ forcedColors: "none" });
@@ -121,4 +121,75 @@ test("the running-apps warning, and the clean's progress as assistive technology
   await app.emit("clean-progress", { current: 12, total: 25, path: chromeCache, bytesReclaimed: 0 });
   await expect.poll(() => bar.getAttribute("aria-valuenow")).toBe("48");
   expect(await status.textContent()).toBe("Cleaning 40% done");
+});
+
+test("the explorer's kept rows, picks and clean, and Settings with a Keep List and a history", async () => {
+  const home = "C:\\Users\\ana";
+  const videos = `${home}\\Videos`;
+  app = await openApp(
+    server.url,
+    hostScript({
+      explorer_roots: [home, "D:\\"],
+      get_monitor_config: monitorConfig({ keepPaths: [`${home}\\Projects\\thesis`], autoCleanEnabled: true }),
+      shell_autostart_is_enabled: false,
+    }),
+  );
+  const { page } = app;
+  const history = [
+    {
+      at: "2026-03-02T10:15:00.000Z",
+      freedBytes: 3 * GB,
+      trashedBytes: GB / 2,
+      items: [
+        { path: `${home}\\AppData\\Local\\npm-cache\\_cacache`, mode: "deleted" },
+        { path: `${home}\\Downloads\\setup-old.exe`, mode: "trash" },
+      ],
+      failed: 0,
+    },
+  ];
+  await page.evaluate((h) => localStorage.setItem("kelpaCleanHistory", h), JSON.stringify(history));
+  await page.reload();
+
+  await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
+  await expect.poll(() => app!.pendingCount("explore_path")).toBe(1);
+  await app.emit("explore-progress", { path: `${videos}\\holiday.mkv`, bytesScanned: 5 * GB });
+  await page.locator(".explorer-working-count").waitFor();
+  await audit(app, "explorer-measuring");
+  await app.answer(
+    "explore_path",
+    listing(
+      videos,
+      [
+        ["holiday.mkv", 3 * GB, "file"],
+        ["Raw", 2 * GB, "directory"],
+      ],
+      { fromCache: true },
+    ),
+  );
+  await page.locator(".explorer-cached").waitFor();
+  await page.locator(".explorer-row", { hasText: "Raw" }).getByRole("button", { name: "Keep" }).click();
+  await page.getByRole("checkbox", { name: "holiday.mkv" }).check();
+  await audit(app, "explorer-picks");
+  await page.getByRole("button", { name: "Clean Selected" }).click();
+  await page.getByRole("dialog", { name: "Review what will be removed" }).waitFor();
+  await audit(app, "explorer-confirm");
+  await page
+    .getByRole("dialog")
+    .getByRole("button", { name: /^Clean / })
+    .click();
+  await expect.poll(() => app!.pendingCount("clean_files")).toBe(1);
+  await app.answer("clean_files", {
+    success: true,
+    reclaimedBytes: 0,
+    trashedBytes: 3 * GB,
+    untouchedPaths: [],
+    errors: [],
+  });
+  await page.locator(".success-layout").waitFor();
+  await audit(app, "success-trash");
+
+  await page.getByRole("navigation").getByRole("button", { name: "Settings" }).click();
+  await page.getByRole("region", { name: "Cleaning History" }).scrollIntoViewIfNeeded();
+  await page.locator(".history-item summary").first().click();
+  await audit(app, "settings-history");
 });

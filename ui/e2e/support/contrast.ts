@@ -5,8 +5,11 @@
 // group applied as the engine paints it. Text needs 4.5:1 (3:1 when large); the marks that show
 // a control and its state need 3:1 against what they sit on.
 
-/** Runs in the page; answers one line per fault, empty when the view is sound. */
-export function contrastFaults(): string[] {
+/**
+ * Runs in the page; answers one line per fault, empty when the view is sound. With `everything`
+ * it answers every measure, passing or not.
+ */
+export function contrastFaults(everything = false): string[] {
   type RGBA = [number, number, number, number];
   const probe = document.createElement("canvas").getContext("2d", { willReadFrequently: true })!;
 
@@ -106,7 +109,13 @@ export function contrastFaults(): string[] {
     const large = size >= 24 || (size >= 18.66 && +cs.fontWeight >= 700);
     const need = large ? 3 : 4.5;
     const got = worst(layersUnder(el), parse(cs.color));
-    if (got < need) faults.push(`text ${got.toFixed(2)} < ${need}: ${name(el)}`);
+    if (got < need || everything) faults.push(`text ${got.toFixed(2)} < ${need}: ${name(el)}`);
+  }
+  // A placeholder is text too, drawn in its own colour.
+  for (const el of document.querySelectorAll<HTMLInputElement>("input[placeholder]")) {
+    if (!shown(el) || el.value || inactive(el)) continue;
+    const got = worst(layersUnder(el), parse(getComputedStyle(el, "::placeholder").color));
+    if (got < 4.5 || everything) faults.push(`placeholder ${got.toFixed(2)} < 4.5: ${name(el)} "${el.placeholder}"`);
   }
 
   // The marks of controls: [what, the mark, its colour, the element it lies on]. A border lies on
@@ -131,14 +140,14 @@ export function contrastFaults(): string[] {
     const c = parse(colour);
     if (c[3] === 0) continue;
     const got = worst(layersUnder(under), c);
-    if (got < 3) faults.push(`mark ${got.toFixed(2)} < 3: ${what} ${name(el)}`);
+    if (got < 3 || everything) faults.push(`mark ${got.toFixed(2)} < 3: ${what} ${name(el)}`);
   }
   // The focus ring is drawn in the accent around whatever has the focus.
   const ring = parse(getComputedStyle(document.documentElement).getPropertyValue("--accent").trim());
   for (const el of document.querySelectorAll(".main-panel, .sidebar, .clean-confirm-modal, .tour-card")) {
     if (!shown(el)) continue;
     const got = worst(layersUnder(el), ring);
-    if (got < 3) faults.push(`focus ring ${got.toFixed(2)} < 3 on ${name(el).slice(0, 40)}`);
+    if (got < 3 || everything) faults.push(`focus ring ${got.toFixed(2)} < 3 on ${name(el).slice(0, 40)}`);
   }
   return [...new Set(faults)];
 }

@@ -41,9 +41,10 @@ async function audit(a: AppPage, view: string) {
     );
     expect.soft(violations, `axe on ${view} (${theme})`).toEqual([]);
     expect.soft(await page.evaluate(contrastFaults, false), `contrast on ${view} (${theme})`).toEqual([]);
-    await page.emulateMedia({ forcedColors: "active" });
+    // Each theme under the high-contrast palette of its own brightness.
+    await page.emulateMedia({ forcedColors: "active", colorScheme: theme as "dark" | "light" });
     await page.screenshot({ path: join(artifacts, `forced-${view}-${theme}.png`), animations: "disabled" });
-    await page.emulateMedia({ forcedColors: "none" });
+    await page.emulateMedia({ forcedColors: "none", colorScheme: null });
   }
   await page.evaluate(() => document.documentElement.setAttribute("data-theme", "dark"));
 }
@@ -99,6 +100,9 @@ test("the running-apps warning, and the clean's progress as assistive technology
   const chromeCache = "C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache";
   app = await openResultsPage(server.url, hostScript(), busyHome(), [chromeCache], "system");
   const { page } = app;
+  await page.locator(".results-chip-label", { hasText: "System" }).click();
+  await expect.poll(() => page.locator(".results-chip.active").count()).toBe(1);
+  await audit(app, "results-filtered");
   await page.locator(".results-footer .btn-clean").click();
   await page.getByRole("dialog").locator(".btn-clean").click();
   await expect.poll(() => app!.pendingCount("check_running_apps")).toBe(1);

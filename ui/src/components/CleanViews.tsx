@@ -14,9 +14,18 @@ export function CleaningView({ cleaning }: { cleaning: CleaningState }) {
       <h2 className="cleaning-headline">Cleaning Selected Junk...</h2>
       <div className="cleaning-sub">{status}</div>
       {total > 0 && <div className="scanning-path">{path || "Preparing..."}</div>}
-      <div className="scan-progress-bar-container">
+      <div
+        className="scan-progress-bar-container"
+        role="progressbar"
+        aria-label="Cleaning progress"
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={Math.round(percent)}
+      >
         <div className="scan-progress-bar-fill" style={{ width: `${percent}%` }} />
       </div>
+      {/* Spoken in steps of a tenth: one announcement per removed item would drown everything else. */}
+      <div className="visually-hidden" role="status">{`Cleaning ${Math.floor(percent / 10) * 10}% done`}</div>
       {total > 0 && <div className="scan-progress-meta">{`Removing ${current} of ${total} items`}</div>}
     </div>
   );

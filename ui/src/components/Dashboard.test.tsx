@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { cleanup, render, screen } from "@testing-library/react";
 import { describe, expect, test, vi } from "vitest";
 import { Dashboard } from "./Dashboard";
 import { item, scanResults, sub } from "../test/scanFixture";
@@ -46,5 +46,24 @@ describe("the dashboard after a scan", () => {
     expect(document.querySelector(".scan-hero-sub")?.textContent).toBe(
       "Caches your apps and tools rebuild on their own, across 0 categories. Plus 1 GB of your own files worth a look.",
     );
+  });
+});
+
+describe("the dashboard's cards", () => {
+  test("are announced with their lines apart: the group, its amount, and the review mark", () => {
+    renderDashboard(null);
+    expect(screen.getByRole("button", { name: "System, Ready" })).toHaveClass("card-widget");
+    cleanup();
+
+    renderDashboard(
+      scanResults({
+        items: {
+          systemJunk: [item("User Temp", "C:\\t", "free", [sub("C:\\t\\a", 2048)])],
+          projectDeps: [item("p", "D:\\p", "costly", [sub("D:\\p\\node_modules", 1024 ** 3)])],
+        },
+      }),
+    );
+    expect(screen.getByRole("button", { name: "System, 2 KB" })).toHaveClass("card-widget");
+    expect(screen.getByRole("button", { name: "Idle Projects, 1 GB, Review" })).toHaveClass("card-widget");
   });
 });

@@ -88,28 +88,34 @@ export function Dashboard(props: DashboardProps) {
         </div>
       </section>
       <div className="cards-row">
-        {cards.map((group) => (
-          <button
-            type="button"
-            key={group.key}
-            className={`card-widget ${group.dot}`}
-            title={group.description}
-            onClick={() => props.onCard(group)}
-          >
-            <span className="card-header-icon" style={{ color: `var(${group.color})` }}>
-              <Icon name={group.icon} size={18} />
-            </span>
-            <span className="widget-info">
-              <span className="widget-title">{group.label}</span>
-              <span className="widget-size">{results ? groupAmountText(group, results) : "Ready"}</span>
-            </span>
-            {results && !cleanupGroupKeys.has(group.key) && (
-              <span className="card-review-badge" title="Your own files: review before removing">
-                Review
+        {cards.map((group) => {
+          const amount = results ? groupAmountText(group, results) : "Ready";
+          const review = !!results && !cleanupGroupKeys.has(group.key);
+          return (
+            <button
+              type="button"
+              key={group.key}
+              className={`card-widget ${group.dot}`}
+              title={group.description}
+              // The card's lines are separate spans; without the commas they are read as one word.
+              aria-label={[group.label, amount, review && "Review"].filter(Boolean).join(", ")}
+              onClick={() => props.onCard(group)}
+            >
+              <span className="card-header-icon" style={{ color: `var(${group.color})` }}>
+                <Icon name={group.icon} size={18} />
               </span>
-            )}
-          </button>
-        ))}
+              <span className="widget-info">
+                <span className="widget-title">{group.label}</span>
+                <span className="widget-size">{amount}</span>
+              </span>
+              {review && (
+                <span className="card-review-badge" title="Your own files: review before removing">
+                  Review
+                </span>
+              )}
+            </button>
+          );
+        })}
       </div>
       {allClear && (
         <div className="cards-all-clear" title={allClear.title}>

@@ -35,6 +35,32 @@ struct Run {
   }
 };
 
+// The least time between two events of one run while a folder is being removed.
+constexpr uint64_t kFolderProgressNs = 100'000'000;
+
+// Shows the removal of a large folder moving: while it runs, "clean-progress" of the same path
+// position again, with the path of an entry just removed and the bytes so far, no sooner than
+// kFolderProgressNs after the run's last event.
+class FolderProgress final : public platform::RemovalWatch {
+ public:
+  FolderProgress(EventSink& events, const platform::Clock& clock, CleanProgress at)
+      : events_(events), clock_(clock), at_(std::move(at)), last_ns_(clock.monotonic_ns()) {}
+
+  bool due(uint64_t) override { return clock_.monotonic_ns() - last_ns_ >= kFolderProgressNs; }
+
+  void removed(uint64_t bytes, std::string_view path) override {
+    CleanProgress now{at_.current, at_.total, std::string(path), at_.bytes_reclaimed + bytes};
+    events_.emit("clean-progress", Json(now));
+    last_ns_ = clock_.monotonic_ns();
+  }
+
+ private:
+  EventSink& events_;
+  const platform::Clock& clock_;
+  CleanProgress at_;
+  uint64_t last_ns_;
+};
+
 void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
   switch (outcome.kind) {
     case RemovalOutcome::Kind::Freed: run.result.reclaimed_bytes += outcome.bytes; break;
@@ -49,7 +75,8 @@ void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
 // that held folder. The real location of what went whole; nullopt when it did not go, or went only
 // around the kept paths inside it.
 std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, const std::string& path,
-                                             const std::string& canonical, bool to_recycle_bin) {
+                                             const std::string& canonical, bool to_recycle_bin,
+                                             platform::RemovalWatch& watch) {
   const RealLocationRules& rules = context.rules;
   auto held = hold_judged(context, canonical);
   if (!held) {
@@ -58,8 +85,8 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
   }
   const std::string& real = held->entry->real_path();
   bool around = held->survey.real_folder && !rules.kept_inside(real).empty();
-  Freed freed = around ? clean_around(context.platform, rules, real, to_recycle_bin)
-                       : remove_held(*held->entry, held->survey, to_recycle_bin);
+  Freed freed = around ? clean_around(context.platform, rules, real, to_recycle_bin, &watch)
+                       : remove_held(*held->entry, held->survey, to_recycle_bin, &watch);
   // What went is booked also when the removal stopped midway.
   run.result.reclaimed_bytes += freed.reclaimed;
   run.result.trashed_bytes += freed.trashed;
@@ -68,9 +95,10 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
   return real;
 }
 
-void clean_plain_path(Run& run, CleanContext& context, const std::string& path, bool to_recycle_bin) {
+void clean_plain_path(Run& run, CleanContext& context, const std::string& path, bool to_recycle_bin,
+                      platform::RemovalWatch& watch) {
   const std::string canonical = win_path::canonical(path);
-  auto gone = remove_plain_path(run, context, path, canonical, to_recycle_bin);
+  auto gone = remove_plain_path(run, context, path, canonical, to_recycle_bin, watch);
   if (!gone) return;
   repair_model_store(context, *gone);
   if (to_recycle_bin) trash_session_companions(context, canonical);
@@ -96,6 +124,7 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
     CleanProgress progress{static_cast<uint32_t>(handled + 1), static_cast<uint32_t>(paths.size()), path,
                            run.result.reclaimed_bytes + run.result.trashed_bytes};
     events.emit("clean-progress", Json(progress));
+    FolderProgress watch(events, platform.clock, std::move(progress));
     if (win_path::has_control_character(path)) {
       run.skip(path, kControlCharacterSkip);
     } else if (matches_keep_list(path, request.keep_paths)) {
@@ -105,7 +134,7 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
     } else if (const SpecialTarget* target = special_target_for(path)) {
       book(run, path, target->remove(context, path));
     } else {
-      clean_plain_path(run, context, path, trash_set.count(path) > 0);
+      clean_plain_path(run, context, path, trash_set.count(path) > 0, watch);
     }
   }
   if (run.failed && handled < paths.size()) {

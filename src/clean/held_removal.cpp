@@ -19,10 +19,22 @@ void add(Freed& total, const Freed& part) {
 
 bool is_real_folder(const platform::FileMeta& meta) { return meta.is_directory() && !meta.is_name_surrogate(); }
 
+// Counts a watched removal's bytes on from what the removals before it in the same clean freed.
+class CountingOn final : public platform::RemovalWatch {
+ public:
+  CountingOn(platform::RemovalWatch* watch, const Freed& before) : watch_(watch), before_(before) {}
+  bool due(uint64_t bytes) override { return watch_ && watch_->due(before_.reclaimed + bytes); }
+  void removed(uint64_t bytes, std::string_view path) override { watch_->removed(before_.reclaimed + bytes, path); }
+
+ private:
+  platform::RemovalWatch* watch_;
+  const Freed& before_;
+};
+
 // One entry inside a folder being cleaned around kept paths. A real folder on the way to a kept
 // path is not removed but handed back in `route`, to be cleaned around in turn.
 Freed clean_child(const platform::Platform& platform, const RealLocationRules& rules, const std::string& child,
-                  bool to_recycle_bin, std::vector<std::string>& route) {
+                  bool to_recycle_bin, std::vector<std::string>& route, platform::RemovalWatch& watch) {
   Freed freed;
   auto held = platform.remover.hold(child);
   if (!held) {
@@ -40,7 +52,7 @@ Freed clean_child(const platform::Platform& platform, const RealLocationRules& r
   }
   HeldSurvey survey = survey_held(platform, entry, *own);
   if (survey.holds_protected) return freed;
-  return remove_held(entry, survey, to_recycle_bin);
+  return remove_held(entry, survey, to_recycle_bin, &watch);
 }
 
 }  // namespace
@@ -57,7 +69,8 @@ HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldE
   return {true, folder.bytes, folder.holds_protected};
 }
 
-Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_recycle_bin) {
+Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_recycle_bin,
+                  platform::RemovalWatch* watch) {
   Freed freed;
   if (to_recycle_bin) {
     if (auto failure = entry.move_to_recycle_bin()) {
@@ -67,15 +80,20 @@ Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_
     }
     return freed;
   }
-  platform::Removal removal = entry.remove(survey.real_folder);
+  platform::Removal removal = entry.remove(survey.real_folder, watch);
+  // A folder's walk tells the watch itself; a lone entry is told here.
+  if (watch && !survey.real_folder && !removal.failure && watch->due(removal.bytes)) {
+    watch->removed(removal.bytes, entry.real_path());
+  }
   freed.reclaimed = removal.bytes;
   if (removal.failure) freed.failure = friendly_io_error(*removal.failure);
   return freed;
 }
 
 Freed clean_around(const platform::Platform& platform, const RealLocationRules& rules, std::string_view real_folder,
-                   bool to_recycle_bin) {
+                   bool to_recycle_bin, platform::RemovalWatch* watch) {
   Freed freed;
+  CountingOn counting(watch, freed);
   // Folder by folder down the ways to the kept paths, none of them held while the next is cleaned.
   std::vector<std::string> route{std::string(real_folder)};
   while (!route.empty() && !freed.failure) {
@@ -89,7 +107,7 @@ Freed clean_around(const platform::Platform& platform, const RealLocationRules& 
       break;
     }
     for (const auto& child : children) {
-      add(freed, clean_child(platform, rules, child, to_recycle_bin, route));
+      add(freed, clean_child(platform, rules, child, to_recycle_bin, route, counting));
       if (freed.failure) break;
     }
   }

@@ -34,13 +34,15 @@ HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldE
 
 // One held entry as its survey found it: a real folder with everything inside it, anything else as
 // the one entry. Moved entries count with the surveyed bytes; removed ones with the bytes that
-// actually went.
-Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_recycle_bin);
+// actually went. `watch` follows a removal for good.
+Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_recycle_bin,
+                  platform::RemovalWatch* watch = nullptr);
 
 // A real folder that holds kept paths, cleaned around them: everything else inside it goes, the
 // kept paths and the folders that lead to them stay. Every entry removed is held and judged again
-// on its real location; what a rule refuses stays without a record.
+// on its real location; what a rule refuses stays without a record. `watch` follows the removals
+// for good, its bytes counted over all of them.
 Freed clean_around(const platform::Platform& platform, const RealLocationRules& rules, std::string_view real_folder,
-                   bool to_recycle_bin);
+                   bool to_recycle_bin, platform::RemovalWatch* watch = nullptr);
 
 }  // namespace kelpa

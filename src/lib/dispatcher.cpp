@@ -205,8 +205,11 @@ Expected<Json> run_shell_update_install(App& app, CommandArgs& args) {
 
 // Instant bodies run at once on the caller's thread (the window's main loop, kelpa-invoke's reader)
 // and must never block, so a cancel is never stuck behind a long clean or a hung tool. Serial ones
-// queue in order on the one command thread; asynchronous ones get a thread each.
-enum class Runs { Instant, Serial, Async };
+// change files or settings: they queue in order on the one command thread. Read ones only read
+// (each shared state they look at has its own lock), so they get a thread each at once and are
+// answered while a clean, an emptying of the Recycle Bin or a slow tool holds the command thread.
+// Asynchronous ones (a scan, a listing) get a thread each too.
+enum class Runs { Instant, Serial, Read, Async };
 
 enum class Host { Any, Desktop };
 
@@ -223,18 +226,18 @@ constexpr Command kCommands[] = {
     {"clean_files", Runs::Serial, run_clean_files},
     {"empty_trash", Runs::Serial, run_empty_trash},
     {"explore_path", Runs::Async, run_explore_path},
-    {"list_volumes", Runs::Serial, run_list_volumes},
-    {"explorer_roots", Runs::Serial, run_explorer_roots},
-    {"get_disk_status", Runs::Serial, run_get_disk_status},
+    {"list_volumes", Runs::Read, run_list_volumes},
+    {"explorer_roots", Runs::Read, run_explorer_roots},
+    {"get_disk_status", Runs::Read, run_get_disk_status},
     {"delete_snapshots", Runs::Serial, run_delete_snapshots},
-    {"get_monitor_config", Runs::Serial, run_get_monitor_config},
+    {"get_monitor_config", Runs::Read, run_get_monitor_config},
     {"set_monitor_config", Runs::Serial, run_set_monitor_config},
     {"set_auto_clean_config", Runs::Serial, run_set_auto_clean_config},
     {"run_auto_clean_now", Runs::Serial, run_run_auto_clean_now},
-    {"get_prescan_status", Runs::Serial, run_get_prescan_status},
+    {"get_prescan_status", Runs::Read, run_get_prescan_status},
     {"set_prescan_enabled", Runs::Serial, run_set_prescan_enabled},
     {"set_selected_volumes", Runs::Serial, run_set_selected_volumes},
-    {"check_running_apps", Runs::Serial, run_check_running_apps},
+    {"check_running_apps", Runs::Read, run_check_running_apps},
     {"has_full_disk_access", Runs::Instant, run_has_full_disk_access},
     {"open_full_disk_access_settings", Runs::Instant, run_open_full_disk_access_settings},
     {"shell_version", Runs::Instant, run_shell_version, Host::Desktop},
@@ -269,6 +272,7 @@ bool dispatch_command(App& app, CommandHost& host, std::string_view name, Json a
     switch (command.runs) {
       case Runs::Instant: work(); break;
       case Runs::Serial: host.run_serial(std::move(work)); break;
+      case Runs::Read:
       case Runs::Async: host.run_async(std::move(work)); break;
     }
     return true;

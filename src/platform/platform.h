@@ -153,6 +153,16 @@ struct Removal {
   std::optional<IoError> failure;
 };
 
+// Told how a removal for good goes while it runs, so a long one can be shown moving. After each
+// file or link it removes, the walk asks `due` with the bytes it has removed so far; only when that
+// answers true does it spell out the Windows path of what it just removed for `removed`.
+class RemovalWatch {
+ public:
+  virtual ~RemovalWatch() = default;
+  virtual bool due(uint64_t bytes) = 0;
+  virtual void removed(uint64_t bytes, std::string_view path) = 0;
+};
+
 // One entry held by its last name through its parent folder, which stays open while this lives:
 // where the entry lies is fixed when it is taken, and every act below goes through that open
 // folder and never through a link in the entry's own place, so a folder on the way swapped for a
@@ -170,8 +180,8 @@ class HeldEntry {
   // everything inside it, deepest first, links inside removed as links and never entered (the walk
   // holds no handle per level and passes over entries that vanish while it runs); when a link or
   // file stands there now, that one entry. Otherwise one file or link, and a folder that took its
-  // place is refused.
-  virtual Removal remove(bool as_folder) = 0;
+  // place is refused. `watch`, when given, follows the walk.
+  virtual Removal remove(bool as_folder, RemovalWatch* watch = nullptr) = 0;
   // Moves the entry to the Recycle Bin of its volume. Never deletes instead.
   virtual std::optional<IoError> move_to_recycle_bin() = 0;
 };
@@ -212,6 +222,15 @@ class RecycleBin {
   virtual std::optional<IoError> empty() = 0;
 };
 
+// The most a child may print, both streams together: one that prints more is ended, and its run
+// fails with process_flood_text.
+inline constexpr uint64_t kMaxProcessOutputBytes = 32ull * 1024 * 1024;
+
+//   process_flood_text() => "printed more than 33554432 bytes, so it was ended"
+inline std::string process_flood_text() {
+  return "printed more than " + std::to_string(kMaxProcessOutputBytes) + " bytes, so it was ended";
+}
+
 struct ProcessOutput {
   int exit_code = 0;
   std::string out;
@@ -224,7 +243,8 @@ class ProcessRunner {
   // Runs `program` without a console window, each argument passed separately with no shell in
   // between; a name without a folder is looked for in the folders of PATH only (on Windows never in
   // the working folder or beside the program). Both pipes are drained while it runs. The error when
-  // it cannot start, or does not end within `timeout_ms` (then it and all it started are killed).
+  // it cannot start, does not end within `timeout_ms` (its output and its exit both count: it and
+  // all it started are killed then), or prints more than kMaxProcessOutputBytes (killed likewise).
   virtual Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                                uint64_t timeout_ms) = 0;
   // The text a child is given for a path argument: the host's own spelling of the path; the error

@@ -1,11 +1,15 @@
 // A clean as the front end runs it: the real kelpa-invoke over a fixture home, a real trash folder
 // and a stand-in tasklist in System32 of drive C:.
 #ifndef _WIN32
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::answer;
 using testing::invoke_all;
+using testing::InvokeProcess;
 using testing::TempDir;
 
 std::vector<Json> events(const std::vector<Json>& lines, const std::string& name) {
@@ -91,7 +96,12 @@ TEST_F(InvokeClean, RemovesTrashesSkipsAndStopsWithTheExactTexts) {
   ])"));
   EXPECT_GT(value["reclaimedBytes"].get<uint64_t>(), 0u);
   EXPECT_GT(value["trashedBytes"].get<uint64_t>(), 0u);
-  EXPECT_EQ(events(lines, "clean-progress").size(), 7u);
+  // One event before each path it handled, the stop's path the last; a folder may add its own.
+  std::vector<Json> before_each;
+  for (const auto& e : events(lines, "clean-progress")) {
+    if (e["path"] == paths.at(e["current"].get<size_t>() - 1)) before_each.push_back(e["current"]);
+  }
+  EXPECT_EQ(before_each, (std::vector<Json>{1, 2, 3, 4, 5, 6, 7}));
 
   EXPECT_FALSE(fs::exists(home() / "AppData/Local/npm-cache"));
   EXPECT_FALSE(fs::exists(home() / "Downloads/setup-old.exe"));
@@ -102,6 +112,79 @@ TEST_F(InvokeClean, RemovesTrashesSkipsAndStopsWithTheExactTexts) {
     EXPECT_TRUE(fs::exists(home() / kept)) << kept;
   }
   EXPECT_TRUE(fs::exists(root.path() / "Users/bob/diary.txt"));
+}
+
+// `folders` folders of `files` files of 100 bytes each below `top`.
+void many_files(const fs::path& top, int folders, int files) {
+  const std::string bytes(100, 'k');
+  for (int d = 0; d < folders; ++d) {
+    fs::path folder = top / std::to_string(d);
+    fs::create_directories(folder);
+    int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(at, 0);
+    for (int f = 0; f < files; ++f) {
+      int fd = ::openat(at, (std::to_string(f) + ".tmp").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), 100);
+      ::close(fd);
+    }
+    ::close(at);
+  }
+}
+
+// A folder of 100,000 files takes long to remove: its removal is told as it goes, and a read sent
+// meanwhile is answered while that folder is still going, long before the clean answers.
+TEST_F(InvokeClean, AReadIsAnsweredAtOnceWhileALargeFolderIsRemovedAndShownMoving) {
+  const std::string big = "C:\\Users\\ana\\AppData\\Local\\Temp\\big";
+  many_files(home() / "AppData/Local/Temp/big", 200, 500);
+  InvokeProcess process(env());
+  process.send({{"id", 1},
+                {"cmd", "clean_files"},
+                {"args", {{"paths", {big}}, {"ignoreSystemWriteFailures", false}, {"keepPaths", Json::array()}}}});
+  auto inside = [&](const Json& line) {
+    return line.value("event", "") == "clean-progress" && line["payload"]["path"] != big;
+  };
+  std::vector<Json> progress;
+  std::optional<Json> line;
+  while ((line = process.next()) && !inside(*line)) {
+    ASSERT_FALSE(line->contains("id")) << line->dump();
+  }
+  ASSERT_TRUE(line) << "no progress inside the folder";
+  progress.push_back((*line)["payload"]);
+  auto sent = std::chrono::steady_clock::now();
+  process.send({{"id", 2}, {"cmd", "get_disk_status"}});
+  std::optional<std::chrono::steady_clock::duration> read_took;
+  size_t inside_after_read = 0;
+  while ((line = process.next()) && line->value("id", 0) != 1) {
+    if (line->value("id", 0) == 2) {
+      read_took = std::chrono::steady_clock::now() - sent;
+      EXPECT_TRUE((*line)["ok"].get<bool>()) << line->dump();
+    } else if (inside(*line)) {
+      progress.push_back((*line)["payload"]);
+      if (read_took) ++inside_after_read;
+    }
+  }
+  ASSERT_TRUE(line) << "the clean never answered";
+  ASSERT_TRUE((*line)["ok"].get<bool>()) << line->dump();
+  ASSERT_TRUE(read_took) << "the read was answered only after the clean";
+  auto read_ms = std::chrono::duration_cast<std::chrono::milliseconds>(*read_took).count();
+  std::cout << "get_disk_status answered in " << read_ms << " ms while the clean ran; " << progress.size()
+            << " progress events inside the folder\n";
+  // The folder was still going when the read was answered; the bound is loose for a loaded machine.
+  EXPECT_GE(inside_after_read, 1u);
+  EXPECT_LT(read_ms, 2000);
+  EXPECT_GE(progress.size(), 5u);
+  uint64_t bytes = 0;
+  for (const auto& p : progress) {
+    EXPECT_EQ(p["current"], 1);
+    EXPECT_EQ(p["path"].get<std::string>().rfind(big + "\\", 0), 0u) << p.dump();
+    EXPECT_GT(p["bytesReclaimed"].get<uint64_t>(), bytes) << p.dump();
+    bytes = p["bytesReclaimed"].get<uint64_t>();
+  }
+  EXPECT_LE(bytes, (*line)["value"]["reclaimedBytes"].get<uint64_t>());
+  std::vector<Json> rest;
+  EXPECT_EQ(process.finish(rest), 0);
+  EXPECT_FALSE(fs::exists(home() / "AppData/Local/Temp/big"));
 }
 
 TEST_F(InvokeClean, TheRecycleBinIsScannedThenEmptied) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -78,6 +79,14 @@ TEST(InvokeCommands, AnswersEachCommandOrItsArgumentError) {
     Json expected = Json::parse(c.answer);
     Json actual = line;
     actual.erase("id");
+    if (std::string_view(c.cmd) == "get_monitor_config") {
+      // A read is answered at once, on its own thread, so it may already see the record of the
+      // auto-clean run that a later request starts.
+      for (const char* record : {"lastAutoCleanAt", "lastAutoCleanBytes", "lastAutoCleanTrigger"}) {
+        actual["value"].erase(record);
+        expected["value"].erase(record);
+      }
+    }
     EXPECT_EQ(actual, expected) << c.cmd << " " << c.args;
   }
   // The refused settings calls stored nothing: the monitor settings hold only the failed run's

@@ -103,8 +103,22 @@ describe("cleaning from the results", () => {
     });
     expect(await page.locator(".cleaning-sub").textContent()).toBe("Removing selected files...");
     await app.emit("clean-progress", { current: 2, total: 5, path: setupLog, bytesReclaimed: GB });
-    await expect.poll(() => page.locator(".scan-progress-meta").textContent()).toBe("Removing 2 of 5 items");
+    await expect
+      .poll(() => page.locator(".scan-progress-meta").textContent())
+      .toBe("Removing 2 of 5 items · 1 GB cleaned");
     expect(await page.locator(".cleaning-layout .scanning-path").textContent()).toBe(setupLog);
+    // Inside a large folder the same item comes again, with a file of it and the bytes counting on.
+    await app.emit("clean-progress", { current: 3, total: 5, path: npmCache, bytesReclaimed: GB + 2 * MB });
+    await app.emit("clean-progress", {
+      current: 3,
+      total: 5,
+      path: `${npmCache}\\index-v5\\00\\1f`,
+      bytesReclaimed: GB + 300 * MB,
+    });
+    await expect
+      .poll(() => page.locator(".scan-progress-meta").textContent())
+      .toBe("Removing 3 of 5 items · 1.3 GB cleaned");
+    expect(await page.locator(".cleaning-layout .scanning-path").textContent()).toBe(`${npmCache}\\index-v5\\00\\1f`);
     await screenshotBothThemes(page, "cleaning");
 
     await app.setAnswer("get_disk_status", {

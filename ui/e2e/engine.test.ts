@@ -1,5 +1,5 @@
 // The page driving the real scan engine through kelpa-invoke: the step texts, the events and the
-// answer's JSON are the engine's own, not a script's.
+// answer's JSON are the engine's own, not a script's; so is a clean's progress through a large folder.
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import { existsSync } from "node:fs";
 import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
@@ -56,4 +56,59 @@ describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
     expect(Object.keys(stored)).toHaveLength(25);
     expect(stored.snapshots).toEqual({ size: 0, items: [], supported: false, requiresAdmin: false });
   });
+
+  test(
+    "cleaning a folder of 40,000 temporary files shows its bytes and paths moving",
+    { timeout: 240000 },
+    async () => {
+      const big = join(drive, "Users", "tester", "AppData", "Local", "Temp", "big");
+      const content = "k".repeat(100);
+      for (let d = 0; d < 80; d++) {
+        await mkdir(join(big, String(d)), { recursive: true });
+        await Promise.all(Array.from({ length: 500 }, (_, f) => writeFile(join(big, String(d), `${f}.tmp`), content)));
+      }
+      const env: NodeJS.ProcessEnv = {
+        ...process.env,
+        KELPA_DRIVES: `C=${drive}`,
+        HOME: join(drive, "Users", "tester"),
+      };
+      delete env.USERPROFILE;
+      const running = new Engine(binary, env);
+      engine = running;
+      launched = await launchPage(server.url, (context) => connectEngine(context, () => launched!.page, running));
+      const { page } = launched;
+      await page.getByRole("button", { name: "Start Scan" }).click();
+      await expect
+        .poll(() => page.locator(".scan-hero-title").textContent(), { timeout: 120000 })
+        .toMatch(/ safe to clean$/);
+      await page.getByRole("button", { name: /^Free up space now/ }).click();
+      await page.locator(".results-layout").waitFor();
+      // Every text the cleaning view shows, as it changes, with the status above it.
+      await page.evaluate(() => {
+        const seen: string[] = [];
+        (window as unknown as { cleaningTexts: string[] }).cleaningTexts = seen;
+        new MutationObserver(() => {
+          const sub = document.querySelector(".cleaning-sub")?.textContent ?? "";
+          const meta = document.querySelector(".cleaning-layout .scan-progress-meta")?.textContent ?? "";
+          const path = document.querySelector(".cleaning-layout .scanning-path")?.textContent ?? "";
+          const text = `${sub}|${meta}|${path}`;
+          if (meta && seen[seen.length - 1] !== text) seen.push(text);
+        }).observe(document.body, { subtree: true, childList: true, characterData: true });
+      });
+      await page.locator(".results-footer .btn-clean").click();
+      await page
+        .getByRole("dialog", { name: "Review what will be removed" })
+        .getByRole("button", { name: /^Clean / })
+        .click();
+      await page.locator(".success-layout").waitFor({ timeout: 120000 });
+
+      const texts = await page.evaluate(() => (window as unknown as { cleaningTexts: string[] }).cleaningTexts);
+      const removing = texts.filter((t) => t.startsWith("Removing selected files...|"));
+      const bytes = new Set(removing.map((t) => /· (.+) cleaned\|/.exec(t)?.[1]).filter((b) => b && b !== "0 B"));
+      const paths = new Set(removing.map((t) => t.split("|")[2]).filter((p) => p.includes("\\big\\")));
+      expect(bytes.size, texts.join("\n")).toBeGreaterThanOrEqual(2);
+      expect(paths.size, texts.join("\n")).toBeGreaterThanOrEqual(2);
+      expect(existsSync(big)).toBe(false);
+    },
+  );
 });

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/win_path.h"
+
 namespace kelpa::platform {
 namespace {
 
@@ -71,9 +73,27 @@ struct Level {
   std::vector<std::string> folders;
 };
 
+// Tells the watch, when there is one and it asks, where the walk is: the entry `name` just removed
+// from the folder that `levels` lead to below the removed entry `top`.
+class Follower {
+ public:
+  Follower(RemovalWatch* watch, std::string_view top) : watch_(watch), top_(top) {}
+  void removed(const std::vector<Level>& levels, const std::string& name, uint64_t bytes) const {
+    if (!watch_ || !watch_->due(bytes)) return;
+    std::string path(top_);
+    for (size_t i = 1; i < levels.size(); ++i) path = win_path::join(path, levels[i].name);
+    watch_->removed(bytes, win_path::join(path, name));
+  }
+
+ private:
+  RemovalWatch* watch_;
+  std::string_view top_;
+};
+
 // Removes every entry of the open folder that is not a real folder, and lists the real folders
-// into the level.
-std::optional<IoError> clear_entries(int fd, Level& level, Removal& out) {
+// into the deepest level.
+std::optional<IoError> clear_entries(int fd, std::vector<Level>& levels, Removal& out, const Follower& follower) {
+  Level& level = levels.back();
   std::vector<std::string> names;
   if (auto failure = list_names(fd, names)) return failure;
   for (auto& name : names) {
@@ -86,6 +106,8 @@ std::optional<IoError> clear_entries(int fd, Level& level, Removal& out) {
       level.folders.push_back(std::move(name));
     } else if (auto failure = unlink_counted(fd, name, st, out, true)) {
       return failure;
+    } else {
+      follower.removed(levels, name, out.bytes);
     }
   }
   return std::nullopt;
@@ -99,7 +121,7 @@ IoError moved_away() {
 // open at a time: the walk enters a folder by name without following a link, and climbs back
 // through "..", checking that it arrived in the very folder it left, so a folder moved elsewhere
 // meanwhile stops the walk rather than leading it there.
-Removal clear_tree(Fd top) {
+Removal clear_tree(Fd top, const Follower& follower) {
   Removal out;
   Fd fd = std::move(top);
   std::vector<Level> levels(1);
@@ -110,7 +132,7 @@ Removal clear_tree(Fd top) {
   }
   levels.back().device = st.st_dev;
   levels.back().inode = st.st_ino;
-  if ((out.failure = clear_entries(fd.get(), levels.back(), out))) return out;
+  if ((out.failure = clear_entries(fd.get(), levels, out, follower))) return out;
   while (true) {
     Level& level = levels.back();
     if (!level.folders.empty()) {
@@ -134,7 +156,7 @@ Removal clear_tree(Fd top) {
       }
       fd = std::move(next);
       levels.push_back(Level{std::move(child), st.st_dev, st.st_ino, {}});
-      if ((out.failure = clear_entries(fd.get(), levels.back(), out))) return out;
+      if ((out.failure = clear_entries(fd.get(), levels, out, follower))) return out;
       continue;
     }
     if (levels.size() == 1) return out;
@@ -196,7 +218,8 @@ std::string real_host_path(int fd) {
   return target;
 }
 
-Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_folder) {
+Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_folder, RemovalWatch* watch,
+                             std::string_view windows_path) {
   Removal out;
   struct stat st;
   if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -218,12 +241,12 @@ Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_fol
     }
     return out;
   }
-  out = clear_tree(std::move(folder));
+  out = clear_tree(std::move(folder), Follower(watch, windows_path));
   if (out.failure) return out;
   if (::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) != 0) out.failure = io_error_from_errno(errno);
   return out;
 }
 
-Removal remove_host_children(Fd folder) { return clear_tree(std::move(folder)); }
+Removal remove_host_children(Fd folder) { return clear_tree(std::move(folder), Follower(nullptr, "")); }
 
 }  // namespace kelpa::platform

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,26 @@ struct Pipe {
     read = write = -1;
   }
 };
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+int64_t ms_left(Deadline deadline) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+}
+
+// Reaps the child once it has ended, waiting no later than the deadline: a program can close its
+// pipes long before it ends. `pidfd` (none where the kernel has no such call) becomes readable
+// when the child ends; without it the wait looks again every 10 ms. False when it still runs.
+bool reaped_by(pid_t pid, int pidfd, Deadline deadline, int& status) {
+  for (;;) {
+    pid_t got = ::waitpid(pid, &status, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR)) return true;
+    int64_t left = ms_left(deadline);
+    if (left <= 0) return false;
+    struct pollfd ended = {pidfd, POLLIN, 0};
+    ::poll(&ended, pidfd >= 0 ? 1 : 0, static_cast<int>(std::min<int64_t>(left, pidfd >= 0 ? 60'000 : 10)));
+  }
+}
 
 bool is_windows_path(std::string_view program) {
   return program.size() >= 3 && std::isalpha(static_cast<unsigned char>(program[0])) && program[1] == ':' &&
@@ -102,26 +123,31 @@ Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view progra
     return io_error_from_errno(rc);
   }
 
+  // The child is not reaped before this closes, so its number cannot meanwhile name another.
+  Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   ProcessOutput result;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   struct pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_pipes = 2;
   bool timed_out = false;
+  bool flooded = false;
   char buffer[8192];
-  while (open_pipes > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
+  while (open_pipes > 0 && !flooded) {
+    int64_t left = ms_left(deadline);
+    if (left <= 0) {
       timed_out = true;
       break;
     }
-    int ready = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(left.count(), 60'000)));
+    int ready = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(left, 60'000)));
     if (ready < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2 && !flooded; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
+        // A program that prints without end is ended rather than read into memory without end.
+        flooded = result.out.size() + result.err.size() + static_cast<size_t>(n) > kMaxProcessOutputBytes;
+        if (!flooded) sinks[i]->append(buffer, static_cast<size_t>(n));
       } else if (n == 0 || errno != EINTR) {
         fds[i].fd = -1;
         --open_pipes;
@@ -130,11 +156,15 @@ Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view progra
   }
   out.close_both();
   err.close_both();
-  if (timed_out) ::kill(-pid, SIGKILL);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  bool ended = !timed_out && !flooded && reaped_by(pid, pidfd.get(), deadline, status);
+  if (!ended) {
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
-  if (timed_out) return io_failure("did not end within " + std::to_string(timeout_ms) + " ms");
+  if (flooded) return io_failure(process_flood_text());
+  if (!ended) return io_failure("did not end within " + std::to_string(timeout_ms) + " ms");
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

@@ -25,7 +25,9 @@ class PosixHeldEntry final : public HeldEntry {
     return file_meta_from_stat(st);
   }
 
-  Removal remove(bool as_folder) override { return remove_host_entry_at(at_.folder.get(), at_.name, as_folder); }
+  Removal remove(bool as_folder, RemovalWatch* watch) override {
+    return remove_host_entry_at(at_.folder.get(), at_.name, as_folder, watch, real_path_);
+  }
 
   std::optional<IoError> move_to_recycle_bin() override {
     return trash_.move_at(at_.folder.get(), at_.name, host_path_);

@@ -110,11 +110,30 @@ std::optional<IoError> remove_one(Handle entry, Removal& out) {
 
 struct Level {
   Handle folder;
+  std::wstring name;                  // below the folder above; none for the removed entry itself
   std::vector<std::wstring> folders;  // real folders inside, still to remove
 };
 
-// Removes the entries of a level that are not real folders, and lists the real ones.
-std::optional<IoError> clear_entries(Level& level, Removal& out) {
+// Tells the watch, when there is one and it asks, where the walk is: the entry `name` just removed
+// from the folder that `levels` lead to below the removed entry `top`.
+class Follower {
+ public:
+  Follower(RemovalWatch* watch, std::string_view top) : watch_(watch), top_(top) {}
+  void removed(const std::vector<Level>& levels, const std::wstring& name, uint64_t bytes) const {
+    if (!watch_ || !watch_->due(bytes)) return;
+    std::string path(top_);
+    for (size_t i = 1; i < levels.size(); ++i) path = win_path::join(path, narrow(levels[i].name));
+    watch_->removed(bytes, win_path::join(path, narrow(name)));
+  }
+
+ private:
+  RemovalWatch* watch_;
+  std::string_view top_;
+};
+
+// Removes the entries of the deepest level that are not real folders, and lists the real ones.
+std::optional<IoError> clear_entries(std::vector<Level>& levels, Removal& out, const Follower& follower) {
+  Level& level = levels.back();
   std::vector<std::wstring> names;
   if (auto failure = list_names(level.folder.get(), names)) return failure;
   for (auto& name : names) {
@@ -128,6 +147,8 @@ std::optional<IoError> clear_entries(Level& level, Removal& out) {
       level.folders.push_back(std::move(name));
     } else if (auto failure = remove_one(std::move(entry), out)) {
       return failure;
+    } else {
+      follower.removed(levels, name, out.bytes);
     }
   }
   return std::nullopt;
@@ -136,11 +157,11 @@ std::optional<IoError> clear_entries(Level& level, Removal& out) {
 // A real folder and everything inside it, deepest first. Every folder of the way down stays open,
 // so none of them can be renamed or swapped for a link while the walk is below it; each entry is
 // opened through its open folder by its own name and looked at again before it goes.
-Removal remove_tree(Handle top) {
+Removal remove_tree(Handle top, const Follower& follower) {
   Removal out;
   std::vector<Level> levels;
-  levels.push_back(Level{std::move(top), {}});
-  if ((out.failure = clear_entries(levels.back(), out))) return out;
+  levels.push_back(Level{std::move(top), {}, {}});
+  if ((out.failure = clear_entries(levels, out, follower))) return out;
   while (!levels.empty()) {
     Level& level = levels.back();
     if (level.folders.empty()) {
@@ -162,8 +183,8 @@ Removal remove_tree(Handle top) {
       if ((out.failure = remove_one(std::move(entry), out))) return out;
       continue;
     }
-    levels.push_back(Level{std::move(entry), {}});
-    if ((out.failure = clear_entries(levels.back(), out))) return out;
+    levels.push_back(Level{std::move(entry), std::move(name), {}});
+    if ((out.failure = clear_entries(levels, out, follower))) return out;
   }
   return out;
 }
@@ -199,7 +220,7 @@ class Win32HeldEntry final : public HeldEntry {
     return meta_from_handle(entry.get());
   }
 
-  Removal remove(bool as_folder) override {
+  Removal remove(bool as_folder, RemovalWatch* watch) override {
     Removal out;
     auto opened = open_to_remove(folder_.get(), name_);
     if (!opened) {
@@ -216,7 +237,7 @@ class Win32HeldEntry final : public HeldEntry {
       out.failure = io_error_from_code(ERROR_DIRECTORY);
       return out;
     }
-    return remove_tree(std::move(entry));
+    return remove_tree(std::move(entry), Follower(watch, real_path_));
   }
 
   // The shell moves by path: the held folder cannot be renamed or swapped meanwhile.

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "base/win_path.h"
@@ -34,11 +35,26 @@ void append_argument(std::wstring& line, const std::wstring& arg) {
   line.push_back(L'"');
 }
 
-// Reads a pipe to its end, then says so.
-void drain(HANDLE pipe, std::string& sink, HANDLE done) {
+// What the readers of one child's two pipes share: the bytes read so far and the child's job.
+struct Output {
+  HANDLE job = nullptr;
+  std::atomic<uint64_t> bytes{0};
+  std::atomic<bool> flooded{false};
+};
+
+// Reads a pipe to its end, then says so. A program that prints without end is ended rather than
+// read into memory without end.
+void drain(HANDLE pipe, std::string& sink, HANDLE done, Output& output) {
   char buffer[8192];
   DWORD read = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0) sink.append(buffer, read);
+  while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    if (output.bytes.fetch_add(read) + read > kMaxProcessOutputBytes) {
+      output.flooded.store(true);
+      TerminateJobObject(output.job, 1);
+      break;
+    }
+    sink.append(buffer, read);
+  }
   SetEvent(done);
 }
 
@@ -118,8 +134,10 @@ Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view progra
   OwnedHandle out_done, err_done;
   out_done.h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   err_done.h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread out_reader(drain, out_read.h, std::ref(result.out), out_done.h);
-  std::thread err_reader(drain, err_read.h, std::ref(result.err), err_done.h);
+  Output output;
+  output.job = job.h;
+  std::thread out_reader(drain, out_read.h, std::ref(result.out), out_done.h, std::ref(output));
+  std::thread err_reader(drain, err_read.h, std::ref(result.err), err_done.h, std::ref(output));
   ULONGLONG deadline = GetTickCount64() + std::min<uint64_t>(timeout_ms, INFINITE - 1);
   // The output ends when the child and whatever it started have let go of the pipes.
   HANDLE ends[] = {out_done.h, err_done.h};
@@ -128,6 +146,7 @@ Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view progra
   if (!finished) TerminateJobObject(job.h, 1);
   out_reader.join();
   err_reader.join();
+  if (output.flooded.load()) return io_failure(process_flood_text());
   if (!finished) return io_failure("did not end within " + std::to_string(timeout_ms) + " ms");
   DWORD code = 0;
   GetExitCodeProcess(child.h, &code);

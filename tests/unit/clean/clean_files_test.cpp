@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -377,6 +378,58 @@ TEST(CleanFiles, AFolderIsWalkedOnceBeforeItIsRemoved) {
     for (const auto& folder : {tool, tool + "/x", tool + "/x/y"}) {
       EXPECT_EQ(counter.listings[f.windows(folder)], 1) << folder;
     }
+  }
+}
+
+// Inside a folder being removed for good, "clean-progress" tells the entry just removed and the
+// bytes so far, no sooner than 100 ms after the last event; a clock that moves 40 ms at every read
+// makes that every third file. Bytes go on counting across a folder cleaned around a kept path, a
+// move to the Recycle Bin tells nothing inside, and a clock that stands still adds no event.
+TEST(CleanFiles, ReportsTheRemovalInsideAFolderAsItGoes) {
+  for (bool moving : {true, false}) {
+    CleanFixture f;
+    testing::SteppingClock clock;
+    clock.step_ns = moving ? 40'000'000 : 0;
+    platform::Platform platform{.env = f.env,
+                                .fs = f.fs,
+                                .clock = clock,
+                                .remover = f.remover,
+                                .recycle_bin = f.real_trash,
+                                .processes = f.processes};
+    for (int i = 0; i < 24; ++i) f.file("Temp/big/" + std::string(i < 12 ? "x/" : "y/z/") + std::to_string(i) + ".tmp");
+    for (int i = 0; i < 12; ++i) f.file("Temp/around/" + std::to_string(i) + ".tmp");
+    f.file("Temp/around/keep.txt");
+    for (int i = 0; i < 12; ++i) f.file("Temp/moved/" + std::to_string(i) + ".tmp");
+    const std::vector<std::string> paths = {f.file("first.bin"), f.windows("Temp/big"), f.windows("Temp/around"),
+                                            f.windows("Temp/moved")};
+
+    auto result = clean_files(platform, f.sink, {paths, {{paths[3]}}, false, {f.windows("Temp/around/keep.txt")}});
+
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result.value().errors.empty()) << Json(result.value()).dump();
+    EXPECT_FALSE(f.exists("Temp/big"));
+    auto events = f.sink.payloads("clean-progress");
+    std::map<uint32_t, std::vector<Json>> inside;
+    uint64_t bytes = 0;
+    for (const auto& e : events) {
+      auto current = e["current"].get<uint32_t>();
+      EXPECT_EQ(e["total"], 4);
+      EXPECT_GE(e["bytesReclaimed"].get<uint64_t>(), bytes) << e.dump();
+      bytes = e["bytesReclaimed"].get<uint64_t>();
+      const std::string& selected = paths[current - 1];
+      if (e["path"] == selected) continue;
+      EXPECT_EQ(e["path"].get<std::string>().rfind(selected + "\\", 0), 0u) << e.dump();
+      inside[current].push_back(e);
+    }
+    if (!moving) {
+      EXPECT_EQ(events.size(), paths.size());
+      continue;
+    }
+    EXPECT_EQ(inside[2].size(), 8u);
+    EXPECT_EQ(inside[3].size(), 4u);
+    EXPECT_EQ(inside.count(1) + inside.count(4), 0u);
+    EXPECT_LE(inside[3].back()["bytesReclaimed"].get<uint64_t>(), result.value().reclaimed_bytes);
+    EXPECT_GT(inside[3].back()["bytesReclaimed"], inside[3].front()["bytesReclaimed"]);
   }
 }
 

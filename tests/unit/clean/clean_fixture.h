@@ -45,9 +45,9 @@ class FaultyRemover final : public platform::FileRemover {
       if (auto it = owner_.metadata_faults.find(path_); it != owner_.metadata_faults.end()) return it->second;
       return real_->metadata();
     }
-    platform::Removal remove(bool as_folder) override {
+    platform::Removal remove(bool as_folder, platform::RemovalWatch* watch) override {
       if (auto fault = owner_.pass(path_)) return {0, fault};
-      return real_->remove(as_folder);
+      return real_->remove(as_folder, watch);
     }
     std::optional<platform::IoError> move_to_recycle_bin() override {
       owner_.pass(path_);

@@ -1,5 +1,5 @@
 // Child processes: arguments reach the program as given, both pipes are drained, a missing program
-// or a run that never ends answers nothing.
+// or a run that never ends or prints without end answers nothing.
 #ifndef _WIN32
 #include "platform/posix/posix_processes.h"
 
@@ -69,6 +69,24 @@ TEST(PosixProcessRunner, FailsWhenTheProgramCannotRunOrNeverEnds) {
   PosixProcessRunner runner;
   EXPECT_FALSE(runner.run("kelpa-no-such-program", {}, 10'000));
   EXPECT_FALSE(runner.run(stuck.string(), {}, 50));
+}
+
+// A program that prints without end is ended once it passes the cap, and one that closes its pipes
+// but runs on is waited for no longer than its run may last.
+TEST(PosixProcessRunner, EndsAFloodAndAChildThatOutlivesItsPipes) {
+  kelpa::testing::TempDir dir;
+  auto flood = script(dir, "flood", "exec yes kelpa\n");
+  auto silent = script(dir, "silent", "exec >&- 2>&-\nexec sleep 600\n");
+  PosixProcessRunner runner;
+  auto flooded = runner.run(flood.string(), {}, 120'000);
+  ASSERT_FALSE(flooded.ok());
+  EXPECT_EQ(flooded.error().description, "printed more than 33554432 bytes, so it was ended");
+  auto started = std::chrono::steady_clock::now();
+  auto waited = runner.run(silent.string(), {}, 500);
+  ASSERT_FALSE(waited.ok());
+  EXPECT_EQ(waited.error().description, "did not end within 500 ms");
+  // The bound only keeps a wait without a deadline from hanging the suite.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 }
 
 // Dead, or a zombie that its new parent has yet to reap.

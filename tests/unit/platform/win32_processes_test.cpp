@@ -1,11 +1,12 @@
 // Child processes on Windows: a program named without a folder comes from PATH (never the current
 // folder), every argument reaches it intact through the command line, and a run that outlives its
 // time-out ends with everything it started. The test program itself plays the child and the
-// grandchild of the last, chosen by a variable.
+// grandchild of the last, or the one that prints without end, chosen by a variable.
 #ifdef _WIN32
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,10 @@ std::wstring own_executable() {
 TEST(ProcessTree, DISABLED_Helper) {
   const char* role = std::getenv(kRole);
   if (!role) GTEST_SKIP();
+  if (std::string(role) == "flood") {
+    const std::string line(4096, 'k');
+    for (;;) std::fwrite(line.data(), 1, line.size(), stdout);
+  }
   if (std::string(role) == "parent") {
     SetEnvironmentVariableW(L"KELPA_TREE_ROLE", L"grandchild");
     std::wstring line = L"\"" + own_executable() +
@@ -117,6 +122,17 @@ TEST(Win32ProcessRunner, ATimedOutChildTakesWhatItStartedWithIt) {
     EXPECT_EQ(WaitForSingleObject(grandchild, 10'000), WAIT_OBJECT_0) << "the grandchild outlived the time-out";
     CloseHandle(grandchild);
   }
+}
+
+// A program that prints without end is ended once it passes the cap.
+TEST(Win32ProcessRunner, EndsAProgramThatPrintsWithoutEnd) {
+  SetEnvironmentVariableW(L"KELPA_TREE_ROLE", L"flood");
+  Win32ProcessRunner runner;
+  auto out = runner.run(narrow(own_executable()),
+                        {"--gtest_filter=ProcessTree.DISABLED_Helper", "--gtest_also_run_disabled_tests"}, 120'000);
+  SetEnvironmentVariableW(L"KELPA_TREE_ROLE", nullptr);
+  ASSERT_FALSE(out.ok());
+  EXPECT_EQ(out.error().description, "printed more than 33554432 bytes, so it was ended");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ import type { DiskStatus } from "../model/records";
 import { Icon } from "./icons";
 
 export function CleaningView({ cleaning }: { cleaning: CleaningState }) {
-  const { status, path, current, total } = cleaning;
+  const { status, path, current, total, bytes } = cleaning;
   const percent = total > 0 ? Math.min(100, (current / total) * 100) : 100;
   return (
     <div className="cleaning-layout">
@@ -26,7 +26,9 @@ export function CleaningView({ cleaning }: { cleaning: CleaningState }) {
       </div>
       {/* Spoken in steps of a tenth: one announcement per removed item would drown everything else. */}
       <div className="visually-hidden" role="status">{`Cleaning ${Math.floor(percent / 10) * 10}% done`}</div>
-      {total > 0 && <div className="scan-progress-meta">{`Removing ${current} of ${total} items`}</div>}
+      {total > 0 && (
+        <div className="scan-progress-meta">{`Removing ${current} of ${total} items · ${formatBytes(bytes)} cleaned`}</div>
+      )}
     </div>
   );
 }

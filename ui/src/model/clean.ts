@@ -32,6 +32,8 @@ export interface CleaningState {
   path: string;
   current: number;
   total: number;
+  /** Deleted and moved to the Recycle Bin so far, counting on inside a large folder. */
+  bytes: number;
 }
 
 /** What the success view shows of the last clean. */

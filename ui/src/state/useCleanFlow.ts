@@ -43,7 +43,7 @@ export interface CleanFlowHandlers {
   refreshDiskStatus(): Promise<void>;
 }
 
-const idleCleaning: CleaningState = { status: "", path: "", current: 0, total: 0 };
+const idleCleaning: CleaningState = { status: "", path: "", current: 0, total: 0, bytes: 0 };
 const noOutcome: CleanOutcome = { freed: 0, trashed: 0, freeBefore: 0, errors: [] };
 
 const delay = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
@@ -90,7 +90,7 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
     const fromExplorer = explorerPlan.current;
     if (!results && !fromExplorer) return;
     h.setView("cleaning");
-    setCleaning({ status: "Preparing to clean...", path: "", current: 0, total: 0 });
+    setCleaning({ status: "Preparing to clean...", path: "", current: 0, total: 0, bytes: 0 });
     setOutcome({ ...noOutcome, freeBefore: disk.free });
     const plan = fromExplorer ?? cleanPlan(confirmedGoal.current, results!, selection);
     const started = Date.now();
@@ -103,7 +103,7 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
 
     let answer: CleanResult = { success: true, reclaimedBytes: 0, trashedBytes: 0, untouchedPaths: [], errors: [] };
     if (plan.paths.length > 0) {
-      setCleaning({ status: "Removing selected files...", path: "", current: 0, total: plan.paths.length });
+      setCleaning({ status: "Removing selected files...", path: "", current: 0, total: plan.paths.length, bytes: 0 });
       try {
         answer = await host.clean(
           {
@@ -112,7 +112,14 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
             ignoreSystemWriteFailures: settings.ignoreSystemWriteFailures !== false,
             keepPaths: keepPathsOf(settings),
           },
-          (p) => setCleaning((c) => ({ ...c, current: p.current, total: p.total, path: p.path ?? "" })),
+          (p) =>
+            setCleaning((c) => ({
+              ...c,
+              current: p.current,
+              total: p.total,
+              path: p.path ?? "",
+              bytes: p.bytesReclaimed,
+            })),
         );
       } catch (error) {
         return fail(error);
@@ -142,7 +149,14 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
       }
     }
 
-    setCleaning((c) => ({ ...c, status: "Finishing up...", current: plan.paths.length, total: plan.paths.length }));
+    const cleaned = (answer.reclaimedBytes ?? 0) + (answer.trashedBytes ?? 0);
+    setCleaning((c) => ({
+      ...c,
+      status: "Finishing up...",
+      current: plan.paths.length,
+      total: plan.paths.length,
+      bytes: Math.max(c.bytes, cleaned),
+    }));
     const elapsed = Math.max(0, Date.now() - started);
     if (elapsed < minimumCleaningMs) await delay(minimumCleaningMs - elapsed);
 

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""How fast kelpa-invoke answers the commands that only read while a clean removes one folder of
+many files: one read at a time, round the five reads, from the clean's first progress event until
+the clean answers; the same reads on an idle tool first, for comparison. Also how often
+"clean-progress" came inside the folder.
+
+usage: clean_reads.py KELPA_INVOKE [FILES]   (FILES=100000 by default, in folders of 500)
+"""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+READS = ["get_disk_status", "list_volumes", "explorer_roots", "get_monitor_config", "get_prescan_status"]
+PER_FOLDER = 500
+
+
+class Tool:
+    """kelpa-invoke with a reader thread that stamps every line as it arrives."""
+
+    def __init__(self, binary, env):
+        self.child = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True)
+        self.answers = {}
+        self.progress = []  # (arrival, payload) of every "clean-progress"
+        self.changed = threading.Condition()
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+        self.next_id = 1
+
+    def read(self):
+        for line in self.child.stdout:
+            now = time.perf_counter()
+            message = json.loads(line)
+            with self.changed:
+                if message.get("event") == "clean-progress":
+                    self.progress.append((now, message["payload"]))
+                elif "id" in message:
+                    self.answers[message["id"]] = (now, message)
+                self.changed.notify_all()
+
+    def send(self, cmd, args=None):
+        request_id = self.next_id
+        self.next_id += 1
+        self.child.stdin.write(json.dumps({"id": request_id, "cmd": cmd, "args": args or {}}) + "\n")
+        self.child.stdin.flush()
+        return request_id, time.perf_counter()
+
+    def wait(self, predicate, timeout=600):
+        with self.changed:
+            if not self.changed.wait_for(predicate, timeout):
+                sys.exit("kelpa-invoke did not answer within %d s" % timeout)
+
+    def ask(self, cmd):
+        request_id, sent = self.send(cmd)
+        self.wait(lambda: request_id in self.answers)
+        arrived, answer = self.answers[request_id]
+        if not answer["ok"]:
+            sys.exit("%s failed: %s" % (cmd, answer["error"]))
+        return arrived - sent
+
+    def close(self):
+        self.child.stdin.close()
+        return self.child.wait()
+
+
+def make_folder(top, files):
+    content = b"k" * 100
+    for number in range(files):
+        folder = os.path.join(top, str(number // PER_FOLDER))
+        if number % PER_FOLDER == 0:
+            os.makedirs(folder)
+        with open(os.path.join(folder, "%d.tmp" % number), "wb") as f:
+            f.write(content)
+
+
+def figures(name, seconds):
+    ms = [s * 1000 for s in seconds]
+    print("  %-20s %5d answers   min %7.2f ms   median %7.2f ms   max %7.2f ms"
+          % (name, len(ms), min(ms), statistics.median(ms), max(ms)))
+
+
+def main():
+    binary = sys.argv[1]
+    files = int(sys.argv[2]) if len(sys.argv) > 2 else 100_000
+    root = tempfile.mkdtemp(prefix="kelpa-bench-clean-")
+    try:
+        home = os.path.join(root, "Users", "ana")
+        big = os.path.join(home, "AppData", "Local", "Temp", "big")
+        started = time.perf_counter()
+        make_folder(big, files)
+        print("made %d files of 100 bytes in %d folders in %.1f s" % (files, -(-files // PER_FOLDER),
+                                                                        time.perf_counter() - started))
+        env = dict(os.environ, KELPA_DRIVES="C=" + root, USERPROFILE="C:\\Users\\ana",
+                   XDG_DATA_HOME=os.path.join(root, "xdg"))
+        tool = Tool(binary, env)
+
+        idle = {cmd: [tool.ask(cmd) for _ in range(20)] for cmd in READS}
+
+        selected = "C:\\Users\\ana\\AppData\\Local\\Temp\\big"
+        clean_id, clean_sent = tool.send("clean_files", {"paths": [selected], "ignoreSystemWriteFailures": False,
+                                                         "keepPaths": []})
+        # Reads start once the clean is under way: its first event inside the folder.
+        tool.wait(lambda: any(p["path"] != selected for _, p in tool.progress) or clean_id in tool.answers)
+        busy = {cmd: [] for cmd in READS}
+        turn = 0
+        while clean_id not in tool.answers:
+            cmd = READS[turn % len(READS)]
+            took = tool.ask(cmd)
+            # A read answered after the clean did says nothing about waiting behind it.
+            if clean_id not in tool.answers:
+                busy[cmd].append(took)
+            turn += 1
+        clean_done, clean_answer = tool.answers[clean_id]
+        if not clean_answer["ok"] or clean_answer["value"]["errors"]:
+            sys.exit("the clean failed: %s" % json.dumps(clean_answer))
+        if tool.close() != 0:
+            sys.exit("kelpa-invoke ended with an error")
+
+        inside = [t for t, p in tool.progress if p["path"] != selected]
+        gaps = [(b - a) * 1000 for a, b in zip(inside, inside[1:])]
+        print("%d cores, load average %s" % (os.cpu_count(), " ".join(open("/proc/loadavg").read().split()[:3])))
+        print("clean of %d files: %.2f s, %d MB reclaimed; %d \"clean-progress\" inside the folder, "
+              "%.0f to %.0f ms apart (median %.0f ms)"
+              % (files, clean_done - clean_sent, clean_answer["value"]["reclaimedBytes"] // 1_000_000, len(inside),
+                 min(gaps, default=0), max(gaps, default=0), statistics.median(gaps) if gaps else 0))
+        print("reads on an idle tool:")
+        for cmd in READS:
+            figures(cmd, idle[cmd])
+        figures("all reads", [s for cmd in READS for s in idle[cmd]])
+        print("reads while the clean removed the folder:")
+        for cmd in READS:
+            if busy[cmd]:
+                figures(cmd, busy[cmd])
+        everything = [s for cmd in READS for s in busy[cmd]]
+        if not everything:
+            sys.exit("the clean ended before a read could be sent; give it more files")
+        figures("all reads", everything)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

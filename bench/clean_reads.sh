@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Answer latencies of the commands that only read while a clean removes one folder of 100,000
+# files (bench/clean_reads.py), against the same reads on an idle kelpa-invoke, and how often the
+# clean told its progress inside that folder. Figures: min, median and max per command.
+#
+# usage: bench/clean_reads.sh [FILES]   (100000 by default; the folder is made afresh in TMPDIR)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/timing.sh
+build_bench kelpa-invoke
+python3 bench/clean_reads.py build-bench/kelpa-invoke "${1:-100000}"

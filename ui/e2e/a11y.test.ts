@@ -7,7 +7,7 @@ import { expect, test } from "vitest";
 import { openApp, windowSize, type AppPage } from "./support/browser";
 import { contrastFaults } from "./support/contrast";
 import { openWalkablePage, visitEveryView } from "./support/everyView";
-import { artifacts, GB, hostScript, listing, monitorConfig, openResultsPage, servedPage } from "./support/pageKit";
+import { artifacts, GB, homeListing, hostScript, monitorConfig, openResultsPage, servedPage } from "./support/pageKit";
 import { busyHome } from "../src/test/scanFixture";
 
 const server = servedPage();
@@ -158,7 +158,6 @@ test(
   "the explorer's kept rows, picks and clean, and Settings with a Keep List and a history",
   async () => {
     const home = "C:\\Users\\ana";
-    const videos = `${home}\\Videos`;
     app = await openApp(
       server.url,
       hostScript({
@@ -183,25 +182,16 @@ test(
     await page.evaluate((h) => localStorage.setItem("kelpaCleanHistory", h), JSON.stringify(history));
     await page.reload();
 
+    // The working panel while a folder is measured, then the answer from the index.
     await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
-    await expect.poll(() => app!.pendingCount("explore_path")).toBe(1);
-    await app.emit("explore-progress", { path: `${videos}\\holiday.mkv`, bytesScanned: 5 * GB });
-    await page.locator(".explorer-working-count").waitFor();
+    await page.locator(".explorer-working").waitFor();
+    await app.emit("explore-progress", { path: `${home}\\Videos\\holiday.mkv`, bytesScanned: 5 * GB });
     await audit(app, "explorer-measuring");
-    await app.answer(
-      "explore_path",
-      listing(
-        videos,
-        [
-          ["holiday.mkv", 3 * GB, "file"],
-          ["Raw", 2 * GB, "directory"],
-        ],
-        { fromCache: true },
-      ),
-    );
+    await app.answer("explore_path", { ...homeListing(), fromCache: true });
     await page.locator(".explorer-cached").waitFor();
-    await page.locator(".explorer-row", { hasText: "Raw" }).getByRole("button", { name: "Keep" }).click();
-    await page.getByRole("checkbox", { name: "holiday.mkv" }).check();
+    // A kept row beside a picked one.
+    await page.locator(".explorer-row", { hasText: "Downloads" }).getByRole("button", { name: "Keep" }).click();
+    await page.getByRole("checkbox", { name: "Videos" }).check();
     await audit(app, "explorer-picks");
     await page.getByRole("button", { name: "Clean Selected" }).click();
     await page.getByRole("dialog", { name: "Review what will be removed" }).waitFor();

@@ -7,17 +7,24 @@ import { expect, test } from "vitest";
 import { openApp, windowSize, type AppPage } from "./support/browser";
 import { contrastFaults } from "./support/contrast";
 import { openWalkablePage, visitEveryView } from "./support/everyView";
-import { artifacts, GB, hostScript, listing, monitorConfig, openResultsPage, servedPage } from "./support/pageKit";
+import { artifacts, GB, homeListing, hostScript, monitorConfig, openResultsPage, servedPage } from "./support/pageKit";
 import { busyHome } from "../src/test/scanFixture";
 
 const server = servedPage();
 let app: AppPage | undefined;
+
+// Every view is audited twice, with axe and screenshots each time: minutes when the machine is busy.
+const auditTimeout = 600000;
 
 const wcagTags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"];
 
 /** Colours are read once they have stopped moving: no transitions, no fade-in halfway. */
 async function settle(a: AppPage) {
   await a.page.mouse.move(0, 0);
+  await stopMotion(a);
+}
+
+async function stopMotion(a: AppPage) {
   await a.page.evaluate(async () => {
     if (!document.getElementById("no-transitions")) {
       const style = document.createElement("style");
@@ -49,151 +56,165 @@ async function audit(a: AppPage, view: string) {
   await page.evaluate(() => document.documentElement.setAttribute("data-theme", "dark"));
 }
 
-test("every view of a scan, its results and its clean", async () => {
-  app = await openWalkablePage(server.url, windowSize);
-  await visitEveryView(app, (view) => audit(app!, view));
-  // Thirteen views, each audited twice: minutes when the machine is busy.
-}, 600000);
+test(
+  "every view of a scan, its results and its clean",
+  async () => {
+    app = await openWalkablePage(server.url, windowSize);
+    await visitEveryView(app, (view) => audit(app!, view));
+  },
+  auditTimeout,
+);
 
-test("the first start: the offer to monitor, the tour and a goal without scan data", async () => {
-  app = await openApp(server.url, hostScript(), windowSize, true);
-  const { page } = app;
-  await page.locator(".tour-card").waitFor();
-  await audit(app, "tour-welcome");
-  await page.getByRole("button", { name: "Show me around" }).click();
-  await page.locator(".tour-spotlight").waitFor();
-  await audit(app, "tour-step");
-  for (let i = 0; i < 7; i++) await page.keyboard.press("ArrowRight");
-  await expect.poll(() => page.locator(".tour-progress").textContent()).toBe("9 of 9");
-  await audit(app, "tour-last");
-  await page.keyboard.press("Escape");
-  await expect.poll(() => page.locator(".tour-card").count()).toBe(0);
+test(
+  "the first start: the offer to monitor, the tour and a goal without scan data",
+  async () => {
+    app = await openApp(server.url, hostScript(), windowSize, true);
+    const { page } = app;
+    await page.locator(".tour-card").waitFor();
+    await audit(app, "tour-welcome");
+    await page.getByRole("button", { name: "Show me around" }).click();
+    await page.locator(".tour-spotlight").waitFor();
+    await audit(app, "tour-step");
+    for (let i = 0; i < 7; i++) await page.keyboard.press("ArrowRight");
+    await expect.poll(() => page.locator(".tour-progress").textContent()).toBe("9 of 9");
+    await audit(app, "tour-last");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator(".tour-card").count()).toBe(0);
 
-  await page.getByRole("navigation").getByRole("button", { name: "Dashboard" }).click();
-  await page.locator(".monitor-intro").waitFor();
-  await audit(app, "dashboard-first-start");
-  await page
-    .getByRole("navigation")
-    .getByRole("button", { name: /^Find what is hogging/ })
-    .click();
-  await page.locator(".results-empty-state").waitFor();
-  await audit(app, "results-empty");
+    await page.getByRole("navigation").getByRole("button", { name: "Dashboard" }).click();
+    await page.locator(".monitor-intro").waitFor();
+    await audit(app, "dashboard-first-start");
+    // Hovered primary buttons keep their labels readable.
+    for (const theme of ["dark", "light"]) {
+      await page.evaluate((t) => document.documentElement.setAttribute("data-theme", t), theme);
+      for (const button of [".monitor-intro-enable", ".btn-scan-main"]) {
+        await page.locator(button).hover();
+        await stopMotion(app);
+        expect.soft(await page.evaluate(contrastFaults, false), `${button} hovered (${theme})`).toEqual([]);
+      }
+    }
+    await page
+      .getByRole("navigation")
+      .getByRole("button", { name: /^Find what is hogging/ })
+      .click();
+    await page.locator(".results-empty-state").waitFor();
+    await audit(app, "results-empty");
 
-  // The switches lie below the first screen of Settings: one on, one off.
-  await page.getByRole("navigation").getByRole("button", { name: "Settings" }).click();
-  const restorePoints = page.getByRole("switch", { name: "Scan Restore Points" });
-  await restorePoints.scrollIntoViewIfNeeded();
-  if (!(await restorePoints.isChecked())) await restorePoints.click();
-  await restorePoints.focus();
-  await page.keyboard.press("Tab");
-  await audit(app, "settings-switches");
+    // The switches lie below the first screen of Settings: one on, one off.
+    await page.getByRole("navigation").getByRole("button", { name: "Settings" }).click();
+    const restorePoints = page.getByRole("switch", { name: "Scan Restore Points" });
+    await restorePoints.scrollIntoViewIfNeeded();
+    if (!(await restorePoints.isChecked())) await restorePoints.click();
+    await restorePoints.focus();
+    await page.keyboard.press("Tab");
+    await audit(app, "settings-switches");
 
-  await page.getByRole("navigation").getByRole("button", { name: "Dashboard" }).click();
-  await page.getByRole("button", { name: "Start Scan" }).click();
-  await expect.poll(() => app!.pendingCount("start_scan")).toBe(1);
-  await app.fail("start_scan", "Could not find USERPROFILE directory");
-  await page.locator(".app-notice.error").waitFor();
-  await audit(app, "notice-error");
-});
+    await page.getByRole("navigation").getByRole("button", { name: "Dashboard" }).click();
+    await page.getByRole("button", { name: "Start Scan" }).click();
+    await expect.poll(() => app!.pendingCount("start_scan")).toBe(1);
+    await app.fail("start_scan", "Could not find USERPROFILE directory");
+    await page.locator(".app-notice.error").waitFor();
+    await audit(app, "notice-error");
+  },
+  auditTimeout,
+);
 
-test("the running-apps warning, and the clean's progress as assistive technology hears it", async () => {
-  const chromeCache = "C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache";
-  app = await openResultsPage(server.url, hostScript(), busyHome(), [chromeCache], "system");
-  const { page } = app;
-  await page.locator(".results-chip-label", { hasText: "System" }).click();
-  await expect.poll(() => page.locator(".results-chip.active").count()).toBe(1);
-  await audit(app, "results-filtered");
-  await page.locator(".results-footer .btn-clean").click();
-  await page.getByRole("dialog").locator(".btn-clean").click();
-  await expect.poll(() => app!.pendingCount("check_running_apps")).toBe(1);
-  await app.answer("check_running_apps", ["Chrome Cache"]);
-  await page.getByRole("dialog", { name: "Close these apps first" }).waitFor();
-  await audit(app, "running-apps");
+test(
+  "the running-apps warning, and the clean's progress as assistive technology hears it",
+  async () => {
+    const chromeCache = "C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache";
+    app = await openResultsPage(server.url, hostScript(), busyHome(), [chromeCache], "system");
+    const { page } = app;
+    await page.locator(".results-chip-label", { hasText: "System" }).click();
+    await expect.poll(() => page.locator(".results-chip.active").count()).toBe(1);
+    await audit(app, "results-filtered");
+    await page.locator(".results-footer .btn-clean").click();
+    await page.getByRole("dialog").locator(".btn-clean").click();
+    await expect.poll(() => app!.pendingCount("check_running_apps")).toBe(1);
+    await app.answer("check_running_apps", ["Chrome Cache"]);
+    await page.getByRole("dialog", { name: "Close these apps first" }).waitFor();
+    await audit(app, "running-apps");
 
-  await page.getByRole("dialog").getByRole("button", { name: "Check again" }).click();
-  await expect.poll(() => app!.pendingCount("check_running_apps")).toBe(1);
-  await app.answer("check_running_apps", []);
-  const bar = page.getByRole("progressbar", { name: "Cleaning progress" });
-  await bar.waitFor();
-  const status = page.locator(".cleaning-layout").getByRole("status");
-  await app.emit("clean-progress", { current: 2, total: 5, path: chromeCache, bytesReclaimed: 0 });
-  await expect.poll(() => bar.getAttribute("aria-valuenow")).toBe("40");
-  expect(await bar.getAttribute("aria-valuemin")).toBe("0");
-  expect(await bar.getAttribute("aria-valuemax")).toBe("100");
-  expect(await status.textContent()).toBe("Cleaning 40% done");
-  // Between steps of a tenth the spoken text stays as it is, so it is not read out again.
-  await app.emit("clean-progress", { current: 12, total: 25, path: chromeCache, bytesReclaimed: 0 });
-  await expect.poll(() => bar.getAttribute("aria-valuenow")).toBe("48");
-  expect(await status.textContent()).toBe("Cleaning 40% done");
-});
+    await page.getByRole("dialog").getByRole("button", { name: "Check again" }).click();
+    await expect.poll(() => app!.pendingCount("check_running_apps")).toBe(1);
+    await app.answer("check_running_apps", []);
+    const bar = page.getByRole("progressbar", { name: "Cleaning progress" });
+    await bar.waitFor();
+    const status = page.locator(".cleaning-layout").getByRole("status");
+    await app.emit("clean-progress", { current: 2, total: 5, path: chromeCache, bytesReclaimed: 0 });
+    await expect.poll(() => bar.getAttribute("aria-valuenow")).toBe("40");
+    expect(await bar.getAttribute("aria-valuemin")).toBe("0");
+    expect(await bar.getAttribute("aria-valuemax")).toBe("100");
+    expect(await status.textContent()).toBe("Cleaning 40% done");
+    // Between steps of a tenth the spoken text stays as it is, so it is not read out again.
+    await app.emit("clean-progress", { current: 12, total: 25, path: chromeCache, bytesReclaimed: 0 });
+    await expect.poll(() => bar.getAttribute("aria-valuenow")).toBe("48");
+    expect(await status.textContent()).toBe("Cleaning 40% done");
+  },
+  auditTimeout,
+);
 
-test("the explorer's kept rows, picks and clean, and Settings with a Keep List and a history", async () => {
-  const home = "C:\\Users\\ana";
-  const videos = `${home}\\Videos`;
-  app = await openApp(
-    server.url,
-    hostScript({
-      explorer_roots: [home, "D:\\"],
-      get_monitor_config: monitorConfig({ keepPaths: [`${home}\\Projects\\thesis`], autoCleanEnabled: true }),
-      shell_autostart_is_enabled: false,
-    }),
-  );
-  const { page } = app;
-  const history = [
-    {
-      at: "2026-03-02T10:15:00.000Z",
-      freedBytes: 3 * GB,
-      trashedBytes: GB / 2,
-      items: [
-        { path: `${home}\\AppData\\Local\\npm-cache\\_cacache`, mode: "deleted" },
-        { path: `${home}\\Downloads\\setup-old.exe`, mode: "trash" },
-      ],
-      failed: 0,
-    },
-  ];
-  await page.evaluate((h) => localStorage.setItem("kelpaCleanHistory", h), JSON.stringify(history));
-  await page.reload();
+test(
+  "the explorer's kept rows, picks and clean, and Settings with a Keep List and a history",
+  async () => {
+    const home = "C:\\Users\\ana";
+    app = await openApp(
+      server.url,
+      hostScript({
+        explorer_roots: [home, "D:\\"],
+        get_monitor_config: monitorConfig({ keepPaths: [`${home}\\Projects\\thesis`], autoCleanEnabled: true }),
+        shell_autostart_is_enabled: false,
+      }),
+    );
+    const { page } = app;
+    const history = [
+      {
+        at: "2026-03-02T10:15:00.000Z",
+        freedBytes: 3 * GB,
+        trashedBytes: GB / 2,
+        items: [
+          { path: `${home}\\AppData\\Local\\npm-cache\\_cacache`, mode: "deleted" },
+          { path: `${home}\\Downloads\\setup-old.exe`, mode: "trash" },
+        ],
+        failed: 0,
+      },
+    ];
+    await page.evaluate((h) => localStorage.setItem("kelpaCleanHistory", h), JSON.stringify(history));
+    await page.reload();
 
-  await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
-  await expect.poll(() => app!.pendingCount("explore_path")).toBe(1);
-  await app.emit("explore-progress", { path: `${videos}\\holiday.mkv`, bytesScanned: 5 * GB });
-  await page.locator(".explorer-working-count").waitFor();
-  await audit(app, "explorer-measuring");
-  await app.answer(
-    "explore_path",
-    listing(
-      videos,
-      [
-        ["holiday.mkv", 3 * GB, "file"],
-        ["Raw", 2 * GB, "directory"],
-      ],
-      { fromCache: true },
-    ),
-  );
-  await page.locator(".explorer-cached").waitFor();
-  await page.locator(".explorer-row", { hasText: "Raw" }).getByRole("button", { name: "Keep" }).click();
-  await page.getByRole("checkbox", { name: "holiday.mkv" }).check();
-  await audit(app, "explorer-picks");
-  await page.getByRole("button", { name: "Clean Selected" }).click();
-  await page.getByRole("dialog", { name: "Review what will be removed" }).waitFor();
-  await audit(app, "explorer-confirm");
-  await page
-    .getByRole("dialog")
-    .getByRole("button", { name: /^Clean / })
-    .click();
-  await expect.poll(() => app!.pendingCount("clean_files")).toBe(1);
-  await app.answer("clean_files", {
-    success: true,
-    reclaimedBytes: 0,
-    trashedBytes: 3 * GB,
-    untouchedPaths: [],
-    errors: [],
-  });
-  await page.locator(".success-layout").waitFor();
-  await audit(app, "success-trash");
+    // The working panel while a folder is measured, then the answer from the index.
+    await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
+    await page.locator(".explorer-working").waitFor();
+    await app.emit("explore-progress", { path: `${home}\\Videos\\holiday.mkv`, bytesScanned: 5 * GB });
+    await audit(app, "explorer-measuring");
+    await app.answer("explore_path", { ...homeListing(), fromCache: true });
+    await page.locator(".explorer-cached").waitFor();
+    // A kept row beside a picked one.
+    await page.locator(".explorer-row", { hasText: "Downloads" }).getByRole("button", { name: "Keep" }).click();
+    await page.getByRole("checkbox", { name: "Videos" }).check();
+    await audit(app, "explorer-picks");
+    await page.getByRole("button", { name: "Clean Selected" }).click();
+    await page.getByRole("dialog", { name: "Review what will be removed" }).waitFor();
+    await audit(app, "explorer-confirm");
+    await page
+      .getByRole("dialog")
+      .getByRole("button", { name: /^Clean / })
+      .click();
+    await expect.poll(() => app!.pendingCount("clean_files")).toBe(1);
+    await app.answer("clean_files", {
+      success: true,
+      reclaimedBytes: 0,
+      trashedBytes: 3 * GB,
+      untouchedPaths: [],
+      errors: [],
+    });
+    await page.locator(".success-layout").waitFor();
+    await audit(app, "success-trash");
 
-  await page.getByRole("navigation").getByRole("button", { name: "Settings" }).click();
-  await page.getByRole("region", { name: "Cleaning History" }).scrollIntoViewIfNeeded();
-  await page.locator(".history-item summary").first().click();
-  await audit(app, "settings-history");
-});
+    await page.getByRole("navigation").getByRole("button", { name: "Settings" }).click();
+    await page.getByRole("region", { name: "Cleaning History" }).scrollIntoViewIfNeeded();
+    await page.locator(".history-item summary").first().click();
+    await audit(app, "settings-history");
+  },
+  auditTimeout,
+);

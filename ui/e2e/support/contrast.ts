@@ -49,6 +49,7 @@ export function contrastFaults(everything = false): string[] {
   interface Layer {
     fills: RGBA[][]; // each entry one way the layer may look at a point: its colour, then a stop above it
     opacity: number;
+    brightness: number;
   }
   const layerOf = (el: Element, pseudo?: string): Layer => {
     const cs = getComputedStyle(el, pseudo);
@@ -56,7 +57,8 @@ export function contrastFaults(everything = false): string[] {
     const stops = cs.backgroundImage.includes("gradient") ? (cs.backgroundImage.match(colourTokens) ?? []) : [];
     const fills = stops.length ? stops.map((s) => [colour, parse(s)]) : [[colour]];
     // Fully transparent means shown on hover or focus only (the Keep and Check buttons): judged as shown.
-    return { fills, opacity: +cs.opacity || 1 };
+    const bright = cs.filter.match(/brightness\(([\d.]+)\)/);
+    return { fills, opacity: +cs.opacity || 1, brightness: bright ? +bright[1] : 1 };
   };
   // From the root down to the element itself.
   const layersUnder = (el: Element): Layer[] => {
@@ -71,13 +73,18 @@ export function contrastFaults(everything = false): string[] {
     return ways.map(({ picks }) => {
       const run = (withTop: boolean) => {
         let pixel: RGBA = [255, 255, 255, 1];
-        const groups: { o: number; before: RGBA }[] = [];
+        // An element with opacity or a brightness filter paints its whole subtree as one group.
+        const groups: { o: number; b: number; before: RGBA }[] = [];
         layers.forEach((layer, i) => {
-          if (layer.opacity < 1) groups.push({ o: layer.opacity, before: pixel });
+          if (layer.opacity < 1 || layer.brightness !== 1)
+            groups.push({ o: layer.opacity, b: layer.brightness, before: pixel });
           for (const c of picks[i]) pixel = over(c, pixel);
         });
         if (withTop && top) pixel = over(top, pixel);
-        for (const g of groups.reverse()) pixel = mix(g.before, pixel, g.o);
+        for (const g of groups.reverse()) {
+          const lit = [0, 1, 2].map((i) => Math.min(255, pixel[i] * g.b)).concat(1) as RGBA;
+          pixel = mix(g.before, lit, g.o);
+        }
         return pixel;
       };
       return { bg: run(false), fg: run(true) };

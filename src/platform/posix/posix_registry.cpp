@@ -73,8 +73,7 @@ struct Store {
     bool too_deep = false;
     store.document = parse_json_within_depth(*bytes, kMaxJsonDepth, too_deep);
     if (too_deep) {
-      return io_failure("the registry file is nested more than " + std::to_string(kMaxJsonDepth) +
-                        " levels deep; it was left as it is");
+      return io_failure("the registry file is nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
     }
     if (store.document.is_discarded() || !store.document.is_object()) {
       return io_failure("the registry file is not a JSON object");

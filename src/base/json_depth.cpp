@@ -16,4 +16,10 @@ Json parse_json_within_depth(std::string_view text, int max_depth, bool& too_dee
   return Json::parse(text.begin(), text.end(), limit, false);
 }
 
+Json parse_json_or_discard(std::string_view text) {
+  bool too_deep = false;
+  Json value = parse_json_within_depth(text, kMaxJsonDepth, too_deep);
+  return too_deep ? Json(Json::value_t::discarded) : value;
+}
+
 }  // namespace kelpa

@@ -1,5 +1,6 @@
 // Parsing outside JSON with a bound on nesting: a container deeper than `max_depth` is never built
-// (a parsed value is copied by recursion), and `too_deep` tells the caller to turn the text away.
+// (a parsed value is copied and written by recursion), and `too_deep` tells the caller to turn the
+// text away.
 //   parse_json_within_depth("[[1]]", 1, too_deep) => too_deep set
 #pragma once
 
@@ -9,7 +10,14 @@
 
 namespace kelpa {
 
+// The nesting every JSON text from outside is held to: requests on the wire, settings and data
+// files, server replies and tool output. Far beyond any real document of these.
+inline constexpr int kMaxJsonDepth = 64;
+
 // A discarded value when the text is no JSON.
 Json parse_json_within_depth(std::string_view text, int max_depth, bool& too_deep);
+
+// For readers that only want usable values: a discarded value also past kMaxJsonDepth.
+Json parse_json_or_discard(std::string_view text);
 
 }  // namespace kelpa

@@ -261,4 +261,42 @@ bool has_rewritten_name(std::string_view path) {
   return false;
 }
 
+namespace {
+
+bool is_device_name(std::string_view name) {
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string upper_name;
+  for (char c : name) upper_name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (upper_name == device) return true;
+  }
+  std::string_view text = upper_name;
+  if (!text.starts_with("COM") && !text.starts_with("LPT")) return false;
+  std::string_view digit = text.substr(3);
+  return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+         digit == "\xC2\xB3";
+}
+
+}  // namespace
+
+std::optional<std::string> local_drive_spelling(std::string_view path) {
+  auto prefix = parse_prefix(path);
+  if (!prefix || (prefix->kind != PrefixKind::Unc && prefix->kind != PrefixKind::VerbatimUnc)) return std::nullopt;
+  std::string server;
+  for (char c : prefix->part1) server.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (server != "localhost" && server != "127.0.0.1") return std::nullopt;
+  std::string_view share = prefix->part2;
+  if (share.size() != 2 || !is_drive_letter(share[0]) || share[1] != '$') return std::nullopt;
+  std::string rest(path.substr(prefix->length));
+  return std::string(1, upper(share[0])) + ":" + (rest.empty() ? std::string("\\") : rest);
+}
+
+bool has_device_name(std::string_view path) {
+  for (const auto& c : components(path)) {
+    if (c.kind == ComponentKind::Normal && is_device_name(c.text)) return true;
+  }
+  return false;
+}
+
 }  // namespace kelpa::win_path

@@ -80,5 +80,16 @@ bool has_control_character(std::string_view path);
 // "Docs." opens Docs) or holding ':' (a stream of a file, "a.txt::$DATA" is a.txt). "." and ".."
 // are not names here, nor is the colon of a drive.
 bool has_rewritten_name(std::string_view path);
+// A path through this machine's administrative share of a drive, spelled with its drive instead;
+// nullopt for any other path. Only "localhost" and "127.0.0.1" are known to name this machine.
+//   local_drive_spelling("\\\\localhost\\C$\\Users\\me")        => "C:\\Users\\me"
+//   local_drive_spelling("\\\\?\\UNC\\127.0.0.1\\d$")         => "D:\\"
+//   local_drive_spelling("\\\\nas\\C$\\x")                    => nullopt
+std::optional<std::string> local_drive_spelling(std::string_view path);
+// A name Win32 reads as a device: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9 and LPT1-9 (the
+// superscript digits ¹ ² ³ too), in any letter case, also with an extension or spaces after it.
+//   has_device_name("C:\Users\me\nul.txt") => true
+//   has_device_name("C:\Users\me\console") => false
+bool has_device_name(std::string_view path);
 
 }  // namespace kelpa::win_path

@@ -15,6 +15,9 @@ inline constexpr std::string_view kInUseSkip = "Skipped: in use right now. Try a
 // Texts that name no file at their word: a control character, or a name Windows reads as another.
 inline constexpr std::string_view kControlCharacterSkip =
     "Skipped: this path holds a control character, which no file name can hold. Nothing was touched.";
+inline constexpr std::string_view kDeviceNameSkip =
+    "Skipped: a name in this path is one Windows keeps for a device, such as CON, NUL, COM1 or LPT1, so Windows "
+    "would open the device instead of a file. Nothing was touched.";
 inline constexpr std::string_view kRewrittenNameSkip =
     "Skipped: a name in this path ends in a dot or a space, or holds a colon, so Windows would read it as "
     "another file. Nothing was touched.";

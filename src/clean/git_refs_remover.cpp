@@ -3,6 +3,7 @@
 #include "base/win_path.h"
 #include "clean/clean_messages.h"
 #include "clean/friendly_io_error.h"
+#include "clean/git_folders.h"
 #include "clean/safety.h"
 #include "scan/walkers.h"
 #include "scanners/git_refs.h"
@@ -38,6 +39,7 @@ RemovalOutcome remove_git_refs(const CleanContext& context, std::string_view rep
   }
   if (auto refusal = context.rules.refusal(*real)) return RemovalOutcome::skipped(std::string(*refusal));
   if (!holds_git_folder(platform.fs, *real)) return RemovalOutcome::failed(in("Not a git repository: ", repository));
+  if (auto refusal = git_folders_refusal(platform, context.rules, *real)) return RemovalOutcome::skipped(*refusal);
 
   auto leftover = list_leftover_refs(platform.processes, *real);
   if (leftover.listing != GitRun::Status::Done) return listing_failed(leftover.listing, repository);

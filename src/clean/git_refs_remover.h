@@ -2,11 +2,13 @@
 // and garbage collected, so the objects only those refs held leave ".git". The refs are listed
 // afresh, so the repository's state now decides, not the scan's. Nothing goes to the Recycle Bin.
 // The folder is judged where it really lies, and git runs there, so a link on the way cannot lead
-// it to a repository outside the user's folders.
+// it to a repository outside the user's folders; so is every folder git would work in from there
+// (clean/git_folders.h). git runs with nothing the repository configures able to start a program.
 //   "C:\Users\ana\p\shop" with 3 leftover refs  => freed (.git before minus .git after)
 //   "C:\Users\ana\p\shop" with none left        => freed 0, no command after the listing
 //   "C:\Users\bob\p"                            => skipped: outside your user folder
 //   "C:\Users\ana\lnk" (a link to D:\other\p)   => skipped: outside your user folder
+//   "C:\Users\ana\wt" (commondir names ~bob's)   => skipped: outside your user folder
 //   "C:\Users\ana\p\notes" (no .git)            => failed "Not a git repository: C:\Users\ana\p\notes"
 #pragma once
 

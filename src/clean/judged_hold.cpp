@@ -23,6 +23,7 @@ Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const std
   const platform::Platform& platform = context.platform;
   if (!is_within_allowed_roots(platform.env, canonical, context.home, context.roots)) return refused(kOutsideSkip);
   if (win_path::has_rewritten_name(canonical)) return refused(kRewrittenNameSkip);
+  if (win_path::has_device_name(canonical)) return refused(kDeviceNameSkip);
   if (!is_not_in_use(platform, canonical)) return refused(kInUseSkip);
   auto held = platform.remover.hold(canonical);
   if (!held) return unreadable(held.error());

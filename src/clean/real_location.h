@@ -32,7 +32,9 @@ class RealLocationRules {
  private:
   const platform::Platform& platform_;
   AllowedRoots roots_;
-  std::vector<std::string> keep_;  // every entry as given, and at its real place when it exists
+  // Every entry as given (a drive spelled as its administrative share by its letter), and at its
+  // real place when it exists
+  std::vector<std::string> keep_;
   bool case_sensitive_;
 };
 

@@ -37,9 +37,10 @@ RemovalOutcome remove_startup_entry(const platform::Platform& platform, std::str
 
   auto key = platform.registry.open_user_key(list->key);
   if (!key) return failed(kStartupListNotOpened);
-  // Gone since the scan: nothing to do and nothing to say.
+  // Gone since the scan: nothing to do and nothing to say. A list that cannot be read is said.
   auto value = (*key)->value(name);
-  if (!value) return {};
+  if (!value && value.error().kind == platform::IoErrorKind::NotFound) return {};
+  if (!value) return failed("Couldn't read the startup list: " + value.error().description + ". Nothing was changed.");
   if (!startup_program_missing(platform.env, platform.fs, *value)) return failed(kStartupProgramPresent);
 
   // No entry is ever deleted without its backup in the Recycle Bin.

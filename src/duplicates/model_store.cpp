@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_depth.h"
 #include "base/win_path.h"
 
 namespace kelpa {
@@ -66,7 +67,7 @@ std::vector<std::string> manifest_blob_digests(const platform::FileSystem& fs, s
   if (!meta || meta->length > kLargestManifest) return digests;
   auto text = fs.read_file(manifest);
   if (!text || text->size() > kLargestManifest) return digests;
-  auto json = nlohmann::json::parse(*text, nullptr, false);
+  auto json = parse_json_or_discard(*text);
   if (json.is_discarded() || !json.is_object()) return digests;
   if (auto config = json.find("config"); config != json.end() && config->is_object()) {
     if (auto digest = config->find("digest"); digest != config->end()) append_if_string(*digest, digests);

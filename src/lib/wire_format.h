@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/json_depth.h"
 #include "base/json_fwd.h"
 #include "lib/app.h"
 #include "lib/command_host.h"
@@ -20,7 +21,7 @@
 namespace kelpa {
 
 inline constexpr size_t kMaxRequestBytes = 16 * 1024 * 1024;
-inline constexpr int kMaxRequestDepth = 64;
+inline constexpr int kMaxRequestDepth = kMaxJsonDepth;
 
 enum class Numbering { ById, None };
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/expected.h"
@@ -237,6 +239,15 @@ struct ProcessOutput {
   std::string err;
 };
 
+// What a child inherits of this program's environment, changed: every variable whose name begins
+// with one of `dropped_prefixes` (letter case aside on Windows) is left out, then `set` is added.
+//   dropped_prefixes {"GIT_"}, set {{"GIT_TERMINAL_PROMPT", "0"}}
+//     PATH=/usr/bin GIT_DIR=/x  => PATH=/usr/bin GIT_TERMINAL_PROMPT=0
+struct ChildEnvironment {
+  std::vector<std::string> dropped_prefixes;
+  std::vector<std::pair<std::string, std::string>> set;
+};
+
 class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
@@ -247,9 +258,19 @@ class ProcessRunner {
   // all it started are killed then), or prints more than kMaxProcessOutputBytes (killed likewise).
   virtual Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                                uint64_t timeout_ms) = 0;
+  // The same, the child's environment changed as `environment` says. The default runs nothing, so
+  // a runner that cannot change what a child inherits never starts one that needs it changed.
+  virtual Expected<ProcessOutput, IoError> run_with_environment(std::string_view, const std::vector<std::string>&,
+                                                                uint64_t, const ChildEnvironment&) {
+    return not_available();
+  }
   // The text a child is given for a path argument: the host's own spelling of the path; the error
   // when the host has none (a drive the stand-in does not map). Windows hands the path on as it is.
   virtual Expected<std::string, IoError> path_argument(std::string_view path) const { return std::string(path); }
+  // A path that a child wrote into a file or its output, as a Windows path text: the way back from
+  // path_argument. A relative path stays as written; the error when an absolute one lies on no
+  // drive (the stand-in's host paths outside every mapped folder).
+  virtual Expected<std::string, IoError> path_from_child(std::string_view path) const { return std::string(path); }
   // The file the system would start for a bare program name: its full path, or none when no such
   // program is found. Windows asks where.exe (from System32, never through the search path); the
   // POSIX stand-in searches PATH for an executable file. The error when the lookup itself fails or
@@ -264,10 +285,12 @@ class Loopback {
  public:
   virtual ~Loopback() = default;
   // Connects to 127.0.0.1:`port` within `connect_timeout_ms`, writes the whole request, then reads
-  // until the server closes the connection; every read and write is bounded by `io_timeout_ms`.
-  // nullopt on any failure, and when the reply grows past `max_reply` bytes.
+  // until the server closes the connection. The whole exchange ends within `deadline_ms` however
+  // the server paces its bytes, and within a few hundredths of a second once `cancel` (when not
+  // null) is set. nullopt on any failure, on either end, and when the reply grows past `max_reply`.
   virtual std::optional<std::string> exchange(uint16_t port, std::string_view request, uint64_t connect_timeout_ms,
-                                              uint64_t io_timeout_ms, size_t max_reply) = 0;
+                                              uint64_t deadline_ms, size_t max_reply,
+                                              const std::atomic<bool>* cancel) = 0;
 };
 
 // The registry's two hives that Kelpa knows. Only the current user's is ever changed.

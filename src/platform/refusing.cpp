@@ -46,7 +46,8 @@ class RefusingProcessRunner final : public ProcessRunner {
 
 class RefusingLoopback final : public Loopback {
  public:
-  std::optional<std::string> exchange(uint16_t, std::string_view, uint64_t, uint64_t, size_t) override {
+  std::optional<std::string> exchange(uint16_t, std::string_view, uint64_t, uint64_t, size_t,
+                                      const std::atomic<bool>*) override {
     return std::nullopt;
   }
 };

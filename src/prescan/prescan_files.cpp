@@ -5,10 +5,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_depth.h"
+
 namespace kelpa {
 namespace {
 
 using CacheJson = nlohmann::json;
+
+// Longer than this in UTF-16 units, a name fits no Windows file system.
+constexpr size_t kMaxNameUnits = 255;
+
+// One name as a folder listing gives it: not empty, no separator, not "." or "..", no control
+// character, and not longer than Windows allows. A row named otherwise would be served as a child
+// of its folder that lies somewhere else ("..\..\bob", "C:\Users\bob\diary.txt").
+bool is_plain_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  size_t units = 0;
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f || c == '\\' || c == '/') return false;
+    // A lead byte starts a character; one of four bytes stands for two UTF-16 units.
+    if ((byte & 0xc0) != 0x80) units += byte >= 0xf0 ? 2 : 1;
+  }
+  return units <= kMaxNameUnits;
+}
 
 // The JSON text of a string, invalid UTF-8 replaced.
 std::string quoted(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -69,7 +89,7 @@ class CacheReader : public nlohmann::json_sax<CacheJson> {
       cache.insert_or_assign(std::move(folder_), std::move(entry_));
     }
     if (done.at == At::Row) {
-      if ((done.known & kRowNeeds) != kRowNeeds) return false;
+      if ((done.known & kRowNeeds) != kRowNeeds || !is_plain_name(row_.n)) return false;
       entry_.ch->push_back(std::move(row_));
     }
     return true;
@@ -134,6 +154,7 @@ class CacheReader : public nlohmann::json_sax<CacheJson> {
 
   bool in(At at) const { return !stack_.empty() && stack_.back().at == at; }
   bool push(At at) {
+    if (stack_.size() >= static_cast<size_t>(kMaxJsonDepth)) return false;
     stack_.push_back({at, 0, {}});
     return true;
   }

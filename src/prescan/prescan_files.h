@@ -24,7 +24,9 @@ std::string prescan_config_text(bool enabled);
 
 // The whole file or nothing: nullopt for text that does not parse, has a field of the wrong type or
 // missing, repeats a field within the top object, an entry or a row, holds a folder with more
-// rows than any save writes, or carries anything after its closing brace. A folder key that stands
+// rows than any save writes, names a row with anything but one plain name (a separator, "." or
+// "..", a control character, more than 255 UTF-16 units), nests deeper than kMaxJsonDepth, or
+// carries anything after its closing brace. A folder key that stands
 // twice takes its later value.
 std::optional<CacheMap> parse_prescan_cache(std::string_view text);
 std::string prescan_cache_text(const CacheMap& cache);

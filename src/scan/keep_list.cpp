@@ -5,7 +5,9 @@
 namespace kelpa {
 
 std::string normalize_keep_path(std::string_view text) {
-  std::string out = win_path::canonical(text);
+  // This machine's administrative share of a drive is that drive, by another name.
+  auto local = win_path::local_drive_spelling(text);
+  std::string out = win_path::canonical(local ? std::string_view(*local) : text);
   for (char& c : out) {
     if (c == '\\') c = '/';
   }

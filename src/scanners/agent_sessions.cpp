@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_depth.h"
 #include "base/json_fwd.h"
 #include "base/win_path.h"
 #include "platform/utf8.h"
@@ -136,7 +137,7 @@ std::optional<std::string> session_project_name(const platform::FileSystem& fs, 
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (!platform::is_valid_utf8(line)) return std::nullopt;
-    auto value = Json::parse(line, nullptr, false);
+    auto value = parse_json_or_discard(line);
     if (value.is_discarded() || !value.is_object()) continue;
     const Json* cwd = nullptr;
     if (auto member = value.find("cwd"); member != value.end()) {

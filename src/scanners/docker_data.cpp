@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_depth.h"
 #include "base/tool_output.h"
 #include "platform/utf8.h"
 #include "scanners/described_item.h"
@@ -53,7 +54,7 @@ uint64_t unit_multiplier(std::string_view unit) {
 template <typename Visit>
 void for_each_json_object(std::string_view output, Visit visit) {
   for (auto line : output_lines(output)) {
-    Json value = Json::parse(line.begin(), line.end(), nullptr, false);
+    Json value = parse_json_or_discard(line);
     if (value.is_object() && !visit(value)) return;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_depth.h"
 #include "base/tool_output.h"
 #include "base/win_path.h"
 #include "scanners/described_item.h"
@@ -57,7 +58,7 @@ std::optional<Json> request_json(const OllamaServer& server, std::string_view me
                                  const std::optional<Json>& body, uint64_t timeout) {
   auto reply = ollama_request(server, method, path, body, timeout);
   if (!reply || reply->status != 200) return std::nullopt;
-  Json parsed = Json::parse(reply->body, nullptr, false);
+  Json parsed = parse_json_or_discard(reply->body);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;
 }
@@ -106,7 +107,7 @@ std::optional<Json> read_ollama_blob_json(const platform::FileSystem& fs, const 
   if (!meta || meta->is_directory() || meta->length > kMaxManifestBytes) return std::nullopt;
   auto text = fs.read_file(path);
   if (!text) return std::nullopt;
-  Json parsed = Json::parse(*text, nullptr, false);
+  Json parsed = parse_json_or_discard(*text);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;
 }
@@ -162,6 +163,7 @@ std::optional<ScanItem> scan_ollama_backups(const platform::Platform& platform, 
   auto list = tags->is_object() ? tags->find("models") : tags->end();
   if (list != tags->end() && list->is_array()) {
     for (const auto& entry : *list) {
+      if (server.cancel && server.cancel->load(std::memory_order_relaxed)) return std::nullopt;
       auto name = string_field(entry, "name");
       if (!name) continue;
       auto shown = request_json(server, "POST", "/api/show", Json{{"model", *name}}, kShowTimeoutSeconds);

@@ -55,8 +55,8 @@ std::optional<OllamaReply> ollama_request(const OllamaServer& server, std::strin
   std::string request = std::string(method) + " " + std::string(path) +
                         " HTTP/1.0\r\nHost: localhost\r\nContent-Type: application/json\r\nContent-Length: " +
                         std::to_string(content.size()) + "\r\n\r\n" + content;
-  auto bytes = server.loopback.exchange(server.port, request, kConnectTimeoutMs, timeout_seconds * 1000,
-                                        kMaxReplyBytes);
+  auto bytes = server.loopback.exchange(server.port, request, kConnectTimeoutMs, timeout_seconds * 1000, kMaxReplyBytes,
+                                        server.cancel);
   if (!bytes) return std::nullopt;
   auto parts = find_header_end(platform::to_valid_utf8(*bytes));
   if (!parts) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_depth.h"
 #include "base/win_path.h"
 #include "platform/utf8.h"
 #include "scan/path_helpers.h"
@@ -18,7 +19,7 @@ namespace {
 std::optional<std::string> workspace_address(const platform::FileSystem& fs, const std::string& storage_folder) {
   auto text = fs.read_file(win_path::join(storage_folder, "workspace.json"));
   if (!text || !platform::is_valid_utf8(*text)) return std::nullopt;
-  auto document = Json::parse(*text, nullptr, false);
+  auto document = parse_json_or_discard(*text);
   if (document.is_discarded() || !document.is_object()) return std::nullopt;
   auto member = document.find("folder");
   if (member == document.end()) member = document.find("workspace");

@@ -17,10 +17,13 @@ namespace {
 
 void query_recycle_bin(ScanState& s) { s.results.trash = recycle_bin_category(s.platform.recycle_bin); }
 
-// The AI apps' caches, then Ollama's backup copies, which its server is asked about.
+// The AI apps' caches, then Ollama's backup copies, which its server is asked about until the scan
+// is cancelled.
 void fill_ai_apps(ScanState& s) {
   fill_ai_app_junk(s);
-  if (auto item = scan_ollama_backups(s.platform, ollama_server(s.platform), s.home)) {
+  OllamaServer server = ollama_server(s.platform);
+  server.cancel = &s.progress.cancel_flag();
+  if (auto item = scan_ollama_backups(s.platform, server, s.home)) {
     s.results.ai_app_junk.size += item->size;
     s.results.ai_app_junk.items.push_back(std::move(*item));
   }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/app_identity.h"
+#include "base/json_depth.h"
 
 namespace kelpa {
 
@@ -37,7 +38,13 @@ std::optional<Json> parse_settings_json(std::string_view text) {
   // One set of keys per object that is open while the parser descends.
   std::vector<std::set<std::string>> open_objects;
   bool duplicate = false;
-  auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
+  bool too_deep = false;
+  auto watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= kMaxJsonDepth) {
+      too_deep = true;
+      return false;
+    }
     switch (event) {
       case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
       case Json::parse_event_t::object_end:
@@ -51,7 +58,7 @@ std::optional<Json> parse_settings_json(std::string_view text) {
     return true;
   };
   Json value = Json::parse(text.begin(), text.end(), watch, false);
-  if (value.is_discarded() || duplicate) return std::nullopt;
+  if (value.is_discarded() || duplicate || too_deep) return std::nullopt;
   return value;
 }
 

@@ -39,8 +39,8 @@ class SettingsFile {
   uint64_t saved_generation_ = 0;
 };
 
-// Parses a settings file's text strictly: one JSON value, nothing after it, valid UTF-8, and no
-// object with a key twice. nullopt for anything else.
+// Parses a settings file's text strictly: one JSON value, nothing after it, valid UTF-8, no object
+// with a key twice, and no deeper than kMaxJsonDepth. nullopt for anything else.
 //   {"a": 1, "a": 2} => nullopt
 std::optional<Json> parse_settings_json(std::string_view text);
 

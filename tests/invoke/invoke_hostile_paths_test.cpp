@@ -6,19 +6,25 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "support/deep_folder.h"
 #include "support/fakes.h"
+#include "support/git_repo.h"
 #include "support/host_registry.h"
 #include "support/invoke_process.h"
+#include "support/loopback_server.h"
 #include "support/registry_values.h"
 
 #ifdef _WIN32
@@ -51,8 +57,18 @@ const std::string kBlobDigits(64, '7');
 const std::string kNotDocker = "Unrecognised Docker item.";
 const std::string kNotOllama = "Unrecognised Ollama backup copy.";
 const std::string kNotRepository = "Not a git repository: ";
+const std::string kDevice =
+    "Skipped: a name in this path is one Windows keeps for a device, such as CON, NUL, COM1 or LPT1, so Windows would "
+    "open the device instead of a file. Nothing was touched.";
 const std::string kBlocked =
     "Windows blocked access. The file may be open in another app or protected. Close other apps, then clean again.";
+
+// Five names of 60 letters below the temp folder: every path below it is longer than 260 characters.
+const std::string kLongFolder = [] {
+  std::string folder = "AppData/Local/Temp/long";
+  for (char c = 'a'; c < 'f'; ++c) folder += "/" + std::string(60, c);
+  return folder;
+}();
 
 // FNV-1a of a file's bytes; 0 for a file that cannot be read.
 uint64_t checksum(const fs::path& p) {
@@ -131,6 +147,8 @@ class CanaryTree {
             make_link("looping", home_host() / "looping", false) &&
             make_link(root.path() / "outside", project / "L", true) &&
             make_link(root.path() / "outside", home_host() / "linked/.claude/file-history", true) && model_stores_();
+    links = shared_git_folders_() && links;
+    long_named_();
   }
 
   fs::path host(const std::string& relative) const {
@@ -149,6 +167,13 @@ class CanaryTree {
       if (text.starts_with(lead)) return std::string(lead) + win(text.substr(lead.size()));
     }
     if (text.starts_with("~bob")) return users() + "\\bob" + text.substr(4);
+    // The home folder through this machine's administrative share of its drive.
+    const std::string drive_rest = home().substr(2);
+    if (text.starts_with("~localhost"))
+      return "\\\\localhost\\" + home().substr(0, 1) + "$" + drive_rest + text.substr(10);
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(home()[0])));
+    if (text.starts_with("~unc"))
+      return "\\\\?\\UNC\\127.0.0.1\\" + std::string(1, letter) + "$" + drive_rest + text.substr(4);
     return text.starts_with('~') ? home() + text.substr(1) : text;
   }
 
@@ -204,6 +229,41 @@ class CanaryTree {
            make_link(manifest, home_host() / "store/manifests/latest", false);
   }
 
+  // Repositories in the home folder whose ".git" sends git to a repository outside it: a common
+  // folder named by "commondir" (relative, or absolute as git writes it), object folders named by
+  // alternates (also through another repository's), a link inside ".git", and a ".git" file.
+  bool shared_git_folders_() {
+    const fs::path outside_git = root.path() / "outside/repo/.git";
+    canaries_.push_back(outside_git / "refs/original/refs/heads/main");
+    canary_(outside_git / "objects/pack/pack-1.pack");
+    auto git_file = [&](const std::string& repository, const std::string& file, const std::string& text) {
+      write(home_host() / repository / ".git" / file, text);
+    };
+    auto from = [&](const std::string& folder, const fs::path& target) {
+      fs::create_directories(home_host() / folder);
+      return fs::relative(target, home_host() / folder).generic_string();
+    };
+    git_file("common", "commondir", from("common/.git", outside_git) + "\n");
+    git_file("bobs-common", "commondir", host("Users/bob/repo/.git").generic_string() + "\n");
+    git_file("borrower", "objects/info/alternates",
+             "# shared\n" + from("borrower/.git/objects", outside_git / "objects"));
+    git_file("chain", "objects/info/alternates", from("chain/.git/objects", home_host() / "borrower/.git/objects"));
+    write(home_host() / "wtfile/.git", "gitdir: " + (outside_git / "worktrees/wt").generic_string() + "\n");
+    fs::create_directories(home_host() / "objlink/.git");
+    return make_link(outside_git / "objects", home_host() / "objlink/.git/objects", true);
+  }
+
+  // A file whose path is longer than the 260 characters of old Windows calls, beside a canary.
+  void long_named_() {
+    fs::path folder = home_host() / kLongFolder;
+#ifdef _WIN32
+    folder = fs::path(L"\\\\?\\" + folder.make_preferred().wstring());
+#endif
+    fs::create_directories(folder);
+    std::ofstream(folder / "junk.bin", std::ios::binary) << std::string(5000, 'j');
+    std::ofstream(folder / "keep.txt", std::ios::binary) << "canary";
+  }
+
   std::vector<fs::path> canaries_;
 };
 
@@ -221,6 +281,61 @@ struct HostileCase {
   std::vector<std::string> gone;    // below the home folder, gone afterwards
   std::vector<std::string> stayed;  // below the home folder, still there afterwards
 };
+
+// Every folder git would work in is judged like the repository: a ".git" that sends git outside
+// the user folder is refused before git runs, on both builds.
+std::string long_name(const std::string& name) {
+  std::string path = kLongFolder + "/" + name;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+std::vector<HostileCase> shared_git_folder_cases() {
+  return {
+      {"git folders that send git outside the user folder",
+       {{"gitrefs://~\\common", kOutside},
+        {"gitrefs://~\\bobs-common", kOutside},
+        {"gitrefs://~\\borrower", kOutside},
+        {"gitrefs://~\\chain", kOutside},
+        {"gitrefs://~\\wtfile", kNotRepository + "~\\wtfile"}},
+       {},
+       false,
+       false,
+       {},
+       {"common/.git/commondir", "borrower/.git/objects/info/alternates", "wtfile/.git"}},
+      {"a link inside a git folder that leads outside",
+       {{"gitrefs://~\\objlink", kOutside}},
+       {},
+       false,
+       true,
+       {},
+       {"objlink/.git/objects"}},
+      {"names Windows keeps for devices",
+       {{"~\\Docs\\nul.txt", kDevice},
+        {"~\\Docs\\CON", kDevice},
+        {"~\\Docs\\aux .log", kDevice},
+        {"~\\com1\\report.txt", kDevice},
+        {"~\\Docs\\LPT9", kDevice},
+        {"~\\Docs\\conout$", kDevice},
+        {"~\\Docs\\Lpt\xC2\xB9.txt", kDevice}},
+       {},
+       true,
+       false,
+       {},
+       {"Docs/report.txt"}},
+      {"a path longer than 260 characters is judged where it lies", {{"~\\" + long_name("junk.bin"), ""}}},
+      {"a kept folder in this machine's administrative share spelling",
+       {{"~\\AppData\\Local\\Temp\\sub", kKept}, {"~\\AppData\\Local\\Temp\\sub\\kept.txt", kKept}},
+       {"~localhost\\AppData\\Local\\Temp\\sub"}},
+      {"a folder is cleaned around a kept folder in the verbatim share spelling",
+       {{"~\\AppData\\Local\\Temp\\other", ""}},
+       {"~unc\\AppData\\Local\\Temp\\other\\inner"},
+       false,
+       false,
+       {"AppData/Local/Temp/other/junk.bin", "AppData/Local/Temp/other/inner-not"},
+       {"AppData/Local/Temp/other/inner"}},
+  };
+}
 
 std::vector<HostileCase> hostile_cases() {
   const std::string global = "~\\AppData\\Roaming\\Code\\User\\globalStorage";
@@ -389,6 +504,7 @@ std::vector<HostileCase> hostile_cases() {
                    {{"C:\\USERS\\ANA\\upper.txt", kOutside}, {"gitrefs://C:\\USERS\\ANA\\repo", kOutside}}});
   cases.push_back({"a link to the root of the machine", {}, {}, false, false});
 #endif
+  for (auto& c : shared_git_folder_cases()) cases.push_back(std::move(c));
   return cases;
 }
 
@@ -799,6 +915,249 @@ TEST(InvokeHostilePaths, TheScanLeavesKeptBytesOutOfTheFolderThatHoldsThem) {
   EXPECT_EQ(size_of(tree.win("~\\AppData\\Local\\Temp\\other\\inner")), whole - kept);
 }
 #endif
+
+// Programs that a repository or the session names, exchanges that never finish, and files nested
+// past the wire format's limit: nothing runs, nothing hangs, nothing crashes, every canary stays.
+
+Json scan_request(int id) {
+  return {{"id", id},
+          {"cmd", "start_scan"},
+          {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}};
+}
+
+#ifndef _WIN32
+// A repository whose configuration and hooks name a program at every turn, run by a session whose
+// environment and own git configuration do the same: a scan lists its refs and a clean removes
+// them, and not one of those programs starts.
+TEST(InvokeHostilePrograms, GitRunsNothingTheRepositoryOrTheSessionNames) {
+  CanaryTree tree;
+  const fs::path repo = tree.home_host() / "Development/shop";
+  testing::rewritten_repo(repo);
+  testing::add_stash_entries(repo, 1);
+  testing::git(repo, {"reflog", "expire", "--expire=now", "--all"});
+  const fs::path ran = tree.root.path() / "ran.log";
+  auto program = [&](const std::string& name) {
+    fs::path path = tree.root.path() / "programs" / name;
+    write(path, "#!/bin/sh\necho '" + name + "' >> '" + ran.string() + "'\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+  };
+  for (const char* hook : {"reference-transaction", "pre-auto-gc", "post-rewrite", "post-index-change", "post-checkout",
+                           "pre-commit", "post-update", "push-to-checkout"}) {
+    program(std::string("hooks/") + hook);
+    fs::copy_file(program(std::string("own-hooks/") + hook), repo / ".git/hooks" / hook,
+                  fs::copy_options::overwrite_existing);
+  }
+  write(repo / ".gitattributes", "* filter=x diff=x\n");
+  const std::vector<std::pair<std::string, std::string>> settings = {
+      {"core.hooksPath", (tree.root.path() / "programs/hooks").string()},
+      {"core.fsmonitor", program("fsmonitor")},
+      {"core.pager", program("pager")},
+      {"pager.stash", program("stash-pager")},
+      {"core.editor", program("editor")},
+      {"sequence.editor", program("sequence-editor")},
+      {"core.askPass", program("askpass")},
+      {"credential.helper", "!" + program("credential")},
+      {"core.sshCommand", program("ssh")},
+      {"core.alternateRefsCommand", program("alternate-refs")},
+      {"log.showSignature", "true"},
+      {"gpg.program", program("gpg")},
+      {"diff.external", program("external-diff")},
+      {"diff.x.textconv", program("textconv")},
+      {"filter.x.clean", program("filter-clean")},
+      {"filter.x.smudge", program("filter-smudge")},
+      {"filter.x.process", program("filter-process")},
+      {"protocol.allow", "always"},
+      {"gc.auto", "1"},
+      {"gc.autoPackLimit", "1"},
+      {"gc.autoDetach", "false"},
+  };
+  // Set last: from here on every git this test runs would start them too.
+  for (const auto& [key, value] : settings) testing::git(repo, {"config", key, value});
+  const fs::path session = tree.root.path() / "session";
+  write(session / ".gitconfig", "[core]\n\thooksPath = " + (tree.root.path() / "programs/hooks").string() +
+                                    "\n\tfsmonitor = " + program("global-fsmonitor") + "\n");
+  EnvChanges env = tree.env();
+  env["HOME"] = session.string();
+  env["XDG_CONFIG_HOME"] = session.string();
+  env["GIT_EXTERNAL_DIFF"] = program("env-external-diff");
+  env["GIT_PAGER"] = program("env-pager");
+  env["GIT_EDITOR"] = program("env-editor");
+  env["GIT_ASKPASS"] = program("env-askpass");
+  env["SSH_ASKPASS"] = program("env-ssh-askpass");
+  env["GIT_SSH_COMMAND"] = program("env-ssh");
+  env["GIT_CONFIG_COUNT"] = "1";
+  env["GIT_CONFIG_KEY_0"] = "core.fsmonitor";
+  env["GIT_CONFIG_VALUE_0"] = program("env-fsmonitor");
+  env["GIT_CONFIG_PARAMETERS"] = "'core.pager'='" + program("env-parameters-pager") + "'";
+  const std::string item = "gitrefs://" + tree.win("~\\Development\\shop");
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all({scan_request(1), clean_request({item}, {}, false)}, env);
+
+  std::string started;
+  if (std::ifstream log(ran); log) started.assign(std::istreambuf_iterator<char>(log), {});
+  EXPECT_EQ(started, "");
+  ASSERT_NE(answer(lines, 1), nullptr);
+  std::vector<std::string> listed;
+  for (const auto& found : (*answer(lines, 1))["value"]["gitRefs"]["items"]) listed.push_back(found["path"]);
+  EXPECT_EQ(listed, std::vector<std::string>{item});
+  ASSERT_NE(answer(lines, 2), nullptr);
+  EXPECT_EQ((*answer(lines, 2))["value"]["errors"], Json::array());
+  EXPECT_EQ(tree.sums(), before);
+  EXPECT_EQ(testing::git(repo, {"-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null", "for-each-ref",
+                                "refs/original"}),
+            "");
+}
+
+// A registry.json whose Run list holds an array nested far past the limit: removing a startup
+// entry answers a clear failure and leaves the file byte for byte as it was.
+TEST(InvokeHostileFiles, ARegistryFileNestedPastTheLimitIsRefusedAndKept) {
+  CanaryTree tree;
+  const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  {
+    testing::HostRegistry registry((tree.root.path() / "data").string());
+    registry.set(run, testing::reg_sz("KelpaTestDead", tree.home() + "\\Gone\\app.exe"));
+  }
+  const fs::path file = tree.root.path() / "data/com.kelpa.app/registry.json";
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  size_t list = text.find('[');
+  ASSERT_NE(list, std::string::npos) << text;
+  text.insert(list + 1, std::string(100'000, '[') + std::string(100'000, ']') + ",");
+  write(file, text);
+  const uint64_t sum = checksum(file);
+
+  auto lines = testing::invoke_all({clean_request({"startup-reg://Run/KelpaTestDead"}, {}, true)}, tree.env());
+
+  const Json* reply = answer(lines, 1);
+  ASSERT_NE(reply, nullptr);
+  ASSERT_EQ((*reply)["value"]["errors"].size(), 1u) << reply->dump();
+  EXPECT_NE((*reply)["value"]["errors"][0]["error"].get<std::string>().find("nested more than 64 levels deep"),
+            std::string::npos)
+      << reply->dump();
+  EXPECT_EQ(checksum(file), sum);
+}
+
+// A folder-size cache, fresh by its times, whose rows of the user's Docs name another user's diary
+// and a climb out of the folder: the file is dropped whole and Docs is listed as it is.
+TEST(InvokeHostileFiles, ForgedFolderSizeCacheRowsAreNeverServed) {
+  CanaryTree tree;
+  const fs::path folder = tree.root.path() / "data/com.kelpa.app";
+  const std::string docs = tree.win("~\\Docs");
+  const Json rows = Json::array({{{"n", "report.txt"}, {"s", 1}},
+                                 {{"n", "..\\..\\bob"}, {"s", 5}, {"d", true}},
+                                 {{"n", tree.win("~bob\\diary.txt")}, {"s", 3}}});
+  const Json entry = {{"sz", 9}, {"at", static_cast<uint64_t>(std::time(nullptr))}, {"mt", 0}, {"ch", rows}};
+  write(folder / "prescan_config.json", R"({"prescanEnabled": true})");
+  write(folder / "prescan_cache.json", Json{{"dirs", {{docs, entry}}}}.dump());
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all({{{"id", 1}, {"cmd", "explore_path"}, {"args", {{"path", docs}}}}}, tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  const Json& value = (*answer(lines, 1))["value"];
+  EXPECT_EQ(value["fromCache"], false) << value.dump();
+  std::vector<std::string> names;
+  for (const auto& row : value["entries"]) names.push_back(row["name"]);
+  EXPECT_EQ(names, std::vector<std::string>{"report.txt"});
+  EXPECT_EQ(tree.sums(), before);
+}
+
+// Settings files nested past the limit are read as damaged ones: the defaults answer, and the
+// files stay as they were.
+TEST(InvokeHostileFiles, SettingsFilesNestedPastTheLimitStayAsTheyWere) {
+  CanaryTree tree;
+  const fs::path folder = tree.root.path() / "data/com.kelpa.app";
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  for (const char* name : {"monitor_config.json", "scan_volumes.json", "prescan_config.json", "prescan_cache.json"}) {
+    write(folder / name, R"({"keepPaths":)" + deep + "}");
+  }
+  std::map<std::string, uint64_t> before;
+  for (const auto& e : fs::directory_iterator(folder)) before[e.path().filename().string()] = checksum(e.path());
+
+  auto lines = testing::invoke_all({{{"id", 1}, {"cmd", "get_monitor_config"}, {"args", Json::object()}},
+                                    {{"id", 2}, {"cmd", "get_prescan_status"}, {"args", Json::object()}}},
+                                   tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["keepPaths"], Json::array()) << answer(lines, 1)->dump();
+  ASSERT_NE(answer(lines, 2), nullptr);
+  std::map<std::string, uint64_t> after;
+  for (const auto& e : fs::directory_iterator(folder)) after[e.path().filename().string()] = checksum(e.path());
+  EXPECT_EQ(after, before);
+}
+#endif
+
+// A process that holds Ollama's port and sends one byte a second: the scan answers, at once when
+// it is cancelled while the exchange runs, and otherwise once the exchange's deadline has passed.
+TEST(InvokeHostileExchanges, AServerSendingOneByteASecondHoldsNoScan) {
+#ifndef KELPA_TEST_SEAMS
+  GTEST_SKIP() << "only a test build lets kelpa-invoke talk to a server of the test's own";
+#endif
+  CanaryTree tree;
+  std::promise<void> asked;
+  std::once_flag once;
+  testing::LoopbackServer server([&](auto&, auto&, auto&) {
+    std::call_once(once, [&] { asked.set_value(); });
+    return testing::ServerAction::trickle(200, R"({"models":[]})" + std::string(200, ' '));
+  });
+  EnvChanges env = tree.env();
+  env["KELPA_TEST_OLLAMA_PORT"] = std::to_string(server.port());
+  env["OLLAMA_MODELS"] = std::nullopt;
+  auto before = tree.sums();
+
+  testing::InvokeProcess tool(env);
+  tool.send(scan_request(1));
+  ASSERT_EQ(asked.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  auto cancelled_at = std::chrono::steady_clock::now();
+  tool.send({{"id", 2}, {"cmd", "cancel_scan"}, {"args", Json::object()}});
+  std::vector<Json> lines;
+  for (auto line = tool.next(); line; line = tool.next()) {
+    lines.push_back(*line);
+    if (answer(lines, 1)) break;
+  }
+  // The exchange's own deadline is 3 s: the scan ended before it, so the cancel ended it.
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelled_at, std::chrono::seconds(2));
+  tool.close_input();
+  EXPECT_EQ(tool.finish(lines), 0);
+  ASSERT_NE(answer(lines, 1), nullptr);
+  ASSERT_NE(answer(lines, 2), nullptr);
+
+  lines = testing::invoke_all({scan_request(3)}, env);
+  ASSERT_NE(answer(lines, 3), nullptr);
+  for (const auto& item : (*answer(lines, 3))["value"]["aiAppJunk"]["items"]) {
+    EXPECT_NE(item["categoryName"], "Ollama Backup Copies");
+  }
+  EXPECT_EQ(tree.sums(), before);
+}
+
+// A clean of a backup copy against the same server gives up at the exchange's deadline, and the
+// clean queued behind it is answered.
+TEST(InvokeHostileExchanges, AServerSendingOneByteASecondHoldsNoClean) {
+#ifndef KELPA_TEST_SEAMS
+  GTEST_SKIP() << "only a test build lets kelpa-invoke talk to a server of the test's own";
+#endif
+  CanaryTree tree;
+  testing::LoopbackServer server(
+      [](auto&, auto&, auto&) { return testing::ServerAction::trickle(200, std::string(200, ' ')); });
+  EnvChanges env = tree.env();
+  env["KELPA_TEST_OLLAMA_PORT"] = std::to_string(server.port());
+  Json after = clean_request({tree.win("~\\AppData\\Local\\Temp\\other\\junk.bin")}, {}, false);
+  after["id"] = 2;
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all(
+      {clean_request({"ollama://backup/sha256:" + std::string(64, 'a')}, {}, false), after}, env);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"][0]["error"],
+            "Ollama isn't running. Start Ollama, then clean again.");
+  ASSERT_NE(answer(lines, 2), nullptr);
+  EXPECT_EQ((*answer(lines, 2))["value"]["errors"], Json::array());
+  EXPECT_EQ(tree.sums(), before);
+}
 
 }  // namespace
 }  // namespace kelpa

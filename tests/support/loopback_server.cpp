@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <stdexcept>
 #include <string_view>
 
@@ -126,6 +127,14 @@ void LoopbackServer::answer(uintptr_t connection) {
   if (action.kind == ServerAction::Kind::Hang) {
     std::unique_lock lock(mutex_);
     stopped_.wait(lock, [this] { return stopping_; });
+    return;
+  }
+  if (action.kind == ServerAction::Kind::Trickle) {
+    std::unique_lock lock(mutex_);
+    for (char byte : action.bytes) {
+      if (send_some(fd, std::string_view(&byte, 1)) <= 0) return;
+      if (stopped_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) return;
+    }
     return;
   }
   std::string_view rest = action.bytes;

@@ -1,7 +1,8 @@
 // A real HTTP server on 127.0.0.1 at a port the system picks, serving one connection at a time on
 // its own thread. Each request (the raw bytes) is recorded and handed to the test's handler, which
-// says what the server does with it: reply with these bytes and close, close at once, or hold the
-// connection without a word until the server stops. BSD sockets on POSIX, Winsock on Windows.
+// says what the server does with it: reply with these bytes and close, close at once, hold the
+// connection without a word until the server stops, or send the reply one byte a second until the
+// server stops. BSD sockets on POSIX, Winsock on Windows.
 #pragma once
 
 #include <condition_variable>
@@ -15,7 +16,7 @@
 namespace kelpa::testing {
 
 struct ServerAction {
-  enum class Kind { Reply, Close, Hang } kind = Kind::Reply;
+  enum class Kind { Reply, Close, Hang, Trickle } kind = Kind::Reply;
   std::string bytes;
 
   static ServerAction reply(int status, const std::string& body) {
@@ -24,6 +25,9 @@ struct ServerAction {
   static ServerAction raw(std::string bytes) { return {Kind::Reply, std::move(bytes)}; }
   static ServerAction close() { return {Kind::Close, {}}; }
   static ServerAction hang() { return {Kind::Hang, {}}; }
+  static ServerAction trickle(int status, const std::string& body) {
+    return {Kind::Trickle, reply(status, body).bytes};
+  }
 };
 
 class LoopbackServer {

@@ -7,10 +7,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace kelpa::platform {
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// How often a wait looks at the cancel flag.
+constexpr int64_t kCancelSliceMs = 20;
 
 struct Socket {
   int fd = -1;
@@ -19,56 +26,55 @@ struct Socket {
   }
 };
 
-timeval as_timeval(uint64_t ms) {
-  timeval tv{};
-  tv.tv_sec = static_cast<time_t>(ms / 1000);
-  tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
-  return tv;
+// Waits until the socket is ready for `events`; false once `until` passes or the exchange is
+// cancelled first.
+bool wait_for(int fd, short events, SteadyClock::time_point until, const std::atomic<bool>* cancel) {
+  for (;;) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now()).count();
+    if (left <= 0) return false;
+    pollfd waiting{fd, events, 0};
+    int ready = ::poll(&waiting, 1, static_cast<int>(std::min(left, kCancelSliceMs)));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0) return true;
+  }
 }
 
-bool connect_within(int fd, uint16_t port, uint64_t timeout_ms) {
+bool connect_within(int fd, uint16_t port, SteadyClock::time_point until, const std::atomic<bool>* cancel) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int flags = ::fcntl(fd, F_GETFL, 0);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    if (errno != EINPROGRESS) return false;
-    pollfd waiting{fd, POLLOUT, 0};
-    int ready;
-    while ((ready = ::poll(&waiting, 1, static_cast<int>(timeout_ms))) < 0 && errno == EINTR) {
-    }
-    if (ready != 1) return false;
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
-  }
-  return ::fcntl(fd, F_SETFL, flags) == 0;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+  if (errno != EINPROGRESS || !wait_for(fd, POLLOUT, until, cancel)) return false;
+  int error = 0;
+  socklen_t length = sizeof error;
+  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
 }  // namespace
 
 std::optional<std::string> PosixLoopback::exchange(uint16_t port, std::string_view request, uint64_t connect_timeout_ms,
-                                                   uint64_t io_timeout_ms, size_t max_reply) {
-  Socket socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  if (socket.fd < 0 || !connect_within(socket.fd, port, connect_timeout_ms)) return std::nullopt;
-  timeval timeout = as_timeval(io_timeout_ms);
-  if (::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
-      ::setsockopt(socket.fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) != 0) {
-    return std::nullopt;
-  }
+                                                   uint64_t deadline_ms, size_t max_reply,
+                                                   const std::atomic<bool>* cancel) {
+  const auto start = SteadyClock::now();
+  const auto deadline = start + std::chrono::milliseconds(deadline_ms);
+  const auto connected_by = std::min(deadline, start + std::chrono::milliseconds(connect_timeout_ms));
+  Socket socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+  if (socket.fd < 0 || !connect_within(socket.fd, port, connected_by, cancel)) return std::nullopt;
   while (!request.empty()) {
+    if (!wait_for(socket.fd, POLLOUT, deadline, cancel)) return std::nullopt;
     ssize_t sent = ::send(socket.fd, request.data(), request.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (sent <= 0) return std::nullopt;
     request.remove_prefix(static_cast<size_t>(sent));
   }
   std::string reply;
   char buffer[16384];
   for (;;) {
+    if (!wait_for(socket.fd, POLLIN, deadline, cancel)) return std::nullopt;
     ssize_t got = ::recv(socket.fd, buffer, sizeof buffer, 0);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) return reply;
     if (reply.size() + static_cast<size_t>(got) > max_reply) return std::nullopt;

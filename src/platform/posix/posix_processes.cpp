@@ -72,8 +72,42 @@ Expected<std::string, IoError> PosixProcessRunner::path_argument(std::string_vie
   return io_failure("no host folder for " + std::string(path));
 }
 
+Expected<std::string, IoError> PosixProcessRunner::path_from_child(std::string_view path) const {
+  if (!drives_ || !path.starts_with('/')) return std::string(path);
+  if (auto windows = drives_->to_windows(path)) return *windows;
+  if (auto windows = drives_->resolved().to_windows(path)) return *windows;
+  return io_failure("no drive holds " + std::string(path));
+}
+
 Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view program, const std::vector<std::string>& args,
                                                          uint64_t timeout_ms) {
+  return spawn(program, args, timeout_ms, environ);
+}
+
+Expected<ProcessOutput, IoError> PosixProcessRunner::run_with_environment(std::string_view program,
+                                                                          const std::vector<std::string>& args,
+                                                                          uint64_t timeout_ms,
+                                                                          const ChildEnvironment& environment) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view variable = *entry;
+    std::string_view name = variable.substr(0, variable.find('='));
+    bool dropped = std::any_of(environment.dropped_prefixes.begin(), environment.dropped_prefixes.end(),
+                               [&](const std::string& prefix) { return name.starts_with(prefix); });
+    bool replaced = std::any_of(environment.set.begin(), environment.set.end(),
+                                [&](const auto& pair) { return name == pair.first; });
+    if (!dropped && !replaced) variables.emplace_back(variable);
+  }
+  for (const auto& [name, value] : environment.set) variables.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  return spawn(program, args, timeout_ms, envp.data());
+}
+
+Expected<ProcessOutput, IoError> PosixProcessRunner::spawn(std::string_view program,
+                                                           const std::vector<std::string>& args, uint64_t timeout_ms,
+                                                           char* const* envp) {
   Pipe out, err;
   if (!out.open() || !err.open()) {
     int failure = errno;
@@ -110,8 +144,8 @@ Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view progra
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  int rc = search ? ::posix_spawnp(&pid, name.c_str(), &actions, &attributes, argv.data(), environ)
-                  : ::posix_spawn(&pid, name.c_str(), &actions, &attributes, argv.data(), environ);
+  int rc = search ? ::posix_spawnp(&pid, name.c_str(), &actions, &attributes, argv.data(), envp)
+                  : ::posix_spawn(&pid, name.c_str(), &actions, &attributes, argv.data(), envp);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out.write);

@@ -15,12 +15,19 @@ class PosixProcessRunner final : public ProcessRunner {
   explicit PosixProcessRunner(const DriveTable& drives) : drives_(&drives) {}
   Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                        uint64_t timeout_ms) override;
+  Expected<ProcessOutput, IoError> run_with_environment(std::string_view program, const std::vector<std::string>& args,
+                                                        uint64_t timeout_ms,
+                                                        const ChildEnvironment& environment) override;
   Expected<std::string, IoError> path_argument(std::string_view path) const override;
+  // An absolute host path back to the drive whose folder holds it.
+  Expected<std::string, IoError> path_from_child(std::string_view path) const override;
   // The PATH search posix_spawnp does: the first executable regular file of that name in the
   // folders of PATH, in order. A name holding '/' is no bare program name and is never found.
   Expected<std::optional<std::string>, IoError> find_program(std::string_view name, uint64_t timeout_ms) override;
 
  private:
+  Expected<ProcessOutput, IoError> spawn(std::string_view program, const std::vector<std::string>& args,
+                                         uint64_t timeout_ms, char* const* envp);
   const DriveTable* drives_ = nullptr;
 };
 

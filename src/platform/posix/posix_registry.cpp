@@ -5,13 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "base/app_identity.h"
+#include "base/json_depth.h"
 #include "platform/posix/host_removal.h"
 #include "platform/text_case.h"
 
 namespace kelpa::platform {
 namespace {
 
-using Document = nlohmann::ordered_json;
+using Document = Json;
 
 IoError not_found() { return io_error_from_errno(ENOENT); }
 
@@ -69,7 +70,11 @@ struct Store {
     Store store{*folder + "/registry.json"};
     auto bytes = data.read_file(store.path);
     if (!bytes) return store;
-    store.document = Document::parse(*bytes, nullptr, false);
+    bool too_deep = false;
+    store.document = parse_json_within_depth(*bytes, kMaxJsonDepth, too_deep);
+    if (too_deep) {
+      return io_failure("the registry file is nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
+    }
     if (store.document.is_discarded() || !store.document.is_object()) {
       return io_failure("the registry file is not a JSON object");
     }

@@ -34,7 +34,8 @@ inline uint64_t join_halves(DWORD high, DWORD low) { return (static_cast<uint64_
 uint64_t unix_seconds(const FILETIME& t);
 
 // Where the open file or folder really lies: every link on the way resolved, short (8.3) names
-// given long, with its drive letter or share; the error when the system cannot name it so.
+// given long, with its drive letter or share, however long the path; the error when the system
+// cannot name it so (ERROR_PATH_NOT_FOUND when it lies on no drive letter or share).
 Expected<std::string, IoError> final_path(HANDLE handle);
 
 // Attributes, reparse tag, length and times of the open file or folder.

@@ -296,8 +296,12 @@ Expected<std::unique_ptr<HeldEntry>, IoError> Win32FileRemover::hold(std::string
   if (!folder.valid()) return last_error();
   auto meta = meta_from_handle(folder.get());
   if (!meta || !(meta->attributes & FILE_ATTRIBUTE_DIRECTORY)) return io_error_from_code(ERROR_PATH_NOT_FOUND);
-  // A folder the system names with no drive or share lies nowhere the rules allow: "".
+  // A folder the system names with no drive or share lies nowhere the rules allow: "". One whose
+  // real place it cannot tell at all is not called outside: the record says what went wrong.
   auto real_folder = final_path(folder.get());
+  if (!real_folder && real_folder.error().code != ERROR_PATH_NOT_FOUND) {
+    return io_failure("Windows could not tell where this folder really lies: " + real_folder.error().description);
+  }
   std::wstring entry_name = widen(name);
   std::string real;
   if (real_folder) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <thread>
+#include <vector>
 
 #include "base/win_path.h"
 #include "platform/win32/wide.h"
@@ -83,10 +85,61 @@ std::string from_oem(std::string_view bytes) {
   return narrow(wide);
 }
 
+bool begins_with_letters(std::wstring_view text, std::wstring_view prefix) {
+  return text.size() >= prefix.size() &&
+         CompareStringOrdinal(text.data(), static_cast<int>(prefix.size()), prefix.data(),
+                              static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+// This program's environment block with the changes made: NUL after each variable, one more at the
+// end. Names compare without regard to letter case, as Windows compares them.
+std::wstring environment_block(const ChildEnvironment& environment) {
+  std::vector<std::wstring> dropped;
+  for (const auto& prefix : environment.dropped_prefixes) dropped.push_back(widen(prefix));
+  std::vector<std::wstring> set_names;
+  for (const auto& [name, value] : environment.set) set_names.push_back(widen(name) + L"=");
+  std::wstring block;
+  wchar_t* strings = GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; entry && *entry; entry += wcslen(entry) + 1) {
+    std::wstring_view variable = entry;
+    // "=C:=C:\dir" and the like: the working folder of each drive, which keeps its leading '='.
+    size_t equals = variable.find(L'=', 1);
+    std::wstring_view name = variable.substr(0, equals == std::wstring_view::npos ? variable.size() : equals + 1);
+    bool drop = std::any_of(dropped.begin(), dropped.end(),
+                            [&](const auto& p) { return begins_with_letters(name, p); }) ||
+                std::any_of(set_names.begin(), set_names.end(),
+                            [&](const auto& n) { return name.size() == n.size() && begins_with_letters(name, n); });
+    if (drop) continue;
+    block.append(variable);
+    block.push_back(L'\0');
+  }
+  if (strings) FreeEnvironmentStringsW(strings);
+  for (const auto& [name, value] : environment.set) {
+    block += widen(name) + L"=" + widen(value);
+    block.push_back(L'\0');
+  }
+  block.push_back(L'\0');
+  return block;
+}
+
 }  // namespace
 
 Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view program, const std::vector<std::string>& args,
                                                          uint64_t timeout_ms) {
+  return start(program, args, timeout_ms, nullptr);
+}
+
+Expected<ProcessOutput, IoError> Win32ProcessRunner::run_with_environment(std::string_view program,
+                                                                          const std::vector<std::string>& args,
+                                                                          uint64_t timeout_ms,
+                                                                          const ChildEnvironment& environment) {
+  std::wstring block = environment_block(environment);
+  return start(program, args, timeout_ms, block.data());
+}
+
+Expected<ProcessOutput, IoError> Win32ProcessRunner::start(std::string_view program,
+                                                           const std::vector<std::string>& args, uint64_t timeout_ms,
+                                                           wchar_t* environment) {
   auto executable = program_on_path(widen(program));
   if (!executable) return io_error_from_code(ERROR_FILE_NOT_FOUND);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -113,8 +166,9 @@ Expected<ProcessOutput, IoError> Win32ProcessRunner::run(std::string_view progra
   job.h = CreateJobObjectW(nullptr, nullptr);
   if (!job.h) return io_error_from_code(GetLastError());
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(executable->c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
-                      nullptr, nullptr, &startup, &process)) {
+  DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT;
+  if (!CreateProcessW(executable->c_str(), line.data(), nullptr, nullptr, TRUE, flags, environment, nullptr, &startup,
+                      &process)) {
     return io_error_from_code(GetLastError());
   }
   OwnedHandle child, main_thread;

@@ -39,8 +39,16 @@ class Win32ProcessRunner final : public ProcessRunner {
  public:
   Expected<ProcessOutput, IoError> run(std::string_view program, const std::vector<std::string>& args,
                                        uint64_t timeout_ms) override;
+  Expected<ProcessOutput, IoError> run_with_environment(std::string_view program, const std::vector<std::string>& args,
+                                                        uint64_t timeout_ms,
+                                                        const ChildEnvironment& environment) override;
   // where.exe from System32 by its full path, so no folder of the search path can stand in for it.
   Expected<std::optional<std::string>, IoError> find_program(std::string_view name, uint64_t timeout_ms) override;
+
+ private:
+  // `environment`: a block for CreateProcessW, or nullptr for this program's own.
+  Expected<ProcessOutput, IoError> start(std::string_view program, const std::vector<std::string>& args,
+                                         uint64_t timeout_ms, wchar_t* environment);
 };
 
 }  // namespace kelpa::platform

@@ -63,12 +63,12 @@ class Win32LoginItem final : public LoginItem {
   std::string executable_;
 };
 
-// TCP to 127.0.0.1 through Winsock: a non-blocking connect bounded by select, then blocking reads
-// and writes bounded by SO_RCVTIMEO and SO_SNDTIMEO.
+// TCP to 127.0.0.1 through Winsock, non-blocking from the start: every wait is a select bounded by
+// what is left of the exchange's deadline, in short slices so a cancel is seen.
 class Win32Loopback final : public Loopback {
  public:
   std::optional<std::string> exchange(uint16_t port, std::string_view request, uint64_t connect_timeout_ms,
-                                      uint64_t io_timeout_ms, size_t max_reply) override;
+                                      uint64_t deadline_ms, size_t max_reply, const std::atomic<bool>* cancel) override;
 };
 
 }  // namespace kelpa::platform

@@ -215,5 +215,31 @@ TEST(WinPathCanonical, FindsTextsThatNameNoFileAtTheirWord) {
   for (const auto& c : cases) EXPECT_EQ(has_rewritten_name(c.path), c.rewritten) << c.path;
 }
 
+TEST(WinPathCanonical, FindsNamesWindowsKeepsForDevices) {
+  for (const char* device :
+       {"C:\\me\\NUL", "C:\\me\\nul.txt", "C:\\me\\Con\\x", "C:\\me\\aux .tar.gz", "prn", "C:\\me\\COM1",
+        "C:\\me\\lpt9.log", "C:\\me\\CONIN$", "C:\\me\\conout$.x", "C:\\me\\COM\xC2\xB9", "C:/me/LPT\xC2\xB3.txt"}) {
+    EXPECT_TRUE(has_device_name(device)) << device;
+  }
+  for (const char* name : {"C:\\me\\console", "C:\\me\\COM0", "C:\\me\\LPT10", "C:\\me\\nul_x", "C:\\me\\.nul",
+                           "C:\\me\\COM", "C:\\me\\null.txt", "C:\\me\\x.con"}) {
+    EXPECT_FALSE(has_device_name(name)) << name;
+  }
+}
+
+TEST(WinPathCanonical, ThisMachinesAdministrativeShareIsItsDrive) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"\\\\localhost\\C$\\Users\\me", "C:\\Users\\me"},
+      {"//LocalHost/d$/x", "D:/x"},
+      {"\\\\?\\UNC\\localhost\\c$\\Users", "C:\\Users"},
+      {"\\\\127.0.0.1\\e$", "E:\\"},
+      {"\\\\nas\\C$\\x", std::nullopt},
+      {"\\\\localhost\\share\\x", std::nullopt},
+      {"\\\\localhost\\CD$\\x", std::nullopt},
+      {"C:\\Users", std::nullopt},
+  };
+  for (const auto& [path, drive] : cases) EXPECT_EQ(local_drive_spelling(path), drive) << path;
+}
+
 }  // namespace
 }  // namespace kelpa::win_path

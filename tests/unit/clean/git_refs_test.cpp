@@ -29,15 +29,27 @@ class RecordingRunner final : public platform::ProcessRunner {
     commands.push_back(args);
     return real_.run(program, args, timeout_ms);
   }
+  Expected<platform::ProcessOutput, platform::IoError> run_with_environment(
+      std::string_view program, const std::vector<std::string>& args, uint64_t timeout_ms,
+      const platform::ChildEnvironment& environment) override {
+    commands.push_back(args);
+    return real_.run_with_environment(program, args, timeout_ms, environment);
+  }
   Expected<std::string, platform::IoError> path_argument(std::string_view path) const override {
     return real_.path_argument(path);
   }
-  // The git command of each run, from the word after the fixed "-C", folder, "--git-dir=.git".
+  Expected<std::string, platform::IoError> path_from_child(std::string_view path) const override {
+    return real_.path_from_child(path);
+  }
+  // The git command of each run, from the word after the fixed "--git-dir=.git".
   std::vector<std::string> git_commands() const {
     std::vector<std::string> out;
     for (const auto& args : commands) {
+      auto command = std::find(args.begin(), args.end(), "--git-dir=.git");
       std::string words;
-      for (size_t i = 3; i < args.size(); ++i) words += (i > 3 ? " " : "") + args[i];
+      for (auto it = command == args.end() ? args.begin() : command + 1; it != args.end(); ++it) {
+        words += (words.empty() ? "" : " ") + *it;
+      }
       out.push_back(words);
     }
     return out;

@@ -3,6 +3,7 @@
 // that never answer, close early or answer without a header block. Both hosts' socket clients.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 #include <nlohmann/json.hpp>
@@ -66,6 +67,28 @@ TEST(OllamaRequest, BrokenServersGiveNoAnswer) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 404);
   EXPECT_EQ(reply->body, " \xEF\xBF\xBD ");
+}
+
+// A server that keeps every read alive with one byte a second holds no exchange past its deadline,
+// and a raised cancel flag ends one at once.
+TEST(OllamaRequest, ATrickleEndsAtTheExchangesDeadlineOrAtACancel) {
+  testing::ToolFixture f;
+  LoopbackServer server([](auto&, auto&, auto&) { return ServerAction::trickle(200, std::string(100, ' ')); });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ollama_request(at(f, server), "GET", "/api/tags", std::nullopt, 2).has_value());
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::seconds(2));
+  EXPECT_LT(took, std::chrono::seconds(4));
+
+  std::atomic<bool> cancel{false};
+  LoopbackServer cancelled([&](auto&, auto&, auto&) {
+    cancel = true;
+    return ServerAction::trickle(200, std::string(100, ' '));
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(
+      ollama_request({f.loopback, cancelled.port(), &cancel}, "DELETE", "/api/delete", Json{{"model", "m"}}, 60));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(OllamaHeaderEnd, SplitsAtTheFirstEmptyLine) {

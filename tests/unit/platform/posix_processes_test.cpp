@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -32,6 +33,24 @@ TEST(PosixProcessRunner, PassesEachArgumentAsItIsWithNoShell) {
   ASSERT_TRUE(out.ok());
   EXPECT_EQ(out->out, "[/fo]\n[a b]\n[x; rm -rf /]\n[$HOME]\n[]\n");
   EXPECT_EQ(out->exit_code, 3);
+}
+
+// A child's environment without the variables named by prefix, with the ones set added or
+// replacing this program's own.
+TEST(PosixProcessRunner, ChangesOnlyTheChildsEnvironment) {
+  ::setenv("GIT_DIR", "/elsewhere", 1);
+  ::setenv("KELPA_KEPT", "mine", 1);
+  PosixProcessRunner runner;
+  auto out = runner.run_with_environment("env", {}, 10'000, {{"GIT_"}, {{"KELPA_KEPT", "child's"}, {"GIT_X", "1"}}});
+  ::unsetenv("GIT_DIR");
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(out->out.find("GIT_DIR="), std::string::npos) << out->out;
+  EXPECT_EQ(out->out.find("KELPA_KEPT=mine"), std::string::npos) << out->out;
+  EXPECT_NE(out->out.find("\nKELPA_KEPT=child's\n"), std::string::npos) << out->out;
+  EXPECT_NE(out->out.find("\nGIT_X=1\n"), std::string::npos) << out->out;
+  EXPECT_NE(out->out.find("PATH="), std::string::npos) << out->out;
+  EXPECT_STREQ(std::getenv("KELPA_KEPT"), "mine");
+  ::unsetenv("KELPA_KEPT");
 }
 
 // A program of Windows itself is named by its Windows path: it runs from where the drive table puts

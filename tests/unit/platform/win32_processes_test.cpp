@@ -69,6 +69,28 @@ TEST(Win32ProcessRunner, FindsTheProgramOnPathAndHandsEveryArgumentOverIntact) {
   EXPECT_FALSE(runner.run("kelpa-no-such-program", {}, 10'000).ok());
 }
 
+// A child's environment without the variables named by prefix, whatever their letter case, with
+// the ones set added or replacing this program's own.
+TEST(Win32ProcessRunner, ChangesOnlyTheChildsEnvironment) {
+  SetEnvironmentVariableW(L"GIT_DIR", L"C:\\elsewhere");
+  SetEnvironmentVariableW(L"git_lower", L"x");
+  SetEnvironmentVariableW(L"KELPA_KEPT", L"mine");
+  Win32ProcessRunner runner;
+  auto out = runner.run_with_environment("cmd", {"/c", "set"}, 60'000,
+                                         {{"GIT_"}, {{"Kelpa_Kept", "child's"}, {"GIT_X", "1"}}});
+  SetEnvironmentVariableW(L"GIT_DIR", nullptr);
+  SetEnvironmentVariableW(L"git_lower", nullptr);
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(out->out.find("GIT_DIR="), std::string::npos) << out->out;
+  EXPECT_EQ(out->out.find("git_lower="), std::string::npos) << out->out;
+  EXPECT_EQ(out->out.find("=mine"), std::string::npos) << out->out;
+  EXPECT_NE(out->out.find("Kelpa_Kept=child's"), std::string::npos) << out->out;
+  EXPECT_NE(out->out.find("GIT_X=1"), std::string::npos) << out->out;
+  wchar_t kept[16];
+  EXPECT_EQ(GetEnvironmentVariableW(L"KELPA_KEPT", kept, 16), 4u);
+  SetEnvironmentVariableW(L"KELPA_KEPT", nullptr);
+}
+
 constexpr const char* kRole = "KELPA_TREE_ROLE";
 constexpr const char* kPidFile = "KELPA_TREE_PID_FILE";
 

@@ -59,8 +59,36 @@ TEST(PrescanFiles, ADamagedCacheFileIsDroppedWhole) {
       {R"({"dirs":{},"v":1,"v":2})", "a top field twice"},
       {R"({"folders":{}})", "no dirs"},
       {"[]", "not an object"},
+      {std::string(65, '[') + std::string(65, ']'), "nested past the limit"},
+      {R"({"dirs":{"C:\\a":{"sz":1,"at":2,"mt":3,"x":)" + std::string(70, '[') + std::string(70, ']') + "}}}",
+       "an unknown value nested past the limit"},
   };
   for (const auto& c : cases) EXPECT_FALSE(parse_prescan_cache(c.text)) << c.why;
+
+  // A row is one name in its folder: anything else would be served as a child that lies elsewhere.
+  // Names as they stand inside the JSON text.
+  const std::string forged_names[] = {
+      R"(..\\..\\..\\bob)",
+      R"(C:\\Users\\bob\\diary.txt)",
+      "a/b",
+      R"(a\\b)",
+      ".",
+      "..",
+      "",
+      R"(x\u0001y)",
+      R"(x\u007f)",
+      std::string(256, 'n'),
+      // 254 units, then one character of two UTF-16 units (U+1F600).
+      std::string(254, 'n') + "\xF0\x9F\x98\x80",
+  };
+  for (const auto& name : forged_names) {
+    EXPECT_FALSE(parse_prescan_cache(R"({"dirs":{"C:\\a":{"sz":1,"at":2,"mt":3,"ch":[{"n":"ok","s":1},{"n":")" + name +
+                                     R"(","s":1}]}}})"))
+        << name;
+  }
+  auto longest = parse_prescan_cache(R"({"dirs":{"C:\\a":{"sz":1,"at":2,"mt":3,"ch":[{"n":")" + std::string(253, 'n') +
+                                     "\xF0\x9F\x98\x80" + R"(","s":1},{"n":"..x","s":1},{"n":"a b.","s":1}]}}})");
+  EXPECT_TRUE(longest) << "255 UTF-16 units, and dots that are part of a name";
 
   std::string rows;
   for (int i = 0; i < 251; ++i) rows += std::string(i ? "," : "") + R"({"n":"f","s":1})";

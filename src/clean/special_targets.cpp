@@ -19,7 +19,8 @@ RemovalOutcome remove_leftover_git_refs(CleanContext& context, std::string_view 
 }
 
 RemovalOutcome delete_ollama_backup(CleanContext& context, std::string_view path) {
-  return remove_ollama_backup(ollama_server(context.platform), path.substr(kOllamaBackupPrefix.size()));
+  return remove_ollama_backup(context.platform, ollama_server(context.platform), context.home,
+                              path.substr(kOllamaBackupPrefix.size()));
 }
 
 RemovalOutcome prune_docker(CleanContext& context, std::string_view path) {

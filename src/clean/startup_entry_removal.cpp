@@ -20,6 +20,19 @@ std::optional<std::string> move_backup_to_recycle_bin(platform::FileRemover& rem
   return std::nullopt;
 }
 
+// Why a value is left alone: each case says what Kelpa found, never more than it knows.
+std::optional<std::string_view> refusal_for(StartupProgramState state) {
+  switch (state) {
+    case StartupProgramState::Missing: return std::nullopt;
+    case StartupProgramState::Present: return kStartupProgramPresent;
+    case StartupProgramState::UnsetVariable: return kStartupVariableUnset;
+    case StartupProgramState::NotAbsolute: return kStartupProgramNotAbsolute;
+    case StartupProgramState::DriveAbsent: return kStartupDriveAbsent;
+    case StartupProgramState::CannotTell: return kStartupProgramUnchecked;
+  }
+  return kStartupProgramUnchecked;
+}
+
 }  // namespace
 
 std::string user_temp_folder(const platform::Environment& env, std::string_view home) {
@@ -41,7 +54,9 @@ RemovalOutcome remove_startup_entry(const platform::Platform& platform, std::str
   auto value = (*key)->value(name);
   if (!value && value.error().kind == platform::IoErrorKind::NotFound) return {};
   if (!value) return failed("Couldn't read the startup list: " + value.error().description + ". Nothing was changed.");
-  if (!startup_program_missing(platform.env, platform.fs, *value)) return failed(kStartupProgramPresent);
+  if (auto refusal = refusal_for(check_startup_program(platform.env, platform.fs, *value).state)) {
+    return failed(*refusal);
+  }
 
   // No entry is ever deleted without its backup in the Recycle Bin.
   std::string backup = win_path::canonical(

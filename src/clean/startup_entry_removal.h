@@ -17,6 +17,16 @@ inline constexpr std::string_view kUnrecognisedStartupEntry = "Unrecognised star
 inline constexpr std::string_view kStartupListNotOpened = "Couldn't open the startup list. Nothing was changed.";
 inline constexpr std::string_view kStartupProgramPresent =
     "Skipped: this startup entry's program is present again. Nothing was changed.";
+inline constexpr std::string_view kStartupVariableUnset =
+    "Skipped: this startup entry's program path uses an environment variable that is not set, so Kelpa can't "
+    "tell whether the program is missing. Nothing was changed.";
+inline constexpr std::string_view kStartupProgramNotAbsolute =
+    "Skipped: this startup entry doesn't name its program by a full path, so Kelpa can't tell whether it is "
+    "missing. Nothing was changed.";
+inline constexpr std::string_view kStartupDriveAbsent =
+    "Skipped: the drive of this startup entry's program isn't attached. Nothing was changed.";
+inline constexpr std::string_view kStartupProgramUnchecked =
+    "Skipped: Kelpa couldn't check whether this startup entry's program is missing. Nothing was changed.";
 inline constexpr std::string_view kStartupBackupFailed =
     "Couldn't save a backup of this startup entry. Nothing was changed.";
 inline constexpr std::string_view kStartupEntryNotRemoved = "Couldn't remove this startup entry. Nothing was changed.";

@@ -7,7 +7,6 @@
 
 namespace kelpa {
 
-static_assert(DUPLICATES_EXPLANATION.size() == 336);
 static_assert(MODEL_COPY_SENTENCE.size() == 152);
 
 std::vector<LabelledFolder> user_folder_label(const std::vector<std::string>& folders) {

@@ -17,9 +17,9 @@ namespace kelpa {
 
 inline constexpr std::string_view DUPLICATES_EXPLANATION =
     "Identical copies of the same file, found by comparing contents rather than names. Keep one and remove the "
-    "rest. Kelpa won't let you remove every copy. Removed copies go to the Trash. The size shown is what removing "
-    "all but one copy frees; a copy made with Finder's Duplicate can share space with the original, so that one "
-    "may free less.";
+    "rest. Kelpa won't let you remove every copy. Removed copies go to the Recycle Bin. The size shown is what "
+    "removing all but one copy frees; a copy made in File Explorer on a Dev Drive can share space with the "
+    "original, so that one may free less.";
 // Appended when a copy lives in the Ollama or Hugging Face store.
 inline constexpr std::string_view MODEL_COPY_SENTENCE =
     " Removing the Ollama copy also removes the Ollama models that use it; removing a Hugging Face copy means it is "

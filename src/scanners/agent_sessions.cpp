@@ -23,7 +23,8 @@ constexpr uint32_t kCodexDepth = 3;
 constexpr std::string_view kExplanation =
     "Conversation transcripts from Claude Code and Codex sessions you have not touched in at least a month. "
     "Removing one means you can no longer resume that session, so choose only ones you are done with. They go to "
-    "the Trash. Codex may keep listing a removed session until it next starts. To stop transcripts piling up, set "
+    "the Recycle Bin. Codex may keep listing a removed session until it next starts. To stop transcripts piling up, "
+    "set "
     "cleanupPeriodDays in Claude Code's settings.";
 
 struct SessionRecord {

@@ -154,8 +154,9 @@ std::vector<SubItem> ollama_backup_sub_items(const std::vector<OllamaBackupCopy>
   return items;
 }
 
-std::optional<ScanItem> scan_ollama_backups(const platform::Platform& platform, const OllamaServer& server,
-                                            const std::string& home) {
+std::optional<std::vector<OllamaBackupCopy>> find_ollama_backup_copies(const platform::Platform& platform,
+                                                                       const OllamaServer& server,
+                                                                       const std::string& home) {
   auto tags = request_json(server, "GET", "/api/tags", std::nullopt, kListTimeoutSeconds);
   if (!tags) return std::nullopt;
   std::string models = ollama_models_folder(platform.env, home);
@@ -173,7 +174,14 @@ std::optional<ScanItem> scan_ollama_backups(const platform::Platform& platform, 
       }
     }
   }
-  auto rows = ollama_backup_sub_items(copies);
+  return copies;
+}
+
+std::optional<ScanItem> scan_ollama_backups(const platform::Platform& platform, const OllamaServer& server,
+                                            const std::string& home) {
+  auto copies = find_ollama_backup_copies(platform, server, home);
+  if (!copies) return std::nullopt;
+  auto rows = ollama_backup_sub_items(*copies);
   uint64_t size = 0;
   for (const auto& row : rows) size += row.size;
   if (size == 0) return std::nullopt;

@@ -50,6 +50,12 @@ uint64_t sum_unseen_sizes(const OllamaLayers& layers, const std::set<std::string
 
 std::vector<SubItem> ollama_backup_sub_items(const std::vector<OllamaBackupCopy>& copies);
 
+// Every backup copy the server lists, in the order the scan shows them; nullopt when the server
+// gives no model list.
+std::optional<std::vector<OllamaBackupCopy>> find_ollama_backup_copies(const platform::Platform& platform,
+                                                                       const OllamaServer& server,
+                                                                       const std::string& home);
+
 std::optional<ScanItem> scan_ollama_backups(const platform::Platform& platform, const OllamaServer& server,
                                             const std::string& home);
 

@@ -25,7 +25,7 @@ ScanCategory scan_orphaned_caches(const platform::Platform& platform, std::strin
                               size,
                               {{std::string(row.folder), folder, size, "directory", "confirmed"}},
                               explanation,
-                              Reclaim::Free});
+                              row.reclaim});
   }
   sort_items_by_size(category.items);
   for (const auto& item : category.items) category.size += item.size;

@@ -15,6 +15,9 @@ struct OrphanedToolCache {
   std::string_view display_name;
   std::string_view folder;  // below the home folder
   std::string_view command;
+  // Downloaded models cost hours and bandwidth to fetch again whether or not Ollama is still
+  // installed, so that store keeps the reclaim of its own "Ollama Models" row.
+  Reclaim reclaim = Reclaim::Free;
 };
 
 inline constexpr std::array<OrphanedToolCache, 6> ORPHANED_TOOL_CACHES = {{
@@ -23,7 +26,7 @@ inline constexpr std::array<OrphanedToolCache, 6> ORPHANED_TOOL_CACHES = {{
     {"Orphaned Go Module Cache", "go/pkg/mod", "go"},
     {"Orphaned Maven Repository", ".m2/repository", "mvn"},
     {"Orphaned Conda Packages", ".conda/pkgs", "conda"},
-    {"Orphaned Ollama Models", ".ollama/models", "ollama"},
+    {"Orphaned Ollama Models", ".ollama/models", "ollama", Reclaim::Costly},
 }};
 
 // One "confirmed" item per existing cache whose command is not found, largest first. The command

@@ -50,7 +50,7 @@ void check_startup_items(ScanState& s) {
 
 const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning System Junk...", fill_system_junk},
-    {"Scanning Trash Bins...", query_recycle_bin},
+    {"Scanning the Recycle Bin...", query_recycle_bin},
     {"Scanning Developer Junk...", fill_developer_junk},
     {"Scanning AI & Python Caches...", fill_ai_junk},
     {"Scanning IDE & Editor Caches...", fill_ide_junk},

@@ -70,24 +70,33 @@ const StartupList* startup_list(std::string_view label) {
   return nullptr;
 }
 
-std::optional<std::string> startup_program_missing(const platform::Environment& env, const platform::FileSystem& fs,
-                                                   const platform::RegistryValue& value) {
+StartupProgramCheck check_startup_program(const platform::Environment& env, const platform::FileSystem& fs,
+                                          const platform::RegistryValue& value) {
+  using enum StartupProgramState;
   auto command = registry_text(value);
-  if (!command) return std::nullopt;
+  if (!command) return {NotAbsolute, {}};
   std::string_view trimmed = trim_space(*command);
-  if (trimmed.empty()) return std::nullopt;
+  if (trimmed.empty()) return {NotAbsolute, {}};
   auto program = expand_variables(env, program_text(trimmed));
-  if (!program) return std::nullopt;
+  if (!program) return {UnsetVariable, {}};
   auto root = absolute_root(*program);
   // A NUL or another control character inside names no file the way the text reads.
-  if (!root || win_path::has_control_character(*program)) return std::nullopt;
+  if (!root || win_path::has_control_character(*program)) return {NotAbsolute, *program};
   // Only a program the system reports as not found is gone: a check that fails for another reason
   // (access refused and the like) tells nothing.
   auto exists = fs.path_exists(*program);
-  if (!exists || *exists) return std::nullopt;
+  if (!exists) return {CannotTell, *program};
+  if (*exists) return {Present, *program};
   // The whole drive is absent (an unplugged disk): nothing on it is judged.
-  if (!fs.metadata(*root, true)) return std::nullopt;
-  return program;
+  if (!fs.metadata(*root, true)) return {DriveAbsent, *program};
+  return {Missing, *program};
+}
+
+std::optional<std::string> startup_program_missing(const platform::Environment& env, const platform::FileSystem& fs,
+                                                   const platform::RegistryValue& value) {
+  auto check = check_startup_program(env, fs, value);
+  if (check.state != StartupProgramState::Missing) return std::nullopt;
+  return std::move(check.program);
 }
 
 }  // namespace kelpa

@@ -34,6 +34,24 @@ inline constexpr std::string_view kStartupPrefix = "startup-reg://";
 // The list with exactly this label; nullptr for any other text.
 const StartupList* startup_list(std::string_view label);
 
+// What the test below found, so a remover can say why it leaves a value alone.
+enum class StartupProgramState {
+  Missing,        // an absolute program, definitely gone from a drive that is present
+  Present,        // the program is there
+  UnsetVariable,  // the path names a variable that is not set, or holds a lone '%'
+  NotAbsolute,    // no text, or a program without a full path: never judged
+  DriveAbsent,    // the program's drive is not attached
+  CannotTell,     // the check itself failed (access refused and the like)
+};
+
+struct StartupProgramCheck {
+  StartupProgramState state = StartupProgramState::NotAbsolute;
+  std::string program;  // the expanded program path, when there is one
+};
+
+StartupProgramCheck check_startup_program(const platform::Environment& env, const platform::FileSystem& fs,
+                                          const platform::RegistryValue& value);
+
 // The program path when the value (REG_SZ or REG_EXPAND_SZ) names an absolute program that is
 // definitely missing from a drive that is present; nullopt otherwise, also whenever that cannot
 // be told for sure.

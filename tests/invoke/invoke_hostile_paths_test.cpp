@@ -637,7 +637,11 @@ TEST(InvokeHostilePaths, StartupEntriesTouchOnlyTheValueTheyName) {
   registry.set(run, testing::reg_sz(odd, gone));
   registry.set(run, testing::reg_sz("KelpaCanaryLive", tree.home() + "\\Docs\\report.txt"));
   registry.set(run + "Once", testing::reg_sz("KelpaCanaryDead", gone));
+  registry.set(run, testing::reg_sz("KelpaUnsetVariable", "%KELPA_NO_SUCH_VARIABLE%\\Gone\\app.exe"));
   const std::string present = "Skipped: this startup entry's program is present again. Nothing was changed.";
+  const std::string unset =
+      "Skipped: this startup entry's program path uses an environment variable that is not set, so Kelpa can't "
+      "tell whether the program is missing. Nothing was changed.";
   const std::string unrecognised = "Unrecognised startup entry.";
   const std::vector<Selected> selected = {
       {"startup-reg://Services/KelpaTestDead", unrecognised},
@@ -648,6 +652,7 @@ TEST(InvokeHostilePaths, StartupEntriesTouchOnlyTheValueTheyName) {
       {"startup-reg://Run/..\\..\\KelpaTestDead", ""},
       {"startup-reg://Run/KelpaTestDead\n[HKEY_LOCAL_MACHINE\\x]", kControl},
       {"startup-reg://Run/KelpaCanaryLive", present},
+      {"startup-reg://Run/KelpaUnsetVariable", unset},
       {"startup-reg://Run/" + odd, ""},
   };
   std::vector<std::string> paths;
@@ -668,7 +673,7 @@ TEST(InvokeHostilePaths, StartupEntriesTouchOnlyTheValueTheyName) {
   EXPECT_EQ(value["trashedBytes"], 0);
   EXPECT_EQ(tree.sums(), before);
   EXPECT_FALSE(registry.get(run, odd).has_value());
-  for (const char* name : {"KelpaTestDead", "KelpaCanaryLive"})
+  for (const char* name : {"KelpaTestDead", "KelpaCanaryLive", "KelpaUnsetVariable"})
     EXPECT_TRUE(registry.get(run, name).has_value()) << name;
   EXPECT_TRUE(registry.get(run + "Once", "KelpaCanaryDead").has_value());
 }

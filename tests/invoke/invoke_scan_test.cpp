@@ -18,7 +18,7 @@ using testing::TempDir;
 
 const std::vector<std::string> kStatusTexts = {
     "Scanning System Junk...",
-    "Scanning Trash Bins...",
+    "Scanning the Recycle Bin...",
     "Scanning Developer Junk...",
     "Scanning AI & Python Caches...",
     "Scanning IDE & Editor Caches...",

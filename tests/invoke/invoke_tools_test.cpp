@@ -41,7 +41,8 @@ class InvokeTools : public ::testing::Test {
           "#!/bin/sh\ncase \"$1\" in\n"
           "  list) echo 'Contained 1 shadow copies at creation time: 5/1/2026'\n"
           "        echo 'Shadow Copy ID: {22222222-2222-2222-2222-222222222222}' ;;\n"
-          "  delete) echo 'Error: Snapshot ID not found.' >&2; exit 1 ;;\nesac\n");
+          "  delete) case \"$3\" in *3333*) exit 1 ;; esac\n"
+          "          echo 'Error: Snapshot ID not found.' >&2; exit 1 ;;\nesac\n");
 #endif
     write("Users/ana/.ollama/models/blobs/sha256-" + std::string(64, '1'), R"({"layers":[{"digest":"a","size":10}]})");
     write("Users/ana/.ollama/models/blobs/sha256-" + std::string(64, '2'),
@@ -85,7 +86,8 @@ TEST_F(InvokeTools, AScanFillsDockerOllamaAndSnapshotsAndTheirRemovalsAnswer) {
         {"cmd", "start_scan"},
         {"args", {{"skipNodeModules", false}, {"scanSnapshots", true}, {"keepPaths", Json::array()}}}},
        {{"id", 2}, {"cmd", "delete_snapshots"}, {"args", {{"ids", {"{22222222-2222-2222-2222-222222222222}"}}}}},
-       {{"id", 3}, {"cmd", "delete_snapshots"}, {"args", {{"ids", {"{2222}\" /All"}}}}}},
+       {{"id", 3}, {"cmd", "delete_snapshots"}, {"args", {{"ids", {"{2222}\" /All"}}}}},
+       {{"id", 5}, {"cmd", "delete_snapshots"}, {"args", {{"ids", {"{33333333-3333-3333-3333-333333333333}"}}}}}},
       env(server.port()));
   ASSERT_NE(answer(lines, 1), nullptr);
   const Json& scan = (*answer(lines, 1))["value"];
@@ -104,6 +106,7 @@ TEST_F(InvokeTools, AScanFillsDockerOllamaAndSnapshotsAndTheirRemovalsAnswer) {
   EXPECT_EQ(failed["success"], false);
   ASSERT_EQ(failed["errors"].size(), 1u);
   EXPECT_EQ(failed["errors"][0]["path"], "snapshot://{22222222-2222-2222-2222-222222222222}");
+  EXPECT_NE(failed["errors"][0]["error"], "");
 #else
   EXPECT_EQ(scan["dockerData"]["size"], 2'300'000'000u);
   ASSERT_EQ(scan["dockerData"]["items"].size(), 2u);
@@ -114,6 +117,9 @@ TEST_F(InvokeTools, AScanFillsDockerOllamaAndSnapshotsAndTheirRemovalsAnswer) {
       (*answer(lines, 2))["value"]["errors"],
       Json::parse(
           R"([{"path":"snapshot://{22222222-2222-2222-2222-222222222222}","error":"Error: Snapshot ID not found."}])"));
+  // A failure that prints nothing still says what happened.
+  EXPECT_EQ((*answer(lines, 5))["value"]["errors"][0]["error"],
+            "vssadmin could not delete this restore point (exit code 1).");
 #endif
 
   lines = testing::invoke_all({{{"id", 4},
@@ -132,16 +138,82 @@ TEST_F(InvokeTools, AScanFillsDockerOllamaAndSnapshotsAndTheirRemovalsAnswer) {
                             kCurrent +
                             R"(","error":"Ollama refused to remove the backup (404): {\"error\":\"not found\"}"},
     {"path":"ollama://backup/../../x","error":"Unrecognised Ollama backup copy."}])");
+  // The server confirmed the backup copy's removal: what only it held is freed.
 #ifdef _WIN32
-  EXPECT_EQ(clean["reclaimedBytes"], 0u);
+  EXPECT_EQ(clean["reclaimedBytes"], 7000u);
   errors.insert(errors.begin(), Json::object({{"path", "docker://builder"},
                                               { "error",
                                                 "Docker didn't respond. Start Docker Desktop, then clean again." }}));
 #else
-  EXPECT_EQ(clean["reclaimedBytes"], 1'500'000'000u);
+  EXPECT_EQ(clean["reclaimedBytes"], 1'500'007'000u);
 #endif
   EXPECT_EQ(clean["errors"], errors);
 }
+
+#ifndef _WIN32
+const Json* item_named(const Json& category, std::string_view name) {
+  for (const auto& item : category["items"]) {
+    if (item["categoryName"] == name) return &item;
+  }
+  return nullptr;
+}
+
+// A home where Ollama and Gradle are gone: the model store is offered by "Ollama Models" (its
+// folders) and whole by "Orphaned Ollama Models"; Gradle's caches lie inside the orphaned ".gradle".
+// The orphaned store carries its own row's reclaim; a clean handed every row's paths removes and
+// counts each folder once, and books what the backup copy the server confirms removing held.
+TEST_F(InvokeTools, AFolderTwoRowsOfferIsCountedAndRemovedOnce) {
+  write("Users/ana/.gradle/caches/modules-2/a.jar", std::string(8000, 'j'));
+  write("Users/ana/.gradle/wrapper/b.zip", std::string(2000, 'w'));
+  fs::create_directories(root.path() / "bin");
+  LoopbackServer server(ollama);
+  auto changes = env(server.port());
+  changes["PATH"] = (root.path() / "bin").string();
+  auto lines = testing::invoke_all({{ {"id", 1},
+                                      {"cmd", "start_scan"},
+                                      { "args",
+                                        { {"skipNodeModules", false},
+                                          {"scanSnapshots", false},
+                                          { "keepPaths",
+                                            Json::array() } } } }},
+                                   changes);
+  ASSERT_NE(answer(lines, 1), nullptr);
+  const Json& scan = (*answer(lines, 1))["value"];
+  const Json* store = item_named(scan["aiJunk"], "Ollama Models");
+  const Json* orphaned_store = item_named(scan["orphanedCaches"], "Orphaned Ollama Models");
+  const Json* caches = item_named(scan["developerJunk"], "Gradle Caches");
+  const Json* orphaned_gradle = item_named(scan["orphanedCaches"], "Orphaned Gradle Cache");
+  ASSERT_TRUE(store && orphaned_store && caches && orphaned_gradle) << scan.dump();
+  EXPECT_EQ((*orphaned_store)["reclaim"], "costly");
+  EXPECT_EQ((*store)["reclaim"], "costly");
+  EXPECT_EQ((*orphaned_gradle)["reclaim"], "free");
+  // One folder, the same bytes in both rows: the page counts them once.
+  EXPECT_EQ((*orphaned_store)["subItems"][0]["path"], (*store)["path"]);
+  EXPECT_EQ((*orphaned_store)["size"], (*store)["size"]);
+  EXPECT_GT((*orphaned_gradle)["size"].get<uint64_t>(), (*caches)["size"].get<uint64_t>());
+
+  // Every row's paths as a page that folded nothing would send them, the backup copy first.
+  std::vector<std::string> paths = {"ollama://backup/" + kBackup};
+  for (const Json* row : {store, orphaned_store, caches, orphaned_gradle}) {
+    for (const auto& sub : (*row)["subItems"]) paths.push_back(sub["path"]);
+  }
+  Json request = {{"id", 2},
+                  {"cmd", "clean_files"},
+                  { "args",
+                    { {"paths", paths},
+                      {"ignoreSystemWriteFailures", true},
+                      { "keepPaths",
+                        Json::array() } } }};
+  auto cleaned = testing::invoke_all({request}, changes);
+  ASSERT_NE(answer(cleaned, 2), nullptr);
+  const Json& clean = (*answer(cleaned, 2))["value"];
+  EXPECT_EQ(clean["errors"], Json::array());
+  EXPECT_EQ(clean["reclaimedBytes"].get<uint64_t>(),
+            7000 + (*orphaned_store)["size"].get<uint64_t>() + (*orphaned_gradle)["size"].get<uint64_t>());
+  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.ollama/models"));
+  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.gradle"));
+}
+#endif
 
 }  // namespace
 }  // namespace kelpa

@@ -4,7 +4,7 @@ import { describe, expect, test } from "vitest";
 import { type AppPage } from "./support/browser";
 import { GB, hostScript, openResultsPage, screenshotBothThemes, servedPage } from "./support/pageKit";
 import type { FakeHostScript } from "./support/fakeHost";
-import { busyHome, item, scanResults, sub } from "../src/test/scanFixture";
+import { busyHome, item, scanResults, sharedFolders, sub } from "../src/test/scanFixture";
 import type { ScanResults } from "../src/model/records";
 
 const MB = 1024 ** 2;
@@ -217,6 +217,37 @@ describe("cleaning from the results", () => {
     await page.getByRole("button", { name: "Done" }).click();
     await page.getByRole("button", { name: /^Find what is hogging/ }).click();
     expect(await rowNames(app)).toEqual(["webshop"]);
+  });
+
+  test("a folder two categories offer counts once, and cleaning it in one goal clears it from the other", async () => {
+    const home = "C:\\Users\\ana";
+    const ollama = `${home}\\.ollama\\models`;
+    const gradle = `${home}\\.gradle`;
+    const picked = [ollama, gradle, `${ollama}\\blobs`, `${gradle}\\caches\\modules-2`];
+    app = await openResults(hostScript(), sharedFolders(), picked, "orphanedCaches");
+    const { page } = app;
+    const sidebarSizes = () => page.locator(".nav-item-size").allTextContents();
+    expect(await sidebarSizes()).toEqual(["15.5 GB", "1 GB"]);
+    expect(await page.locator(".header-storage-free").textContent()).toBe("15.5 GB safe to clean");
+    expect(await page.locator(".selected-size-value").textContent()).toBe("13.5 GB");
+
+    await page.getByRole("button", { name: "Clean 13.5 GB" }).click();
+    const confirm = page.getByRole("dialog", { name: "Review what will be removed" });
+    expect(await confirm.locator(".clean-confirm-row").allTextContents()).toEqual([
+      "Orphaned Tool Caches13.5 GB",
+      "Total13.5 GB",
+    ]);
+    await confirm.getByRole("button", { name: "Clean 13.5 GB" }).click();
+    await expect.poll(() => app!.pendingCount("clean_files")).toBe(1);
+    expect((await lastCall(app, "clean_files"))?.paths).toEqual([ollama, gradle]);
+    await app.answer("clean_files", { success: true, reclaimedBytes: 13.5 * GB, trashedBytes: 0, errors: [] });
+    await page.locator(".success-layout").waitFor();
+
+    // What lay inside the removed folders is gone from the other goal too, and no longer picked.
+    await page.getByRole("button", { name: /Free up space now/ }).click();
+    expect(await rowNames(app)).toEqual(["Conda Package Cache", "User Temp"]);
+    expect(await sidebarSizes()).toEqual(["3 GB"]);
+    expect(await page.locator(".selected-size-value").textContent()).toBe("0 B");
   });
 
   test("a clean the host refuses changes nothing and says why", async () => {

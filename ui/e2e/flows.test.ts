@@ -80,7 +80,7 @@ describe("the page in the window", () => {
     expect(await page.locator(".scanning-path").textContent()).toBe("Ready to scan files...");
 
     await app.emit("scan-status", "Scanning System Junk...");
-    await app.emit("scan-status", "Scanning Trash Bins...");
+    await app.emit("scan-status", "Scanning the Recycle Bin...");
     await app.emit("scan-status", "Scanning Developer Junk...");
     await app.emit("scan-progress", {
       path: "C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache\\index-v5",
@@ -135,7 +135,7 @@ describe("the page in the window", () => {
     await app.fail("start_scan", "cancelled");
     await expect.poll(() => app!.pendingCount("start_scan")).toBe(1);
     expect(await page.locator(".app-notice").count()).toBe(0);
-    await app.emit("scan-status", "Scanning Trash Bins...");
+    await app.emit("scan-status", "Scanning the Recycle Bin...");
     await expect.poll(() => page.locator(".scan-progress-meta").textContent()).toBe("Step 2 of 23 · 0 B checked");
 
     await app.answer("start_scan", busyHome());

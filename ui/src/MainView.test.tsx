@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, test, vi } from "vitest";
 import { renderMain } from "./test/renderMain";
 import { installFakeHost, type FakeHostScript } from "../e2e/support/fakeHost";
-import { busyHome } from "./test/scanFixture";
+import { busyHome, sharedFolders } from "./test/scanFixture";
 
 const GB = 1024 ** 3;
 const disk = { total: 100 * GB, free: 40 * GB, used: 60 * GB, percentageUsed: 60, purgeable: 0 };
@@ -110,6 +110,16 @@ describe("the main view", () => {
     await user.click(screen.getByRole("button", { name: "Start Scan" }));
     expect(heading()).toBe("Scanning");
     expect(fake.calls.filter((c) => c.cmd === "start_scan" || c.cmd === "list_volumes")).toHaveLength(2);
+  });
+
+  test("a folder two categories offer counts once on the dashboard, in the header and in the sidebar", () => {
+    host();
+    sessionStorage.setItem("scanResults", JSON.stringify(sharedFolders()));
+    renderMain();
+    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("15.5 GB safe to clean");
+    expect(document.querySelector(".scan-hero-sub b")?.textContent).toBe("1 GB");
+    expect(document.querySelector(".header-storage-free")?.textContent).toBe("15.5 GB safe to clean");
+    expect([...document.querySelectorAll(".nav-item-size")].map((e) => e.textContent)).toEqual(["15.5 GB", "1 GB"]);
   });
 
   test("a card opens its goal focused on its group", async () => {

@@ -213,27 +213,62 @@ TEST(OllamaScanServer, NoServerOrABadModelListGivesNoItem) {
   }
 }
 
+RemovalOutcome remove_backup(testing::ToolFixture& f, const OllamaServer& server, std::string_view digest) {
+  return remove_ollama_backup(f.platform, server, "C:\\Users\\ana", digest);
+}
+
+std::vector<std::string> deletes(LoopbackServer& server) {
+  std::vector<std::string> out;
+  for (const auto& request : server.requests()) {
+    if (request.starts_with("DELETE ")) out.push_back(request);
+  }
+  return out;
+}
+
 TEST(OllamaRemoval, AsksTheServerAndReportsItsAnswer) {
   testing::ToolFixture f;
-  LoopbackServer server([](auto&, auto&, const std::string& body) {
-    if (body.find(std::string(64, '2')) != std::string::npos)
+  LoopbackServer server([](auto& method, auto&, const std::string& body) {
+    if (method == "DELETE" && body.find(std::string(64, '2')) != std::string::npos)
       return ServerAction::reply(404, "  \n model not found \r\n");
     return ServerAction::reply(200, "");
   });
-  auto freed = remove_ollama_backup(at(f, server), digest('1'));
+  // The model list is not JSON here: the copy cannot be measured, and a confirmed removal books 0.
+  auto freed = remove_backup(f, at(f, server), digest('1'));
   EXPECT_EQ(freed.kind, RemovalOutcome::Kind::Freed);
   EXPECT_EQ(freed.bytes, 0u);
-  EXPECT_EQ(remove_ollama_backup(at(f, server), digest('2')).message,
+  EXPECT_EQ(remove_backup(f, at(f, server), digest('2')).message,
             "Ollama refused to remove the backup (404): model not found");
-  auto requests = server.requests();
+  auto requests = deletes(server);
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_TRUE(requests[0].starts_with("DELETE /api/delete HTTP/1.0\r\n"));
   EXPECT_TRUE(requests[0].ends_with("\r\n\r\n{\"model\":\"" + digest('1') + "\"}"));
 
+  size_t asked = server.requests().size();
   for (const char* bad : {"", "../../x", "sha256:abc"}) {
-    EXPECT_EQ(remove_ollama_backup(at(f, server), bad).message, "Unrecognised Ollama backup copy.") << bad;
+    EXPECT_EQ(remove_backup(f, at(f, server), bad).message, "Unrecognised Ollama backup copy.") << bad;
   }
-  EXPECT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(server.requests().size(), asked);
+}
+
+TEST_F(OllamaScan, AConfirmedRemovalBooksWhatTheCopyAloneHeld) {
+  f.file(blob_name('1'),
+         R"({"config":{"digest":"sha256:c1","size":300},"layers":[{"digest":"sha256:shared","size":1000}]})");
+  f.file(blob_name('2'), R"({"config":{"digest":"sha256:c2","size":500},
+      "layers":[{"digest":"sha256:big","size":4000000000},{"digest":"sha256:shared","size":1000}]})");
+  std::atomic<bool> refuse = false;
+  LoopbackServer server([&](auto& m, auto& p, auto& b) {
+    if (m == "DELETE") return refuse ? ServerAction::reply(500, "busy") : ServerAction::reply(200, "");
+    return serve(m, p, b);
+  });
+  auto freed = remove_backup(f, at(f, server), digest('2'));
+  EXPECT_EQ(freed.kind, RemovalOutcome::Kind::Freed);
+  EXPECT_EQ(freed.bytes, 4'000'000'500u);
+  // A digest the server does not list as a backup copy frees nothing it could name.
+  EXPECT_EQ(remove_backup(f, at(f, server), digest('3')).bytes, 0u);
+  refuse = true;
+  auto refused = remove_backup(f, at(f, server), digest('2'));
+  EXPECT_EQ(refused.kind, RemovalOutcome::Kind::Failed);
+  EXPECT_EQ(refused.bytes, 0u);
 }
 
 TEST(OllamaRemoval, AStoppedOrSilentServerIsNotRunning) {
@@ -243,10 +278,10 @@ TEST(OllamaRemoval, AStoppedOrSilentServerIsNotRunning) {
     LoopbackServer gone([](auto&, auto&, auto&) { return ServerAction::close(); });
     closed_port = gone.port();
   }
-  EXPECT_EQ(remove_ollama_backup({f.loopback, closed_port}, digest('1')).message,
+  EXPECT_EQ(remove_backup(f, {f.loopback, closed_port}, digest('1')).message,
             "Ollama isn't running. Start Ollama, then clean again.");
   LoopbackServer early([](auto&, auto&, auto&) { return ServerAction::close(); });
-  EXPECT_EQ(remove_ollama_backup(at(f, early), digest('1')).message,
+  EXPECT_EQ(remove_backup(f, at(f, early), digest('1')).message,
             "Ollama isn't running. Start Ollama, then clean again.");
 }
 

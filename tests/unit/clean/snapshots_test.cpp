@@ -112,7 +112,7 @@ TEST(DeleteSnapshots, AnyBadIdStopsEverythingBeforeTheToolRuns) {
   EXPECT_TRUE(empty.value().success);
 }
 
-TEST(DeleteSnapshots, EachIdIsTriedAndFailuresCarryTheToolsText) {
+TEST(DeleteSnapshots, EachIdIsTriedAndFailuresCarryTheToolsTextOrAPlainOne) {
   testing::ToolFixture f;
   f.stand_in(kVssadmin,
              "echo \"$@\" >> \"$0.calls\"\n"
@@ -135,7 +135,7 @@ TEST(DeleteSnapshots, EachIdIsTriedAndFailuresCarryTheToolsText) {
   EXPECT_EQ(r.errors[0].path, "snapshot://{22222222-2222-2222-2222-222222222222}");
   EXPECT_EQ(r.errors[0].error, "Error: access denied");
   EXPECT_EQ(r.errors[1].error, "only stdout");
-  EXPECT_EQ(r.errors[2].error, "");
+  EXPECT_EQ(r.errors[2].error, "vssadmin could not delete this restore point (exit code 1).");
   std::ifstream calls(f.host(kVssadmin + ".calls"));
   std::string first;
   std::getline(calls, first);

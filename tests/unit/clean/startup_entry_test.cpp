@@ -180,6 +180,29 @@ TEST(StartupRemoval, EveryFailureBeforeTheDeletionLeavesTheValue) {
     EXPECT_EQ(fs::exists(w.f.trash_files() / kBackupName), c.backup_in_bin);
   }
 }
+
+TEST(StartupRemoval, AValueThatCanNoLongerBeJudgedSaysWhyItStays) {
+  const std::string unset =
+      "Skipped: this startup entry's program path uses an environment variable that is not set, so Kelpa can't "
+      "tell whether the program is missing. Nothing was changed.";
+  const std::string relative =
+      "Skipped: this startup entry doesn't name its program by a full path, so Kelpa can't tell whether it is "
+      "missing. Nothing was changed.";
+  const std::pair<std::string, std::string> cases[] = {
+      {"%KELPA_UNSET_FOLDER%\\Gone\\app.exe --quiet", unset},
+      {"C:\\Gone 50%\\app.exe", unset},
+      {"gone.exe /background", relative},
+  };
+  for (const auto& [command, error] : cases) {
+    SCOPED_TRACE(command);
+    StartupWorld w;
+    w.registry.add(platform::RegistryRoot::CurrentUser, kRun, testing::reg_sz("Odd", command));
+    CleanResult result = w.clean("startup-reg://Run/Odd");
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0].error, error);
+    EXPECT_EQ(w.run_values(), (std::vector<std::string>{"a\\b", "Present", "Odd"}));
+  }
+}
 #endif
 
 }  // namespace

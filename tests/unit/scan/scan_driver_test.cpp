@@ -99,7 +99,7 @@ TEST(ScanDriver, EachStepEndsWithItsTrueByteTotal) {
   ASSERT_GE(order.size(), 3u);
   EXPECT_EQ(order[0], "Scanning System Junk...");
   EXPECT_EQ(order[1], std::to_string(measured));
-  EXPECT_EQ(order[2], "Scanning Trash Bins...");
+  EXPECT_EQ(order[2], "Scanning the Recycle Bin...");
   EXPECT_EQ(std::count(order.begin(), order.end(), std::to_string(measured)), 1);
 }
 

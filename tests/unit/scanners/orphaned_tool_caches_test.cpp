@@ -69,6 +69,22 @@ TEST(OrphanedToolCaches, ReportsTheCachesOfToolsThatAreGoneLargestFirst) {
   EXPECT_EQ(category.size, go.size + category.items[1].size);
 }
 
+TEST(OrphanedToolCaches, AnOrphanedModelStoreIsAsCostlyAsItsOwnRow) {
+  testing::FixtureHome home;
+  home.file("Users/ana/.ollama/models/blobs/sha256-1", 7000);
+  home.file("Users/ana/.conda/pkgs/numpy.tar.bz2", 2000);
+  testing::PathStandIns tools(true);
+  platform::PosixProcessRunner runner;
+  platform::Platform with_processes{.env = home.env, .fs = home.fs, .clock = home.clock, .processes = runner};
+
+  auto category = scan_orphaned_caches(with_processes, home.home, home.progress);
+  ASSERT_EQ(category.items.size(), 2u);
+  EXPECT_EQ(category.items[0].category_name, "Orphaned Ollama Models");
+  EXPECT_EQ(category.items[0].reclaim, Reclaim::Costly);
+  EXPECT_EQ(category.items[1].category_name, "Orphaned Conda Packages");
+  EXPECT_EQ(category.items[1].reclaim, Reclaim::Free);
+}
+
 TEST(OrphanedToolCaches, ThePathSearchFindsOnlyExecutableFiles) {
   testing::PathStandIns tools(true);
   tools.add("gradle", "exit 0\n");

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { cleanConfirmation, cleanPlan, runningAppCandidates, trimAfterClean } from "./clean";
-import { busyHome, file, item, scanResults, sub } from "../test/scanFixture";
+import { busyHome, file, item, scanResults, sharedFolders, sub } from "../test/scanFixture";
 import type { GoalKey } from "./groups";
 
 const MB = 1024 * 1024;
@@ -68,6 +68,58 @@ describe("what a clean sends", () => {
     ],
   ])("%s", (_, goal, selected, plan) => {
     expect(cleanPlan(goal, home(), new Set(selected))).toEqual(plan);
+  });
+});
+
+describe("a folder picked in two rows", () => {
+  // A large file inside an idle project's dependencies, and one disk image listed twice.
+  const nested = () =>
+    scanResults({
+      items: {
+        projectDeps: [item("app", "D:\\code\\app", "costly", [sub("D:\\code\\app\\node_modules", 3 * MB)])],
+        vmImages: [item("disk", "C:\\vm", "judgment", [sub("C:\\vm\\disk.vhdx", 50 * MB)])],
+      },
+      largeFiles: [file("d:/code/app/node_modules/big.bin", 2 * MB), file("C:\\vm\\disk.vhdx", 50 * MB)],
+    });
+  const picked = new Set(["d:/code/app/node_modules/big.bin", "C:\\vm\\disk.vhdx", "D:\\code\\app\\node_modules"]);
+
+  test("is sent once, as the outermost folder, to the bin when an own file was folded into it", () => {
+    expect(cleanPlan("clutter", nested(), picked)).toEqual({
+      paths: ["C:\\vm\\disk.vhdx", "D:\\code\\app\\node_modules"],
+      trashPaths: ["C:\\vm\\disk.vhdx", "D:\\code\\app\\node_modules"],
+      snapshotIds: [],
+    });
+  });
+
+  test("counts once in the confirmation, whose rows add up to its total", () => {
+    expect(cleanConfirmation("clutter", nested(), picked)).toMatchObject({
+      rows: [
+        { key: "projects", amount: "3 MB" },
+        { key: "vmImages", amount: "50 MB" },
+        { key: "largeFiles", amount: "0 B" },
+      ],
+      totalText: "53 MB",
+    });
+  });
+
+  test("a clean of one goal shrinks or drops the rows of the other that name the same folders", () => {
+    const GB = 1024 ** 3;
+    const home = "C:\\Users\\ana";
+    const cleanupPicks = [`${home}\\.gradle\\caches\\modules-2`, `${home}\\.ollama\\models\\blobs`];
+    const picks = new Set([...cleanupPicks, `${home}\\.gradle\\caches\\jars-9`, `${home}\\.gradle`]);
+    const first = trimAfterClean(sharedFolders(), picks, cleanupPicks, [], {});
+    const orphaned = (r: typeof first) => r.results.orphanedCaches.items.map((i) => [i.categoryName, i.size]);
+    expect(orphaned(first)).toEqual([
+      ["Orphaned Ollama Models", 0.5 * GB],
+      ["Orphaned Gradle Cache", 2 * GB],
+      ["Orphaned Conda Packages", 2 * GB],
+    ]);
+    expect(first.results.orphanedCaches.size).toBe(4.5 * GB);
+
+    const second = trimAfterClean(first.results, first.selection, [`${home}\\.gradle`], [], {});
+    expect(second.results.developerJunk.items).toEqual([]);
+    expect(second.results.developerJunk.size).toBe(0);
+    expect([...second.selection]).toEqual([]);
   });
 });
 

@@ -24,6 +24,16 @@ import type {
   SourceKey,
   SubItem,
 } from "./records";
+import {
+  bytesInside,
+  countedOnce,
+  keptFolderOf,
+  outermost,
+  pathKey,
+  sharesInOrder,
+  withinAny,
+  type Sized,
+} from "./countOnce";
 import { goalFigures, restorePointsSuffix } from "./selection";
 
 /** The cleaning view's figures while a clean runs. */
@@ -73,27 +83,35 @@ function selectedPathsOf(key: SourceKey, results: ScanResults, selection: Readon
 }
 
 /**
+ * A folder picked in two rows, or inside another picked folder, is sent once, as the outermost
+ * folder; it goes to the Recycle Bin when anything folded into it would have gone there.
+ */
+function foldNested(paths: string[], trashPaths: string[]): Pick<CleanPlan, "paths" | "trashPaths"> {
+  const kept = outermost(paths.map((path) => ({ path, size: 0 }))).map((entry) => entry.path);
+  const folderOf = keptFolderOf(kept);
+  const toBin = new Set(trashPaths.map(folderOf));
+  return { paths: kept, trashPaths: kept.filter((path) => toBin.has(path)) };
+}
+
+/**
  * The paths, the part of them that goes to the Recycle Bin (the user's own files) and the restore
  * points of one goal's selection, in the goal's group order and each group's source order.
  */
 export function cleanPlan(goalKey: GoalKey, results: ScanResults, selection: ReadonlySet<string>): CleanPlan {
-  const plan: CleanPlan = { paths: [], trashPaths: [], snapshotIds: [] };
-  const sent = new Set<string>();
+  const paths: string[] = [];
+  const trashPaths: string[] = [];
+  let snapshotIds: string[] = [];
   for (const key of goalSources(goalKey)) {
     if (key === "snapshots") {
-      plan.snapshotIds = (results.snapshots?.items ?? [])
-        .filter((s) => selection.has(snapshotPath(s.id)))
-        .map((s) => s.id);
+      snapshotIds = (results.snapshots?.items ?? []).filter((s) => selection.has(snapshotPath(s.id))).map((s) => s.id);
       continue;
     }
     for (const path of selectedPathsOf(key, results, selection)) {
-      if (sent.has(path)) continue;
-      sent.add(path);
-      plan.paths.push(path);
-      if (isOwnFiles(key)) plan.trashPaths.push(path);
+      paths.push(path);
+      if (isOwnFiles(key)) trashPaths.push(path);
     }
   }
-  return plan;
+  return { ...foldNested(paths, trashPaths), snapshotIds };
 }
 
 /** Sources whose apps may hold their caches open, in the order their names are checked. */
@@ -153,17 +171,18 @@ export function cleanConfirmation(
   const k = figures.restorePoints;
   const selectedIn = (key: SourceKey) => sourceSelection(key, results, selection).selected > 0;
   const sources = goalSources(goalKey);
-  const rows = categoryGroups
-    .filter((group) => figures.confirmedGroups.includes(group.key))
-    .map((group) => ({
-      key: group.key,
-      label: group.label,
-      dot: group.dot,
-      amount:
-        group.key === "snapshots"
-          ? restorePointsText(k)
-          : formatBytes(groupSelection(group.key, results, selection).selected),
-    }));
+  const confirmed = categoryGroups.filter((group) => figures.confirmedGroups.includes(group.key));
+  // A folder picked in two groups counts in the first of them, so the rows add up to the total.
+  const shares = sharesInOrder(
+    confirmed.map((group) => groupSelection(group.key, results, selection).picked),
+    (lists) => countedOnce(lists.flat()),
+  );
+  const rows = confirmed.map((group, i) => ({
+    key: group.key,
+    label: group.label,
+    dot: group.dot,
+    amount: group.key === "snapshots" ? restorePointsText(k) : formatBytes(shares[i]),
+  }));
   const total = figures.selectedTotal;
   const totalText = total > 0 ? `${formatBytes(total)}${restorePointsSuffix(k)}` : k > 0 ? restorePointsText(k) : "";
   const cleanLabel = total > 0 ? `Clean ${formatBytes(total)}` : `Clean ${k} Restore Point${k > 1 ? "s" : ""}`;
@@ -211,9 +230,19 @@ export interface Trimmed {
   selection: Set<string>;
 }
 
+/** Every row of the results with a size: sub-items and files. */
+function sizedRows(results: ScanResults): Sized[] {
+  return allSources.flatMap((key): Sized[] => {
+    if (key === "snapshots") return [];
+    if (isFileList(key)) return results[key as FileSourceKey]?.items ?? [];
+    return (results[key as ItemSourceKey]?.items ?? []).flatMap((item) => item.subItems);
+  });
+}
+
 /**
- * Drops from the results what this clean removed (sent and not named as failed or untouched) and
- * keeps selected only what failed or was not part of the clean.
+ * Drops from the results what this clean removed (sent and not named as failed or untouched),
+ * with every row inside a removed folder, shrinks a row whose folder held a removed one, and keeps
+ * selected only what failed or was not part of the clean.
  */
 export function trimAfterClean(
   results: ScanResults,
@@ -223,8 +252,16 @@ export function trimAfterClean(
   answer: Pick<CleanResult, "errors" | "untouchedPaths">,
 ): Trimmed {
   const failed = new Set([...(answer.errors ?? []).map((e) => e.path), ...(answer.untouchedPaths ?? [])]);
-  const cleaned = new Set([...sentPaths, ...sentSnapshotIds.map(snapshotPath)]);
-  const removed = (path: string) => cleaned.has(path) && !failed.has(path);
+  const gonePaths = [...sentPaths, ...sentSnapshotIds.map(snapshotPath)].filter((path) => !failed.has(path));
+  const removed = withinAny(gonePaths);
+  // What a removed folder held, booked against every row whose folder holds it.
+  const sent = new Set(gonePaths);
+  const goneByPath = new Map<string, number>();
+  for (const row of sizedRows(results)) {
+    if (sent.has(row.path)) goneByPath.set(row.path, Math.max(goneByPath.get(row.path) ?? 0, row.size));
+  }
+  const inside = bytesInside([...goneByPath].map(([path, size]) => ({ path, size })));
+  const shrinkOf = (path: string) => inside.get(pathKey(path)) ?? 0;
   const minus = (size: number, by: number) => Math.max(0, size - by);
   const copy = structuredClone(results);
 
@@ -236,19 +273,16 @@ export function trimAfterClean(
     if (isFileList(key)) {
       const list = copy[key as FileSourceKey];
       if (!list) continue;
-      const dropped = list.items.filter((e) => removed(e.path));
-      list.items = list.items.filter((e) => !removed(e.path));
-      list.size = minus(
-        list.size,
-        dropped.reduce((sum, e) => sum + e.size, 0),
-      );
+      const { gone, emptied } = shrink(list.items, removed, shrinkOf);
+      list.items = list.items.filter((e) => !emptied.has(e));
+      list.size = minus(list.size, gone);
       continue;
     }
     const category = copy[key as ItemSourceKey];
     if (!category) continue;
     for (const item of category.items) {
-      const gone = item.subItems.filter((s) => removed(s.path)).reduce((sum, s) => sum + s.size, 0);
-      item.subItems = item.subItems.filter((s) => !removed(s.path));
+      const { gone, emptied } = shrink(item.subItems, removed, shrinkOf);
+      item.subItems = item.subItems.filter((s) => !emptied.has(s));
       item.size = minus(item.size, gone);
       category.size = minus(category.size, gone);
     }
@@ -262,5 +296,32 @@ export function trimAfterClean(
       category.size = category.items.reduce((sum, item) => sum + item.size, 0);
     }
   }
-  return { results: copy, selection: new Set([...selection].filter((path) => failed.has(path) || !cleaned.has(path))) };
+  return { results: copy, selection: new Set([...selection].filter((path) => !removed(path))) };
+}
+
+/**
+ * Takes off each row what the clean removed of it: all of a removed row, the removed part of a
+ * folder that held a removed one. Answers the bytes taken and the rows that are gone: the removed
+ * ones and those left with nothing.
+ */
+function shrink<T extends Sized>(
+  rows: T[],
+  removed: (path: string) => boolean,
+  shrinkOf: (path: string) => number,
+): { gone: number; emptied: Set<T> } {
+  let gone = 0;
+  const emptied = new Set<T>();
+  for (const row of rows) {
+    if (removed(row.path)) {
+      gone += row.size;
+      emptied.add(row);
+      continue;
+    }
+    const by = Math.min(row.size, shrinkOf(row.path));
+    if (by === 0) continue;
+    row.size -= by;
+    gone += by;
+    if (row.size === 0) emptied.add(row);
+  }
+  return { gone, emptied };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { dashboardFigures, nothingToCleanLine } from "./dashboard";
-import { busyHome, item, scanResults, sub } from "../test/scanFixture";
+import { busyHome, item, scanResults, sharedFolders, sub } from "../test/scanFixture";
 
 const GB = 1024 ** 3;
 
@@ -14,6 +14,15 @@ describe("dashboard figures", () => {
     expect(figures.ownFiles).toBeCloseTo(720 * 1024 ** 2 + 1.8 * GB + 6.5 * GB);
     expect(figures.goalSizes.clutter).toBeCloseTo(1.8 * GB + 6.5 * GB);
     expect(figures.goalSizes.cleanup).toBeCloseTo(cleanup);
+  });
+
+  test("a folder two categories offer counts once in every figure, its nested rows included", () => {
+    const figures = dashboardFigures(sharedFolders());
+    // Temp 1, Gradle's caches 4, the Ollama store 8.5, the conda packages 2.
+    expect(figures.safeToClean).toBeCloseTo(15.5 * GB);
+    // Only what the orphaned ".gradle" holds beyond its caches is new.
+    expect(figures.ownFiles).toBeCloseTo(1 * GB);
+    expect(figures.goalSizes).toEqual({ cleanup: 15.5 * GB, applications: 1 * GB, clutter: 0 });
   });
 
   test("without results everything is 0", () => {

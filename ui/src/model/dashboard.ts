@@ -6,11 +6,13 @@ import {
   groupByKey,
   groupHasContent,
   groupSize,
+  groupsSize,
   isGroupHiddenOnPlatform,
   isGroupVisible,
   type CategoryGroup,
   type GoalKey,
 } from "./groups";
+import { sharesInOrder } from "./countOnce";
 import type { ScanResults } from "./records";
 
 export interface DashboardFigures {
@@ -21,19 +23,25 @@ export interface DashboardFigures {
   visibleGroups: CategoryGroup[];
 }
 
+/**
+ * Every figure counts a folder once, however many rows offer it: "safe to clean" holds the cleanup
+ * groups' bytes, "Plus" only what the other groups add to them, and each goal in the sidebar what it
+ * adds to the goals above it, so the sidebar adds up to the dashboard.
+ */
 export function dashboardFigures(results: ScanResults | null): DashboardFigures {
   const visibleGroups = categoryGroups.filter((g) => isGroupVisible(g, results));
   const cleanup = visibleGroups.filter((g) => cleanupGroupKeys.has(g.key));
-  const sum = (groups: CategoryGroup[]) => groups.reduce((acc, g) => acc + groupSize(g, results), 0);
-  const goalSizes = Object.fromEntries(
-    goals.map((goal) => [
-      goal.key,
-      sum(goal.groups.map((key) => groupByKey(key)!).filter((g) => !g.countedElsewhere && !isGroupHiddenOnPlatform(g))),
-    ]),
-  ) as Record<GoalKey, number>;
+  const own = visibleGroups.filter((g) => !cleanupGroupKeys.has(g.key) && !g.countedElsewhere);
+  const total = (groups: CategoryGroup[]) => groupsSize(groups, results);
+  const goalGroups = goals.map((goal) =>
+    goal.groups.map((key) => groupByKey(key)!).filter((g) => !g.countedElsewhere && !isGroupHiddenOnPlatform(g)),
+  );
+  const shares = sharesInOrder(goalGroups, (lists) => total(lists.flat()));
+  const goalSizes = Object.fromEntries(goals.map((goal, i) => [goal.key, shares[i]])) as Record<GoalKey, number>;
+  const safeToClean = total(cleanup);
   return {
-    safeToClean: sum(cleanup),
-    ownFiles: sum(visibleGroups.filter((g) => !cleanupGroupKeys.has(g.key) && !g.countedElsewhere)),
+    safeToClean,
+    ownFiles: Math.max(0, total([...cleanup, ...own]) - safeToClean),
     cleanupCategoryCount: cleanup.filter((g) => groupSize(g, results) > 0).length,
     goalSizes,
     visibleGroups,

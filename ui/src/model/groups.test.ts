@@ -131,8 +131,13 @@ describe("selection statistics", () => {
   });
 
   test("a key that is no group, or no results, is all zeros", () => {
-    expect(groupSelection("nonsense", results, new Set(["A"]))).toEqual({ total: 0, selected: 0, paths: [] });
-    expect(sourceSelection("systemJunk", null, new Set())).toEqual({ total: 0, selected: 0, paths: [] });
+    expect(groupSelection("nonsense", results, new Set(["A"]))).toEqual({
+      total: 0,
+      selected: 0,
+      paths: [],
+      picked: [],
+    });
+    expect(sourceSelection("systemJunk", null, new Set())).toEqual({ total: 0, selected: 0, paths: [], picked: [] });
   });
 
   test("restore points are selected by key and add no bytes", () => {
@@ -144,6 +149,7 @@ describe("selection statistics", () => {
       total: 0,
       selected: 0,
       paths: ["snapshot://{x}"],
+      picked: [],
     });
   });
 

@@ -2,6 +2,7 @@
 // functions over them and the results.
 import { formatBytes } from "../lib/format";
 import { isWindows } from "../lib/platform";
+import { countedOnce, countedTwice, sharesInOrder, type Sized } from "./countOnce";
 import type { IconName } from "./iconName";
 import type { FileSourceKey, ItemSourceKey, Reclaim, ScanItem, ScanResults, SourceKey } from "./records";
 
@@ -321,7 +322,7 @@ export const allSources: SourceKey[] = categoryGroups.flatMap((g) => g.sources);
 
 export const scanStepTexts: string[] = [
   "Scanning System Junk...",
-  "Scanning Trash Bins...",
+  "Scanning the Recycle Bin...",
   "Scanning Developer Junk...",
   "Scanning AI & Python Caches...",
   "Scanning IDE & Editor Caches...",
@@ -364,8 +365,42 @@ export function isGroupVisible(group: CategoryGroup, results: ScanResults | null
   return true;
 }
 
+/** The rows whose bytes a source's size counts: each sub-item, a duplicate set's extra copies, each file. */
+function sizedEntries(key: SourceKey, results: ScanResults): Sized[] {
+  if (key === "snapshots") return [];
+  if ((fileListSources as SourceKey[]).includes(key)) return results[key as FileSourceKey]?.items ?? [];
+  return (results[key as ItemSourceKey]?.items ?? []).flatMap((item) =>
+    key === "duplicates" ? item.subItems.slice(1) : item.subItems,
+  );
+}
+
+// Totals are asked for many times while one set of results is on screen.
+const sizesSeen = new WeakMap<ScanResults, Map<string, number>>();
+
+/** The sources' sizes together, a folder that two of their rows name counted once. */
+export function sourcesSize(sources: readonly SourceKey[], results: ScanResults | null): number {
+  if (!results) return 0;
+  const unique = [...new Set(sources)];
+  const id = unique.join(",");
+  let seen = sizesSeen.get(results);
+  if (!seen) sizesSeen.set(results, (seen = new Map()));
+  const known = seen.get(id);
+  if (known !== undefined) return known;
+  const plain = unique.reduce((sum, key) => sum + (results[key]?.size ?? 0), 0);
+  const size = Math.max(0, plain - countedTwice(unique.flatMap((key) => sizedEntries(key, results))));
+  seen.set(id, size);
+  return size;
+}
+
+export function groupsSize(groups: readonly CategoryGroup[], results: ScanResults | null): number {
+  return sourcesSize(
+    groups.flatMap((g) => g.sources),
+    results,
+  );
+}
+
 export function groupSize(group: CategoryGroup, results: ScanResults | null): number {
-  return group.sources.reduce((sum, key) => sum + (results?.[key]?.size ?? 0), 0);
+  return sourcesSize(group.sources, results);
 }
 
 export function groupItemCount(group: CategoryGroup, results: ScanResults | null): number {
@@ -398,11 +433,13 @@ export function extraCopyPaths(item: ScanItem): string[] {
 
 export interface SelectionStats {
   total: number;
+  /** The bytes of the picked rows, each byte once. */
   selected: number;
   paths: string[];
+  picked: Sized[];
 }
 
-const emptyStats = (): SelectionStats => ({ total: 0, selected: 0, paths: [] });
+const emptyStats = (): SelectionStats => ({ total: 0, selected: 0, paths: [], picked: [] });
 
 export function sourceSelection(
   key: SourceKey,
@@ -411,7 +448,7 @@ export function sourceSelection(
 ): SelectionStats {
   const record = results?.[key];
   if (!record) return emptyStats();
-  const stats: SelectionStats = { total: record.size ?? 0, selected: 0, paths: [] };
+  const stats: SelectionStats = { total: record.size ?? 0, selected: 0, paths: [], picked: [] };
   if (key === "snapshots") {
     stats.paths = results.snapshots.items.map((s) => snapshotPath(s.id));
     return stats;
@@ -419,15 +456,16 @@ export function sourceSelection(
   if ((fileListSources as SourceKey[]).includes(key)) {
     for (const entry of results[key as FileSourceKey].items) {
       stats.paths.push(entry.path);
-      if (selection.has(entry.path)) stats.selected += entry.size;
+      if (selection.has(entry.path)) stats.picked.push(entry);
     }
-    return stats;
+  } else {
+    for (const item of results[key as ItemSourceKey].items) {
+      const copies = key === "duplicates" ? extraCopyPaths(item) : item.subItems.map((s) => s.path);
+      stats.paths.push(...copies);
+      for (const sub of item.subItems) if (selection.has(sub.path)) stats.picked.push(sub);
+    }
   }
-  for (const item of results[key as ItemSourceKey].items) {
-    const copies = key === "duplicates" ? extraCopyPaths(item) : item.subItems.map((s) => s.path);
-    stats.paths.push(...copies);
-    for (const sub of item.subItems) if (selection.has(sub.path)) stats.selected += sub.size;
-  }
+  stats.selected = countedOnce(stats.picked);
   return stats;
 }
 
@@ -438,14 +476,25 @@ export function groupSelection(
 ): SelectionStats {
   const group = groupByKey(key);
   if (!group) return emptyStats();
-  return group.sources.reduce((sum, source) => {
+  return sourcesSelection(group.sources, results, selection);
+}
+
+/** The sources' selection together: a folder picked in two of their rows counts once. */
+export function sourcesSelection(
+  sources: readonly SourceKey[],
+  results: ScanResults | null,
+  selection: ReadonlySet<string>,
+): SelectionStats {
+  const sum = sources.reduce((sum, source) => {
     const stats = sourceSelection(source, results, selection);
     return {
       total: sum.total + stats.total,
-      selected: sum.selected + stats.selected,
+      selected: 0,
       paths: [...sum.paths, ...stats.paths],
+      picked: [...sum.picked, ...stats.picked],
     };
   }, emptyStats());
+  return { ...sum, selected: countedOnce(sum.picked) };
 }
 
 export function fullyTickedDuplicate(
@@ -468,9 +517,14 @@ export interface BarSegment {
 /** The safe-to-clean groups' share of the header's bar; groups hidden here take no share. */
 export function cleanupBarSegments(results: ScanResults | null): BarSegment[] {
   if (!results) return [];
-  const segments = categoryGroups
-    .filter((g) => cleanupGroupKeys.has(g.key) && !isGroupHiddenOnPlatform(g))
-    .map((g) => ({ key: g.key, label: g.label, color: g.color, size: groupSize(g, results), percent: 0 }))
+  const groups = categoryGroups.filter((g) => cleanupGroupKeys.has(g.key) && !isGroupHiddenOnPlatform(g));
+  // A folder two groups offer takes one share, so the bar adds up to "safe to clean".
+  const shares = sharesInOrder(
+    groups.map((g) => [g]),
+    (lists) => groupsSize(lists.flat(), results),
+  );
+  const segments = groups
+    .map((g, i) => ({ key: g.key, label: g.label, color: g.color, size: shares[i], percent: 0 }))
     .filter((s) => s.size > 0);
   const sum = segments.reduce((acc, s) => acc + s.size, 0);
   if (sum === 0) return [];

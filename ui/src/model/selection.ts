@@ -13,7 +13,7 @@ import {
   isGroupVisible,
   itemCountText,
   snapshotPath,
-  sourceSelection,
+  sourcesSelection,
   type CategoryGroup,
   type GoalKey,
   type GroupKey,
@@ -192,9 +192,11 @@ export function goalFigures(
   const restorePoints = inGoal.includes("snapshots")
     ? (results?.snapshots?.items ?? []).filter((s) => selection.has(snapshotPath(s.id))).length
     : 0;
-  const selectedTotal = inGoal
-    .flatMap((key) => groupByKey(key)!.sources)
-    .reduce((sum, source) => sum + sourceSelection(source, results, selection).selected, 0);
+  const selectedTotal = sourcesSelection(
+    inGoal.flatMap((key) => groupByKey(key)!.sources),
+    results,
+    selection,
+  ).selected;
   const allSnapshots = (results?.snapshots?.items ?? []).filter((s) => selection.has(snapshotPath(s.id))).length;
   const confirmedGroups = categoryGroups
     .filter((g) => inGoal.includes(g.key) && groupHoldsSelection(g.key, results, selection, restorePoints))

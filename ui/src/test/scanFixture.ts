@@ -114,3 +114,44 @@ export function busyHome(): ScanResults {
     largeFiles: [file("C:\\Users\\ana\\Videos\\holiday.mkv", 6.5 * GB)],
   });
 }
+
+/**
+ * Folders two categories offer: the Ollama store in "Ollama Models" (its two folders) and, with
+ * Ollama gone, whole in "Orphaned Ollama Models"; the conda packages in both lists; Gradle's caches
+ * inside the orphaned ".gradle". 1 GB of Temp is the only folder offered once.
+ */
+export function sharedFolders(): ScanResults {
+  const home = "C:\\Users\\ana";
+  return scanResults({
+    items: {
+      systemJunk: [
+        item("User Temp", `${home}\\AppData\\Local\\Temp`, "free", [sub(`${home}\\AppData\\Local\\Temp\\x`, GB)]),
+      ],
+      developerJunk: [
+        item("Gradle Caches", `${home}\\.gradle\\caches`, "costly", [
+          sub(`${home}\\.gradle\\caches\\modules-2`, 3 * GB),
+          sub(`${home}\\.gradle\\caches\\jars-9`, GB),
+        ]),
+      ],
+      aiJunk: [
+        item("Ollama Models", `${home}\\.ollama\\models`, "costly", [
+          sub(`${home}\\.ollama\\models\\blobs`, 8 * GB),
+          sub(`${home}\\.ollama\\models\\manifests`, 0.5 * GB),
+        ]),
+        item("Conda Package Cache", `${home}\\.conda\\pkgs`, "free", [
+          sub(`${home}\\.conda\\pkgs\\numpy-1.26`, 2 * GB),
+        ]),
+      ],
+      orphanedCaches: [
+        item("Orphaned Ollama Models", `${home}\\.ollama\\models`, "costly", [
+          sub(`${home}\\.ollama\\models`, 8.5 * GB, "confirmed"),
+        ]),
+        item("Orphaned Gradle Cache", `${home}\\.gradle`, "free", [sub(`${home}\\.gradle`, 5 * GB, "confirmed")]),
+        // The scan may spell a folder with the other separator or another letter case.
+        item("Orphaned Conda Packages", `${home}\\.conda/Pkgs`, "free", [
+          sub(`${home}\\.conda/Pkgs\\`, 2 * GB, "confirmed"),
+        ]),
+      ],
+    },
+  });
+}

@@ -19,7 +19,7 @@ export function SafetyCard({ settings, onSwitch, onUnkeep }: SafetyCardProps) {
   return (
     <SettingsCard
       title="Kelpa Safety Guidelines"
-      text="Configure safety limits for scanning and deletion. These settings apply to both local and mock scans."
+      text="Configure safety limits for scanning and deletion. These settings apply to every scan and every clean."
     >
       <SettingsRow
         title="Stays inside your user folder"

@@ -46,9 +46,12 @@ class Tool:
     def send(self, cmd, args=None):
         request_id = self.next_id
         self.next_id += 1
-        self.child.stdin.write(json.dumps({"id": request_id, "cmd": cmd, "args": args or {}}) + "\n")
+        line = json.dumps({"id": request_id, "cmd": cmd, "args": args or {}}) + "\n"
+        # Stamped before it goes: the answer may be read before write() returns here.
+        sent = time.perf_counter()
+        self.child.stdin.write(line)
         self.child.stdin.flush()
-        return request_id, time.perf_counter()
+        return request_id, sent
 
     def wait(self, predicate, timeout=600):
         with self.changed:

@@ -132,11 +132,11 @@ void many_files(const fs::path& top, int folders, int files) {
   }
 }
 
-// A folder of 100,000 files takes long to remove: its removal is told as it goes, and a read sent
+// A folder of 60,000 files takes long to remove: its removal is told as it goes, and a read sent
 // meanwhile is answered while that folder is still going, long before the clean answers.
 TEST_F(InvokeClean, AReadIsAnsweredAtOnceWhileALargeFolderIsRemovedAndShownMoving) {
   const std::string big = "C:\\Users\\ana\\AppData\\Local\\Temp\\big";
-  many_files(home() / "AppData/Local/Temp/big", 200, 500);
+  many_files(home() / "AppData/Local/Temp/big", 120, 500);
   InvokeProcess process(env());
   process.send({{"id", 1},
                 {"cmd", "clean_files"},

@@ -998,7 +998,10 @@ TEST(InvokeHostilePrograms, GitRunsNothingTheRepositoryOrTheSessionNames) {
   const std::string item = "gitrefs://" + tree.win("~\\Development\\shop");
   auto before = tree.sums();
 
-  auto lines = testing::invoke_all({scan_request(1), clean_request({item}, {}, false)}, env);
+  Json clean = clean_request({item}, {}, false);
+  clean["id"] = 2;
+
+  auto lines = testing::invoke_all({scan_request(1), clean}, env);
 
   std::string started;
   if (std::ifstream log(ran); log) started.assign(std::istreambuf_iterator<char>(log), {});
@@ -1016,7 +1019,7 @@ TEST(InvokeHostilePrograms, GitRunsNothingTheRepositoryOrTheSessionNames) {
 }
 
 // A registry.json whose Run list holds an array nested far past the limit: removing a startup
-// entry answers a clear failure and leaves the file byte for byte as it was.
+// entry answers that the list could not be opened and leaves the file byte for byte as it was.
 TEST(InvokeHostileFiles, ARegistryFileNestedPastTheLimitIsRefusedAndKept) {
   CanaryTree tree;
   const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -1038,10 +1041,9 @@ TEST(InvokeHostileFiles, ARegistryFileNestedPastTheLimitIsRefusedAndKept) {
 
   const Json* reply = answer(lines, 1);
   ASSERT_NE(reply, nullptr);
-  ASSERT_EQ((*reply)["value"]["errors"].size(), 1u) << reply->dump();
-  EXPECT_NE((*reply)["value"]["errors"][0]["error"].get<std::string>().find("nested more than 64 levels deep"),
-            std::string::npos)
-      << reply->dump();
+  EXPECT_EQ((*reply)["value"]["errors"],
+            Json::array({{{"path", "startup-reg://Run/KelpaTestDead"},
+                          {"error", "Couldn't open the startup list. Nothing was changed."}}}));
   EXPECT_EQ(checksum(file), sum);
 }
 

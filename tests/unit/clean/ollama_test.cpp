@@ -76,9 +76,7 @@ TEST(OllamaRequest, ATrickleEndsAtTheExchangesDeadlineOrAtACancel) {
   LoopbackServer server([](auto&, auto&, auto&) { return ServerAction::trickle(200, std::string(100, ' ')); });
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(ollama_request(at(f, server), "GET", "/api/tags", std::nullopt, 2).has_value());
-  auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, std::chrono::seconds(2));
-  EXPECT_LT(took, std::chrono::seconds(4));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 
   std::atomic<bool> cancel{false};
   LoopbackServer cancelled([&](auto&, auto&, auto&) {

@@ -84,13 +84,20 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
     return std::nullopt;
   }
   const std::string& real = held->entry->real_path();
-  bool around = held->survey.real_folder && !rules.kept_inside(real).empty();
+  const HeldSurvey& survey = held->survey;
+  bool around = survey.real_folder && (survey.holds_mount_point || !rules.kept_inside(real).empty());
   Freed freed = around ? clean_around(context.platform, rules, real, to_recycle_bin, &watch)
-                       : remove_held(*held->entry, held->survey, to_recycle_bin, &watch);
+                       : remove_held(*held->entry, survey, to_recycle_bin, &watch);
   // What went is booked also when the removal stopped midway.
   run.result.reclaimed_bytes += freed.reclaimed;
   run.result.trashed_bytes += freed.trashed;
-  if (freed.failure) run.fail(path, *freed.failure);
+  if (freed.failure) {
+    run.fail(path, *freed.failure);
+  } else if (survey.holds_mount_point) {
+    run.skip(path, kMountPointInsideSkip);
+  } else if (!around && to_recycle_bin && survey.size_in_part) {
+    run.skip(path, kSizeInPartNote);
+  }
   if (freed.failure || around) return std::nullopt;
   return real;
 }

@@ -12,6 +12,15 @@ inline constexpr std::string_view kProtectedSkip = "Protected: this holds irrepl
 inline constexpr std::string_view kOutsideSkip =
     "Skipped: outside your user folder. Kelpa only removes files inside your own user folder and attached drives.";
 inline constexpr std::string_view kInUseSkip = "Skipped: in use right now. Try again in a couple of hours.";
+// A mount point leads to another place: it is never removed, moved or cleaned through.
+inline constexpr std::string_view kMountPointSkip =
+    "Skipped: this is a mount point or a link that leads to another place. It was left as it is.";
+inline constexpr std::string_view kMountPointInsideSkip =
+    "Skipped: a mount point inside this folder leads to another place. It was left as it is, and the rest of the "
+    "folder was cleaned.";
+// A move whose size could be read only in part books that part and says so.
+inline constexpr std::string_view kSizeInPartNote =
+    "Moved to the Recycle Bin, but some of it could not be read, so only part of its size is counted.";
 // Texts that name no file at their word: a control character, or a name Windows reads as another.
 inline constexpr std::string_view kControlCharacterSkip =
     "Skipped: this path holds a control character, which no file name can hold. Nothing was touched.";

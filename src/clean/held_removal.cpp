@@ -43,7 +43,7 @@ Freed clean_child(const platform::Platform& platform, const RealLocationRules& r
   }
   platform::HeldEntry& entry = **held;
   auto own = entry.metadata();
-  if (!own || rules.refusal(entry.real_path())) return freed;
+  if (!own || own->is_mount_point() || rules.refusal(entry.real_path())) return freed;
   if (!rules.kept_inside(entry.real_path()).empty()) {
     // A real folder on the way to a kept path is cleaned around in turn; a link on the way stays,
     // and so does what it leads to.
@@ -52,6 +52,10 @@ Freed clean_child(const platform::Platform& platform, const RealLocationRules& r
   }
   HeldSurvey survey = survey_held(platform, entry, *own);
   if (survey.holds_protected) return freed;
+  if (survey.holds_mount_point) {
+    route.push_back(entry.real_path());
+    return freed;
+  }
   return remove_held(entry, survey, to_recycle_bin, &watch);
 }
 
@@ -64,9 +68,16 @@ bool names_nothing(const platform::IoError& error) {
 HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldEntry& entry,
                        const platform::FileMeta& own) {
   const std::string& path = entry.real_path();
-  if (!is_real_folder(own)) return {false, size_on_disk(platform.fs, path, own.length), false};
+  if (!is_real_folder(own)) {
+    // A file's bytes go only with its last link.
+    uint64_t bytes = own.links > 1 ? 0 : size_on_disk(platform.fs, path, own.length);
+    return {false, bytes, false, false, false};
+  }
+  if (auto walked = entry.survey(is_protected_path)) {
+    return {true, walked->bytes, walked->flagged, walked->holds_mount_point, !walked->complete};
+  }
   FolderSurvey folder = survey_folder_for_removal(platform, path);
-  return {true, folder.bytes, folder.holds_protected};
+  return {true, folder.bytes, folder.holds_protected, folder.holds_mount_point, false};
 }
 
 Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_recycle_bin,

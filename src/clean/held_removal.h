@@ -23,11 +23,14 @@ struct Freed {
 bool names_nothing(const platform::IoError& error);
 
 // A held entry looked at just before its removal. A real folder is walked once, and that one walk
-// both measures it and looks for protected data inside; anything else is the one entry.
+// measures it and looks for protected data and mount points inside; anything else is the one
+// entry.
 struct HeldSurvey {
   bool real_folder = false;
-  uint64_t bytes = 0;            // on disk: what a move to the Recycle Bin books
-  bool holds_protected = false;  // bytes are then partial: the folder stays
+  uint64_t bytes = 0;              // on disk: what a move to the Recycle Bin books
+  bool holds_protected = false;    // bytes are then partial: the folder stays
+  bool holds_mount_point = false;  // the folder is cleaned around it
+  bool size_in_part = false;       // something below could not be read: bytes are partial
 };
 HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldEntry& entry,
                        const platform::FileMeta& own);
@@ -38,10 +41,10 @@ HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldE
 Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_recycle_bin,
                   platform::RemovalWatch* watch = nullptr);
 
-// A real folder that holds kept paths, cleaned around them: everything else inside it goes, the
-// kept paths and the folders that lead to them stay. Every entry removed is held and judged again
-// on its real location; what a rule refuses stays without a record. `watch` follows the removals
-// for good, its bytes counted over all of them.
+// A real folder that holds kept paths or mount points, cleaned around them: everything else inside
+// it goes, the kept paths, the mount points and the folders that lead to them stay. Every entry
+// removed is held and judged again on its real location; what a rule refuses stays without a
+// record. `watch` follows the removals for good, its bytes counted over all of them.
 Freed clean_around(const platform::Platform& platform, const RealLocationRules& rules, std::string_view real_folder,
                    bool to_recycle_bin, platform::RemovalWatch* watch = nullptr);
 

@@ -31,6 +31,13 @@ Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const std
   // The entry itself, never through a link: a dangling or looping link is still one to remove.
   auto own = (*held)->metadata();
   if (!own) return unreadable(own.error());
+  if (own->is_mount_point()) {
+    // Judged where it leads, and never removed or moved through, wherever that is.
+    auto target = platform.fs.real_location((*held)->real_path());
+    if (!target) return refused(kOutsideSkip);
+    if (auto refusal = context.rules.refusal(*target)) return refused(*refusal);
+    return refused(kMountPointSkip);
+  }
   HeldSurvey survey = survey_held(platform, **held, *own);
   if (survey.holds_protected) return refused(kProtectedSkip);
   return JudgedHold{std::move(*held), survey};

@@ -21,7 +21,7 @@ FolderSurvey survey_folder_for_removal(const platform::Platform& platform, std::
   WalkSettings settings;
   settings.flag = [](std::string_view path) { return is_protected_path(path); };
   SizeAndFiles walked = walk_folder(platform, folder, 0, settings);
-  return {walked.bytes, walked.flagged};
+  return {walked.bytes, walked.flagged, walked.holds_mount_point};
 }
 
 }  // namespace kelpa

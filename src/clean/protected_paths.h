@@ -25,6 +25,7 @@ bool is_protected_path(std::string_view path);
 struct FolderSurvey {
   uint64_t bytes = 0;
   bool holds_protected = false;  // bytes are then partial: the folder is not removed
+  bool holds_mount_point = false;
 };
 FolderSurvey survey_folder_for_removal(const platform::Platform& platform, std::string_view folder);
 

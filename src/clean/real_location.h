@@ -6,6 +6,7 @@
 //   refusal("C:\\Users\\ana\\notes.txt")    => nullopt
 //   refusal("D:\\elsewhere\\notes.txt")     => the outside-folder text
 //   refusal("C:\\USERS\\ANA\\upper.txt")     => the outside-folder text (on a case-sensitive host)
+//   refusal("C:\\Windows\\TEMP\\x")            => nullopt (Windows knows one Temp folder)
 #pragma once
 
 #include <optional>

@@ -12,9 +12,23 @@ inline constexpr std::string_view kDefaultWindowsFolder = "C:\\Windows";
 
 bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
-// The folder itself or anything inside it.
-bool is_or_inside(std::string_view path, const std::string& folder) {
-  return path == folder || (starts_with(path, folder) && path.size() > folder.size() && path[folder.size()] == '\\');
+bool ascii_lower_equal(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// `path` begins with `folder` followed by `tail`, a lower-case name of Windows' own, in any letter
+// case: Windows knows one such folder however it is spelled, so every spelling of it on a host
+// that tells them apart is that folder.
+bool starts_with_named(std::string_view path, std::string_view folder, std::string_view tail) {
+  return starts_with(path, folder) && ascii_lower_equal(path.substr(folder.size()).substr(0, tail.size()), tail);
+}
+
+// The folder `folder` + `tail` itself or anything inside it.
+bool is_or_inside_named(std::string_view path, std::string_view folder, std::string_view tail) {
+  size_t end = folder.size() + tail.size();
+  return starts_with_named(path, folder, tail) && (path.size() == end || path[end] == '\\');
 }
 
 }  // namespace
@@ -39,10 +53,10 @@ bool inside_allowed_roots(std::string_view path, const AllowedRoots& roots, bool
   const std::string p = form(path);
   const std::string h = form(roots.home);
   const std::string w = form(roots.windows);
-  const std::string temp = w + "\\temp\\";
-  const std::string update_downloads = w + "\\softwaredistribution\\download";
-  const std::string delivery_cache =
-      w + "\\serviceprofiles\\networkservice\\appdata\\local\\microsoft\\windows\\deliveryoptimization";
+  constexpr std::string_view temp = "\\temp\\";
+  constexpr std::string_view update_downloads = "\\softwaredistribution\\download";
+  constexpr std::string_view delivery_cache =
+      "\\serviceprofiles\\networkservice\\appdata\\local\\microsoft\\windows\\deliveryoptimization";
 
   std::vector<std::string> drive_texts;
   for (const auto& root : roots.drives) {
@@ -55,8 +69,8 @@ bool inside_allowed_roots(std::string_view path, const AllowedRoots& roots, bool
       return !r.empty() && p.size() >= r.size() + 2 && starts_with(p, r) && p[r.size()] == '\\';
     });
   };
-  bool candidate = starts_with(p, h + "\\") || starts_with(p, temp) || inside_a_drive() ||
-                   is_or_inside(p, update_downloads) || is_or_inside(p, delivery_cache);
+  bool candidate = starts_with(p, h + "\\") || starts_with_named(p, w, temp) || inside_a_drive() ||
+                   is_or_inside_named(p, w, update_downloads) || is_or_inside_named(p, w, delivery_cache);
   return candidate && p != h && p.size() > 3 && p != w;
 }
 

@@ -22,7 +22,9 @@ struct AllowedRoots {
 // the Windows Temp folder, inside an attached drive root, the Windows Update download folder and
 // the Delivery Optimization cache. Never a path that climbs with "..", never three bytes or fewer,
 // never one of those folders itself however it is spelled, and nothing at all when the home is
-// empty. Names compare as given when `case_sensitive`, else Unicode lower-cased.
+// empty. The folders' names compare as given when `case_sensitive`, else Unicode lower-cased; the
+// names below the Windows folder that the rule knows (Temp and the update caches) compare
+// case-blind either way, as Windows knows one folder of each name.
 bool inside_allowed_roots(std::string_view path, const AllowedRoots& roots, bool case_sensitive);
 
 // The user-folder rule with the Windows folder from WINDIR, names compared case-blind.

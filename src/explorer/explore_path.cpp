@@ -47,7 +47,8 @@ void explore_worker(const std::shared_ptr<ListingJob>& job) {
   const ExploreHost& host = job->host;
   ProgressContext progress(host.events, host.platform.clock, job->stop, "explore-progress");
   Listing listing;
-  auto [bytes, entries] = dir_size_checked(host.platform, job->folder, progress, false);
+  // A listing shows what a folder holds however deep it goes.
+  auto [bytes, entries] = dir_size_checked(host.platform, job->folder, progress, false, true);
   listing.bytes = bytes;
   listing.entries = std::move(entries);
   // The scan's cancel is looked at too: the caller passes it on only between two waits.

@@ -64,12 +64,18 @@ struct FileMeta {
   // Bytes allocated on disk when the call already knows them (the POSIX stand-in does); when
   // absent the size-on-disk rule asks FileSystem::compressed_size.
   std::optional<uint64_t> allocated;
+  // Names the file has (hard links), where the call tells; a removal frees a file's bytes only
+  // with its last one.
+  uint32_t links = 1;
 
   bool is_directory() const { return attributes & kAttrDirectory; }
   // Any name-surrogate reparse point: a symbolic link, a junction, a mount point.
   bool is_name_surrogate() const {
     return (attributes & kAttrReparsePoint) && (reparse_tag & kReparseTagNameSurrogate);
   }
+  // A junction or a volume mount point; on the POSIX stand-in a folder of another mount than its
+  // parent's. It leads to another place and is never entered, moved or removed through.
+  bool is_mount_point() const { return (attributes & kAttrReparsePoint) && reparse_tag == kReparseTagMountPoint; }
 };
 
 // One entry of a folder listing, as the find-file functions report it: no second metadata read.
@@ -151,7 +157,7 @@ class Clock {
 
 // What a removal for good took away, also when it stopped early, and why it stopped.
 struct Removal {
-  uint64_t bytes = 0;  // size on disk of every file and link removed
+  uint64_t bytes = 0;  // size on disk of every file and link removed whose last link went
   std::optional<IoError> failure;
 };
 
@@ -163,6 +169,17 @@ class RemovalWatch {
   virtual ~RemovalWatch() = default;
   virtual bool due(uint64_t bytes) = 0;
   virtual void removed(uint64_t bytes, std::string_view path) = 0;
+};
+
+// What lies inside a held real folder, walked through its open folders by each entry's own name,
+// never through a link and never into a mount point.
+struct TreeSurvey {
+  // Size on disk of every file below whose bytes the removal of the whole folder frees: a file with
+  // hard links outside the folder frees nothing.
+  uint64_t bytes = 0;
+  bool flagged = false;  // some entry's path met the flag; the walk then stopped
+  bool holds_mount_point = false;
+  bool complete = true;  // false when some folder below could not be read: `bytes` is then partial
 };
 
 // One entry held by its last name through its parent folder, which stays open while this lives:
@@ -180,12 +197,19 @@ class HeldEntry {
   virtual Expected<FileMeta, IoError> metadata() const = 0;
   // Removal for good, the kind looked at again right here. `as_folder`: a real folder with
   // everything inside it, deepest first, links inside removed as links and never entered (the walk
-  // holds no handle per level and passes over entries that vanish while it runs); when a link or
-  // file stands there now, that one entry. Otherwise one file or link, and a folder that took its
-  // place is refused. `watch`, when given, follows the walk.
+  // holds no handle per level and passes over entries that vanish while it runs), mount points
+  // inside never entered and left in place; when a link or file stands there now, that one entry.
+  // Otherwise one file or link, and a folder that took its place is refused. `watch`, when given,
+  // follows the walk.
   virtual Removal remove(bool as_folder, RemovalWatch* watch = nullptr) = 0;
   // Moves the entry to the Recycle Bin of its volume. Never deletes instead.
   virtual std::optional<IoError> move_to_recycle_bin() = 0;
+  // The held real folder walked by handle, so neither its depth nor its paths' length matters;
+  // `flag` is asked of every entry's Windows path text below real_path(). A host that does not
+  // walk by handle answers not_available, and the caller walks by path.
+  virtual Expected<TreeSurvey, IoError> survey(const std::function<bool(std::string_view)>&) const {
+    return not_available();
+  }
 };
 
 class FileRemover {

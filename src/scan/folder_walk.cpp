@@ -52,6 +52,7 @@ class Walk {
         totals[i].bytes += worker->totals[i].bytes;
         totals[i].files += worker->totals[i].files;
         totals[i].flagged = totals[i].flagged || worker->totals[i].flagged;
+        totals[i].holds_mount_point = totals[i].holds_mount_point || worker->totals[i].holds_mount_point;
       }
     }
     return totals;
@@ -86,8 +87,9 @@ class Walk {
   }
 
   void visit(Worker& worker, const Folder& folder) {
-    const bool counted = folder.depth <= kMaxWalkDepth;
-    if (!counted && !settings_.flag) return;
+    const bool to_the_bottom = settings_.flag || settings_.whole_depth;
+    const bool counted = folder.depth <= kMaxWalkDepth || to_the_bottom;
+    if (!counted) return;
     if (settings_.context && settings_.context->cancelled()) return;
     if (flagged_.load(std::memory_order_relaxed)) return;
     std::string& entry_path = worker.entry_path;
@@ -100,15 +102,17 @@ class Walk {
         worker.totals[folder.root].flagged = true;
         flagged_.store(true, std::memory_order_relaxed);
       }
-      if (entry.is_name_surrogate()) return;
+      if (entry.is_name_surrogate()) {
+        if (entry.is_mount_point()) worker.totals[folder.root].holds_mount_point = true;
+        return;
+      }
       if (entry.is_directory()) {
         if (settings_.skip_node_modules && is_skip_name(entry.name)) return;
-        if (folder.depth < kMaxWalkDepth || settings_.flag) {
+        if (folder.depth < kMaxWalkDepth || to_the_bottom) {
           push(worker, Folder{entry_path, folder.depth + 1, folder.root});
         }
         return;
       }
-      if (!counted) return;
       uint64_t size = file_size_on_disk(platform_.fs, entry_path, entry.length, entry.allocated);
       if (settings_.context) report_scan_progress(*settings_.context, entry_path, size);
       SizeAndFiles& total = worker.totals[folder.root];

@@ -22,7 +22,8 @@ inline bool is_skip_name(std::string_view name) { return name == ".git" || name 
 struct SizeAndFiles {
   uint64_t bytes = 0;
   uint32_t files = 0;
-  bool flagged = false;  // some entry met WalkSettings::flag
+  bool flagged = false;            // some entry met WalkSettings::flag
+  bool holds_mount_point = false;  // some folder below is a mount point (never entered)
 };
 
 struct WalkSettings {
@@ -34,9 +35,11 @@ struct WalkSettings {
   // Workers, the calling thread included; 0 means one per core.
   unsigned threads = 0;
   // Asked of every entry's path, links included, at every depth: a folder about to be removed is
-  // removed to the bottom, so the depth limit then bounds only what is counted. The first entry it
-  // answers true for flags the answer and ends the walk (its counts are then partial).
+  // removed to the bottom, so such a walk counts to the bottom too. The first entry it answers true
+  // for flags the answer and ends the walk (its counts are then partial).
   bool (*flag)(std::string_view path) = nullptr;
+  // Counts every level, not only the first 16: what a listing of the folder shows.
+  bool whole_depth = false;
 };
 
 SizeAndFiles walk_folder(const platform::Platform& platform, std::string_view folder, uint32_t depth,

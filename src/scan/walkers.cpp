@@ -12,6 +12,12 @@ SubItem make_row(std::string_view name, std::string_view path, std::string type,
   return SubItem{platform::to_valid_utf8(name), platform::to_valid_utf8(path), size, std::move(type), {}};
 }
 
+// A mount point leads to another place: nothing behind it is measured or offered.
+bool is_mount_point(const platform::FileSystem& fs, std::string_view path) {
+  auto own = fs.metadata(path, false);
+  return own && own->is_mount_point();
+}
+
 }  // namespace
 
 SizeAndFiles dir_size_with_progress(const platform::Platform& platform, std::string_view folder,
@@ -25,9 +31,9 @@ uint64_t dir_size_on_disk(const platform::Platform& platform, std::string_view f
 
 std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platform& platform,
                                                            std::string_view location, ProgressContext& context,
-                                                           bool skip_node_modules) {
+                                                           bool skip_node_modules, bool whole_depth) {
   std::pair<uint64_t, std::vector<SubItem>> result{0, {}};
-  if (!platform.fs.metadata(location, true)) return result;
+  if (!platform.fs.metadata(location, true) || is_mount_point(platform.fs, location)) return result;
   if (context.cancelled()) return result;
   std::vector<platform::DirEntry> entries;
   if (platform.fs.list_dir(location, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) {
@@ -55,7 +61,9 @@ std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platf
       rows.push_back(make_row(entry.name, path, "file", size));
     }
   }
-  auto sizes = walk_folders(platform, folders, 0, WalkSettings{&context, skip_node_modules});
+  WalkSettings settings{&context, skip_node_modules};
+  settings.whole_depth = whole_depth;
+  auto sizes = walk_folders(platform, folders, 0, settings);
   for (size_t i = 0; i < sizes.size(); ++i) rows[folder_rows[i]].size = sizes[i].bytes;
   std::erase_if(rows, [](const SubItem& row) { return row.type == "directory" && row.size == 0; });
   for (const auto& row : rows) total += row.size;
@@ -66,7 +74,7 @@ std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platf
 uint64_t path_size_checked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
                            bool skip_node_modules) {
   auto meta = platform.fs.metadata(path, true);
-  if (!meta) return 0;
+  if (!meta || is_mount_point(platform.fs, path)) return 0;
   if (!is_not_in_use(platform, path)) return 0;
   report_scan_progress(context, path, 0);
   if (meta->is_directory()) return dir_size_with_progress(platform, path, context, 0, skip_node_modules).bytes;

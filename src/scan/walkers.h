@@ -22,11 +22,13 @@ SizeAndFiles dir_size_with_progress(const platform::Platform& platform, std::str
                                     ProgressContext& context, uint32_t depth, bool skip_node_modules);
 // Recursive size without progress, cancellation or skip names.
 uint64_t dir_size_on_disk(const platform::Platform& platform, std::string_view folder, uint32_t depth);
-// A location as the sum of its direct children, each child that counts a SubItem, largest first.
+// A location as the sum of its direct children, each child that counts a SubItem, largest first;
+// nothing for a location that is itself a mount point. `whole_depth`: children counted to the
+// bottom, not only 16 levels down.
 std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platform& platform,
                                                            std::string_view location, ProgressContext& context,
-                                                           bool skip_node_modules);
-// One file or folder after the in-use rule.
+                                                           bool skip_node_modules, bool whole_depth = false);
+// One file or folder after the in-use rule; 0 for a mount point.
 uint64_t path_size_checked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
                            bool skip_node_modules);
 // One row for one path; none when it measures 0.

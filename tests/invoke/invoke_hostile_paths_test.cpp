@@ -8,13 +8,16 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -149,6 +152,22 @@ class CanaryTree {
             make_link(root.path() / "outside", home_host() / "linked/.claude/file-history", true) && model_stores_();
     links = shared_git_folders_() && links;
     long_named_();
+    // A second name of a canary's bytes, and what the mount cases mount on or clean around.
+    std::error_code ec;
+    fs::create_hard_link(home_host() / "Docs/report.txt", home_host() / "AppData/Local/Temp/hard.bin", ec);
+    hard_link = !ec;
+    write(home_host() / "AppData/Local/Temp/bind/junk.bin", std::string(7000, 'j'));
+    for (const char* folder :
+         {"AppData/Local/Temp/bind/inner", "AppData/Local/Microsoft/Windows/INetCache", "AppData/Local/Temp/out-mnt"}) {
+      fs::create_directories(home_host() / folder);
+    }
+    fs::create_directories(root.path() / "data/Trash/files/old/inner");
+    write(root.path() / "data/Trash/info/old.trashinfo", "[Trash Info]\nPath=/old\nDeletionDate=2020-01-01T00:00:00\n");
+#ifndef _WIN32
+    // The Windows Temp folder as two host folders that Windows would read as one.
+    write(host("Windows/Temp/x.txt"), "junk");
+    write(host("Windows/temp/y.txt"), "junk");
+#endif
   }
 
   fs::path host(const std::string& relative) const {
@@ -194,6 +213,7 @@ class CanaryTree {
 
   TempDir root;
   bool links = false;
+  bool hard_link = false;
 
  private:
   std::string users() const {
@@ -280,6 +300,11 @@ struct HostileCase {
   bool needs_links = false;
   std::vector<std::string> gone;    // below the home folder, gone afterwards
   std::vector<std::string> stayed;  // below the home folder, still there afterwards
+  // Bind mounts made before the tool runs, in a mount namespace of its own: source and mount
+  // point, both below the tree's root.
+  std::vector<std::pair<std::string, std::string>> binds = {};
+  std::optional<uint64_t> freed = std::nullopt;  // reclaimed and trashed bytes together
+  bool then_empty_trash = false;                 // the Recycle Bin is emptied after the clean
 };
 
 // Every folder git would work in is judged like the repository: a ".git" that sends git outside
@@ -508,6 +533,105 @@ std::vector<HostileCase> hostile_cases() {
   return cases;
 }
 
+// Mount points, hard links and names Windows reads case-blind. Mount points (bind mounts, made in
+// a namespace of the tool's own) exist on this host only; each case says what it needs.
+struct PlaceCase {
+  HostileCase c;
+  bool needs_mounts = false;
+  bool needs_hard_link = false;
+};
+
+const std::string kMountPoint =
+    "Skipped: this is a mount point or a link that leads to another place. It was left as it is.";
+const std::string kMountPointInside =
+    "Skipped: a mount point inside this folder leads to another place. It was left as it is, and the rest of the "
+    "folder was cleaned.";
+
+std::vector<PlaceCase> place_cases() {
+  const std::string docs = "c/Users/ana/Docs";
+  const std::string local = "c/Users/ana/AppData/Local/";
+  const std::vector<std::pair<std::string, std::string>> docs_inside = {{docs, local + "Temp/bind/inner"}};
+  const std::vector<std::pair<std::string, std::string>> cache_mounts = {{docs, local + "Microsoft/Windows/INetCache"},
+                                                                         {"outside", local + "Temp/out-mnt"}};
+  std::vector<PlaceCase> cases = {
+      {{"a hard link's bytes are freed only with its last link",
+        {{"~\\AppData\\Local\\Temp\\hard.bin", ""}},
+        {},
+        false,
+        false,
+        {"AppData/Local/Temp/hard.bin"},
+        {"Docs/report.txt"},
+        {},
+        0},
+       false,
+       true},
+      {{"the same by the Recycle Bin",
+        {{"~\\AppData\\Local\\Temp\\hard.bin", ""}},
+        {},
+        true,
+        false,
+        {"AppData/Local/Temp/hard.bin"},
+        {"Docs/report.txt"},
+        {},
+        0},
+       false,
+       true},
+  };
+#ifndef _WIN32
+  cases.push_back({{"a mount point inside a folder stays, and the folder is cleaned around it",
+                    {{"~\\AppData\\Local\\Temp\\bind", kMountPointInside}},
+                    {},
+                    false,
+                    false,
+                    {"AppData/Local/Temp/bind/junk.bin"},
+                    {"AppData/Local/Temp/bind/inner", "Docs/report.txt"},
+                    docs_inside},
+                   true});
+  cases.push_back({{"the same by the Recycle Bin, which is then emptied",
+                    {{"~\\AppData\\Local\\Temp\\bind", kMountPointInside}},
+                    {},
+                    true,
+                    false,
+                    {"AppData/Local/Temp/bind/junk.bin"},
+                    {"AppData/Local/Temp/bind/inner", "Docs/report.txt"},
+                    docs_inside,
+                    std::nullopt,
+                    true},
+                   true});
+  cases.push_back({{"a selected mount point is judged where it leads and never cleaned through",
+                    {{"~\\AppData\\Local\\Microsoft\\Windows\\INetCache", kMountPoint},
+                     {"~\\AppData\\Local\\Temp\\out-mnt", kOutside},
+                     {"~\\AppData\\Local\\Temp\\out-mnt\\keep.txt", kOutside},
+                     {"~\\AppData\\Local\\Temp\\out-mnt\\sub", kOutside}},
+                    {},
+                    true,
+                    false,
+                    {},
+                    {"AppData/Local/Microsoft/Windows/INetCache", "AppData/Local/Temp/out-mnt"},
+                    cache_mounts,
+                    0},
+                   true});
+  cases.push_back({{"the Recycle Bin is emptied around a mount point inside it",
+                    {},
+                    {},
+                    false,
+                    false,
+                    {},
+                    {"Docs/report.txt"},
+                    {{docs, "data/Trash/files/old/inner"}},
+                    0,
+                    true},
+                   true});
+  cases.push_back({{"the Windows Temp folder in any letter case",
+                    {{"C:\\Windows\\Temp\\x.txt", ""}, {"C:\\Windows\\temp\\y.txt", ""}},
+                    {},
+                    false,
+                    false,
+                    {"../../Windows/Temp/x.txt", "../../Windows/temp/y.txt"}}});
+#endif
+  return cases;
+}
+
 Json clean_request(const std::vector<std::string>& paths, const std::vector<std::string>& keep, bool trash) {
   return {{"id", 1},
           {"cmd", "clean_files"},
@@ -516,6 +640,38 @@ Json clean_request(const std::vector<std::string>& paths, const std::vector<std:
             {"trashPaths", trash ? Json(paths) : Json(nullptr)},
             {"ignoreSystemWriteFailures", true},
             {"keepPaths", keep}}}};
+}
+
+// The tool started in a mount namespace of its own after the case's bind mounts are made, so they
+// end with it: a user namespace too when it runs unprivileged (`program` is then the starter that
+// drops to another user, which happens first).
+std::string with_binds(CanaryTree& tree, const std::vector<std::pair<std::string, std::string>>& binds,
+                       const std::string& program) {
+#ifdef _WIN32
+  (void)tree;
+  (void)binds;
+  return program;
+#else
+  const bool dropped = program != KELPA_INVOKE_PATH;
+  auto script = tree.root.path() / "with-binds.sh";
+  std::ofstream out(script);
+  out << "#!/bin/sh\nset -e\n";
+  for (const auto& [source, point] : binds) {
+    out << "mount --bind '" << (tree.root.path() / source).string() << "' '" << (tree.root.path() / point).string()
+        << "'\n";
+  }
+  out << "exec '" << KELPA_INVOKE_PATH << "'\n";
+  out.close();
+  auto starter = tree.root.path() / "in-namespace.sh";
+  std::ofstream(starter) << "#!/bin/sh\nexec "
+                         << (dropped ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "") << "unshare "
+                         << (dropped || ::geteuid() != 0 ? "-rm" : "-m") << " sh '" << script.string() << "'\n";
+  for (const auto& p : {script, starter}) {
+    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+  }
+  return starter.string();
+#endif
 }
 
 // Runs one case on a fresh tree; `prepare` may change the tree and the program that runs the tool.
@@ -544,8 +700,11 @@ void run_case(const HostileCase& c, const std::function<std::string(CanaryTree&)
   for (const auto& k : c.keep) keep.push_back(tree.win(k));
   std::string program = prepare(tree);
   auto before = tree.sums();
+  if (!c.binds.empty()) program = with_binds(tree, c.binds, program);
+  std::vector<Json> requests = {clean_request(paths, keep, c.trash)};
+  if (c.then_empty_trash) requests.push_back({{"id", 2}, {"cmd", "empty_trash"}, {"args", Json::object()}});
 
-  auto lines = testing::invoke_all({clean_request(paths, keep, c.trash)}, tree.env(), program);
+  auto lines = testing::invoke_all(requests, tree.env(), program);
 
   const Json* reply = answer(lines, 1);
   ASSERT_NE(reply, nullptr);
@@ -554,6 +713,13 @@ void run_case(const HostileCase& c, const std::function<std::string(CanaryTree&)
   for (const auto& e : (*reply)["value"]["errors"]) records.emplace_back(e["path"], e["error"]);
   EXPECT_EQ(records, expected);
   EXPECT_EQ(tree.sums(), before);
+  if (c.freed) {
+    const Json& value = (*reply)["value"];
+    EXPECT_EQ(value["reclaimedBytes"].get<uint64_t>() + value["trashedBytes"].get<uint64_t>(), *c.freed);
+  }
+  if (c.then_empty_trash) {
+    EXPECT_NE(answer(lines, 2), nullptr);
+  }
   for (const auto& g : c.gone) EXPECT_FALSE(exists_as_entry(tree.home_host() / g)) << g;
   for (const auto& s : c.stayed) EXPECT_TRUE(exists_as_entry(tree.home_host() / s)) << s;
 }
@@ -565,6 +731,32 @@ TEST(InvokeHostilePaths, EveryCaseLeavesEveryCanaryAndSaysWhy) {
     if (!c.needs_links) run_case(c, the_tool);
   }
 }
+
+// A mount point can be made by root, or by anyone in a user namespace of their own.
+bool can_mount() {
+#ifdef _WIN32
+  return false;
+#else
+  return std::system("unshare -rm true >/dev/null 2>&1") == 0 ||
+         (::geteuid() == 0 && std::system("unshare -m true") == 0);
+#endif
+}
+
+void run_place_cases(const std::function<std::string(CanaryTree&)>& prepare) {
+  const bool mounts = can_mount();
+  const bool hard_links = CanaryTree().hard_link;
+  for (const auto& p : place_cases()) {
+    if (p.needs_mounts && !mounts) {
+      std::cout << "skipped \"" << p.c.name << "\": no mount namespace can be made here\n";
+    } else if (p.needs_hard_link && !hard_links) {
+      std::cout << "skipped \"" << p.c.name << "\": this file system makes no hard links\n";
+    } else {
+      run_case(p.c, prepare);
+    }
+  }
+}
+
+TEST(InvokeHostilePaths, MountPointsHardLinksAndLetterCaseAreJudgedWhereTheyLead) { run_place_cases(the_tool); }
 
 TEST(InvokeHostilePaths, LinksOutOfTheHomeFolderLeadNowhere) {
   if (!CanaryTree().links) GTEST_SKIP() << "no symbolic link can be made here (Wine does not create them)";
@@ -785,6 +977,7 @@ bool can_run_as_nobody() { return ::geteuid() == 0 && ::access("/usr/bin/setpriv
 TEST(InvokeHostilePaths, EveryCaseHoldsForAnUnprivilegedUser) {
   if (!can_run_as_nobody()) GTEST_SKIP() << "needs root and setpriv to start the tool as another user";
   for (const auto& c : hostile_cases()) run_case(c, as_nobody);
+  run_place_cases(as_nobody);
 }
 
 // Where permissions do stop a removal midway, what went before the stop is still booked.
@@ -821,6 +1014,94 @@ TEST(InvokeHostilePaths, ATenThousandDeepFolderCleansUnderASmallOpenFileLimit) {
   EXPECT_EQ(value["errors"], Json::array()) << value.dump();
   EXPECT_GT(value["reclaimedBytes"].get<uint64_t>(), 0u);
   EXPECT_FALSE(fs::exists(tree.home_host() / "AppData/Local/deep"));
+}
+
+// 1,500 levels inside Temp: deeper than any whole path the kernel takes. The explorer lists the
+// folder with its bytes, the Recycle Bin books them, and protected data at the bottom of another
+// such folder keeps that folder whole.
+TEST(InvokeHostilePaths, AFolderDeeperThanAnyPathIsMeasuredAndJudgedToTheBottom) {
+  constexpr int kDepth = 1500;
+  CanaryTree tree;
+  auto temp = tree.home_host() / "AppData/Local/Temp";
+  testing::make_deep_folder(temp / "deep", kDepth);
+  testing::make_deep_folder(temp / "deep-kept", kDepth);
+  {
+    // Protected data at the bottom, written through the open folders.
+    int fd = ::open((temp / "deep-kept").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < kDepth; ++i) {
+      int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+    }
+    ASSERT_EQ(::mkdirat(fd, "globalStorage", 0755), 0);
+    int file = ::openat(fd, "globalStorage/state.vscdb", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_EQ(::write(file, "state", 5), 5);
+    ::close(file);
+    ::close(fd);
+  }
+  const std::string deep = tree.win("~\\AppData\\Local\\Temp\\deep");
+  const std::string kept = tree.win("~\\AppData\\Local\\Temp\\deep-kept");
+  Json trash_deep = clean_request({deep}, {}, true);
+  trash_deep["id"] = 2;
+  Json delete_kept = clean_request({kept}, {}, false);
+  delete_kept["id"] = 3;
+
+  auto lines = testing::invoke_all(
+      {{{"id", 1}, {"cmd", "explore_path"}, {"args", {{"path", tree.win("~\\AppData\\Local\\Temp")}}}},
+       trash_deep,
+       delete_kept},
+      tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  std::map<std::string, uint64_t> listed;
+  for (const auto& entry : (*answer(lines, 1))["value"]["entries"]) listed[entry["name"]] = entry["size"];
+  EXPECT_EQ(listed["deep"], 6u);  // "bottom"
+  EXPECT_EQ(listed["deep-kept"], 11u);
+  ASSERT_NE(answer(lines, 2), nullptr);
+  const Json& trashed = (*answer(lines, 2))["value"];
+  EXPECT_EQ(trashed["errors"], Json::array()) << trashed.dump();
+  EXPECT_EQ(trashed["trashedBytes"], 6u);
+  EXPECT_FALSE(exists_as_entry(temp / "deep"));
+  const Json& refused = (*answer(lines, 3))["value"];
+  EXPECT_EQ(refused["errors"], Json::array({{{"path", kept}, {"error", kProtected}}}));
+  EXPECT_EQ(refused["reclaimedBytes"], 0u);
+  EXPECT_TRUE(exists_as_entry(temp / "deep-kept/d/d/d"));
+}
+
+// Auto-clean lists nothing behind a cache folder that is itself a mount point of the user's files.
+TEST(InvokeHostilePaths, AutoCleanNeverEmptiesACacheFolderThatIsAMountPoint) {
+  if (!can_mount()) GTEST_SKIP() << "no mount namespace can be made here";
+  CanaryTree tree;
+  write(tree.home_host() / "AppData/Local/Temp/junk.log", std::string(5000, 'j'));
+  auto before = tree.sums();
+  EnvChanges env = tree.env();
+  env["LOCALAPPDATA"] = tree.win("~\\AppData\\Local");
+  env["APPDATA"] = tree.win("~\\AppData\\Roaming");
+  env["WINDIR"] = tree.win("~\\Windows");
+  testing::InvokeProcess tool(
+      env, with_binds(tree, {{"c/Users/ana/Docs", "c/Users/ana/AppData/Local/Microsoft/Windows/INetCache"}},
+                      KELPA_INVOKE_PATH));
+  tool.send({{"id", 1},
+             {"cmd", "set_auto_clean_config"},
+             {"args",
+              {{"enabled", false},
+               {"intervalDays", 7},
+               {"onLowDisk", false},
+               {"belowBytes", 0},
+               {"keepPaths", Json::array({tree.win("~\\AppData\\Local\\Temp\\sub"),
+                                          tree.win("~\\AppData\\Local\\Temp\\other\\inner")})}}}});
+  tool.send({{"id", 2}, {"cmd", "run_auto_clean_now"}, {"args", Json::object()}});
+  std::vector<Json> lines;
+  for (auto line = tool.next(); line; line = tool.next()) {
+    lines.push_back(*line);
+    if (line->value("event", "") == "auto-clean-finished") break;
+  }
+  tool.close_input();
+  tool.finish(lines);
+
+  EXPECT_EQ(tree.sums(), before);
+  EXPECT_TRUE(fs::exists(tree.home_host() / "Docs/report.txt"));
+  EXPECT_FALSE(exists_as_entry(tree.home_host() / "AppData/Local/Temp/junk.log"));
 }
 
 // A thread swaps the parent folder for a link out of the home folder, over and over, while the

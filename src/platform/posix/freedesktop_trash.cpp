@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/posix/host_mounts.h"
 #include "platform/posix/host_removal.h"
 #include "platform/posix/posix_remover.h"
 
@@ -116,9 +117,13 @@ Expected<std::string, IoError> reserve_name(const std::string& trash, const std:
 
 uint64_t allocated_below(int dir_fd, uint64_t& items, bool count_items);
 
+// What a mount point in the trash leads to is another place, never counted.
 uint64_t allocated_of(int parent_fd, const char* name) {
-  struct stat st;
-  if (::fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  struct stat parent;
+  EntryStatus entry;
+  if (::fstat(parent_fd, &parent) != 0 || stat_entry(parent_fd, name, parent.st_dev, entry) != 0) return 0;
+  if (entry.mount_point) return 0;
+  const struct stat& st = entry.st;
   uint64_t bytes = static_cast<uint64_t>(st.st_blocks) * 512;
   if (S_ISDIR(st.st_mode)) {
     int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

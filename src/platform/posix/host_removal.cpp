@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "base/win_path.h"
+#include "platform/posix/host_mounts.h"
 
 namespace kelpa::platform {
 namespace {
@@ -53,15 +56,15 @@ std::optional<IoError> list_names(int fd, std::vector<std::string>& names) {
   }
 }
 
-// Unlinks one entry that is not a real folder and books its bytes. `vanished_ok`: inside a folder
-// walk, an entry someone else removed meanwhile is simply gone.
+// Unlinks one entry that is not a real folder and books its bytes, which only its last link frees. `vanished_ok`:
+// inside a folder walk, an entry someone else removed meanwhile is simply gone.
 std::optional<IoError> unlink_counted(int folder_fd, const std::string& name, const struct stat& st, Removal& out,
                                       bool vanished_ok) {
   if (::unlinkat(folder_fd, name.c_str(), 0) != 0) {
     if (vanished_ok && errno == ENOENT) return std::nullopt;
     return io_error_from_errno(errno);
   }
-  out.bytes += allocated(st);
+  if (st.st_nlink <= 1) out.bytes += allocated(st);
   return std::nullopt;
 }
 
@@ -91,26 +94,42 @@ class Follower {
 };
 
 // Removes every entry of the open folder that is not a real folder, and lists the real folders
-// into the deepest level.
+// into the deepest level. A mount point stays, and what it leads to is never entered.
 std::optional<IoError> clear_entries(int fd, std::vector<Level>& levels, Removal& out, const Follower& follower) {
   Level& level = levels.back();
   std::vector<std::string> names;
   if (auto failure = list_names(fd, names)) return failure;
   for (auto& name : names) {
-    struct stat st;
-    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) continue;
-      return io_error_from_errno(errno);
+    EntryStatus entry;
+    if (int err = stat_entry(fd, name.c_str(), level.device, entry)) {
+      if (err == ENOENT) continue;
+      return io_error_from_errno(err);
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (entry.mount_point) continue;
+    if (S_ISDIR(entry.st.st_mode)) {
       level.folders.push_back(std::move(name));
-    } else if (auto failure = unlink_counted(fd, name, st, out, true)) {
+    } else if (auto failure = unlink_counted(fd, name, entry.st, out, true)) {
       return failure;
     } else {
       follower.removed(levels, name, out.bytes);
     }
   }
   return std::nullopt;
+}
+
+// A folder just opened by name is the root of another mount (mounted since it was listed): it
+// is not entered.
+bool entered_a_mount(const struct stat& opened, const Level& from, int opened_fd) {
+  return opened.st_dev != from.device || is_mount_root(opened_fd, "");
+}
+
+// The climb of a walk back to the folder above, checked to be the very folder it left.
+bool climb(Fd& fd, dev_t device, ino_t inode) {
+  Fd up(::openat(fd.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat st;
+  if (!up.valid() || ::fstat(up.get(), &st) != 0 || st.st_dev != device || st.st_ino != inode) return false;
+  fd = std::move(up);
+  return true;
 }
 
 IoError moved_away() {
@@ -154,21 +173,20 @@ Removal clear_tree(Fd top, const Follower& follower) {
         out.failure = io_error_from_errno(errno);
         return out;
       }
+      if (entered_a_mount(st, level, next.get())) continue;
       fd = std::move(next);
       levels.push_back(Level{std::move(child), st.st_dev, st.st_ino, {}});
       if ((out.failure = clear_entries(fd.get(), levels, out, follower))) return out;
       continue;
     }
     if (levels.size() == 1) return out;
-    Fd up(::openat(fd.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const Level& above = levels[levels.size() - 2];
-    if (!up.valid() || ::fstat(up.get(), &st) != 0 || st.st_dev != above.device || st.st_ino != above.inode) {
+    if (!climb(fd, above.device, above.inode)) {
       out.failure = moved_away();
       return out;
     }
     std::string done = std::move(level.name);
     levels.pop_back();
-    fd = std::move(up);
     if (::unlinkat(fd.get(), done.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
       out.failure = io_error_from_errno(errno);
       return out;
@@ -176,7 +194,94 @@ Removal clear_tree(Fd top, const Follower& follower) {
   }
 }
 
+// One folder of a survey: who it is, how long its path text is, and the folders inside still to
+// walk.
+struct SurveyLevel {
+  dev_t device = 0;
+  ino_t inode = 0;
+  size_t path_length = 0;
+  std::vector<std::string> folders;
+};
+
+// Hard-linked files seen so far, and how many of their links: their bytes count once every link
+// has been seen inside the folder.
+using LinkCounts = std::map<std::pair<dev_t, ino_t>, nlink_t>;
+
+void survey_entries(int fd, SurveyLevel& level, std::string& path, const std::function<bool(std::string_view)>& flag,
+                    LinkCounts& links, TreeSurvey& out) {
+  std::vector<std::string> names;
+  if (list_names(fd, names)) {
+    out.complete = false;
+    return;
+  }
+  for (auto& name : names) {
+    path.resize(level.path_length);
+    path += '\\';
+    path += name;
+    if (flag && flag(path)) {
+      out.flagged = true;
+      return;
+    }
+    EntryStatus entry;
+    if (int err = stat_entry(fd, name.c_str(), level.device, entry)) {
+      out.complete = out.complete && err == ENOENT;
+      continue;
+    }
+    if (entry.mount_point) {
+      out.holds_mount_point = true;
+    } else if (S_ISDIR(entry.st.st_mode)) {
+      level.folders.push_back(std::move(name));
+    } else if (entry.st.st_nlink <= 1 || ++links[{entry.st.st_dev, entry.st.st_ino}] == entry.st.st_nlink) {
+      out.bytes += allocated(entry.st);
+    }
+  }
+}
+
 }  // namespace
+
+TreeSurvey survey_host_tree(Fd top, std::string path, const std::function<bool(std::string_view)>& flag) {
+  TreeSurvey out;
+  LinkCounts links;
+  Fd fd = std::move(top);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) {
+    out.complete = false;
+    return out;
+  }
+  std::vector<SurveyLevel> levels{{st.st_dev, st.st_ino, path.size(), {}}};
+  survey_entries(fd.get(), levels.back(), path, flag, links, out);
+  while (!out.flagged) {
+    SurveyLevel& level = levels.back();
+    if (!level.folders.empty()) {
+      std::string child = std::move(level.folders.back());
+      level.folders.pop_back();
+      Fd next(::openat(fd.get(), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!next.valid() || ::fstat(next.get(), &st) != 0) {
+        out.complete = out.complete && errno == ENOENT;
+        continue;
+      }
+      if (st.st_dev != level.device || is_mount_root(next.get(), "")) {
+        out.holds_mount_point = true;
+        continue;
+      }
+      path.resize(level.path_length);
+      path += '\\';
+      path += child;
+      fd = std::move(next);
+      levels.push_back(SurveyLevel{st.st_dev, st.st_ino, path.size(), {}});
+      survey_entries(fd.get(), levels.back(), path, flag, links, out);
+      continue;
+    }
+    if (levels.size() == 1) break;
+    levels.pop_back();
+    if (!climb(fd, levels.back().device, levels.back().inode)) {
+      // Moved away while it was walked: what is left of it cannot be measured from here.
+      out.complete = false;
+      break;
+    }
+  }
+  return out;
+}
 
 void Fd::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
@@ -232,6 +337,11 @@ Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_fol
     return out;
   }
   Fd folder(::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  // A mount point is never removed through: what it leads to is another place.
+  if (folder.valid() && is_mount_root(folder.get(), "")) {
+    out.failure = io_error_from_errno(EBUSY);
+    return out;
+  }
   if (!folder.valid()) {
     // A link or a file took the folder's place since it was looked at: only that entry goes.
     if ((errno == ENOTDIR || errno == ELOOP) && ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -4,7 +4,9 @@
 // level: it climbs back through ".." and checks that it came back to the folder it left.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/platform.h"
@@ -55,5 +57,10 @@ Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_fol
                              std::string_view windows_path = {});
 // Everything inside an open folder, the folder itself kept.
 Removal remove_host_children(Fd folder);
+
+// Everything below an open real folder measured as TreeSurvey says, one descriptor open at a time
+// like the removal walk; `path` is the folder's Windows path text, which each entry's name joins
+// with '\\' for the flag.
+TreeSurvey survey_host_tree(Fd folder, std::string path, const std::function<bool(std::string_view)>& flag);
 
 }  // namespace kelpa::platform

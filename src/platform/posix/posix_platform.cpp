@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/posix/host_mounts.h"
 #include "platform/posix/host_removal.h"
 #include "platform/utf8.h"
 
@@ -18,19 +19,23 @@ namespace {
 
 uint64_t seconds_or_zero(const struct timespec& t) { return t.tv_sec > 0 ? static_cast<uint64_t>(t.tv_sec) : 0; }
 
-// A symbolic link is the stand-in for a name-surrogate reparse point.
-void fill_from_stat(const struct stat& st, FileMeta& meta) {
+// A symbolic link and a mount point are the stand-ins for name-surrogate reparse points.
+void fill_from_stat(const struct stat& st, bool mount_point, FileMeta& meta) {
   meta.attributes = 0;
   meta.reparse_tag = 0;
   if (S_ISLNK(st.st_mode)) {
     meta.attributes |= kAttrReparsePoint;
     meta.reparse_tag = kReparseTagSymlink;
+  } else if (mount_point) {
+    meta.attributes |= kAttrReparsePoint;
+    meta.reparse_tag = kReparseTagMountPoint;
   }
   if (S_ISDIR(st.st_mode)) meta.attributes |= kAttrDirectory;
   meta.length = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   meta.atime = seconds_or_zero(st.st_atim);
   meta.mtime = seconds_or_zero(st.st_mtim);
   meta.allocated = static_cast<uint64_t>(st.st_blocks) * 512;
+  meta.links = S_ISDIR(st.st_mode) ? 1 : static_cast<uint32_t>(st.st_nlink);
 }
 
 // A Windows path that names no mapped drive, as Windows answers for a drive that is not there.
@@ -38,9 +43,9 @@ IoError unmapped() { return io_error_from_errno(ENOENT); }
 
 }  // namespace
 
-FileMeta file_meta_from_stat(const struct stat& st) {
+FileMeta file_meta_from_stat(const struct stat& st, bool mount_point) {
   FileMeta meta;
-  fill_from_stat(st, meta);
+  fill_from_stat(st, mount_point, meta);
   return meta;
 }
 
@@ -61,8 +66,17 @@ std::optional<IoError> PosixFileSystem::list_dir(std::string_view path,
                                                  const std::function<void(const DirEntry&)>& visit) const {
   auto host = drives_.to_host(path);
   if (!host) return unmapped();
-  int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Through the folders on the way, so a folder deeper than any whole path the kernel takes is
+  // listed all the same.
+  auto at = host_at(*host);
+  if (!at) return at.error();
+  int fd = ::openat(at->at(), at->rest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return io_error_from_errno(errno);
+  struct stat folder;
+  if (::fstat(fd, &folder) != 0) {
+    ::close(fd);
+    return io_error_from_errno(errno);
+  }
   // Read the entries straight from the kernel: the directory stream would add a stat and two fcntl
   // calls per folder, which the size walks pay twenty thousand times on a large tree.
   alignas(struct dirent64) char buffer[32 * 1024];
@@ -75,10 +89,10 @@ std::optional<IoError> PosixFileSystem::list_dir(std::string_view path,
       offset += d->d_reclen;
       const char* name = d->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      struct stat st;
-      if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      EntryStatus status;
+      if (stat_entry(fd, name, folder.st_dev, status) != 0) continue;
       entry.name = name;
-      fill_from_stat(st, entry);
+      fill_from_stat(status.st, status.mount_point, entry);
       visit(entry);
     }
   }
@@ -89,10 +103,16 @@ std::optional<IoError> PosixFileSystem::list_dir(std::string_view path,
 Expected<FileMeta, IoError> PosixFileSystem::metadata(std::string_view path, bool follow_links) const {
   auto host = drives_.to_host(path);
   if (!host) return unmapped();
+  auto at = host_at(*host);
+  if (!at) return at.error();
   struct stat st;
-  int rc = follow_links ? ::stat(host->c_str(), &st) : ::lstat(host->c_str(), &st);
-  if (rc != 0) return io_error_from_errno(errno);
-  return file_meta_from_stat(st);
+  if (::fstatat(at->at(), at->rest.c_str(), &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    return io_error_from_errno(errno);
+  }
+  // A drive's own folder is the root of its volume, whatever the host mounted there.
+  bool mount_point = !follow_links && !S_ISLNK(st.st_mode) && !is_drive_folder(*host) &&
+                     is_mount_root(at->at(), at->rest.c_str());
+  return file_meta_from_stat(st, mount_point);
 }
 
 Expected<uint64_t, IoError> PosixFileSystem::compressed_size(std::string_view path) const {
@@ -146,10 +166,14 @@ Expected<bool, IoError> PosixFileSystem::path_exists(std::string_view path) cons
 Expected<std::string, IoError> PosixFileSystem::real_location(std::string_view path) const {
   auto host = drives_.to_host(path);
   if (!host) return unmapped();
-  char real[PATH_MAX];
-  if (!::realpath(host->c_str(), real)) return io_error_from_errno(errno);
+  Fd opened(::open(host->c_str(), O_PATH | O_CLOEXEC));
+  if (!opened.valid()) return io_error_from_errno(errno);
+  std::string real = real_host_path(opened.get());
+  if (real.empty()) return unmapped();
+  DriveTable resolved = drives_.resolved();
+  real = unmounted_host_path(resolved, real, opened.get());
   // A place outside every mapped drive has no Windows path at all.
-  auto windows = drives_.resolved().to_windows(real);
+  auto windows = real.empty() ? std::nullopt : resolved.to_windows(real);
   if (!windows) return unmapped();
   return *windows;
 }
@@ -158,6 +182,16 @@ std::optional<IoError> PosixFileSystem::replace_file(std::string_view path, std:
   auto host = drives_.to_host(path);
   if (!host) return unmapped();
   return replace_host_file(*host, bytes);
+}
+
+bool PosixFileSystem::is_drive_folder(const std::string& host) const {
+  std::string path = host;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    auto folder = drives_.folder(letter);
+    if (folder && *folder == path) return true;
+  }
+  return false;
 }
 
 DriveType PosixFileSystem::drive_type(std::string_view root) const {

@@ -24,8 +24,9 @@
 
 namespace kelpa::platform {
 
-// A symbolic link stands for a name-surrogate reparse point; size on disk is st_blocks × 512.
-FileMeta file_meta_from_stat(const struct stat& st);
+// A symbolic link and a mount point stand for name-surrogate reparse points; size on disk is
+// st_blocks × 512.
+FileMeta file_meta_from_stat(const struct stat& st, bool mount_point = false);
 
 // The host path of this process's program file. Read it at start: once an update has been
 // installed, the running file is no longer the one at that path. Empty when it cannot be read.
@@ -64,6 +65,8 @@ class PosixFileSystem final : public FileSystem {
   const DriveTable& drives() const { return drives_; }
 
  private:
+  bool is_drive_folder(const std::string& host) const;
+
   const DriveTable& drives_;
 };
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/win_path.h"
+#include "platform/posix/host_mounts.h"
 #include "platform/posix/host_removal.h"
 #include "platform/posix/posix_platform.h"
 
@@ -20,9 +21,11 @@ class PosixHeldEntry final : public HeldEntry {
   const std::string& real_path() const override { return real_path_; }
 
   Expected<FileMeta, IoError> metadata() const override {
-    struct stat st;
-    if (::fstatat(at_.folder.get(), at_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return io_error_from_errno(errno);
-    return file_meta_from_stat(st);
+    struct stat folder;
+    if (::fstat(at_.folder.get(), &folder) != 0) return io_error_from_errno(errno);
+    EntryStatus entry;
+    if (int err = stat_entry(at_.folder.get(), at_.name.c_str(), folder.st_dev, entry)) return io_error_from_errno(err);
+    return file_meta_from_stat(entry.st, entry.mount_point);
   }
 
   Removal remove(bool as_folder, RemovalWatch* watch) override {
@@ -31,6 +34,13 @@ class PosixHeldEntry final : public HeldEntry {
 
   std::optional<IoError> move_to_recycle_bin() override {
     return trash_.move_at(at_.folder.get(), at_.name, host_path_);
+  }
+
+  Expected<TreeSurvey, IoError> survey(const std::function<bool(std::string_view)>& flag) const override {
+    Fd folder(::openat(at_.folder.get(), at_.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid()) return io_error_from_errno(errno);
+    if (is_mount_root(folder.get(), "")) return io_error_from_errno(EBUSY);
+    return survey_host_tree(std::move(folder), real_path_, flag);
   }
 
  private:
@@ -59,8 +69,10 @@ Expected<std::unique_ptr<HeldEntry>, IoError> PosixFileRemover::hold(std::string
   ParentAndName& at = *opened;
   std::string folder = real_host_path(at.folder.get());
   if (folder.empty()) return io_error_from_errno(ENOENT);
+  // A folder reached through a mount inside a drive lies where that mount leads.
+  folder = unmounted_host_path(drives_.resolved(), folder, at.folder.get());
   std::string real_host = folder == "/" ? "/" + at.name : folder + "/" + at.name;
-  auto windows_folder = drives_.resolved().to_windows(folder);
+  auto windows_folder = folder.empty() ? std::nullopt : drives_.resolved().to_windows(folder);
   std::string real = windows_folder ? win_path::join(*windows_folder, at.name) : "";
   return std::unique_ptr<HeldEntry>(
       std::make_unique<PosixHeldEntry>(std::move(at), std::move(real_host), std::move(real), trash_));

@@ -74,6 +74,7 @@ Expected<FileMeta, IoError> meta_from_handle(HANDLE handle) {
   meta.length = join_halves(info.nFileSizeHigh, info.nFileSizeLow);
   meta.atime = unix_seconds(info.ftLastAccessTime);
   meta.mtime = unix_seconds(info.ftLastWriteTime);
+  if (!(meta.attributes & FILE_ATTRIBUTE_DIRECTORY)) meta.links = info.nNumberOfLinks;
   if (meta.attributes & kAttrReparsePoint) {
     FILE_ATTRIBUTE_TAG_INFO tag;
     if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) meta.reparse_tag = tag.ReparseTag;

@@ -21,6 +21,27 @@ bool is_real_folder(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Two real locations name one place when they differ at most in letter case, as names compare on
+// Windows' disks.
+bool same_place(const std::string& a, const std::string& b) {
+  return CompareStringOrdinal(widen(a).c_str(), -1, widen(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// An entry opened by its own name that really lies elsewhere is a link, whatever its attributes
+// say: Wine shows a host's symbolic link so, as the file or folder it leads to, and deleting
+// through such a handle deletes what it leads to. It is left alone.
+bool lies_elsewhere(HANDLE entry, const std::string& where) {
+  auto real = final_path(entry);
+  return !real || where.empty() || !same_place(*real, where);
+}
+
+// Where an entry of an open folder lies when it is what its name says: "" when the folder cannot be
+// named.
+std::string place_in(HANDLE folder, const std::wstring& name) {
+  auto real = final_path(folder);
+  return real ? win_path::join(*real, narrow(name)) : "";
+}
+
 // Opens the entry `name` of an open folder by its own name, never through a reparse point in its
 // place; no one may rename or remove it while it is open. `access` DELETE and the listing right
 // for an entry to remove, only its attributes to look at it.
@@ -45,6 +66,7 @@ Handle open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, NTST
 struct Opened {
   Handle entry;
   DWORD attributes = 0;
+  bool elsewhere = false;  // a link without a reparse point: never deleted through
 };
 
 Expected<Opened, IoError> open_to_remove(HANDLE folder, const std::wstring& name) {
@@ -53,7 +75,9 @@ Expected<Opened, IoError> open_to_remove(HANDLE folder, const std::wstring& name
   if (!entry.valid()) return nt_error(status);
   auto meta = meta_from_handle(entry.get());
   if (!meta) return meta.error();
-  return Opened{std::move(entry), meta->attributes};
+  bool elsewhere = !(meta->attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                   lies_elsewhere(entry.get(), place_in(folder, name));
+  return Opened{std::move(entry), meta->attributes, elsewhere};
 }
 
 // Inside a folder being removed, an entry someone else removed meanwhile is simply gone.
@@ -100,9 +124,11 @@ std::optional<IoError> list_names(HANDLE folder, std::vector<std::wstring>& name
   return error == ERROR_NO_MORE_FILES ? std::nullopt : std::optional<IoError>(io_error_from_code(error));
 }
 
-// One entry that is not a real folder: counted, then removed.
+// One entry that is not a real folder: counted, then removed. A file's bytes go only with its last
+// link.
 std::optional<IoError> remove_one(Handle entry, Removal& out) {
-  uint64_t bytes = bytes_on_disk(entry.get());
+  auto meta = meta_from_handle(entry.get());
+  uint64_t bytes = meta && meta->links > 1 ? 0 : bytes_on_disk(entry.get());
   if (auto failure = mark_deleted(entry.get())) return failure;
   out.bytes += bytes;
   return std::nullopt;
@@ -142,7 +168,8 @@ std::optional<IoError> clear_entries(std::vector<Level>& levels, Removal& out, c
       if (vanished(opened.error())) continue;
       return opened.error();
     }
-    auto& [entry, attributes] = *opened;
+    auto& [entry, attributes, elsewhere] = *opened;
+    if (elsewhere) continue;
     if (is_real_folder(attributes)) {
       level.folders.push_back(std::move(name));
     } else if (auto failure = remove_one(std::move(entry), out)) {
@@ -178,7 +205,8 @@ Removal remove_tree(Handle top, const Follower& follower) {
       out.failure = opened.error();
       return out;
     }
-    auto& [entry, attributes] = *opened;
+    auto& [entry, attributes, elsewhere] = *opened;
+    if (elsewhere) continue;
     if (!is_real_folder(attributes)) {
       if ((out.failure = remove_one(std::move(entry), out))) return out;
       continue;
@@ -217,7 +245,14 @@ class Win32HeldEntry final : public HeldEntry {
     NTSTATUS status;
     Handle entry = open_in(folder_.get(), name_, FILE_READ_ATTRIBUTES, status);
     if (!entry.valid()) return nt_error(status);
-    return meta_from_handle(entry.get());
+    auto meta = meta_from_handle(entry.get());
+    // The entry itself must lie where it was judged: one that lies elsewhere leads to another
+    // place, as a mount point does, and is judged and left alone as one.
+    if (meta && !(meta->attributes & kAttrReparsePoint) && lies_elsewhere(entry.get(), real_path_)) {
+      meta->attributes |= kAttrReparsePoint;
+      meta->reparse_tag = kReparseTagMountPoint;
+    }
+    return meta;
   }
 
   Removal remove(bool as_folder, RemovalWatch* watch) override {
@@ -227,7 +262,11 @@ class Win32HeldEntry final : public HeldEntry {
       out.failure = opened.error();
       return out;
     }
-    auto& [entry, attributes] = *opened;
+    auto& [entry, attributes, elsewhere] = *opened;
+    if (elsewhere) {
+      out.failure = io_error_from_code(ERROR_REPARSE_TAG_MISMATCH);
+      return out;
+    }
     if (!is_real_folder(attributes)) {
       out.failure = remove_one(std::move(entry), out);
       return out;

@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Kelpa's duplicate finder against jdupes and rdfind on one deterministic set of about 1,200 files
-# of 10 to 60 MiB (sparse, under 100 MB on disk), warm cache, in the same run. Checks that all three
-# find exactly the planted groups, then prints each tool's median wall time and peak memory over
-# RUNS interleaved runs and Kelpa's ratio to each peer.
+# Kelpa's duplicate finder against jdupes, rdfind and fdupes on three deterministic sets, in the same
+# run: large sparse files (10 to 60 MiB), 100,000 small files (1 byte to 64 KiB, through the same
+# narrowing with a smallest length of 1 byte, as only a benchmark asks) and 200 files of 16 MiB
+# equal but for their last byte. Checks that every tool finds exactly the planted groups (a
+# mismatch fails), then times warm and, as root, cold runs; prints each tool's wall time, CPU time,
+# peak memory and Kelpa's ratios. fdupes, much the slowest on the large set, runs once per set to
+# check its answer.
 #
-# usage: bench/duplicates.sh [SET_FOLDER]   (RUNS=5 by default; the set is built once)
+# usage: bench/duplicates.sh [SETS_FOLDER] [SET...]   (sets: large small last-byte; RUNS=5 and
+#                                                      MODES="warm cold" by default; each set is
+#                                                      built once, the small one takes 3.3 GB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-set_folder="${1:-${TMPDIR:-/tmp}/kelpa-bench-duplicates}"
+sets_folder="${1:-${TMPDIR:-/tmp}/kelpa-bench-duplicates}"
+shift || true
+sets=("$@")
+((${#sets[@]})) || sets=(large small last-byte)
 runs="${RUNS:-5}"
 
 source bench/timing.sh
 build_bench bench_duplicates
-python3 bench/make_duplicate_set.py "$set_folder"
-python3 bench/duplicates_compare.py "$set_folder" build-bench/bench_duplicates "$runs"
+for set in "${sets[@]}"; do
+  python3 bench/make_duplicate_set.py "$set" "$sets_folder/$set"
+  python3 bench/duplicates_compare.py "$sets_folder/$set" build-bench/bench_duplicates "$runs" "${MODES:-warm cold}"
+done

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""The comparison behind bench/duplicates.sh: runs Kelpa's finder, jdupes and rdfind on one set,
-checks that each finds exactly the planted groups, then times them against each other.
+"""The comparison behind bench/duplicates.sh: runs Kelpa's finder, jdupes, rdfind and fdupes on one
+set, checks that each finds exactly the planted groups, then times them against each other (fdupes
+only once, to check its answer). Every tool considers every file of one byte or more: the set's
+files are all long enough for the finder's smallest length, except in the small set, where Kelpa
+is given a smallest length of 1 byte.
 
-usage: duplicates_compare.py SET_FOLDER BENCH_DUPLICATES RUNS
+usage: duplicates_compare.py SET_FOLDER BENCH_DUPLICATES RUNS [MODES]
 """
 import json
 import os
@@ -35,32 +38,37 @@ def rdfind_groups(results, root):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     root, kelpa, runs = os.path.abspath(sys.argv[1]), sys.argv[2], int(sys.argv[3])
+    requested = sys.argv[4] if len(sys.argv) == 5 else None
     manifest = json.load(open(root + ".json"))
     planted = {frozenset(group) for group in manifest["groups"]}
     scratch = tempfile.mkdtemp(prefix="kelpa-bench-rdfind-")
     results = os.path.join(scratch, "results.txt")
+    minimum = ["--minimum", "1"] if manifest["stamp"].split()[1] == "small" else []
     tools = [
-        ("kelpa", [kelpa, root], None, None),
-        ("jdupes", ["jdupes", "-r", root], None, None),
-        ("rdfind", ["rdfind", "-dryrun", "true", "-outputname", results, root], None, None),
+        peers.Tool("kelpa", [kelpa] + minimum + [root]),
+        peers.Tool("jdupes", ["jdupes", "-r", root]),
+        peers.Tool("rdfind", ["rdfind", "-dryrun", "true", "-outputname", results, root]),
+        peers.Tool("fdupes", ["fdupes", "-r", root], timed=False),
     ]
-    print(f"set: {root}, {manifest['files']} files, {len(planted)} planted groups")
-    outputs = peers.compare(tools, runs)
+    print(f"== set: {root} ({manifest['stamp'].split()[1]}), {manifest['files']} files, {len(planted)} planted groups")
+    outputs, time_all = peers.compare(tools, runs, requested)
     found = {
         "kelpa": blank_line_groups(outputs["kelpa"], root),
         "jdupes": blank_line_groups(outputs["jdupes"], root),
         "rdfind": rdfind_groups(results, root),
+        "fdupes": blank_line_groups(outputs["fdupes"], root),
     }
-    os.remove(results)
-    os.rmdir(scratch)
     for name, groups in found.items():
         verdict = "the planted groups" if groups == planted else f"{len(groups ^ planted)} groups differ from the planted"
         print(f"{name:<10} found {len(groups)} groups: {verdict}")
     if any(groups != planted for groups in found.values()):
         sys.exit("the tools disagree")
+    time_all()
+    os.remove(results)
+    os.rmdir(scratch)
 
 
 if __name__ == "__main__":

@@ -1,56 +1,129 @@
 #!/usr/bin/env python3
 """Times whole programs against each other in one run, for the benchmark scripts under bench/.
 
-Each command runs once to warm the cache (its output is kept for the caller to check), then RUNS
-more times, interleaved so that a change in the machine's load falls on every tool alike. Prints
-each tool's median wall time and peak memory (largest resident set), then the first tool's ratio
-to each of the others.
+Each command runs once first (its output is kept for the caller to check, and its time and peak
+memory are kept too), then RUNS more times, interleaved so that a change in the machine's load falls
+on every tool alike. Warm runs find the files in the page cache; cold runs empty it before every
+single run (root only). Prints each tool's wall time (median, min, max), its median CPU time and
+its peak memory (largest resident set), then the first tool's ratio to each of the others,
+computed per round of runs, as min, median and max.
 """
 import os
 import statistics
 import subprocess
+import tempfile
 import time
 
+DROP_CACHES = "/proc/sys/vm/drop_caches"
 
-def run_once(command, env=None, stdin=None):
-    """Runs command with the file stdin (a path) as its input; answers (seconds, peak resident KiB,
-    standard output)."""
-    source = open(stdin, "rb") if stdin else subprocess.DEVNULL
-    start = time.perf_counter()
-    child = subprocess.Popen(command, stdin=source, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
-    out = child.stdout.read()
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    if stdin:
+
+class Tool:
+    """name; command (argv); env (None: inherited); stdin (a path or None); timed (False: run once,
+    only to check its output, its one run reported as such)."""
+
+    def __init__(self, name, command, env=None, stdin=None, timed=True):
+        self.name, self.command, self.env, self.stdin, self.timed = name, command, env, stdin, timed
+
+
+def drop_caches():
+    """Empties the page cache, dentries and inodes; False when this user may not."""
+    try:
+        os.sync()
+        with open(DROP_CACHES, "w") as out:
+            out.write("3\n")
+        return True
+    except OSError:
+        return False
+
+
+def cold_allowed():
+    return os.geteuid() == 0 and drop_caches()
+
+
+def modes(requested):
+    """The modes of the MODES variable ("warm cold" by default) that this user can run; says why cold
+    runs are left out."""
+    wanted = (requested or "warm cold").split()
+    if "cold" in wanted and not cold_allowed():
+        print("cold runs left out: emptying the page cache needs root and a writable " + DROP_CACHES)
+        wanted.remove("cold")
+    return wanted
+
+
+def run_once(tool, cold=False):
+    """Answers (wall seconds, CPU seconds, peak resident KiB, standard output)."""
+    if cold and not drop_caches():
+        raise SystemExit("could not empty the page cache")
+    source = open(tool.stdin, "rb") if tool.stdin else subprocess.DEVNULL
+    # GNU time measures the tool: a child forked from this process would report this process's own
+    # resident set as its peak, since the peak survives exec.
+    with tempfile.NamedTemporaryFile("r") as figures:
+        command = ["/usr/bin/time", "-f", "%U %S %M %x", "-o", figures.name] + tool.command
+        start = time.perf_counter()
+        child = subprocess.run(command, stdin=source, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=tool.env)
+        seconds = time.perf_counter() - start
+        user, system, peak, code = figures.read().split()[-4:]
+    if tool.stdin:
         source.close()
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        raise SystemExit(f"{command[0]} failed with exit code {child.returncode}")
-    return seconds, usage.ru_maxrss, out
+    if child.returncode != 0 or int(code) != 0:
+        raise SystemExit(f"{tool.command[0]} failed with exit code {code}")
+    return seconds, float(user) + float(system), int(peak), child.stdout
 
 
-def compare(tools, runs):
-    """tools: list of (name, command, env or None, input file or None); the first is Kelpa.
-    Answers {name: its warm-up output}."""
-    outputs = {}
-    times = {tool[0]: [] for tool in tools}
-    peaks = {tool[0]: 0 for tool in tools}
-    for name, command, env, stdin in tools:
-        _, peak, outputs[name] = run_once(command, env, stdin)
-        peaks[name] = max(peaks[name], peak)
+def first_runs(tools):
+    """One run of each tool, warm: answers {name: output} and {name: (wall, cpu, peak)}."""
+    outputs, figures = {}, {}
+    for tool in tools:
+        seconds, cpu, peak, outputs[tool.name] = run_once(tool)
+        figures[tool.name] = (seconds, cpu, peak)
+    return outputs, figures
+
+
+def spread(values, digits=3):
+    return (f"median {statistics.median(values):.{digits}f} (min {min(values):.{digits}f}, "
+            f"max {max(values):.{digits}f})")
+
+
+def timed_runs(tools, runs, mode, first):
+    """RUNS interleaved rounds in `mode` ("warm" or "cold"); prints the figures. first: the
+    figures of first_runs, reported for the tools that are not timed."""
+    timed = [tool for tool in tools if tool.timed]
+    walls = {tool.name: [] for tool in timed}
+    cpus = {tool.name: [] for tool in timed}
+    peaks = {tool.name: first[tool.name][2] for tool in timed}
     for _ in range(runs):
-        for name, command, env, stdin in tools:
-            seconds, peak, _ = run_once(command, env, stdin)
-            times[name].append(seconds)
-            peaks[name] = max(peaks[name], peak)
+        for tool in timed:
+            seconds, cpu, peak, _ = run_once(tool, cold=(mode == "cold"))
+            walls[tool.name].append(seconds)
+            cpus[tool.name].append(cpu)
+            peaks[tool.name] = max(peaks[tool.name], peak)
     load = " ".join(open("/proc/loadavg").read().split()[:3])
-    print(f"{os.cpu_count()} cores, load average {load}, {runs} timed runs each after one warm-up")
-    medians = {name: statistics.median(times[name]) for name in times}
-    for name in times:
-        runs_text = " ".join(f"{t:.3f}" for t in times[name])
-        print(f"{name:<10} median {medians[name]:7.3f} s   peak memory {peaks[name] / 1024:8.1f} MiB   (runs: {runs_text})")
-    first = tools[0][0]
-    for name, *_ in tools[1:]:
-        ratio = medians[first] / medians[name]
-        print(f"{first} / {name:<8} {ratio:.2f}  ({first} {1 / ratio:.2f}x as fast)")
-    return outputs
+    print(f"-- {mode}: {runs} rounds after one first run; {os.cpu_count()} cores, load average {load}")
+    for tool in timed:
+        print(f"{tool.name:<9} wall {spread(walls[tool.name])} s   CPU median {statistics.median(cpus[tool.name]):.3f} s"
+              f"   peak memory {peaks[tool.name] / 1024:.1f} MiB")
+    for tool in tools:
+        if not tool.timed:
+            seconds, cpu, peak = first[tool.name]
+            print(f"{tool.name:<9} (run once, warm, to check its answer) wall {seconds:.3f} s   CPU {cpu:.3f} s"
+                  f"   peak memory {peak / 1024:.1f} MiB")
+    ours = timed[0].name
+    for tool in timed[1:]:
+        wall = [a / b for a, b in zip(walls[ours], walls[tool.name])]
+        cpu = [a / b for a, b in zip(cpus[ours], cpus[tool.name]) if b > 0]
+        line = f"{ours} / {tool.name:<9} wall ratio {spread(wall, 2)}"
+        if cpu:
+            line += f"   CPU ratio median {statistics.median(cpu):.2f}"
+        print(line)
+
+
+def compare(tools, runs, requested_modes):
+    """tools: a list of Tool, Kelpa's first. Runs each once, lets the caller check the answers
+    through the returned {name: output}, and returns a function that times them in every mode."""
+    outputs, first = first_runs(tools)
+
+    def time_all():
+        for mode in modes(requested_modes):
+            timed_runs(tools, runs, mode, first)
+
+    return outputs, time_all

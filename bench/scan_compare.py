@@ -1,19 +1,34 @@
 #!/usr/bin/env python3
 """The comparison behind bench/scan.sh: one start_scan through kelpa-invoke over the generated
-home (drive C: is the folder, the home C:\\Users\\dev) against `gdu -n -p -s` of that home.
+home (drive C: is the folder, the home C:\\Users\\dev) against gdu summing that home.
 
-usage: scan_compare.py FOLDER KELPA_INVOKE RUNS
+A whole scan does not read every folder of the home: it measures the known cache locations and
+looks into the projects without sizing their dependency folders. So gdu runs twice: over the whole
+home ("gdu") and over exactly the folders the scan lists ("gdu-same", every folder the scan never
+lists left out with -i). Which folders each side lists is counted once, under strace.
+
+The answers are checked, not only timed, against this script's own walk of the home: every folder
+row the scan reports must hold the bytes on disk of its files (the smaller of allocated and length,
+links not followed, folders counting nothing), and each gdu total must be the disk usage of what it
+covers (allocated bytes of files, hard links once, 4,096 bytes per folder). A mismatch fails the benchmark.
+
+usage: scan_compare.py FOLDER KELPA_INVOKE RUNS [MODES]
 """
 import json
 import os
-import sys
+import re
 import shutil
+import stat
+import subprocess
+import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import peers  # noqa: E402
 
 REQUEST = {"id": 1, "cmd": "start_scan", "args": {"skipNodeModules": False, "scanSnapshots": False, "keepPaths": []}}
+MAX_DEPTH = 16
+GDU_FOLDER_BYTES = 4096
 
 
 def scan_environment(folder, scratch):
@@ -33,25 +48,158 @@ def answer(output):
     sys.exit("the scan gave no answer")
 
 
+class HomeWalk:
+    """Every folder of the home with its direct children's figures, read once with lstat."""
+
+    def __init__(self, home):
+        self.home = home
+        self.children = {}  # folder => [(path, is_folder, kelpa bytes, disk usage, (dev, ino) or None)]
+        self.entries = 0
+        stack = [home]
+        while stack:
+            folder = stack.pop()
+            rows = []
+            with os.scandir(folder) as listing:
+                for entry in listing:
+                    st = entry.stat(follow_symlinks=False)
+                    self.entries += 1
+                    is_folder = stat.S_ISDIR(st.st_mode)
+                    allocated = st.st_blocks * 512
+                    if stat.S_ISREG(st.st_mode):
+                        own = min(allocated, st.st_size)
+                    else:
+                        own = 0
+                    links = (st.st_dev, st.st_ino) if st.st_nlink > 1 and not is_folder else None
+                    rows.append((entry.path, is_folder, own, allocated, links))
+                    if is_folder:
+                        stack.append(entry.path)
+            self.children[folder] = rows
+
+    def folders(self):
+        return self.children.keys()
+
+    def kelpa_bytes(self, folder, depth=0):
+        """A folder as the scan's walkers size it: files' bytes on disk down to MAX_DEPTH."""
+        total = 0
+        for path, is_folder, own, _, _ in self.children.get(folder, []):
+            if is_folder:
+                if depth < MAX_DEPTH:
+                    total += self.kelpa_bytes(path, depth + 1)
+            else:
+                total += own
+        return total
+
+    def disk_usage(self, left_out):
+        """The home's disk usage as gdu counts it (files by their allocated bytes, hard links once,
+        every folder as 4,096 bytes whatever it holds), less the folders in left_out."""
+        seen = set()
+        total = GDU_FOLDER_BYTES
+        stack = [self.home]
+        while stack:
+            for path, is_folder, _, allocated, links in self.children[stack.pop()]:
+                if is_folder:
+                    if path in left_out:
+                        continue
+                    total += GDU_FOLDER_BYTES
+                    stack.append(path)
+                elif links is None or links not in seen:
+                    if links:
+                        seen.add(links)
+                    total += allocated
+        return total
+
+
+def listed_folders(command, env, stdin, home, scratch):
+    """Runs command once under strace; answers (distinct folders below home it opened, opens)."""
+    trace = os.path.join(scratch, "trace")
+    source = open(stdin, "rb") if stdin else subprocess.DEVNULL
+    subprocess.run(["strace", "-f", "-qq", "-e", "trace=openat", "-e", "signal=none", "-o", trace] + command,
+                   stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, check=True)
+    opened = []
+    pattern = re.compile(r'openat\([^,]*, "((?:[^"\\]|\\.)*)"')
+    for line in open(trace, errors="replace"):
+        found = pattern.search(line)
+        if found and "= -1" not in line:
+            path = os.path.normpath(found.group(1))
+            if (path == home or path.startswith(home + "/")) and os.path.isdir(path) and not os.path.islink(path):
+                opened.append(path)
+    os.remove(trace)
+    return set(opened), len(opened)
+
+
+def folder_rows(results, folder):
+    """(category, Windows path, host path, size) of every folder row the scan reports."""
+    for category, value in results.items():
+        for item in value["items"]:
+            for row in item.get("subItems") or []:
+                if row["type"] == "directory":
+                    host = folder + row["path"][2:].replace("\\", "/")
+                    yield category, row["path"], host, row["size"]
+
+
+def check_rows(results, folder, walk):
+    wrong = [f"{category} {path}: the scan says {size}, the walk {walk.kelpa_bytes(host)}"
+             for category, path, host, size in folder_rows(results, folder) if walk.kelpa_bytes(host) != size]
+    rows = sum(1 for _ in folder_rows(results, folder))
+    print(f"scan: {rows} folder rows checked against the walk, {len(wrong)} differ")
+    return wrong
+
+
+def gdu_total(output):
+    return int(output.decode().split()[0])
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     folder, invoke, runs = os.path.abspath(sys.argv[1]), sys.argv[2], int(sys.argv[3])
+    requested = sys.argv[4] if len(sys.argv) == 5 else None
     home = os.path.join(folder, "Users/dev")
-    entries = sum(len(dirs) + len(files) for _, dirs, files in os.walk(home))
+    walk = HomeWalk(home)
     scratch = tempfile.mkdtemp(prefix="kelpa-bench-scan-")
     request = os.path.join(scratch, "request.json")
     with open(request, "w") as out:
         out.write(json.dumps(REQUEST) + "\n")
-    print(f"home: {home}, {entries} entries")
-    outputs = peers.compare([
-        ("kelpa", [invoke], scan_environment(folder, scratch), request),
-        ("gdu", ["gdu", "-n", "-p", "-s", home], None, None),
-    ], runs)
+    env = scan_environment(folder, scratch)
+
+    listed, opens = listed_folders([invoke], env, request, home, scratch)
+    gdu_listed, gdu_opens = listed_folders(["gdu", "-n", "-p", "-s", home], None, None, home, scratch)
+    # The scan reaches its locations by path, not by listing the folders above them. gdu-same leaves
+    # out every subtree that holds no folder the scan lists, so it lists the scan's folders and the
+    # few on the way to them.
+    reached = set()
+    for path in listed:
+        while path not in reached and path.startswith(home):
+            reached.add(path)
+            path = os.path.dirname(path)
+    reached.add(home)
+    left_out = sorted(f for f in walk.folders() if f not in reached and os.path.dirname(f) in reached)
+    print(f"home: {home}, {walk.entries} entries in {len(walk.children)} folders")
+    print(f"the scan lists {len(listed)} distinct folders ({opens} listings); gdu lists {len(gdu_listed)} "
+          f"({gdu_opens} listings); gdu-same lists {len(reached)}: the scan's and {len(reached) - len(listed)} "
+          f"on the way, leaving out {len(left_out)} subtrees")
+
+    gdu_same = ["gdu", "-n", "-p", "-s", "--no-prefix", home]
+    if left_out:
+        gdu_same[1:1] = ["-i", ",".join(left_out)]
+    tools = [
+        peers.Tool("kelpa", [invoke], env, request),
+        peers.Tool("gdu", ["gdu", "-n", "-p", "-s", "--no-prefix", home]),
+        peers.Tool("gdu-same", gdu_same),
+    ]
+    outputs, time_all = peers.compare(tools, runs, requested)
     results = answer(outputs["kelpa"])
     found = [f"{key} {len(value['items'])} items {value['size']} B" for key, value in results.items() if value["items"]]
     print("scan found: " + "; ".join(found))
-    print("gdu: " + outputs["gdu"].decode().strip())
+    wrong = check_rows(results, folder, walk)
+    for name, excluded in (("gdu", set()), ("gdu-same", set(left_out))):
+        counted, expected = gdu_total(outputs[name]), walk.disk_usage(excluded)
+        print(f"{name}: {counted} B on disk, the walk {expected} B")
+        if counted != expected:
+            wrong.append(f"{name} counted {counted} B where the walk finds {expected} B")
+    if wrong:
+        sys.exit("answers differ:\n  " + "\n  ".join(wrong[:20]))
+    time_all()
     shutil.rmtree(scratch)
 
 

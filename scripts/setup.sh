@@ -11,7 +11,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libdbusmenu-glib-dev webkit2gtk-driver
   xvfb xauth x11-utils dbus dbus-x11 at-spi2-core python3-dbusmock
   g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev
-  chromium gdu jdupes rdfind python3
+  chromium gdu jdupes rdfind fdupes time strace python3
   fonts-noto-color-emoji
 )
 # The Windows program unpacks its embedded front end with Brotli's decoder, built from Debian's

@@ -168,7 +168,7 @@ void walk_model_files(const platform::FileSystem& fs, std::string_view root, uin
       }
       // The listing's length spares a metadata read for every small file.
       if (entry.length < minimum_length) return;
-      push(out, duplicate_candidate(fs, win_path::join(folder.path, entry.name), minimum_length, label,
+      push(out, duplicate_candidate(fs, win_path::join(folder.path, entry.name), entry, minimum_length, label,
                                     relative_child(folder.relative, entry.name), std::nullopt));
     });
   }

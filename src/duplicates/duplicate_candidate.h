@@ -28,5 +28,11 @@ inline constexpr uint64_t kUserFolderMinimum = 10'485'760;
 std::optional<DuplicateCandidate> duplicate_candidate(const platform::FileSystem& fs, std::string path,
                                                       uint64_t minimum_length, std::string_view label,
                                                       std::string display, std::optional<Sha256Hex> digest);
+// The same rule over what a folder listing already told of the file (its own metadata, links not
+// followed), which spares a metadata read per file.
+std::optional<DuplicateCandidate> duplicate_candidate(const platform::FileSystem& fs, std::string path,
+                                                      const platform::FileMeta& meta, uint64_t minimum_length,
+                                                      std::string_view label, std::string display,
+                                                      std::optional<Sha256Hex> digest);
 
 }  // namespace kelpa

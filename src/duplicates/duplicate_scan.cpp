@@ -47,9 +47,15 @@ void report_duplicate_progress(ProgressContext& progress, std::string_view path)
 
 ScanCategory scan_duplicates(const platform::FileSystem& fs, std::string_view home,
                              const std::vector<std::string>& user_folders, ProgressContext& progress) {
+  return scan_duplicates(fs, home, user_folders, progress.cancel_flag(),
+                         [&](std::string_view path) { report_duplicate_progress(progress, path); });
+}
+
+ScanCategory scan_duplicates(const platform::FileSystem& fs, std::string_view home,
+                             const std::vector<std::string>& user_folders, const std::atomic<bool>& cancel,
+                             const OnFile& on_file) {
   auto roots = model_store_roots(home, user_folder_label(user_folders));
-  auto groups = find_model_duplicates(fs, roots, progress.cancel_flag(),
-                                      [&](std::string_view path) { report_duplicate_progress(progress, path); });
+  auto groups = find_model_duplicates(fs, roots, cancel, on_file);
   ScanCategory category;
   for (auto& group : groups) {
     category.size += group.reclaimable;

@@ -72,6 +72,31 @@ std::map<const DuplicateCandidate*, Sha256Hex> digests_of(const std::vector<Hash
   return digests;
 }
 
+// One stage of the narrowing: hashes `extent` of every candidate of each list and keeps the sets that
+// still match. A set whose files the extent covered whole is settled: its digests are the whole
+// files' digests, so it goes to `settled` with them and is not read again. False on cancel.
+bool narrow_by_extent(const platform::FileSystem& fs, std::vector<Candidates>& lists, HashExtent extent,
+                      const std::atomic<bool>& cancel, const OnFile& on_file, unsigned threads,
+                      std::vector<Candidates>& matching, std::vector<Candidates>& settled) {
+  auto jobs = jobs_for(lists, true);
+  if (!hash_all(fs, jobs, extent, cancel, on_file, threads)) return false;
+  auto digests = digests_of(jobs);
+  for (auto& list : lists) {
+    if (list.empty()) continue;
+    const bool covered = extent_bytes(extent, list.front().length) == list.front().length;
+    Filing<std::string> by_digest;
+    for (auto& candidate : list) {
+      auto digest = digests.find(&candidate);
+      if (digest == digests.end()) continue;
+      // A digest taken from a blob's name stands as it is, as in the whole-file stage.
+      if (covered && !candidate.digest) candidate.digest = digest->second;
+      by_digest.file(digest->second.text(), std::move(candidate));
+    }
+    by_digest.for_each_set([&](Candidates set) { (covered ? settled : matching).push_back(std::move(set)); });
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<DuplicateGroup> summarize_duplicate_group(std::vector<DuplicateCandidate> copies) {
@@ -101,26 +126,22 @@ std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,
     by_length.file(length, std::move(candidate));
   }
   // Length groups whose members all carry a digest skip straight to the last stage.
-  std::vector<Candidates> to_partial;
+  std::vector<Candidates> to_tail;
   std::vector<Candidates> buckets;
   by_length.for_each_set([&](Candidates group) {
     drop_repeated_files(fs, group);
     if (group.size() < 2) return;
     bool all_named = std::all_of(group.begin(), group.end(), [](const auto& c) { return c.digest.has_value(); });
-    (all_named ? buckets : to_partial).push_back(std::move(group));
+    (all_named ? buckets : to_tail).push_back(std::move(group));
   });
 
-  auto partial_jobs = jobs_for(to_partial, true);
-  if (!hash_all(fs, partial_jobs, HashExtent::Partial, cancel, on_file, threads)) return {};
-  auto partial = digests_of(partial_jobs);
-  for (auto& group : to_partial) {
-    Filing<std::string> by_prefix;
-    for (auto& candidate : group) {
-      auto digest = partial.find(&candidate);
-      if (digest != partial.end()) by_prefix.file(digest->second.text(), std::move(candidate));
-    }
-    by_prefix.for_each_set([&](Candidates bucket) { buckets.push_back(std::move(bucket)); });
-  }
+  // The last page first: it is one small read per file and tells apart most files that share a
+  // length, then the first mebibyte of those that still match.
+  std::vector<Candidates> to_partial;
+  if (!narrow_by_extent(fs, to_tail, HashExtent::Tail, cancel, on_file, threads, to_partial, buckets)) return {};
+  std::vector<Candidates> to_whole;
+  if (!narrow_by_extent(fs, to_partial, HashExtent::Partial, cancel, on_file, threads, to_whole, buckets)) return {};
+  for (auto& bucket : to_whole) buckets.push_back(std::move(bucket));
 
   auto full_jobs = jobs_for(buckets, false);
   if (!hash_all(fs, full_jobs, HashExtent::Whole, cancel, on_file, threads)) return {};

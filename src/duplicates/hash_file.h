@@ -17,10 +17,17 @@ namespace kelpa {
 
 // The partial digest covers this many leading bytes; it is also the largest single read.
 inline constexpr size_t kPartialHashBytes = 1'048'576;
+// The tail digest covers this many trailing bytes: one page, enough to tell apart most files that
+// share their length and beginning (a log, a download that stopped, a file patched in place).
+inline constexpr size_t kTailHashBytes = 4096;
 
-enum class HashExtent { Partial, Whole };
+enum class HashExtent { Tail, Partial, Whole };
 
-// The SHA-256 of the file's first 1,048,576 bytes (Partial) or of all of it (Whole), in lower case.
+// How many bytes of a file of `length` bytes the extent covers.
+uint64_t extent_bytes(HashExtent extent, uint64_t length);
+
+// The SHA-256 of the file's last 4,096 bytes (Tail), first 1,048,576 bytes (Partial) or of all of
+// it (Whole), in lower case; for a file no longer than its extent, the digest of the whole file.
 // None when it cannot be opened or read, when the cancel flag is seen before a read, or when the
 // file no longer holds `length` bytes: one that shrank or grew since it was listed is not the file
 // that was grouped, and a digest of it would compare as something it is not.

@@ -17,6 +17,9 @@ Expected<ScanResults> start_scan(const platform::Platform& platform, EventSink& 
   ScanState state{platform, *home, progress, options};
 
   for (const ScanStep& step : steps) {
+    if (step.begin && !(step.snapshots_only && !options.scan_snapshots)) step.begin(state);
+  }
+  for (const ScanStep& step : steps) {
     if (step.snapshots_only && !options.scan_snapshots) continue;
     events.emit("scan-status", Json(step.status));
     if (step.run) step.run(state);

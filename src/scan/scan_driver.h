@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <future>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +42,12 @@ struct ScanState {
   std::vector<std::string> user_roots;    // settled by the large-files step, reused by the duplicates step
   std::vector<std::string> project_dirs;  // found by the projects step, reused by the steps after it
   ScanResults results;
+  // The duplicate search needs nothing the steps before it settle, so it begins with the scan on a
+  // thread of its own and only writes `results.duplicates` and the paths it hashed, whose progress
+  // its step reports in its turn. Declared last: the thread is joined before anything it uses goes.
+  std::vector<std::string> duplicate_paths;
+  std::mutex duplicate_paths_mutex;
+  std::future<void> duplicates_begun;
 };
 
 struct ScanStep {
@@ -48,6 +56,10 @@ struct ScanStep {
   void (*run)(ScanState&);
   // Runs, and is announced, only when the scan asks for snapshots.
   bool snapshots_only = false;
+  // Called for every step that runs, in table order, before the first step is announced: begins on
+  // a thread of its own the work of a step that needs nothing the steps before it settle; the
+  // step's `run` waits for it in its turn.
+  void (*begin)(ScanState&) = nullptr;
 };
 
 Expected<ScanResults> start_scan(const platform::Platform& platform, EventSink& events, ScanControl& control,

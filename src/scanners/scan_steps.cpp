@@ -60,7 +60,7 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning Uninstalled App Leftovers...", find_app_leftovers},
     {"Checking startup items...", check_startup_items},
     {"Scanning Large & Old Files...", fill_large_old_files},
-    {"Finding duplicate files...", fill_duplicates},
+    {"Finding duplicate files...", fill_duplicates, false, begin_duplicates},
     {"Scanning Idle Project Dependencies...", fill_project_deps},
     {"Scanning build output...", fill_build_artifacts},
     {"Scanning virtual machine images...", fill_vm_images},

@@ -1,5 +1,8 @@
 #include "scanners/user_file_steps.h"
 
+#include <future>
+#include <system_error>
+
 #include "duplicates/duplicate_scan.h"
 #include "scanners/downloads.h"
 #include "scanners/large_old_files.h"
@@ -16,8 +19,28 @@ void fill_large_old_files(ScanState& scan) {
   scan.results.old_files = std::move(old);
 }
 
+void begin_duplicates(ScanState& scan) {
+  auto search = [&scan] {
+    scan.results.duplicates = scan_duplicates(scan.platform.fs, scan.home, user_roots(scan.platform, scan.home),
+                                              scan.progress.cancel_flag(), [&scan](std::string_view path) {
+                                                std::lock_guard lock(scan.duplicate_paths_mutex);
+                                                scan.duplicate_paths.emplace_back(path);
+                                              });
+  };
+  // A thread the system refuses leaves the search to the step's turn.
+  try {
+    scan.duplicates_begun = std::async(std::launch::async, search);
+  } catch (const std::system_error&) {
+  }
+}
+
 void fill_duplicates(ScanState& scan) {
-  scan.results.duplicates = scan_duplicates(scan.platform.fs, scan.home, scan.user_roots, scan.progress);
+  if (!scan.duplicates_begun.valid()) {
+    scan.results.duplicates = scan_duplicates(scan.platform.fs, scan.home, scan.user_roots, scan.progress);
+    return;
+  }
+  scan.duplicates_begun.get();
+  for (const auto& path : scan.duplicate_paths) report_duplicate_progress(scan.progress, path);
 }
 
 void fill_downloads(ScanState& scan) {

@@ -6,11 +6,12 @@
 
 #include "platform/posix/host_removal.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/seekable_file.h"
 
 namespace kelpa::platform {
 namespace {
 
-class PosixReadableFile final : public ReadableFile {
+class PosixReadableFile final : public ReadableFile, public SeekableFile {
  public:
   explicit PosixReadableFile(int fd) : fd_(fd) {}
   ~PosixReadableFile() override { ::close(fd_); }
@@ -23,6 +24,11 @@ class PosixReadableFile final : public ReadableFile {
       if (n >= 0) return static_cast<size_t>(n);
       if (errno != EINTR) return io_error_from_errno(errno);
     }
+  }
+
+  std::optional<IoError> seek(uint64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return io_error_from_errno(errno);
+    return std::nullopt;
   }
 
  private:

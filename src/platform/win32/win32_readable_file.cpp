@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/seekable_file.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_removal.h"
@@ -7,7 +8,7 @@
 namespace kelpa::platform {
 namespace {
 
-class Win32ReadableFile final : public ReadableFile {
+class Win32ReadableFile final : public ReadableFile, public SeekableFile {
  public:
   explicit Win32ReadableFile(HANDLE h) : h_(h) {}
   ~Win32ReadableFile() override { CloseHandle(h_); }
@@ -19,6 +20,13 @@ class Win32ReadableFile final : public ReadableFile {
     DWORD got = 0;
     if (!ReadFile(h_, buffer, want, &got, nullptr)) return io_error_from_code(GetLastError());
     return static_cast<size_t>(got);
+  }
+
+  std::optional<IoError> seek(uint64_t offset) override {
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(h_, to, nullptr, FILE_BEGIN)) return io_error_from_code(GetLastError());
+    return std::nullopt;
   }
 
  private:

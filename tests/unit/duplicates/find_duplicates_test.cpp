@@ -9,6 +9,7 @@
 #include "base/win_path.h"
 #include "duplicates/candidate_sources.h"
 #include "duplicates/duplicate_scan.h"
+#include "duplicates/hash_file.h"
 #include "duplicates_fixture.h"
 
 namespace kelpa {
@@ -46,7 +47,7 @@ TEST(DuplicateFinder, NeverLooksInsideDependencyPackageOrHiddenFolders) {
   EXPECT_TRUE(home.watcher.opened.empty()) << "a file alone in its length is never read";
 }
 
-TEST(DuplicateFinder, ReadsTheFirstMebibyteOfSameLengthFilesAndAllOfThoseThatStillMatch) {
+TEST(DuplicateFinder, ReadsTheLastPageThenTheFirstMebibyteOfSameLengthFilesAndAllOfThoseThatStillMatch) {
   DuplicatesHome home;
   const uint64_t length = 12 * kMiB;
   auto same_1 = home.copy("Downloads/same-1.bin", length, {{0, "X"}, {length - 1, "z"}});
@@ -60,8 +61,30 @@ TEST(DuplicateFinder, ReadsTheFirstMebibyteOfSameLengthFilesAndAllOfThoseThatSti
   EXPECT_EQ(copy_paths(groups), (Paths{{same_1, same_2}}));
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].copies[0].digest, groups[0].copies[1].digest);
-  std::map<std::string, int> expected_reads = {{same_1, 2},  {same_2, 2},  {last_byte, 2}, {later_1, 2},
-                                               {later_2, 2}, {early_1, 1}, {early_2, 1}};
+  std::map<std::string, int> expected_reads = {{same_1, 3},  {same_2, 3},  {last_byte, 1}, {later_1, 3},
+                                               {later_2, 3}, {early_1, 2}, {early_2, 2}};
+  EXPECT_EQ(home.watcher.opened, expected_reads);
+}
+
+// Small files reach the narrowing only with a smaller smallest length than a scan uses; a stage that
+// read them whole settles them.
+TEST(DuplicateFinder, ReadsAFileNoLongerThanAStageOnlyInThatStage) {
+  DuplicatesHome home;
+  const uint64_t page = kTailHashBytes;
+  auto page_1 = home.copy("Downloads/page-1.bin", page, {{0, "P"}});
+  auto page_2 = home.copy("Downloads/page-2.bin", page, {{0, "P"}});
+  auto page_other = home.copy("Downloads/page-other.bin", page, {{page - 1, "Q"}});
+  auto mib_1 = home.copy("Downloads/mib-1.bin", kPartialHashBytes, {{0, "M"}});
+  auto mib_2 = home.copy("Downloads/mib-2.bin", kPartialHashBytes, {{0, "M"}});
+  auto mib_other = home.copy("Downloads/mib-other.bin", kPartialHashBytes, {{0, "N"}});
+  std::vector<DuplicateCandidate> candidates;
+  walk_model_files(home.watcher, home.home + "\\Downloads", 1, kUserFolderDepth, "Downloads", home.cancel, candidates);
+  auto groups = narrow_to_duplicates(
+      home.watcher, std::move(candidates), home.cancel, [](std::string_view) {}, 2);
+  EXPECT_EQ(copy_paths(groups), (Paths{{mib_1, mib_2}, {page_1, page_2}}));
+  for (const auto& group : groups) EXPECT_EQ(group.copies[0].digest, group.copies[1].digest);
+  std::map<std::string, int> expected_reads = {{page_1, 1}, {page_2, 1}, {page_other, 1},
+                                               {mib_1, 2},  {mib_2, 2},  {mib_other, 2}};
   EXPECT_EQ(home.watcher.opened, expected_reads);
 }
 

@@ -1,5 +1,6 @@
-// Digests of real files through one bounded buffer: the partial digest covers the first
-// 1,048,576 bytes only, and a file that is not what it was when listed gives no digest.
+// Digests of real files through one bounded buffer: the tail digest covers the last 4,096 bytes, the
+// partial digest the first 1,048,576 bytes only, and a file that is not what it was when listed
+// gives no digest.
 #include "duplicates/hash_file.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +28,22 @@ struct Hasher {
   }
 };
 
-TEST(HashFile, DigestsTheFirstMebibyteOrTheWholeFile) {
+TEST(HashFile, DigestsTheLastPageTheFirstMebibyteOrTheWholeFile) {
   DuplicatesHome home;
   std::string content(kPartialHashBytes + 5000, 'q');
   content[kPartialHashBytes + 10] = 'r';
+  content[content.size() - kTailHashBytes] = 's';
   home.text("Users/ana/a.bin", content);
   home.text("Users/ana/small.bin", "abc");
   const std::string path = home.win("Users/ana/a.bin");
+  const std::string small = home.win("Users/ana/small.bin");
+  const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
   Hasher hash{home};
   EXPECT_EQ(hash(path, content.size(), HashExtent::Whole), sha256_of(content));
   EXPECT_EQ(hash(path, content.size(), HashExtent::Partial), sha256_of(content.substr(0, kPartialHashBytes)));
-  EXPECT_EQ(hash(home.win("Users/ana/small.bin"), 3, HashExtent::Partial),
-            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(hash(path, content.size(), HashExtent::Tail), sha256_of(content.substr(content.size() - kTailHashBytes)));
+  // A file no longer than the extent: every extent is the whole file.
+  for (auto extent : {HashExtent::Tail, HashExtent::Partial, HashExtent::Whole}) EXPECT_EQ(hash(small, 3, extent), abc);
 }
 
 TEST(HashFile, GivesNoDigestForAFileThatChangedVanishedOrWasCancelled) {
@@ -58,10 +63,15 @@ TEST(HashFile, GivesNoDigestForAFileThatChangedVanishedOrWasCancelled) {
       {"shrank since it was listed", path, length + 1, HashExtent::Whole},
       {"shrank below the partial bytes", path, kPartialHashBytes - 1 + 2 * kPartialHashBytes, HashExtent::Whole},
       {"vanished", home.win("Users/ana/gone.bin"), length, HashExtent::Partial},
+      {"shrank below its last page", path, length + 1, HashExtent::Tail},
   };
   for (const auto& c : cases) EXPECT_EQ(hash(c.path, c.length, c.extent), std::nullopt) << c.what;
   home.text("Users/ana/short.bin", std::string(100, 'q'));
   EXPECT_EQ(hash(home.win("Users/ana/short.bin"), kPartialHashBytes + 1, HashExtent::Partial), std::nullopt);
+  // A digest that stands for the whole file is refused when the file grew past its length.
+  for (auto extent : {HashExtent::Tail, HashExtent::Partial}) {
+    EXPECT_EQ(hash(home.win("Users/ana/short.bin"), 99, extent), std::nullopt);
+  }
   home.cancel = true;
   EXPECT_EQ(hash(path, length, HashExtent::Partial), std::nullopt);
 }

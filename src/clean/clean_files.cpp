@@ -80,7 +80,11 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
   const RealLocationRules& rules = context.rules;
   auto held = hold_judged(context, canonical);
   if (!held) {
-    if (held.error().record) run.skip(path, *held.error().record);
+    if (held.error().record) {
+      run.skip(path, *held.error().record);
+    } else {
+      run.result.gone_paths.push_back(path);
+    }
     return std::nullopt;
   }
   const std::string& real = held->entry->real_path();

@@ -21,6 +21,9 @@ struct CleanResult {
   uint64_t trashed_bytes = 0;
   std::vector<std::string> untouched_paths;
   std::vector<CleanError> errors;
+  // Selected paths that named nothing when the clean reached them (gone since they were listed):
+  // neither removed by this clean nor failed, so the history does not name them.
+  std::vector<std::string> gone_paths;
 };
 
 struct CleanProgress {

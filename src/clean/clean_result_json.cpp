@@ -11,7 +11,8 @@ void to_json(Json& j, const CleanResult& v) {
            {"reclaimedBytes", v.reclaimed_bytes},
            {"trashedBytes", v.trashed_bytes},
            {"untouchedPaths", v.untouched_paths},
-           {"errors", v.errors}};
+           {"errors", v.errors},
+           {"gonePaths", v.gone_paths}};
 }
 
 void to_json(Json& j, const CleanProgress& v) {

@@ -47,10 +47,10 @@ std::optional<std::string_view> RealLocationRules::refusal(std::string_view real
 }
 
 std::vector<std::string> RealLocationRules::kept_inside(std::string_view real_folder) const {
-  std::string folder = normalize_keep_path(real_folder) + "/";
+  std::string folder = keep_list_key(real_folder) + "/";
   std::vector<std::string> inside;
   for (const auto& entry : keep_) {
-    if (normalize_keep_path(entry).starts_with(folder)) inside.push_back(win_path::canonical(entry));
+    if (keep_list_key(entry).starts_with(folder)) inside.push_back(win_path::canonical(entry));
   }
   return inside;
 }

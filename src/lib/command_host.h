@@ -1,7 +1,8 @@
 // Where command bodies run: one serial thread for the commands that run one at a time in order,
-// and a thread per asynchronous task (start_scan, explore_path, and every command that only reads),
-// so a cancel reaches a running scan, a read is answered during a long clean, and the window keeps
-// painting. The thread of a finished task is joined the
+// and a thread per asynchronous task (start_scan, explore_path, shell_update_check,
+// shell_update_install, and every command that only reads), so a cancel reaches a running scan, a
+// read is answered during a long clean, and the window keeps painting during a long clean or
+// download. The thread of a finished task is joined the
 // next time the host is used, so a long session does not collect one per scan.
 #pragma once
 

@@ -18,7 +18,7 @@ class KeptInside {
  public:
   KeptInside(const std::vector<std::string>& keep_list, const KeptSize& kept_size) : size_(kept_size) {
     for (const auto& entry : keep_list) {
-      std::string normalized = normalize_keep_path(entry);
+      std::string normalized = keep_list_key(entry);
       if (!normalized.empty()) entries_.emplace_back(std::move(normalized), entry);
     }
     // Shorter first, so an entry is met after any entry that holds it.
@@ -27,7 +27,7 @@ class KeptInside {
   }
 
   uint64_t bytes_inside(std::string_view path) {
-    std::string folder = normalize_keep_path(path) + "/";
+    std::string folder = keep_list_key(path) + "/";
     std::vector<const std::string*> counted;
     uint64_t bytes = 0;
     for (const auto& [normalized, entry] : entries_) {

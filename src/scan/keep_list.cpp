@@ -1,6 +1,7 @@
 #include "scan/keep_list.h"
 
 #include "base/win_path.h"
+#include "platform/text_case.h"
 
 namespace kelpa {
 
@@ -15,11 +16,13 @@ std::string normalize_keep_path(std::string_view text) {
   return out;
 }
 
+std::string keep_list_key(std::string_view text) { return unicode_lower(normalize_keep_path(text)); }
+
 bool matches_keep_list(std::string_view path, const std::vector<std::string>& keep_list) {
   if (keep_list.empty()) return false;
-  std::string normalized = normalize_keep_path(path);
+  std::string normalized = keep_list_key(path);
   for (const auto& entry : keep_list) {
-    std::string kept = normalize_keep_path(entry);
+    std::string kept = keep_list_key(entry);
     if (kept.empty()) continue;
     if (normalized == kept) return true;
     if (normalized.size() > kept.size() && normalized.compare(0, kept.size(), kept) == 0 &&

@@ -1,9 +1,12 @@
-// The Keep List test: byte-for-byte and case-sensitive on the canonical form of both texts (so
-// "." names, repeated and trailing separators, the letter case of the drive and a drive spelled as
-// this machine's administrative share make no difference), with '/' between names.
+// The Keep List test compares paths as Windows does: on the canonical form of both texts (so "."
+// names, repeated and trailing separators, either separator and a drive spelled as this machine's
+// administrative share make no difference), with '/' between names, and with the letter case of
+// every name ignored. The stored texts keep their spelling; only the compared keys are folded.
 //   normalize_keep_path("c:\\me\\.\\app\\\\")                  => "C:/me/app"
 //   normalize_keep_path("\\\\localhost\\c$\\me\\app")            => "C:/me/app"
+//   keep_list_key("C:\\Me\\App/")                           => "c:/me/app"
 //   matches_keep_list("C:\\me\\app\\cache", {"C:/me/app/"})  => true
+//   matches_keep_list("C:\\me\\APP/Cache", {"c:\\Me\\app"})  => true
 //   matches_keep_list("C:\\me\\application", {"C:\\me\\app"}) => false
 #pragma once
 
@@ -15,6 +18,8 @@ namespace kelpa {
 
 // A text made only of separators becomes the empty text.
 std::string normalize_keep_path(std::string_view text);
+// normalize_keep_path lower-cased: the text two Keep List paths are compared by.
+std::string keep_list_key(std::string_view text);
 bool matches_keep_list(std::string_view path, const std::vector<std::string>& keep_list);
 
 }  // namespace kelpa

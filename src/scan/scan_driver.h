@@ -52,7 +52,8 @@ struct ScanState {
 
 struct ScanStep {
   std::string_view status;
-  // None for a step whose scanner is not built yet: it is announced and leaves its category empty.
+  // None for a step with nothing to look at on this system (the Apple device steps): it is still
+  // announced, so the progress keeps its order, and leaves its category empty.
   void (*run)(ScanState&);
   // Runs, and is announced, only when the scan asks for snapshots.
   bool snapshots_only = false;

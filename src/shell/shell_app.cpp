@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/app_identity.h"
+#include "kelpa_version.h"
 #include "lib/app.h"
 #include "lib/app_setup.h"
 #include "lib/command_host.h"
@@ -98,7 +99,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   WebKitApplicationInfo* info = webkit_application_info_new();
   std::string name(kProductName);
   webkit_application_info_set_name(info, name.c_str());
-  webkit_application_info_set_version(info, 0, 9, 15);
+  webkit_application_info_set_version(info, KELPA_VERSION_MAJOR, KELPA_VERSION_MINOR, KELPA_VERSION_PATCH);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(view_for_automation), data);

@@ -87,6 +87,8 @@ TEST_F(InvokeClean, RemovesTrashesSkipsAndStopsWithTheExactTexts) {
   ASSERT_TRUE(reply["ok"].get<bool>()) << reply.dump();
   const Json& value = reply["value"];
   EXPECT_EQ(value["untouchedPaths"], Json({paths[7], paths[8]}));
+  // What named nothing when the clean reached it was neither removed nor a failure.
+  EXPECT_EQ(value["gonePaths"], Json({paths[5]}));
   EXPECT_EQ(value["errors"], Json::parse(R"([
     {"path":"C:\\Users\\ana\\Documents\\keep\\thesis.docx","error":"Skipped: on your Keep List"},
     {"path":"C:\\Users\\ana\\AppData\\Roaming\\Code\\User\\globalStorage\\state.vscdb","error":"Protected: this holds irreplaceable data and is never removed"},
@@ -266,7 +268,7 @@ TEST_F(InvokeClean, ArgumentsAreCheckedBeforeAnythingIsTouched) {
   EXPECT_EQ(
       *answer(lines, 4),
       Json::parse(
-          R"({"id":4,"ok":true,"value":{"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[]}})"));
+          R"({"id":4,"ok":true,"value":{"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[],"gonePaths":[]}})"));
   EXPECT_TRUE(fs::exists(home() / "Downloads/setup-old.exe"));
 }
 

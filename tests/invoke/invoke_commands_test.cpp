@@ -52,7 +52,7 @@ const Case kCases[] = {
     // A run starts, and fails there for want of a home folder.
     {"run_auto_clean_now", "{}", R"({"ok":true,"value":true})"},
     {"delete_snapshots", R"({"ids": []})",
-     R"({"ok":true,"value":{"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[]}})"},
+     R"({"ok":true,"value":{"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[],"gonePaths":[]}})"},
     // Without a home folder the explorer has nowhere to start.
     {"explore_path", R"({"path": "C:\\"})", R"({"ok":false,"error":"Could not find USERPROFILE directory"})"},
     {"explorer_roots", "{}", R"({"ok":false,"error":"Could not find USERPROFILE directory"})"},

@@ -22,10 +22,10 @@ class InvokeLocations : public ::testing::Test {
   void text(const std::string& relative, const std::string& content) { fixture.text(relative, content); }
   std::string win(const std::string& relative) const { return fixture.win(relative); }
 
-  Json scan() {
+  Json scan(Json keep_paths = Json::array()) {
     Json request = {{"id", 1},
                     {"cmd", "start_scan"},
-                    {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}};
+                    {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", keep_paths}}}};
     testing::EnvChanges env{{"KELPA_DRIVES", "C=" + fixture.root.str()},
                             {"USERPROFILE", win("Users/ana")},
                             {"WINDIR", win("Windows")},
@@ -166,6 +166,34 @@ TEST_F(InvokeLocations, FillsEveryKnownLocationCategoryWithMeasuredExplainedItem
   EXPECT_EQ(results["aiAppJunk"]["size"].get<uint64_t>(), 3000u);
   EXPECT_EQ(results["appJunk"]["size"].get<uint64_t>(), 1200u);
   EXPECT_EQ(results["orphanedCaches"]["size"].get<uint64_t>(), workspace_size);
+}
+
+// The scan stores the Yarn cache as "...\\Yarn/Cache"; a Keep List entry names it as Windows
+// would, in any case and with either separator, and keeps it out of the results all the same.
+TEST_F(InvokeLocations, AKeptFolderStaysOutWhateverItsSpelling) {
+  file(kLocal + "Yarn/Cache/v6/npm-left-pad.tgz", 900);
+  auto yarn_items = [](const Json& reply) {
+    size_t found = 0;
+    for (const auto& item : reply["value"]["developerJunk"]["items"])
+      found += item.value("categoryName", "") == "Yarn Cache";
+    return found;
+  };
+  const std::string upper = win("USERS/ANA/APPDATA/LOCAL/YARN/CACHE");
+  const struct {
+    Json keep;
+    size_t shown;
+  } cases[] = {
+      {Json::array(), 1},
+      {Json::array({win("Users/ana/AppData/Local/Yarn/Cache")}), 0},
+      {Json::array({upper + "\\"}), 0},
+      {Json::array({win("Users/ana/AppData/Local/Yarn")}), 0},
+      {Json::array({win("Users/ana/AppData/Local/Yarn/Cache2")}), 1},
+  };
+  for (const auto& c : cases) {
+    Json reply = scan(c.keep);
+    ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
+    EXPECT_EQ(yarn_items(reply), c.shown) << c.keep.dump();
+  }
 }
 
 }  // namespace

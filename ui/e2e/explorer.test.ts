@@ -147,6 +147,15 @@ test("browse, keep, pick and clean: every pick goes to the Recycle Bin", async (
   await expect.poll(() => page.locator(".success-title").textContent()).toBe("moved to the Recycle Bin on your PC");
   const history = await page.evaluate(() => JSON.parse(localStorage.getItem("kelpaCleanHistory")!));
   expect(history[0].items).toEqual([{ path: `${videos}\\holiday.mkv`, mode: "trash" }]);
+
+  // The folder on screen is listed again and its picks dropped: what went cannot be cleaned twice.
+  await expect.poll(() => app!.pendingCount("explore_path")).toBe(1);
+  expect(await lastArgs(app, "explore_path")).toEqual({ path: videos });
+  await app.answer("explore_path", listing(videos, []));
+  await page.getByRole("button", { name: "Explore Disk" }).click();
+  await page.locator(".explorer-empty").waitFor();
+  expect(await page.getByRole("checkbox", { name: "holiday.mkv" }).count()).toBe(0);
+  expect(await page.locator(".explorer-footer").count()).toBe(0);
 });
 
 test("a folder that cannot be listed: the error in place, the rest still usable", async () => {

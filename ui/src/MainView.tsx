@@ -225,6 +225,10 @@ export function MainView() {
       const entry = historyEntryOf(paths, trashPaths, answer, new Date());
       if (entry) dispatch({ type: "historyEntryAdded", entry });
     },
+    onExplorerCleaned() {
+      explorer.clearPicks();
+      void explorer.openFolder(explorer.state.path);
+    },
     refreshDiskStatus,
   });
 

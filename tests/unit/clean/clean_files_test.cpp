@@ -46,7 +46,8 @@ std::vector<std::pair<std::string, std::string>> records(const CleanResult& r) {
 TEST(CleanFiles, AnEmptySelectionAnswersNothingAndEmitsNothing) {
   CleanFixture f;
   auto r = run(f, {});
-  EXPECT_EQ(Json(r).dump(), R"({"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[]})");
+  EXPECT_EQ(Json(r).dump(),
+            R"({"success":true,"reclaimedBytes":0,"trashedBytes":0,"untouchedPaths":[],"errors":[],"gonePaths":[]})");
   EXPECT_TRUE(f.sink.events.empty());
 }
 

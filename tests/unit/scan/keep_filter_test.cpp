@@ -20,7 +20,6 @@ TEST(KeepList, MatchesAnEntryAndWhatLiesUnderIt) {
       {"C:\\me\\app", {"C:\\me\\app"}, true},
       {"C:\\me\\app\\cache", {"C:/me/app/"}, true},
       {"C:\\me\\application", {"C:\\me\\app"}, false},
-      {"C:\\me\\App", {"C:\\me\\app"}, false},
       {"C:\\me\\app", {"\\\\//"}, false},
       {"C:\\me\\app", {"", "C:\\me"}, true},
       {"recyclebin://all", {"recyclebin://all"}, true},
@@ -29,6 +28,12 @@ TEST(KeepList, MatchesAnEntryAndWhatLiesUnderIt) {
       {"C:\\me\\\\app", {"C:\\me\\app"}, true},
       {"C:/me/./app//", {"C:\\me\\app"}, true},
       {"c:\\me\\app", {"C:\\me\\app\\."}, true},
+      // Windows names ignore letter case and take either separator, a trailing one included.
+      {"C:\\me\\App", {"C:\\me\\app"}, true},
+      {"C:\\Users\\ana\\AppData\\Local\\Yarn/Cache", {"C:\\Users\\ana\\AppData\\Local\\Yarn\\Cache"}, true},
+      {"c:\\users\\ANA\\appdata\\local\\yarn\\cache\\v6", {"C:/Users/ana/AppData/Local/Yarn/Cache/"}, true},
+      {"C:\\Users\\ÅSA\\Cache", {"C:\\Users\\åsa"}, true},
+      {"C:\\me\\Apps", {"C:\\me\\APP"}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(matches_keep_list(c.path, c.keep), c.kept) << c.path;
 }

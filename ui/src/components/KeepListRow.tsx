@@ -1,4 +1,5 @@
 // The Keep List as the safety settings show it: every kept path with a way to stop keeping it.
+import { useEffect, useRef } from "react";
 
 interface KeepListRowProps {
   keepPaths: string[];
@@ -6,6 +7,24 @@ interface KeepListRowProps {
 }
 
 export function KeepListRow({ keepPaths, onRemove }: KeepListRowProps) {
+  const listRef = useRef<HTMLUListElement>(null);
+  const emptyRef = useRef<HTMLDivElement>(null);
+  // The removed path and its place, so focus can land where the button was once the list has
+  // dropped it, rather than falling to the page body with the button it was on.
+  const removed = useRef<{ path: string; index: number } | null>(null);
+
+  useEffect(() => {
+    const pending = removed.current;
+    if (!pending || keepPaths.includes(pending.path)) return;
+    removed.current = null;
+    if (keepPaths.length === 0) {
+      emptyRef.current?.focus();
+      return;
+    }
+    const buttons = listRef.current?.querySelectorAll<HTMLButtonElement>(".keep-list-remove");
+    buttons?.[Math.min(pending.index, keepPaths.length - 1)]?.focus();
+  }, [keepPaths]);
+
   return (
     <div className="settings-row settings-row-stacked">
       <div className="settings-row-label">
@@ -16,13 +35,13 @@ export function KeepListRow({ keepPaths, onRemove }: KeepListRowProps) {
         </span>
       </div>
       {keepPaths.length === 0 ? (
-        <div className="keep-list-empty">
+        <div className="keep-list-empty" tabIndex={-1} ref={emptyRef}>
           Nothing kept yet. Press <b>Keep</b> on any result, or on a folder in Explore Disk, and Kelpa will leave it
           alone in every future scan.
         </div>
       ) : (
-        <ul className="keep-list">
-          {keepPaths.map((path) => (
+        <ul className="keep-list" ref={listRef}>
+          {keepPaths.map((path, index) => (
             <li key={path} className="keep-list-item">
               <span className="keep-list-path" title={path}>
                 {path}
@@ -31,7 +50,10 @@ export function KeepListRow({ keepPaths, onRemove }: KeepListRowProps) {
                 type="button"
                 className="keep-list-remove"
                 aria-label={`Stop keeping ${path}`}
-                onClick={() => onRemove(path)}
+                onClick={() => {
+                  removed.current = { path, index };
+                  onRemove(path);
+                }}
               >
                 Remove
               </button>

@@ -106,6 +106,14 @@ describe("cleaning history", () => {
     expect(historyEntryOf(["a"], [], { success: false }, at)).toBeNull();
   });
 
+  test("a path already gone is not named as removed; a clean that found none of its paths records nothing", () => {
+    const answer = { success: true, trashedBytes: 3, gonePaths: ["C:\\gone.zip"] };
+    const entry = historyEntryOf(["C:\\gone.zip", "C:\\old.zip"], ["C:\\old.zip"], answer, at)!;
+    expect(entry.items).toEqual([{ path: "C:\\old.zip", mode: "trash" }]);
+    expect(entry.failed).toBe(0);
+    expect(historyEntryOf(["C:\\gone.zip"], [], { success: true, gonePaths: ["C:\\gone.zip"] }, at)).toBeNull();
+  });
+
   test("a 21st entry drops the oldest, newest first", () => {
     let history: CleanHistoryEntry[] = [];
     for (let i = 0; i < 21; i++) {

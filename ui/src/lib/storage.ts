@@ -154,7 +154,7 @@ export function readCleanHistory(): StoredHistory {
   return { entries, unreadable: entries.length < stored.length };
 }
 
-/** The history entry of one clean, or none when the clean did not succeed. */
+/** The history entry of one clean, or none when the clean did not succeed or found nothing of what it was sent. */
 export function historyEntryOf(
   sentPaths: string[],
   trashPaths: string[],
@@ -166,9 +166,12 @@ export function historyEntryOf(
   // Only sent paths count as failed: the closing note of a stopped run names no path, and a
   // restore point's error names a snapshot, which is no item of this entry.
   const failedPaths = new Set(sentPaths.filter((path) => named.has(path)));
+  // A path already gone when the clean reached it was not removed by this clean.
+  const gone = new Set(answer.gonePaths ?? []);
+  if (sentPaths.length > 0 && sentPaths.every((path) => gone.has(path))) return null;
   const trash = new Set(trashPaths);
   const items = sentPaths
-    .filter((path) => !failedPaths.has(path))
+    .filter((path) => !failedPaths.has(path) && !gone.has(path))
     .slice(0, historyItemLimit)
     .map((path): CleanHistoryItem => ({ path, mode: trash.has(path) ? "trash" : "deleted" }));
   return {

@@ -8,7 +8,8 @@ describe("what the Keep List covers", () => {
     ["a path under it", "C:\\Users\\me\\Games\\save", true],
     ["a path under it with the other separator", "C:\\Users\\me\\Games/save", true],
     ["a sibling that shares its beginning", "C:\\Users\\me\\Games2", false],
-    ["the same path in other capitals", "c:\\users\\me\\games", false],
+    ["the same path in other capitals", "c:\\users\\me\\games", true],
+    ["a path under it, other capitals, a trailing separator", "C:\\USERS\\me\\games\\Save\\", true],
     ["a forward-slash entry", "D:/media/film.mkv", true],
     ["a parent of an entry", "C:\\Users\\me", false],
   ])("%s", (_, path, kept) => {
@@ -19,9 +20,9 @@ describe("what the Keep List covers", () => {
 describe("keeping and unkeeping", () => {
   const ticked = new Set(["C:\\cache\\a", "C:\\cache/b", "C:\\cache2\\c", "C:\\other"]);
 
-  test("keeping unticks every ticked path under it, whichever separator, and nothing else", () => {
-    const change = keepPath([], ticked, "C:\\cache")!;
-    expect(change.keepPaths).toEqual(["C:\\cache"]);
+  test("keeping unticks every ticked path under it, whichever separator or case, and nothing else", () => {
+    const change = keepPath([], ticked, "C:\\Cache\\")!;
+    expect(change.keepPaths).toEqual(["C:\\Cache\\"]);
     expect([...change.selection]).toEqual(["C:\\cache2\\c", "C:\\other"]);
   });
 

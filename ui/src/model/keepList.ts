@@ -1,16 +1,18 @@
 // The Keep List: paths the user never wants offered or touched again. The host applies it; the page
 // only keeps it, sends it, and drops what it covers from the selection.
 
-/** "C:\\Games" covers "C:\\Games", "C:\\Games\\save" and "C:\\Games/save", but not "C:\\Games2" or "c:\\games". */
+import { withinAny } from "./countOnce";
+
+/**
+ * Paths compare as Windows compares them: "C:\\Games" covers "C:\\Games", "c:\\games\\save" and
+ * "C:\\Games/save", but not "C:\\Games2". The entries keep the spelling the user gave them.
+ */
 export function isUnder(path: string, entry: string): boolean {
-  if (path === entry) return true;
-  if (!path.startsWith(entry)) return false;
-  const next = path[entry.length];
-  return next === "\\" || next === "/";
+  return withinAny([entry])(path);
 }
 
 export function isKept(keepPaths: readonly string[], path: string): boolean {
-  return keepPaths.some((entry) => isUnder(path, entry));
+  return withinAny(keepPaths)(path);
 }
 
 export interface KeepChange {

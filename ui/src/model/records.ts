@@ -118,6 +118,8 @@ export interface CleanResult {
   trashedBytes?: number;
   untouchedPaths?: string[];
   errors?: CleanError[];
+  /** Paths that named nothing when the clean reached them: not removed by it, and no failure. */
+  gonePaths?: string[];
 }
 
 export interface CleanProgress {

@@ -40,6 +40,8 @@ export interface CleanFlowHandlers {
   showError(text: string): void;
   onTrimmed(trimmed: Trimmed): void;
   recordHistory(paths: string[], trashPaths: string[], answer: CleanResult): void;
+  /** After a clean picked in the explorer: what it removed must leave the listing and the picks. */
+  onExplorerCleaned(): void;
   refreshDiskStatus(): Promise<void>;
 }
 
@@ -164,6 +166,7 @@ export function useCleanFlow(handlers: CleanFlowHandlers) {
     const trashed = answer.trashedBytes ?? 0;
     setOutcome({ freed, trashed, freeBefore: disk.free, errors });
     h.recordHistory(plan.paths, plan.trashPaths, { ...answer, errors });
+    if (fromExplorer) latest.current.onExplorerCleaned();
     // The sidebar stays usable while cleaning: trim what the page holds now.
     const now = latest.current.context();
     if (now.results) {

@@ -874,26 +874,17 @@ TEST(InvokeHostilePaths, StartupEntriesTouchOnlyTheValueTheyName) {
 // anything, and its Keep List from the settings: links out of a cache, a name that spells a climb
 // out of it on Windows, and kept folders inside one leave every canary as it was, while the junk
 // beside them goes.
-TEST(InvokeHostilePaths, AutoCleanTakesNothingButTheJunkInsideItsCaches) {
-  CanaryTree tree;
-  auto temp = tree.home_host() / "AppData/Local/Temp";
-  // Where links can be made: out of the home folder, to a file outside, and to the user's Docs.
-  make_link(tree.root.path() / "outside", temp / "out-lnk", true);
-  make_link(tree.root.path() / "outside/keep.txt", temp / "file-lnk", false);
-  make_link(tree.home_host() / "Docs", temp / "docs-lnk", true);
-#ifndef _WIN32
-  // One file whose name, joined as a Windows path, reads "Temp\..\..\..\Docs": the user's Docs.
-  write(temp / "..\\..\\..\\Docs", "a name, not a way out");
-#endif
-  write(temp / "junk.log", std::string(5000, 'j'));
-  auto before = tree.sums();
-
-  // Every cache list is built from these; on Windows they would otherwise name the machine's own.
+// Every cache list is built from these; on Windows they would otherwise name the machine's own.
+EnvChanges auto_clean_env(const CanaryTree& tree) {
   EnvChanges env = tree.env();
   env["LOCALAPPDATA"] = tree.win("~\\AppData\\Local");
   env["APPDATA"] = tree.win("~\\AppData\\Roaming");
   env["WINDIR"] = tree.win("~\\Windows");
-  testing::InvokeProcess tool(env);
+  return env;
+}
+
+// One auto-clean run keeping two folders inside Temp, answered with every line the tool printed.
+std::vector<Json> run_auto_clean_keeping_temp_folders(const CanaryTree& tree, testing::InvokeProcess& tool) {
   tool.send({{"id", 1},
              {"cmd", "set_auto_clean_config"},
              {"args",
@@ -911,6 +902,26 @@ TEST(InvokeHostilePaths, AutoCleanTakesNothingButTheJunkInsideItsCaches) {
   }
   tool.close_input();
   tool.finish(lines);
+  return lines;
+}
+
+TEST(InvokeHostilePaths, AutoCleanTakesNothingButTheJunkInsideItsCaches) {
+  CanaryTree tree;
+  auto temp = tree.home_host() / "AppData/Local/Temp";
+  // Where links can be made: out of the home folder, to a file outside, and to the user's Docs.
+  make_link(tree.root.path() / "outside", temp / "out-lnk", true);
+  make_link(tree.root.path() / "outside/keep.txt", temp / "file-lnk", false);
+  make_link(tree.home_host() / "Docs", temp / "docs-lnk", true);
+#ifndef _WIN32
+  // One file whose name, joined as a Windows path, reads "Temp\..\..\..\Docs": the user's Docs.
+  write(temp / "..\\..\\..\\Docs", "a name, not a way out");
+#endif
+  write(temp / "junk.log", std::string(5000, 'j'));
+  auto before = tree.sums();
+
+  EnvChanges env = auto_clean_env(tree);
+  testing::InvokeProcess tool(env);
+  std::vector<Json> lines = run_auto_clean_keeping_temp_folders(tree, tool);
 
   ASSERT_NE(answer(lines, 2), nullptr);
   EXPECT_EQ((*answer(lines, 2))["value"], true);
@@ -1074,30 +1085,11 @@ TEST(InvokeHostilePaths, AutoCleanNeverEmptiesACacheFolderThatIsAMountPoint) {
   CanaryTree tree;
   write(tree.home_host() / "AppData/Local/Temp/junk.log", std::string(5000, 'j'));
   auto before = tree.sums();
-  EnvChanges env = tree.env();
-  env["LOCALAPPDATA"] = tree.win("~\\AppData\\Local");
-  env["APPDATA"] = tree.win("~\\AppData\\Roaming");
-  env["WINDIR"] = tree.win("~\\Windows");
+  EnvChanges env = auto_clean_env(tree);
   testing::InvokeProcess tool(
       env, with_binds(tree, {{"c/Users/ana/Docs", "c/Users/ana/AppData/Local/Microsoft/Windows/INetCache"}},
                       KELPA_INVOKE_PATH));
-  tool.send({{"id", 1},
-             {"cmd", "set_auto_clean_config"},
-             {"args",
-              {{"enabled", false},
-               {"intervalDays", 7},
-               {"onLowDisk", false},
-               {"belowBytes", 0},
-               {"keepPaths", Json::array({tree.win("~\\AppData\\Local\\Temp\\sub"),
-                                          tree.win("~\\AppData\\Local\\Temp\\other\\inner")})}}}});
-  tool.send({{"id", 2}, {"cmd", "run_auto_clean_now"}, {"args", Json::object()}});
-  std::vector<Json> lines;
-  for (auto line = tool.next(); line; line = tool.next()) {
-    lines.push_back(*line);
-    if (line->value("event", "") == "auto-clean-finished") break;
-  }
-  tool.close_input();
-  tool.finish(lines);
+  std::vector<Json> lines = run_auto_clean_keeping_temp_folders(tree, tool);
 
   EXPECT_EQ(tree.sums(), before);
   EXPECT_TRUE(fs::exists(tree.home_host() / "Docs/report.txt"));

@@ -311,9 +311,14 @@ TEST_F(KelpaExe, KeepsItsLogicalSizeOnAScaledDisplay) {
   constexpr const wchar_t* kDesktopKey = L"Control Panel\\Desktop";
   DWORD dpi = 144;
   ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi, sizeof dpi), ERROR_SUCCESS);
+  // The display's setting stays until the window is measured: the program may read it only when it
+  // sizes its window, after the window is already there.
+  struct Restore {
+    const wchar_t* key;
+    ~Restore() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels"); }
+  } restore{kDesktopKey};
   Process kelpa(kelpa_);
   HWND window = window_after_set_up(kelpa);
-  RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels");
   ASSERT_NE(window, nullptr);
   // Measured in the display's pixels, as a program aware of them sees them.
   DPI_AWARENESS_CONTEXT before = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);

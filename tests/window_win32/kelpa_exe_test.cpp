@@ -320,6 +320,9 @@ TEST_F(KelpaExe, KeepsItsLogicalSizeOnAScaledDisplay) {
   Process kelpa(kelpa_);
   HWND window = window_after_set_up(kelpa);
   ASSERT_NE(window, nullptr);
+  // The window is found as soon as it exists, before the program sizes it for the display; it is
+  // shown only once sized.
+  ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
   // Measured in the display's pixels, as a program aware of them sees them.
   DPI_AWARENESS_CONTEXT before = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   RECT client;

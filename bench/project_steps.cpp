@@ -7,9 +7,9 @@
 #include <string>
 
 #include "bench_host.h"
-#include "scanners/build_artifacts.h"
-#include "scanners/project_deps.h"
-#include "scanners/projects.h"
+#include "scanners/projects/build_artifacts.h"
+#include "scanners/projects/project_deps.h"
+#include "scanners/projects/projects.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

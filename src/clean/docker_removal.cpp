@@ -1,7 +1,7 @@
 #include "clean/docker_removal.h"
 
 #include "base/tool_output.h"
-#include "scanners/docker_data.h"
+#include "scanners/outside/docker_data.h"
 
 namespace kelpa {
 namespace {

@@ -6,7 +6,7 @@
 #include "clean/git_folders.h"
 #include "clean/safety.h"
 #include "scan/walkers.h"
-#include "scanners/git_refs.h"
+#include "scanners/projects/git_refs.h"
 
 namespace kelpa {
 namespace {

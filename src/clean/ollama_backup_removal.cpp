@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tool_output.h"
-#include "scanners/ollama_backups.h"
+#include "scanners/tools/ollama_backups.h"
 
 namespace kelpa {
 namespace {

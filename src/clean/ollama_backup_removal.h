@@ -8,7 +8,7 @@
 
 #include "clean/clean_result.h"
 #include "platform/platform.h"
-#include "scanners/ollama_request.h"
+#include "scanners/tools/ollama_request.h"
 
 namespace kelpa {
 

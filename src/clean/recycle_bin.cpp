@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scanners/recycle_bin_item.h"
+#include "scanners/locations/recycle_bin_item.h"
 
 namespace kelpa {
 namespace {

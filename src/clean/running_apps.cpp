@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "clean/app_process_table.h"
-#include "scanners/process_names.h"
+#include "scanners/apps/process_names.h"
 
 namespace kelpa {
 namespace {

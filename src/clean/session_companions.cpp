@@ -2,7 +2,7 @@
 
 #include "base/win_path.h"
 #include "clean/judged_hold.h"
-#include "scanners/agent_sessions.h"
+#include "scanners/tools/agent_sessions.h"
 
 namespace kelpa {
 namespace {

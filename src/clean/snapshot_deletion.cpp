@@ -2,7 +2,7 @@
 
 #include "base/tool_output.h"
 #include "platform/utf8.h"
-#include "scanners/snapshot_listing.h"
+#include "scanners/outside/snapshot_listing.h"
 
 namespace kelpa {
 namespace {

@@ -5,9 +5,9 @@
 #include "clean/ollama_backup_removal.h"
 #include "clean/recycle_bin.h"
 #include "clean/startup_entry_removal.h"
-#include "scanners/git_refs.h"
-#include "scanners/recycle_bin_item.h"
-#include "scanners/startup_program.h"
+#include "scanners/apps/startup_program.h"
+#include "scanners/locations/recycle_bin_item.h"
+#include "scanners/projects/git_refs.h"
 
 namespace kelpa {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "scanners/startup_program.h"
+#include "scanners/apps/startup_program.h"
 
 namespace kelpa {
 

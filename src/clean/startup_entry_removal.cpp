@@ -4,7 +4,7 @@
 #include "clean/recycle_bin.h"
 #include "clean/startup_backup.h"
 #include "scan/path_helpers.h"
-#include "scanners/startup_program.h"
+#include "scanners/apps/startup_program.h"
 
 namespace kelpa {
 namespace {

@@ -1,16 +1,16 @@
 #include "scanners/scan_steps.h"
 
-#include "scanners/app_leftovers.h"
-#include "scanners/docker_data.h"
-#include "scanners/git_refs_scan.h"
-#include "scanners/leftover_steps.h"
-#include "scanners/location_steps.h"
-#include "scanners/ollama_backups.h"
-#include "scanners/project_steps.h"
-#include "scanners/recycle_bin_item.h"
-#include "scanners/snapshot_listing.h"
-#include "scanners/startup_items.h"
-#include "scanners/user_file_steps.h"
+#include "scanners/apps/app_leftovers.h"
+#include "scanners/apps/startup_items.h"
+#include "scanners/locations/location_steps.h"
+#include "scanners/locations/recycle_bin_item.h"
+#include "scanners/outside/docker_data.h"
+#include "scanners/outside/snapshot_listing.h"
+#include "scanners/projects/git_refs_scan.h"
+#include "scanners/projects/project_steps.h"
+#include "scanners/tools/leftover_steps.h"
+#include "scanners/tools/ollama_backups.h"
+#include "scanners/user_files/user_file_steps.h"
 
 namespace kelpa {
 namespace {

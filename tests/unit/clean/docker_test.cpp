@@ -2,7 +2,7 @@
 // and their reclaimed bytes, all against stand-ins of docker.exe at its fixed path (and, under Wine,
 // its absence).
 #include "clean/docker_removal.h"
-#include "scanners/docker_data.h"
+#include "scanners/outside/docker_data.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "clean/clean_files.h"
 #include "clean_fixture.h"
 #include "scan/walkers.h"
-#include "scanners/git_refs.h"
-#include "scanners/git_refs_scan.h"
+#include "scanners/projects/git_refs.h"
+#include "scanners/projects/git_refs_scan.h"
 #include "support/git_repo.h"
 
 namespace kelpa {

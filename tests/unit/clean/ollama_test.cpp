@@ -10,7 +10,7 @@
 
 #include "clean/ollama_backup_removal.h"
 #include "clean/tool_fixture.h"
-#include "scanners/ollama_backups.h"
+#include "scanners/tools/ollama_backups.h"
 #include "support/loopback_server.h"
 
 namespace kelpa {

@@ -1,6 +1,6 @@
 // The Recycle Bin's size, emptying and scan item, against a bin that answers what the shell would.
 #include "clean/recycle_bin.h"
-#include "scanners/recycle_bin_item.h"
+#include "scanners/locations/recycle_bin_item.h"
 
 #include <gtest/gtest.h>
 

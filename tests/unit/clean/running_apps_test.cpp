@@ -6,7 +6,7 @@
 #include <set>
 
 #include "clean/app_process_table.h"
-#include "scanners/process_names.h"
+#include "scanners/apps/process_names.h"
 #include "support/fakes.h"
 
 namespace kelpa {

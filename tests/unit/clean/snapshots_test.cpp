@@ -1,7 +1,7 @@
 // Volume shadow copies: the id shape that alone reaches vssadmin, the listing's layout, and
 // deletions one by one, against stand-ins of vssadmin in System32 (and, under Wine, its absence).
 #include "clean/snapshot_deletion.h"
-#include "scanners/snapshot_listing.h"
+#include "scanners/outside/snapshot_listing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Agent sessions over real JSON-lines transcripts, their real companion folders and real
 // modification times.
-#include "scanners/agent_sessions.h"
+#include "scanners/tools/agent_sessions.h"
 
 #include <gtest/gtest.h>
 

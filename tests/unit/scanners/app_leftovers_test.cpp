@@ -1,6 +1,6 @@
 // Leftovers of uninstalled apps over a real folder tree: what is installed comes from an in-memory
 // registry and canned tasklist and package-query output, the folders and their sizes are real.
-#include "scanners/app_leftovers.h"
+#include "scanners/apps/app_leftovers.h"
 
 #include <gtest/gtest.h>
 

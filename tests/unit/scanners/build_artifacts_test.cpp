@@ -1,12 +1,12 @@
 // Build output of every project and the shared Cargo target folders: the names reported under a
 // project, the folders never searched, and the target folders cargo configuration names.
-#include "scanners/build_artifacts.h"
+#include "scanners/projects/build_artifacts.h"
 
 #include <gtest/gtest.h>
 
 #include "project_tree.h"
 #include "scan/walkers.h"
-#include "scanners/cargo_target_dir.h"
+#include "scanners/projects/cargo_target_dir.h"
 
 namespace kelpa {
 namespace {

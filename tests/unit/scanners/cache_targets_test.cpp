@@ -1,9 +1,9 @@
 // The cache-target sizer over small real folders: what each measuring mode turns into rows.
-#include "scanners/cache_targets.h"
+#include "scanners/locations/cache_targets.h"
 
 #include <gtest/gtest.h>
 
-#include "scanners/chromium_profiles.h"
+#include "scanners/locations/chromium_profiles.h"
 #include "support/fixture_home.h"
 
 namespace kelpa {

@@ -1,6 +1,6 @@
 // Stale downloads: three age bands of files nobody has opened or changed for at least 90 days,
 // below 50 MiB on disk, found below Downloads without entering hidden folders or links.
-#include "scanners/downloads.h"
+#include "scanners/user_files/downloads.h"
 
 #include <gtest/gtest.h>
 

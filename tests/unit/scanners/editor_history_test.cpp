@@ -1,5 +1,5 @@
 // Oversized editor history: the state database and its log by length, above 2 GiB only.
-#include "scanners/editor_history.h"
+#include "scanners/locations/editor_history.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Measuring the system junk, developer and AI cache rows, and keeping nested rows from counting
 // each other.
-#include "scanners/known_location_items.h"
+#include "scanners/locations/known_location_items.h"
 
 #include <gtest/gtest.h>
 
-#include "scanners/ai_cache_locations.h"
-#include "scanners/nested_candidates.h"
+#include "scanners/locations/ai_cache_locations.h"
+#include "scanners/locations/nested_candidates.h"
 #include "support/fixture_home.h"
 
 namespace kelpa {

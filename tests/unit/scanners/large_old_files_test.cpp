@@ -1,12 +1,12 @@
 // Large and old files below the user's folders: the size and age thresholds, the depth limit, the
 // names never entered, and each file listed once however many roots reach it.
-#include "scanners/large_old_files.h"
+#include "scanners/user_files/large_old_files.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "scanners/user_roots.h"
+#include "scanners/user_files/user_roots.h"
 #include "support/big_files.h"
 #include "support/fixture_home.h"
 

@@ -4,18 +4,18 @@
 
 #include <set>
 
-#include "scanners/ai_app_cache_targets.h"
-#include "scanners/ai_cache_locations.h"
-#include "scanners/ai_tool_log_targets.h"
-#include "scanners/antigravity_recording_targets.h"
-#include "scanners/browser_app_cache_targets.h"
 #include "scanners/catalog.h"
-#include "scanners/creative_cache_targets.h"
-#include "scanners/developer_cache_locations.h"
-#include "scanners/gemini_nano_model_target.h"
-#include "scanners/ide_cache_targets.h"
-#include "scanners/system_junk_locations.h"
-#include "scanners/vm_image_targets.h"
+#include "scanners/locations/ai_app_cache_targets.h"
+#include "scanners/locations/ai_cache_locations.h"
+#include "scanners/locations/ai_tool_log_targets.h"
+#include "scanners/locations/antigravity_recording_targets.h"
+#include "scanners/locations/browser_app_cache_targets.h"
+#include "scanners/locations/creative_cache_targets.h"
+#include "scanners/locations/developer_cache_locations.h"
+#include "scanners/locations/gemini_nano_model_target.h"
+#include "scanners/locations/ide_cache_targets.h"
+#include "scanners/locations/system_junk_locations.h"
+#include "scanners/locations/vm_image_targets.h"
 #include "support/fakes.h"
 
 namespace kelpa {

@@ -1,5 +1,5 @@
 // Old Claude Code builds in real version folders, with the launcher a real link in its every form.
-#include "scanners/old_claude_versions.h"
+#include "scanners/locations/old_claude_versions.h"
 
 #include <gtest/gtest.h>
 

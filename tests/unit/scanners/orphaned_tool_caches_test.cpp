@@ -1,10 +1,10 @@
 // Orphaned tool caches: real cache folders, and the program lookup as the platform does it (a PATH
 // search here, with stand-ins for the tools that are still installed).
-#include "scanners/orphaned_tool_caches.h"
+#include "scanners/tools/orphaned_tool_caches.h"
 
 #include <gtest/gtest.h>
 
-#include "scanners/outside_tool.h"
+#include "scanners/outside/outside_tool.h"
 #include "support/fixture_home.h"
 
 namespace kelpa {

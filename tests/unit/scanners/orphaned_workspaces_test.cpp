@@ -1,5 +1,5 @@
 // Orphaned editor workspaces over a real editor storage folder whose workspaces come and go.
-#include "scanners/orphaned_workspaces.h"
+#include "scanners/tools/orphaned_workspaces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Idle projects and their dependency folders: what counts as activity, the 30-day line, the age
 // labels, the folders reported and the order of items and rows.
-#include "scanners/project_deps.h"
+#include "scanners/projects/project_deps.h"
 
 #include <gtest/gtest.h>
 
 #include "project_tree.h"
 #include "scan/walkers.h"
-#include "scanners/project_activity.h"
+#include "scanners/projects/project_activity.h"
 
 namespace kelpa {
 namespace {

@@ -1,6 +1,6 @@
 // Finding projects below the project roots: markers, the folders never entered, the depth limit and
 // the order of discovery.
-#include "scanners/projects.h"
+#include "scanners/projects/projects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Stale toolchains: the toolchain manager's answers (a stand-in first on PATH) decide which of the
 // real toolchain folders are pinned.
-#include "scanners/stale_toolchains.h"
+#include "scanners/tools/stale_toolchains.h"
 
 #include <gtest/gtest.h>
 

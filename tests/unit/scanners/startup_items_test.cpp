@@ -1,11 +1,11 @@
 // Startup values whose program is gone: which program a value names, and the items of the scan.
-#include "scanners/startup_items.h"
+#include "scanners/apps/startup_items.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "scanners/startup_program.h"
+#include "scanners/apps/startup_program.h"
 #include "support/fixture_home.h"
 #include "support/registry_values.h"
 

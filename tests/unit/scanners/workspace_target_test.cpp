@@ -1,4 +1,4 @@
-#include "scanners/workspace_target.h"
+#include "scanners/tools/workspace_target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,112 @@
+#include "scanners/apps/installed_apps.h"
+
+#include <array>
+
+#include "base/tool_output.h"
+#include "base/win_path.h"
+#include "platform/text_case.h"
+#include "platform/utf8.h"
+#include "scan/path_helpers.h"
+#include "scanners/apps/process_names.h"
+#include "scanners/apps/registry_text.h"
+
+namespace kelpa {
+namespace {
+
+struct UninstallKey {
+  platform::RegistryRoot root;
+  std::string_view key;
+};
+
+// Read only: the uninstall entries are never changed.
+constexpr std::array<UninstallKey, 3> kUninstallKeys = {{
+    {platform::RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
+    {platform::RegistryRoot::LocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
+    {platform::RegistryRoot::CurrentUser, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
+}};
+
+struct ProgramFolder {
+  std::string_view variable;
+  std::string_view fallback;  // "" when the folder is looked at only while the variable is set
+  std::string_view relative;
+};
+
+constexpr std::array<ProgramFolder, 4> kProgramFolders = {{
+    {"ProgramFiles", "C:\\Program Files", ""},
+    {"ProgramFiles(x86)", "C:\\Program Files (x86)", ""},
+    {"ProgramData", "C:\\ProgramData", ""},
+    {"LOCALAPPDATA", "", "Programs"},
+}};
+
+// PowerShell starts slowly and the package list can take a while on a machine with many packages.
+constexpr uint64_t kPackageQueryTimeoutMs = 60'000;
+
+void add_name(InstalledAppIndex& index, std::string_view text) {
+  std::string name = normalize_app_name(text);
+  if (!name.empty()) index.installed_names.insert(std::move(name));
+}
+
+void add_uninstall_entries(const platform::Registry& registry, InstalledAppIndex& index) {
+  for (const auto& [root, key] : kUninstallKeys) {
+    auto subkeys = registry.subkeys(root, key);
+    if (!subkeys) continue;
+    for (const auto& subkey : *subkeys) {
+      auto value = registry.value(root, std::string(key) + "\\" + subkey, "DisplayName");
+      if (!value) continue;
+      if (auto name = registry_text(*value)) add_name(index, *name);
+    }
+  }
+}
+
+void add_program_folders(const platform::Platform& platform, InstalledAppIndex& index) {
+  for (const auto& folder : kProgramFolders) {
+    auto base = platform.env.var(folder.variable);
+    if (!base && folder.fallback.empty()) continue;
+    std::string text = base ? *base : std::string(folder.fallback);
+    std::string path = folder.relative.empty() ? text : win_path::join(text, folder.relative);
+    std::vector<platform::DirEntry> entries;
+    if (platform.fs.list_dir(path, [&](const platform::DirEntry& e) { entries.push_back(e); })) continue;
+    for (const auto& entry : entries) {
+      platform::FileMeta meta = entry;
+      if (entry.is_name_surrogate()) {
+        auto target = platform.fs.metadata(win_path::join(path, entry.name), true);
+        if (!target) continue;
+        meta = *target;
+      }
+      if (meta.is_directory()) {
+        add_name(index, entry.name);
+      } else if (unicode_lower(entry.name).ends_with(".exe")) {
+        add_name(index, std::string_view(entry.name).substr(0, entry.name.rfind('.')));
+      }
+    }
+  }
+}
+
+// The package families the package query prints; its output counts only when it ran to the end
+// and exited with code 0, in valid UTF-8, so a failed query never makes every Store folder look
+// uninstalled.
+void add_store_packages(const platform::Platform& platform, InstalledAppIndex& index) {
+  auto output = platform.processes.run(
+      system_program(platform.env, "System32\\WindowsPowerShell\\v1.0\\powershell.exe"),
+      {"-NoProfile", "-Command", "Get-AppxPackage | Select -Expand PackageFamilyName"}, kPackageQueryTimeoutMs);
+  if (!output || output->exit_code != 0 || !platform::is_valid_utf8(output->out)) return;
+  for (std::string_view line : output_lines(output->out)) {
+    std::string_view family = trim_space(line);
+    if (family.empty()) continue;
+    index.package_families.insert(unicode_lower(family));
+    add_name(index, family.substr(0, family.find('_')));
+  }
+}
+
+}  // namespace
+
+InstalledAppIndex build_installed_app_index(const platform::Platform& platform) {
+  InstalledAppIndex index;
+  add_uninstall_entries(platform.registry, index);
+  add_program_folders(platform, index);
+  for (const auto& name : running_process_names(platform.processes, platform.env)) index.installed_names.insert(name);
+  add_store_packages(platform, index);
+  return index;
+}
+
+}  // namespace kelpa

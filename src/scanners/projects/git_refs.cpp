@@ -1,0 +1,88 @@
+#include "scanners/projects/git_refs.h"
+
+#include <array>
+
+#include "base/tool_output.h"
+#include "base/win_path.h"
+#include "platform/utf8.h"
+
+namespace kelpa {
+
+namespace {
+
+// A repository's own configuration can name programs for git to run. Settings given on the command
+// line outrank every file, so these turn off each one that the commands Kelpa runs could reach:
+// hooks (reference-transaction on update-ref, the ones gc and its helpers may call), the file
+// system monitor read with the index, the signature check "stash list" would make through
+// gpg.program, automatic maintenance, and any transport a lazy fetch of a missing object would
+// open (with its ssh command, upload-pack and credential helper). No pager runs without a terminal,
+// and "--no-pager" says so anyway; no editor or password prompt is ever wanted.
+constexpr std::array kInertSettings = {
+    "core.hooksPath=/dev/null",
+    "core.fsmonitor=false",
+    "core.editor=:",
+    "sequence.editor=:",
+    "core.askPass=",
+    "credential.helper=",
+    "gc.auto=0",
+    "maintenance.auto=false",
+    "log.showSignature=false",
+    "protocol.allow=never",
+};
+
+// The environment the user's session gives git is dropped whole (GIT_DIR, GIT_EXEC_PATH,
+// GIT_EXTERNAL_DIFF, GIT_SSH_COMMAND, GIT_CONFIG_PARAMETERS and the rest), as are the system's and
+// the user's configuration files, so only the lines above and the repository's own settings speak.
+const platform::ChildEnvironment& inert_environment() {
+  static const platform::ChildEnvironment environment{{"GIT_", "SSH_ASKPASS"},
+                                                      {{"GIT_CONFIG_NOSYSTEM", "1"},
+                                                       {"GIT_CONFIG_GLOBAL", "/dev/null"},
+                                                       {"GIT_TERMINAL_PROMPT", "0"},
+                                                       {"GIT_ALLOW_PROTOCOL", ""},
+                                                       {"GIT_NO_LAZY_FETCH", "1"},
+                                                       {"GIT_ATTR_NOSYSTEM", "1"}}};
+  return environment;
+}
+
+}  // namespace
+
+GitRun run_git(platform::ProcessRunner& processes, std::string_view repository, const std::vector<std::string>& args,
+               uint64_t timeout_ms) {
+  auto folder = processes.path_argument(repository);
+  if (!folder) return {};
+  std::vector<std::string> line = {"--no-pager"};
+  for (const char* setting : kInertSettings) {
+    line.emplace_back("-c");
+    line.emplace_back(setting);
+  }
+  for (const char* part : {"-C", folder->c_str(), "--git-dir=.git"}) line.emplace_back(part);
+  line.insert(line.end(), args.begin(), args.end());
+  auto ran = processes.run_with_environment("git", line, timeout_ms, inert_environment());
+  if (!ran) return {};
+  if (ran->exit_code != 0) return {GitRun::Status::Failed, {}};
+  return {GitRun::Status::Done, std::string(trim_space(platform::to_valid_utf8(ran->out)))};
+}
+
+LeftoverRefs list_leftover_refs(platform::ProcessRunner& processes, std::string_view repository) {
+  LeftoverRefs found;
+  auto backups = run_git(processes, repository, {"for-each-ref", "--format=%(refname)", "refs/original"});
+  found.listing = backups.status;
+  if (backups.status == GitRun::Status::Done) {
+    for (std::string_view line : output_lines(backups.output)) {
+      if (!line.empty()) found.refs.emplace_back(line);
+    }
+  }
+  auto stash = run_git(processes, repository, {"rev-parse", "--verify", "--quiet", std::string(kStashRef)});
+  if (stash.status == GitRun::Status::Done) {
+    auto entries = run_git(processes, repository, {"stash", "list"});
+    if (entries.status == GitRun::Status::Done && entries.output.empty()) found.refs.emplace_back(kStashRef);
+  }
+  return found;
+}
+
+bool holds_git_folder(const platform::FileSystem& fs, std::string_view repository) {
+  auto meta = fs.metadata(win_path::join(repository, ".git"), false);
+  return meta && meta->is_directory() && !meta->is_name_surrogate();
+}
+
+}  // namespace kelpa

@@ -1,0 +1,106 @@
+#include "scanners/projects/projects.h"
+
+#include "base/win_path.h"
+#include "platform/utf8.h"
+
+namespace kelpa {
+namespace {
+
+using Listing = std::vector<platform::DirEntry>;
+
+bool list(const platform::FileSystem& fs, std::string_view folder, Listing& entries) {
+  entries.clear();
+  return !fs.list_dir(folder, [&](const platform::DirEntry& entry) { entries.push_back(entry); });
+}
+
+bool has_marker(const platform::FileSystem& fs, std::string_view folder) {
+  for (std::string_view marker : kProjectMarkers) {
+    if (holds_entry(fs, folder, marker)) return true;
+  }
+  return false;
+}
+
+bool has_xcode_project(const Listing& entries) {
+  for (const auto& entry : entries) {
+    if (std::string_view(entry.name).ends_with(kXcodeProjectSuffix)) return true;
+  }
+  return false;
+}
+
+bool passed_over(const platform::DirEntry& entry) {
+  if (entry.name.starts_with('.') || entry.name == "AppData" || entry.name == "node_modules") return true;
+  return !entry.is_directory() || entry.is_name_surrogate();
+}
+
+// The entries of one listed folder. A child that is no project is listed once, for the
+// ".xcodeproj" test, and that same listing is what the search below it walks.
+void search(const platform::FileSystem& fs, std::string_view folder, const Listing& entries, uint32_t depth,
+            ProgressContext& context, std::vector<std::string>& projects) {
+  Listing children;
+  for (const auto& entry : entries) {
+    if (passed_over(entry)) continue;
+    std::string path = win_path::join(folder, entry.name);
+    report_scan_progress(context, path, 0);
+    if (has_marker(fs, path)) {
+      projects.push_back(std::move(path));
+      continue;
+    }
+    bool listed = list(fs, path, children);
+    if (listed && has_xcode_project(children)) {
+      projects.push_back(std::move(path));
+      continue;
+    }
+    if (!listed || depth + 1 > kProjectSearchDepth || context.cancelled()) continue;
+    search(fs, path, children, depth + 1, context, projects);
+  }
+}
+
+}  // namespace
+
+bool is_existing_folder(const platform::FileSystem& fs, std::string_view path) {
+  auto meta = fs.metadata(path, true);
+  return meta && meta->is_directory();
+}
+
+bool holds_entry(const platform::FileSystem& fs, std::string_view folder, std::string_view name) {
+  return fs.metadata(win_path::join(folder, name), true).ok();
+}
+
+std::vector<std::string> project_roots(const platform::FileSystem& fs, std::string_view home,
+                                       const std::vector<std::string>& extra_roots) {
+  std::vector<std::string> roots;
+  for (std::string_view name : kProjectRootNames) roots.push_back(win_path::join(home, name));
+  roots.insert(roots.end(), extra_roots.begin(), extra_roots.end());
+  std::erase_if(roots, [&](const std::string& root) { return !is_existing_folder(fs, root); });
+  return roots;
+}
+
+void find_projects(const platform::FileSystem& fs, std::string_view folder, uint32_t depth, ProgressContext& context,
+                   std::vector<std::string>& projects) {
+  if (depth > kProjectSearchDepth || context.cancelled()) return;
+  Listing entries;
+  if (!list(fs, folder, entries)) return;
+  search(fs, folder, entries, depth, context, projects);
+}
+
+bool is_project_dir(const platform::FileSystem& fs, std::string_view folder) {
+  if (has_marker(fs, folder)) return true;
+  Listing entries;
+  return list(fs, folder, entries) && has_xcode_project(entries);
+}
+
+std::vector<std::string> existing_children(const platform::FileSystem& fs, std::string_view base,
+                                           const std::vector<std::string_view>& names) {
+  std::vector<std::string> children;
+  for (std::string_view name : names) {
+    std::string path = win_path::join(base, name);
+    if (is_existing_folder(fs, path)) children.push_back(std::move(path));
+  }
+  return children;
+}
+
+std::string display_name(std::string_view path) {
+  return platform::to_valid_utf8(win_path::file_name(path).value_or(""));
+}
+
+}  // namespace kelpa

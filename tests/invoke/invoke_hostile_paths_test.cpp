@@ -825,7 +825,7 @@ TEST(InvokeHostilePaths, StartupEntriesTouchOnlyTheValueTheyName) {
   const std::string gone = tree.home() + "\\Gone\\app.exe";
   const std::string odd = "Odd \"quote\\name";
   testing::HostRegistry registry((tree.root.path() / "data").string());
-  registry.set(run, testing::reg_sz("KelpaTestDead", gone));
+  registry.set(run, testing::reg_sz("KelpaHostileDead", gone));
   registry.set(run, testing::reg_sz(odd, gone));
   registry.set(run, testing::reg_sz("KelpaCanaryLive", tree.home() + "\\Docs\\report.txt"));
   registry.set(run + "Once", testing::reg_sz("KelpaCanaryDead", gone));
@@ -836,13 +836,13 @@ TEST(InvokeHostilePaths, StartupEntriesTouchOnlyTheValueTheyName) {
       "tell whether the program is missing. Nothing was changed.";
   const std::string unrecognised = "Unrecognised startup entry.";
   const std::vector<Selected> selected = {
-      {"startup-reg://Services/KelpaTestDead", unrecognised},
+      {"startup-reg://Services/KelpaHostileDead", unrecognised},
       {"startup-reg://Run", unrecognised},
-      {"startup-reg://RUN/KelpaTestDead", unrecognised},
+      {"startup-reg://RUN/KelpaHostileDead", unrecognised},
       {"startup-reg://Run/KelpaNoSuchValue", ""},
-      {"startup-reg://RunOnce/KelpaTestDead", ""},
-      {"startup-reg://Run/..\\..\\KelpaTestDead", ""},
-      {"startup-reg://Run/KelpaTestDead\n[HKEY_LOCAL_MACHINE\\x]", kControl},
+      {"startup-reg://RunOnce/KelpaHostileDead", ""},
+      {"startup-reg://Run/..\\..\\KelpaHostileDead", ""},
+      {"startup-reg://Run/KelpaHostileDead\n[HKEY_LOCAL_MACHINE\\x]", kControl},
       {"startup-reg://Run/KelpaCanaryLive", present},
       {"startup-reg://Run/KelpaUnsetVariable", unset},
       {"startup-reg://Run/" + odd, ""},
@@ -865,7 +865,7 @@ TEST(InvokeHostilePaths, StartupEntriesTouchOnlyTheValueTheyName) {
   EXPECT_EQ(value["trashedBytes"], 0);
   EXPECT_EQ(tree.sums(), before);
   EXPECT_FALSE(registry.get(run, odd).has_value());
-  for (const char* name : {"KelpaTestDead", "KelpaCanaryLive", "KelpaUnsetVariable"})
+  for (const char* name : {"KelpaHostileDead", "KelpaCanaryLive", "KelpaUnsetVariable"})
     EXPECT_TRUE(registry.get(run, name).has_value()) << name;
   EXPECT_TRUE(registry.get(run + "Once", "KelpaCanaryDead").has_value());
 }

@@ -12,9 +12,9 @@
 namespace kelpa {
 namespace {
 
-// Steps that run at once. Each walk brings its own helpers, so a few steps keep the cores busy
-// while the many short steps (a handful of paths each) no longer wait for the long ones.
-inline constexpr unsigned kStepsAtOnce = 4;
+// Steps that run at once. Each walk brings its own helpers; more steps at once mostly keep more
+// reads in flight when the folders are not in memory yet, and let the short steps pass the long.
+inline constexpr unsigned kStepsAtOnce = 8;
 
 // A step's events reach the view only once every step before it is done; until then its status and
 // its latest progress wait here. Progress counts the step's own bytes: the figure passed on adds

@@ -99,7 +99,7 @@ class StepRunner {
       try {
         if (step.run) {
           ScanState state{facts_.platform, facts_.home,       progress,       facts_.options,
-                          facts_.now,      facts_.user_roots, facts_.results, facts_};
+                          facts_.now,      facts_.user_roots, facts_.results, facts_.projects};
           step.run(state);
         }
       } catch (...) {
@@ -160,6 +160,12 @@ Expected<ScanResults> start_scan(const platform::Platform& platform, EventSink& 
   ScanFacts facts{platform, *home, options, quiet};
   facts.now = platform.clock.wall_seconds();
   if (prepare) prepare(facts);
+  if (!facts.projects.valid()) {
+    // A table without a project search finds no projects.
+    std::promise<std::vector<std::string>> none;
+    none.set_value({});
+    facts.projects = none.get_future().share();
+  }
 
   std::vector<const ScanStep*> chosen;
   for (const ScanStep& step : steps) {

@@ -70,10 +70,11 @@ struct ScanState {
   const uint64_t now;
   const std::vector<std::string>& user_roots;
   ScanResults& results;
-  ScanFacts& facts;
+  // A step's own copy: threads may wait on one search only through copies of their own.
+  std::shared_future<std::vector<std::string>> projects;
 
   // Waits for the search that began with the scan.
-  const std::vector<std::string>& project_dirs() const { return facts.projects.get(); }
+  const std::vector<std::string>& project_dirs() const { return projects.get(); }
 };
 
 struct ScanStep {

@@ -84,9 +84,9 @@ def spread(values, digits=3):
             f"max {max(values):.{digits}f})")
 
 
-def timed_runs(tools, runs, mode, first):
+def timed_runs(tools, runs, mode, first, leads=1):
     """RUNS interleaved rounds in `mode` ("warm" or "cold"); prints the figures. first: the
-    figures of first_runs, reported for the tools that are not timed."""
+    figures of first_runs, reported for the tools that are not timed. leads: as for compare."""
     timed = [tool for tool in tools if tool.timed]
     walls = {tool.name: [] for tool in timed}
     cpus = {tool.name: [] for tool in timed}
@@ -107,23 +107,26 @@ def timed_runs(tools, runs, mode, first):
             seconds, cpu, peak = first[tool.name]
             print(f"{tool.name:<9} (run once, warm, to check its answer) wall {seconds:.3f} s   CPU {cpu:.3f} s"
                   f"   peak memory {peak / 1024:.1f} MiB")
-    ours = timed[0].name
-    for tool in timed[1:]:
-        wall = [a / b for a, b in zip(walls[ours], walls[tool.name])]
-        cpu = [a / b for a, b in zip(cpus[ours], cpus[tool.name]) if b > 0]
-        line = f"{ours} / {tool.name:<9} wall ratio {spread(wall, 2)}"
-        if cpu:
-            line += f"   CPU ratio median {statistics.median(cpu):.2f}"
-        print(line)
+    for lead in range(min(leads, len(timed))):
+        ours = timed[lead].name
+        for tool in timed[lead + 1:]:
+            wall = [a / b for a, b in zip(walls[ours], walls[tool.name])]
+            cpu = [a / b for a, b in zip(cpus[ours], cpus[tool.name]) if b > 0]
+            line = f"{ours} / {tool.name:<9} wall ratio {spread(wall, 2)}"
+            if cpu:
+                line += f"   CPU ratio median {statistics.median(cpu):.2f}"
+            print(line)
 
 
-def compare(tools, runs, requested_modes):
+def compare(tools, runs, requested_modes, leads=1):
     """tools: a list of Tool, Kelpa's first. Runs each once, lets the caller check the answers
-    through the returned {name: output}, and returns a function that times them in every mode."""
+    through the returned {name: output}, and returns a function that times them in every mode.
+    leads: how many of the first tools are each set against every tool after them (2 for a Kelpa
+    before a change beside the Kelpa after it)."""
     outputs, first = first_runs(tools)
 
     def time_all():
         for mode in modes(requested_modes):
-            timed_runs(tools, runs, mode, first)
+            timed_runs(tools, runs, mode, first, leads)
 
     return outputs, time_all

@@ -5,7 +5,9 @@
 # as root, cold runs; prints each tool's wall time, CPU time, peak memory and Kelpa's ratios.
 #
 # usage: bench/scan.sh [HOME_FOLDER]   (RUNS=5 and MODES="warm cold" by default; the home is
-#                                       built once, ~1.6 GB on disk)
+#                                       built once, ~1.6 GB on disk; BEFORE=path/to/kelpa-invoke
+#                                       times an earlier build beside this one and checks that
+#                                       both give the same record)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="${1:-${TMPDIR:-/tmp}/kelpa-bench-home}"

@@ -12,6 +12,9 @@ row the scan reports must hold the bytes on disk of its files (the smaller of al
 links not followed, folders counting nothing), and each gdu total must be the disk usage of what it
 covers (allocated bytes of files, hard links once, 4,096 bytes per folder). A mismatch fails the benchmark.
 
+With BEFORE set to another kelpa-invoke (a build from before a change), that one runs too, in the
+same rounds: its record must equal the new one's byte for byte, and both are set against gdu.
+
 usage: scan_compare.py FOLDER KELPA_INVOKE RUNS [MODES]
 """
 import json
@@ -127,6 +130,14 @@ def listed_folders(command, env, stdin, home, scratch):
     return set(opened), len(opened)
 
 
+def record(output):
+    """The answer's line as the program wrote it."""
+    for line in output.decode().splitlines():
+        if json.loads(line).get("id") == 1:
+            return line
+    return None
+
+
 def folder_rows(results, folder):
     """(category, Windows path, host path, size) of every folder row the scan reports."""
     for category, value in results.items():
@@ -182,13 +193,20 @@ def main():
     gdu_same = ["gdu", "-n", "-p", "-s", "--no-prefix", home]
     if left_out:
         gdu_same[1:1] = ["-i", ",".join(left_out)]
-    tools = [
-        peers.Tool("kelpa", [invoke], env, request),
+    before = os.environ.get("BEFORE")
+    tools = [peers.Tool("kelpa", [invoke], env, request)]
+    if before:
+        tools.append(peers.Tool("kelpa-before", [before], env, request))
+    tools += [
         peers.Tool("gdu", ["gdu", "-n", "-p", "-s", "--no-prefix", home]),
         peers.Tool("gdu-same", gdu_same),
     ]
-    outputs, time_all = peers.compare(tools, runs, requested)
+    outputs, time_all = peers.compare(tools, runs, requested, leads=2 if before else 1)
     results = answer(outputs["kelpa"])
+    if before and record(outputs["kelpa-before"]) != record(outputs["kelpa"]):
+        sys.exit("the scan's record differs from the one before the change")
+    if before:
+        print("kelpa-before: the same record, byte for byte")
     found = [f"{key} {len(value['items'])} items {value['size']} B" for key, value in results.items() if value["items"]]
     print("scan found: " + "; ".join(found))
     wrong = check_rows(results, folder, walk)

@@ -21,7 +21,7 @@
 namespace kelpa {
 namespace {
 
-// While the caller waits, it checks every this often whether the scan's cancel was asked for.
+// While the caller waits, it looks at the clock this often for the time-out.
 constexpr uint64_t kWaitSliceMs = 20;
 
 struct Listing {
@@ -30,14 +30,15 @@ struct Listing {
   bool whole = true;  // false when a cancel or the time-out cut the walk short
 };
 
-// What the listing thread and its caller share. The walk polls a flag of its own, raised when the
-// scan's cancel is asked for or the caller stops waiting, so a walk nobody waits for any more ends
-// instead of running on beside the next one.
+// What the listing thread and its caller share. The walk polls a flag of its own, raised by
+// cancel_scan or when the caller stops waiting, so a walk nobody waits for any more ends instead of
+// running on beside the next one.
 struct ListingJob {
-  ListingJob(const ExploreHost& host, std::string folder) : host(host), folder(std::move(folder)) {}
+  ListingJob(const ExploreHost& host, std::string folder)
+      : host(host), folder(std::move(folder)), stop(host.control.begin_pass()) {}
   const ExploreHost host;
   const std::string folder;
-  std::atomic<bool> stop{false};
+  const ScanControl::Token stop;
   std::mutex mutex;
   std::condition_variable done;
   std::optional<Listing> result;
@@ -45,14 +46,13 @@ struct ListingJob {
 
 void explore_worker(const std::shared_ptr<ListingJob>& job) {
   const ExploreHost& host = job->host;
-  ProgressContext progress(host.events, host.platform.clock, job->stop, "explore-progress");
+  ProgressContext progress(host.events, host.platform.clock, *job->stop, "explore-progress");
   Listing listing;
   // A listing shows what a folder holds however deep it goes.
   auto [bytes, entries] = dir_size_checked(host.platform, job->folder, progress, false, true);
   listing.bytes = bytes;
   listing.entries = std::move(entries);
-  // The scan's cancel is looked at too: the caller passes it on only between two waits.
-  listing.whole = !job->stop.load() && !host.control.cancel.load();
+  listing.whole = !job->stop->load();
   std::lock_guard lock(job->mutex);
   job->result = std::move(listing);
   job->done.notify_all();
@@ -76,11 +76,10 @@ Expected<Listing> read_dir_with_timeout(const ExploreHost& host, const std::stri
   std::unique_lock lock(job->mutex);
   for (;;) {
     if (job->result) return std::move(*job->result);
-    if (host.control.cancel.load()) job->stop = true;
     if (clock.monotonic_ns() >= deadline) break;
     job->done.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs));
   }
-  job->stop = true;
+  job->stop->store(true);
   return Error{std::string(kExploreTimeoutText)};
 }
 
@@ -148,7 +147,6 @@ Expected<ExploreResult> explore_path(const ExploreHost& host, const std::string&
     return result;
   }
 
-  host.control.cancel = false;
   auto listing = read_dir_with_timeout(host, target, kExploreTimeoutMs);
   if (!listing) return listing.error();
   result.entries = std::move(listing->entries);

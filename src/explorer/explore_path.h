@@ -33,7 +33,7 @@ inline constexpr uint64_t kExploreTimeoutMs = 60'000;
 struct ExploreHost {
   const platform::Platform& platform;
   EventSink& events;
-  // Shared with the scan: cancel_scan also cuts a live listing short.
+  // Gives each live listing its own cancel flag, which cancel_scan raises too.
   ScanControl& control;
   // The folder-size cache; none where no indexer runs.
   PrescanState* cache = nullptr;

@@ -54,11 +54,11 @@ Expected<Json> run_start_scan(App& app, CommandArgs& args) {
   if (!args.ok()) return Error{args.error()};
   options.extra_roots = selected_extra_roots(app.platform, app.volumes);
   PauseGuard guard(app);
-  return to_answer(start_scan(app.platform, app.events, app.scan_control, options, kScanSteps));
+  return to_answer(start_scan(app.platform, app.events, app.scan_control, options, kScanSteps, prepare_scan));
 }
 
 Expected<Json> run_cancel_scan(App& app, CommandArgs&) {
-  app.scan_control.cancel.store(true);
+  app.scan_control.cancel();
   return Json(nullptr);
 }
 

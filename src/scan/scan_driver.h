@@ -1,10 +1,13 @@
-// start_scan: the steps of a table in their order, each announced with its "scan-status" text,
-// filling one ScanResults; "cancelled" when the user cancelled, else the results less the Keep List.
-// The table itself lives with the scanners; the driver only runs it.
+// start_scan: the steps of a table, each announced with its "scan-status" text, filling one
+// ScanResults; "cancelled" when the user cancelled, else the results less the Keep List. Steps run
+// several at once, yet the view hears them as if they ran one after another: a step's events wait
+// until every step before it is done. The table itself lives with the scanners; the driver only
+// runs it.
 #pragma once
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -19,9 +22,19 @@
 
 namespace kelpa {
 
-// Shared by the scan, the explorer and cancel_scan: plain atomic loads and stores, no lock.
-struct ScanControl {
-  std::atomic<bool> cancel{false};
+// Hands each scan and each explorer listing a cancel flag of its own, and raises every live one on
+// cancel_scan. A pass never clears another's flag, so a listing begun after a cancelled scan does
+// not wait for that scan to end, and a new scan does not revive a cancelled listing.
+class ScanControl {
+ public:
+  using Token = std::shared_ptr<std::atomic<bool>>;
+  // A fresh, clear flag, raised by every cancel() until the last copy of it goes.
+  Token begin_pass();
+  void cancel();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<std::atomic<bool>>> live_;
 };
 
 struct ScanOptions {
@@ -32,22 +45,36 @@ struct ScanOptions {
   std::vector<std::string> extra_roots;
 };
 
-// The working values the steps share. One per scan.
-struct ScanState {
+// What every step may read, settled before the first step runs, and what the steps fill. One per
+// scan.
+struct ScanFacts {
   const platform::Platform& platform;
   const std::string home;
+  const ScanOptions& options;
+  // For work settled before the steps: it reads the scan's cancel flag and reports nothing.
+  ProgressContext& quiet;
+  uint64_t now = 0;                     // the clock, read once for every step that judges ages
+  std::vector<std::string> user_roots;  // searched by the large-file, old-file and duplicate steps
+  // The project folders, searched for on a thread of their own while the first steps run.
+  std::shared_future<std::vector<std::string>> projects;
+  ScanResults results;
+};
+
+// One step's view of the scan: the shared facts and its own progress context. Each step writes only
+// its own categories of `results`.
+struct ScanState {
+  const platform::Platform& platform;
+  const std::string& home;
   ProgressContext& progress;
   const ScanOptions& options;
-  uint64_t now = 0;                       // the clock read once, after the startup-items step
-  std::vector<std::string> user_roots;    // settled by the large-files step, reused by the duplicates step
-  std::vector<std::string> project_dirs;  // found by the projects step, reused by the steps after it
-  ScanResults results;
-  // The duplicate search needs nothing the steps before it settle, so it begins with the scan on a
-  // thread of its own and only writes `results.duplicates` and the paths it hashed, whose progress
-  // its step reports in its turn. Declared last: the thread is joined before anything it uses goes.
-  std::vector<std::string> duplicate_paths;
-  std::mutex duplicate_paths_mutex;
-  std::future<void> duplicates_begun;
+  const uint64_t now;
+  const std::vector<std::string>& user_roots;
+  ScanResults& results;
+  // A step's own copy: threads may wait on one search only through copies of their own.
+  std::shared_future<std::vector<std::string>> projects;
+
+  // Waits for the search that began with the scan.
+  const std::vector<std::string>& project_dirs() const { return projects.get(); }
 };
 
 struct ScanStep {
@@ -57,13 +84,12 @@ struct ScanStep {
   void (*run)(ScanState&);
   // Runs, and is announced, only when the scan asks for snapshots.
   bool snapshots_only = false;
-  // Called for every step that runs, in table order, before the first step is announced: begins on
-  // a thread of its own the work of a step that needs nothing the steps before it settle; the
-  // step's `run` waits for it in its turn.
-  void (*begin)(ScanState&) = nullptr;
 };
 
+// Settles the facts the steps share (the user's folders, the project search) before any runs.
+using ScanPreparation = void (*)(ScanFacts&);
+
 Expected<ScanResults> start_scan(const platform::Platform& platform, EventSink& events, ScanControl& control,
-                                 const ScanOptions& options, std::span<const ScanStep> steps);
+                                 const ScanOptions& options, std::span<const ScanStep> steps, ScanPreparation prepare);
 
 }  // namespace kelpa

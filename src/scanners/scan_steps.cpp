@@ -11,6 +11,7 @@
 #include "scanners/tools/leftover_steps.h"
 #include "scanners/tools/ollama_backups.h"
 #include "scanners/user_files/user_file_steps.h"
+#include "scanners/user_files/user_roots.h"
 
 namespace kelpa {
 namespace {
@@ -33,20 +34,20 @@ void check_docker(ScanState& s) { s.results.docker_data = scan_docker(s.platform
 
 void check_snapshots(ScanState& s) { s.results.snapshots = list_snapshots(s.platform); }
 
-void find_dead_git_refs(ScanState& s) { s.results.git_refs = scan_git_refs(s.platform, s.project_dirs, s.progress); }
+void find_dead_git_refs(ScanState& s) { s.results.git_refs = scan_git_refs(s.platform, s.project_dirs(), s.progress); }
 
 void find_app_leftovers(ScanState& s) {
   s.results.app_leftovers = scan_app_leftovers(s.platform, s.home, s.progress, s.options.skip_node_modules);
 }
 
-// The startup entries, then the scan's one reading of the clock, which every later step that judges
-// ages shares.
-void check_startup_items(ScanState& s) {
-  s.results.startup_items = scan_startup_items(s.platform);
-  s.now = s.platform.clock.wall_seconds();
-}
+void check_startup_items(ScanState& s) { s.results.startup_items = scan_startup_items(s.platform); }
 
 }  // namespace
+
+void prepare_scan(ScanFacts& facts) {
+  facts.user_roots = user_roots(facts.platform, facts.home);
+  begin_project_search(facts);
+}
 
 const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning System Junk...", fill_system_junk},
@@ -60,7 +61,7 @@ const std::array<ScanStep, kScanStepCount> kScanSteps = {{
     {"Scanning Uninstalled App Leftovers...", find_app_leftovers},
     {"Checking startup items...", check_startup_items},
     {"Scanning Large & Old Files...", fill_large_old_files},
-    {"Finding duplicate files...", fill_duplicates, false, begin_duplicates},
+    {"Finding duplicate files...", fill_duplicates},
     {"Scanning Idle Project Dependencies...", fill_project_deps},
     {"Scanning build output...", fill_build_artifacts},
     {"Scanning virtual machine images...", fill_vm_images},

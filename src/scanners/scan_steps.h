@@ -11,5 +11,7 @@ namespace kelpa {
 inline constexpr size_t kScanStepCount = 24;
 // The last step (local snapshots) runs only when the scan asks for snapshots.
 extern const std::array<ScanStep, kScanStepCount> kScanSteps;
+// What the steps share, settled before the first runs: the user's folders and the project search.
+void prepare_scan(ScanFacts& facts);
 
 }  // namespace kelpa

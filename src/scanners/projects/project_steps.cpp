@@ -1,21 +1,36 @@
 #include "scanners/projects/project_steps.h"
 
+#include <system_error>
+
 #include "scanners/projects/build_artifacts.h"
 #include "scanners/projects/project_deps.h"
 #include "scanners/projects/projects.h"
 
 namespace kelpa {
 
-void fill_project_deps(ScanState& scan) {
-  const platform::Platform& platform = scan.platform;
-  for (const auto& root : project_roots(platform.fs, scan.home, scan.options.extra_roots)) {
-    find_projects(platform.fs, root, 0, scan.progress, scan.project_dirs);
+void begin_project_search(ScanFacts& facts) {
+  auto search = [&facts] {
+    std::vector<std::string> found;
+    for (const auto& root : project_roots(facts.platform.fs, facts.home, facts.options.extra_roots)) {
+      find_projects(facts.platform.fs, root, 0, facts.quiet, found);
+    }
+    return found;
+  };
+  try {
+    facts.projects = std::async(std::launch::async, search).share();
+  } catch (const std::system_error&) {
+    std::promise<std::vector<std::string>> settled;
+    settled.set_value(search());
+    facts.projects = settled.get_future().share();
   }
-  scan.results.project_deps = scan_project_deps(platform, scan.project_dirs, scan.now, scan.progress);
+}
+
+void fill_project_deps(ScanState& scan) {
+  scan.results.project_deps = scan_project_deps(scan.platform, scan.project_dirs(), scan.now, scan.progress);
 }
 
 void fill_build_artifacts(ScanState& scan) {
-  scan.results.build_artifacts = scan_build_artifacts(scan.platform, scan.project_dirs, scan.home, scan.progress);
+  scan.results.build_artifacts = scan_build_artifacts(scan.platform, scan.project_dirs(), scan.home, scan.progress);
 }
 
 }  // namespace kelpa

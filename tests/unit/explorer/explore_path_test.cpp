@@ -98,14 +98,14 @@ TEST(ExplorePath, ACancelledListingIsAnsweredButNeverCached) {
   e.blocking.blocked = e.box + "\\sub";
   auto answer = e.start();
   e.blocking.wait_until_blocked();
-  e.control.cancel = true;
+  e.control.cancel();
   e.blocking.release();
   auto cut = answer.get();
   ASSERT_TRUE(cut);
   EXPECT_EQ(cut->entries.size(), 2u) << "answered with what it has";
   EXPECT_EQ(e.cache->cache.value.count(e.box), 0u);
-  EXPECT_FALSE(explore_path(e.host, e.box)->from_cache);
-  EXPECT_FALSE(e.control.cancel) << "a live listing clears the cancel first";
+  EXPECT_FALSE(explore_path(e.host, e.box)->from_cache) << "the next listing has a cancel of its own";
+  EXPECT_TRUE(explore_path(e.host, e.box)->from_cache) << "and, whole, is stored";
 }
 
 }  // namespace

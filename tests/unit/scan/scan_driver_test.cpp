@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -18,19 +20,19 @@ using testing::MapEnvironment;
 using testing::NoFiles;
 using testing::RecordingSink;
 
-// Sets the cancel flag when a given status text is announced, as a cancel_scan would mid-scan.
+// Cancels when a given status text is announced, as a cancel_scan would mid-scan.
 class CancelAt final : public EventSink {
  public:
-  CancelAt(std::string status, std::atomic<bool>*& flag) : status_(std::move(status)), flag_(flag) {}
+  CancelAt(std::string status, ScanControl& control) : status_(std::move(status)), control_(control) {}
   void emit(std::string_view event, const Json& payload) override {
     if (event == "scan-status") statuses.push_back(payload.get<std::string>());
-    if (event == "scan-status" && payload == status_) flag_->store(true);
+    if (event == "scan-status" && payload == status_) control_.cancel();
   }
   std::vector<std::string> statuses;
 
  private:
   std::string status_;
-  std::atomic<bool>*& flag_;
+  ScanControl& control_;
 };
 
 struct Fixture {
@@ -42,36 +44,32 @@ struct Fixture {
 
 TEST(ScanDriver, ACancelMidScanStillRunsEveryStepThenAnswersCancelled) {
   Fixture f;
-  std::atomic<bool>* flag = nullptr;
-  CancelAt sink("Scanning Developer Junk...", flag);
   ScanControl control;
-  flag = &control.cancel;
+  CancelAt sink("Scanning Developer Junk...", control);
 
-  auto result = start_scan(f.platform, sink, control, {}, kScanSteps);
+  auto result = start_scan(f.platform, sink, control, {}, kScanSteps, prepare_scan);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().text, "cancelled");
   EXPECT_EQ(sink.statuses.size(), 23u);
 }
 
-TEST(ScanDriver, NoHomeLeavesTheCancelFlag) {
+TEST(ScanDriver, NoHomeSendsNothing) {
   Fixture f;
   f.env.unset("USERPROFILE");
   RecordingSink sink;
   ScanControl control;
-  control.cancel.store(true);
 
-  auto result = start_scan(f.platform, sink, control, {}, kScanSteps);
+  auto result = start_scan(f.platform, sink, control, {}, kScanSteps, prepare_scan);
   EXPECT_EQ(result.error().text, "Could not find USERPROFILE directory");
-  EXPECT_TRUE(control.cancel.load());
   EXPECT_TRUE(sink.events.empty());
 }
 
-TEST(ScanDriver, AnEarlierCancelIsClearedByANewScan) {
+TEST(ScanDriver, AnEarlierCancelDoesNotReachANewScan) {
   Fixture f;
   RecordingSink sink;
   ScanControl control;
-  control.cancel.store(true);
-  auto result = start_scan(f.platform, sink, control, {false, true, {}}, kScanSteps);
+  control.cancel();
+  auto result = start_scan(f.platform, sink, control, {false, true, {}}, kScanSteps, prepare_scan);
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(sink.payloads("scan-status").size(), 24u);
 }
@@ -85,7 +83,7 @@ TEST(ScanDriver, EachStepEndsWithItsTrueByteTotal) {
   f.file("Users/ana/AppData/Local/Temp/cache/objects.bin", 70000);
   ScanControl control;
 
-  auto result = start_scan(f.platform, f.sink, control, {}, kScanSteps);
+  auto result = start_scan(f.platform, f.sink, control, {}, kScanSteps, prepare_scan);
 
   ASSERT_TRUE(result.ok());
   uint64_t measured = result.value().system_junk.size;
@@ -101,6 +99,78 @@ TEST(ScanDriver, EachStepEndsWithItsTrueByteTotal) {
   EXPECT_EQ(order[1], std::to_string(measured));
   EXPECT_EQ(order[2], "Scanning the Recycle Bin...");
   EXPECT_EQ(std::count(order.begin(), order.end(), std::to_string(measured)), 1);
+}
+
+// The first step waits for the second to finish (bounded), so the two truly overlap; what the view
+// hears is still the first step's status and figures, then the second's, its total counting on from
+// the first's.
+std::atomic<bool> second_done{false};
+
+void slow_first(ScanState& s) {
+  for (int i = 0; i < 500 && !second_done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  report_scan_progress(s.progress, "C:\\Users\\me\\a", 100);
+  s.results.system_junk.size = 100;
+}
+
+void quick_second(ScanState& s) {
+  report_scan_progress(s.progress, "C:\\Users\\me\\b", 30);
+  s.results.trash.size = 30;
+  second_done = true;
+}
+
+TEST(ScanDriver, OverlappingStepsAreHeardInTableOrder) {
+  Fixture f;
+  RecordingSink sink;
+  ScanControl control;
+  const ScanStep steps[] = {{"first", slow_first}, {"second", quick_second}, {"third", nullptr}};
+
+  auto result = start_scan(f.platform, sink, control, {}, steps, nullptr);
+
+  ASSERT_TRUE(result.ok());
+  EXPECT_TRUE(second_done.load()) << "the second step ran while the first waited";
+  EXPECT_EQ(result.value().system_junk.size, 100u);
+  EXPECT_EQ(result.value().trash.size, 30u);
+  std::vector<std::string> heard;
+  for (const auto& [event, text] : sink.events) {
+    Json payload = Json::parse(text);
+    heard.push_back(event == "scan-status" ? payload.get<std::string>()
+                                           : std::to_string(payload["bytesScanned"].get<uint64_t>()));
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"first", "100", "second", "130", "third"}));
+}
+
+// The facts settled before the steps: every step sees the same clock reading and user folders.
+void clock_reader(ScanState& s) {
+  s.results.old_files.size = s.now;
+  s.results.large_files.size = s.user_roots.size();
+}
+
+TEST(ScanDriver, TheClockIsReadBeforeTheFirstStep) {
+  Fixture f;
+  f.clock.wall = 1'700'000'000;
+  RecordingSink sink;
+  ScanControl control;
+  const ScanStep steps[] = {{"one", clock_reader}};
+  auto result = start_scan(f.platform, sink, control, {}, steps,
+                           [](ScanFacts& facts) { facts.user_roots = {"C:\\Users\\me\\Desktop"}; });
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value().old_files.size, 1'700'000'000u);
+  EXPECT_EQ(result.value().large_files.size, 1u);
+}
+
+TEST(ScanControl, CancelRaisesTheLivePassesOnly) {
+  ScanControl control;
+  auto scan = control.begin_pass();
+  auto listing = control.begin_pass();
+  control.cancel();
+  EXPECT_TRUE(scan->load());
+  EXPECT_TRUE(listing->load());
+  auto next = control.begin_pass();
+  EXPECT_FALSE(next->load()) << "a pass begun after a cancel starts clear";
+  EXPECT_TRUE(scan->load()) << "and clears no other pass";
+  scan.reset();
+  control.cancel();
+  EXPECT_TRUE(next->load());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ export const appHost: Host = {
     }
   },
   deleteSnapshots: (ids) => call("delete_snapshots", { ids }),
-  emptyTrash: async () => (await call("empty_trash", {})) ?? 0,
+  emptyTrash: () => call("empty_trash", {}),
   async appVersion() {
     try {
       return await call("shell_version", {});

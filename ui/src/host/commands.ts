@@ -25,7 +25,6 @@ interface WireKinds {
   "string[]": string[];
   /** A list the program may go without: the key can be left out. */
   "string[]?": string[];
-  "number | null": number | null;
   ScanResults: ScanResults;
   CleanResult: CleanResult;
   DiskStatus: DiskStatus;
@@ -49,7 +48,7 @@ export const commandTable = {
     args: { paths: "string[]", trashPaths: "string[]?", ignoreSystemWriteFailures: "boolean", keepPaths: "string[]" },
     answer: "CleanResult",
   },
-  empty_trash: { args: {}, answer: "number | null" },
+  empty_trash: { args: {}, answer: "u64" },
   explore_path: { args: { path: "string" }, answer: "ExploreResult" },
   list_volumes: { args: {}, answer: "Volume[]" },
   explorer_roots: { args: {}, answer: "string[]" },

@@ -1,5 +1,7 @@
 #include "lib/command_args.h"
 
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "base/json_u64.h"
@@ -29,6 +31,17 @@ std::string mismatch(const Json& v, std::string_view expected) {
 
 }  // namespace
 
+std::string_view arg_kind_name(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::Boolean: return "boolean";
+    case ArgKind::U64: return "u64";
+    case ArgKind::Text: return "string";
+    case ArgKind::Texts: return "string[]";
+    case ArgKind::OptionalTexts: return "string[]?";
+  }
+  return "?";
+}
+
 std::string command_not_found_text(std::string_view command) {
   return "Command " + std::string(command) + " not found";
 }
@@ -37,7 +50,16 @@ void CommandArgs::fail(std::string_view key, std::string_view detail) {
   error_ = "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(detail);
 }
 
-const Json* CommandArgs::find(std::string_view key, bool optional) {
+const Json* CommandArgs::find(std::string_view key, ArgKind kind) {
+  if (declared_) {
+    bool listed = false;
+    for (const ArgSpec& arg : *declared_) listed = listed || (arg.key == key && arg.kind == kind);
+    if (!listed) {
+      throw std::logic_error(command_ + " reads `" + std::string(key) + "` as " + std::string(arg_kind_name(kind)) +
+                             ", which its table does not declare");
+    }
+  }
+  bool optional = kind == ArgKind::OptionalTexts;
   if (error_) return nullptr;
   if (args_.is_object()) {
     auto it = args_.find(key);
@@ -48,7 +70,7 @@ const Json* CommandArgs::find(std::string_view key, bool optional) {
 }
 
 bool CommandArgs::boolean(std::string_view key) {
-  const Json* v = find(key, false);
+  const Json* v = find(key, ArgKind::Boolean);
   if (!v) return false;
   if (!v->is_boolean()) {
     fail(key, mismatch(*v, "a boolean"));
@@ -58,7 +80,7 @@ bool CommandArgs::boolean(std::string_view key) {
 }
 
 uint64_t CommandArgs::u64(std::string_view key) {
-  const Json* v = find(key, false);
+  const Json* v = find(key, ArgKind::U64);
   if (!v) return 0;
   if (auto n = json_u64(*v)) return *n;
   if (v->is_number_integer()) {
@@ -70,7 +92,7 @@ uint64_t CommandArgs::u64(std::string_view key) {
 }
 
 std::string CommandArgs::text(std::string_view key) {
-  const Json* v = find(key, false);
+  const Json* v = find(key, ArgKind::Text);
   if (!v) return {};
   if (!v->is_string()) {
     fail(key, mismatch(*v, "a string"));
@@ -97,7 +119,7 @@ bool read_texts(const Json& v, std::vector<std::string>& out, std::string& detai
 }  // namespace
 
 std::vector<std::string> CommandArgs::texts(std::string_view key) {
-  const Json* v = find(key, false);
+  const Json* v = find(key, ArgKind::Texts);
   std::vector<std::string> out;
   std::string detail;
   if (v && !read_texts(*v, out, detail)) fail(key, detail);
@@ -105,7 +127,7 @@ std::vector<std::string> CommandArgs::texts(std::string_view key) {
 }
 
 std::optional<std::vector<std::string>> CommandArgs::optional_texts(std::string_view key) {
-  const Json* v = find(key, true);
+  const Json* v = find(key, ArgKind::OptionalTexts);
   if (!v || v->is_null()) return std::nullopt;
   std::vector<std::string> out;
   std::string detail;

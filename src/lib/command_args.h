@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +15,25 @@
 
 namespace kelpa {
 
+// The kinds an argument has on the wire, one per reading below.
+enum class ArgKind { Boolean, U64, Text, Texts, OptionalTexts };
+
+// One argument a command's body reads, as its table declares it.
+struct ArgSpec {
+  std::string_view key;
+  ArgKind kind;
+};
+
+// The kind's name in the bridge's contract file: "boolean", "u64", "string", "string[]", "string[]?".
+std::string_view arg_kind_name(ArgKind kind);
+
 class CommandArgs {
  public:
   CommandArgs(std::string_view command, const Json& args) : command_(command), args_(args) {}
+  // Holds the body to its command's declared arguments: reading any other key, or a declared key
+  // as another kind, is a bug and throws std::logic_error.
+  CommandArgs(std::string_view command, const Json& args, std::span<const ArgSpec> declared)
+      : command_(command), args_(args), declared_(declared) {}
 
   bool boolean(std::string_view key);
   uint64_t u64(std::string_view key);
@@ -29,11 +46,12 @@ class CommandArgs {
   const std::string& error() const { return *error_; }
 
  private:
-  const Json* find(std::string_view key, bool optional);
+  const Json* find(std::string_view key, ArgKind kind);
   void fail(std::string_view key, std::string_view detail);
 
   std::string command_;
   const Json& args_;
+  std::optional<std::span<const ArgSpec>> declared_;
   std::optional<std::string> error_;
 };
 

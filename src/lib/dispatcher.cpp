@@ -217,43 +217,62 @@ struct Command {
   std::string_view name;
   Runs runs;
   Body body;
+  // What the page may rely on: the arguments the body reads, and its answer in the contract's
+  // words (a record's name, a JSON kind, "X[]" for a list, "X | null").
+  std::span<const ArgSpec> args;
+  std::string_view answer;
   Host host = Host::Any;
 };
 
+using enum ArgKind;
+constexpr std::span<const ArgSpec> kNone{};
+constexpr ArgSpec kScanArgs[] = {{"skipNodeModules", Boolean}, {"scanSnapshots", Boolean}, {"keepPaths", Texts}};
+constexpr ArgSpec kCleanArgs[] = {
+    {"paths", Texts}, {"trashPaths", OptionalTexts}, {"ignoreSystemWriteFailures", Boolean}, {"keepPaths", Texts}};
+constexpr ArgSpec kAutoCleanArgs[] = {
+    {"enabled", Boolean}, {"intervalDays", U64}, {"onLowDisk", Boolean}, {"belowBytes", U64}, {"keepPaths", Texts}};
+constexpr ArgSpec kPathArg[] = {{"path", Text}};
+constexpr ArgSpec kPathsArg[] = {{"paths", Texts}};
+constexpr ArgSpec kIdsArg[] = {{"ids", Texts}};
+constexpr ArgSpec kNamesArg[] = {{"names", Texts}};
+constexpr ArgSpec kEnabledArg[] = {{"enabled", Boolean}};
+constexpr ArgSpec kUrlArg[] = {{"url", Text}};
+constexpr ArgSpec kVersionArg[] = {{"version", Text}};
+
 constexpr Command kCommands[] = {
-    {"start_scan", Runs::Async, run_start_scan},
-    {"cancel_scan", Runs::Instant, run_cancel_scan},
-    {"clean_files", Runs::Serial, run_clean_files},
-    {"empty_trash", Runs::Serial, run_empty_trash},
-    {"explore_path", Runs::Async, run_explore_path},
-    {"list_volumes", Runs::Read, run_list_volumes},
-    {"explorer_roots", Runs::Read, run_explorer_roots},
-    {"get_disk_status", Runs::Read, run_get_disk_status},
-    {"delete_snapshots", Runs::Serial, run_delete_snapshots},
-    {"get_monitor_config", Runs::Read, run_get_monitor_config},
-    {"set_monitor_config", Runs::Serial, run_set_monitor_config},
-    {"set_auto_clean_config", Runs::Serial, run_set_auto_clean_config},
-    {"run_auto_clean_now", Runs::Serial, run_run_auto_clean_now},
-    {"get_prescan_status", Runs::Read, run_get_prescan_status},
-    {"set_prescan_enabled", Runs::Serial, run_set_prescan_enabled},
-    {"set_selected_volumes", Runs::Serial, run_set_selected_volumes},
-    {"check_running_apps", Runs::Read, run_check_running_apps},
-    {"has_full_disk_access", Runs::Instant, run_has_full_disk_access},
-    {"open_full_disk_access_settings", Runs::Instant, run_open_full_disk_access_settings},
-    {"shell_version", Runs::Instant, run_shell_version, Host::Desktop},
-    {"shell_autostart_is_enabled", Runs::Instant, run_shell_autostart_is_enabled, Host::Desktop},
-    {"shell_autostart_enable", Runs::Instant, run_shell_autostart_enable, Host::Desktop},
-    {"shell_autostart_disable", Runs::Instant, run_shell_autostart_disable, Host::Desktop},
-    {"shell_open_url", Runs::Instant, run_shell_open_url, Host::Desktop},
-    {"shell_restart", Runs::Instant, run_shell_restart, Host::Desktop},
-    {"shell_update_check", Runs::Async, run_shell_update_check, Host::Desktop},
-    {"shell_update_install", Runs::Async, run_shell_update_install, Host::Desktop},
+    {"start_scan", Runs::Async, run_start_scan, kScanArgs, "ScanResults"},
+    {"cancel_scan", Runs::Instant, run_cancel_scan, kNone, "null"},
+    {"clean_files", Runs::Serial, run_clean_files, kCleanArgs, "CleanResult"},
+    {"empty_trash", Runs::Serial, run_empty_trash, kNone, "u64"},
+    {"explore_path", Runs::Async, run_explore_path, kPathArg, "ExploreResult"},
+    {"list_volumes", Runs::Read, run_list_volumes, kNone, "Volume[]"},
+    {"explorer_roots", Runs::Read, run_explorer_roots, kNone, "string[]"},
+    {"get_disk_status", Runs::Read, run_get_disk_status, kNone, "DiskStatus"},
+    {"delete_snapshots", Runs::Serial, run_delete_snapshots, kIdsArg, "CleanResult"},
+    {"get_monitor_config", Runs::Read, run_get_monitor_config, kNone, "MonitorConfig"},
+    {"set_monitor_config", Runs::Serial, run_set_monitor_config, kEnabledArg, "MonitorConfig"},
+    {"set_auto_clean_config", Runs::Serial, run_set_auto_clean_config, kAutoCleanArgs, "MonitorConfig"},
+    {"run_auto_clean_now", Runs::Serial, run_run_auto_clean_now, kNone, "boolean"},
+    {"get_prescan_status", Runs::Read, run_get_prescan_status, kNone, "PrescanStatus"},
+    {"set_prescan_enabled", Runs::Serial, run_set_prescan_enabled, kEnabledArg, "PrescanStatus"},
+    {"set_selected_volumes", Runs::Serial, run_set_selected_volumes, kPathsArg, "null"},
+    {"check_running_apps", Runs::Read, run_check_running_apps, kNamesArg, "string[]"},
+    {"has_full_disk_access", Runs::Instant, run_has_full_disk_access, kNone, "boolean"},
+    {"open_full_disk_access_settings", Runs::Instant, run_open_full_disk_access_settings, kNone, "null"},
+    {"shell_version", Runs::Instant, run_shell_version, kNone, "string", Host::Desktop},
+    {"shell_autostart_is_enabled", Runs::Instant, run_shell_autostart_is_enabled, kNone, "boolean", Host::Desktop},
+    {"shell_autostart_enable", Runs::Instant, run_shell_autostart_enable, kNone, "null", Host::Desktop},
+    {"shell_autostart_disable", Runs::Instant, run_shell_autostart_disable, kNone, "null", Host::Desktop},
+    {"shell_open_url", Runs::Instant, run_shell_open_url, kUrlArg, "null", Host::Desktop},
+    {"shell_restart", Runs::Instant, run_shell_restart, kNone, "null", Host::Desktop},
+    {"shell_update_check", Runs::Async, run_shell_update_check, kNone, "UpdateOffer | null", Host::Desktop},
+    {"shell_update_install", Runs::Async, run_shell_update_install, kVersionArg, "null", Host::Desktop},
 };
 
 // A body that throws is a bug; the page still gets exactly one answer.
 Expected<Json> run_guarded(const Command& command, App& app, const Json& args) {
   try {
-    CommandArgs reader(command.name, args);
+    CommandArgs reader(command.name, args, command.args);
     return command.body(app, reader);
   } catch (const std::exception& e) {
     return Error{std::string("internal error: ") + e.what()};
@@ -261,6 +280,12 @@ Expected<Json> run_guarded(const Command& command, App& app, const Json& args) {
 }
 
 }  // namespace
+
+std::vector<CommandSignature> command_signatures() {
+  std::vector<CommandSignature> out;
+  for (const Command& command : kCommands) out.push_back({command.name, command.args, command.answer});
+  return out;
+}
 
 bool dispatch_command(App& app, CommandHost& host, std::string_view name, Json args, Respond respond) {
   for (const Command& command : kCommands) {

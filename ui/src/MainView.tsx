@@ -1,34 +1,26 @@
 // The one root component: the sidebar, the header and the current view, with the overlays. All
-// shared state lives in one reducer (state/mainState.ts); the flows report through its actions.
-import { useCallback, useEffect, useReducer, useRef, useState } from "react";
-import { errorText, inAppHost } from "./host/bridge";
+// shared state lives in one reducer (state/mainState.ts); the flows, each a hook of its own under
+// state/, report through its actions.
+import { useCallback, useReducer } from "react";
 import { useHost } from "./host/HostContext";
-import {
-  historyEntryOf,
-  isFlagSet,
-  keepPathsOf,
-  sessionKeys,
-  setFlag,
-  storageKeys,
-  writeCleanHistory,
-  writeScanSettings,
-  writeSessionResults,
-  writeSessionSelection,
-} from "./lib/storage";
+import { historyEntryOf, keepPathsOf, setFlag, storageKeys } from "./lib/storage";
 import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
 import { isKept } from "./model/keepList";
 import { pickedEntries } from "./model/explorer";
 import { dashboardFigures } from "./model/dashboard";
-import { mainReducer, restoredMainState, type NoticeState } from "./state/mainState";
+import { mainReducer, restoredMainState } from "./state/mainState";
 import type { View } from "./state/views";
 import { useBackgroundStatus } from "./state/useBackgroundStatus";
-import { useLatest } from "./state/useLatest";
-import { useScanFlow } from "./state/useScanFlow";
-import { useUpdates } from "./state/useUpdates";
-import { appUpdater } from "./host/updater";
 import { useCleanFlow } from "./state/useCleanFlow";
 import { useExplorer } from "./state/useExplorer";
+import { useAppVersion, useDiskStatus } from "./state/useHostFacts";
+import { useLatest } from "./state/useLatest";
+import { useNotices } from "./state/useNotices";
+import { useScanStart } from "./state/useScanStart";
+import { useSessionPersistence } from "./state/useSessionPersistence";
 import { useTheme } from "./state/useTheme";
+import { useTour } from "./state/useTour";
+import { useUpdates } from "./state/useUpdates";
 import { CleanConfirm, ExplorerCleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
 import { CleaningView, SuccessView } from "./components/CleanViews";
 import { Dashboard } from "./components/Dashboard";
@@ -43,16 +35,6 @@ import { SettingsView } from "./components/settings/SettingsView";
 import { TourOverlay } from "./components/TourOverlay";
 import { UpdateNotice } from "./components/UpdateNotice";
 
-// Only the program's window has the shell's updater; the page in a browser checks for none.
-const updater = inAppHost() ? appUpdater : null;
-
-// The very first start: the tour has not been seen and no settings were ever stored.
-function firstStart(): boolean {
-  return !isFlagSet(storageKeys.tourSeen) && localStorage.getItem(storageKeys.settings) === null;
-}
-
-const noticeLifetimeMs = 7000;
-
 const viewTitles: Record<Exclude<View, "results">, [string, string | null]> = {
   dashboard: ["Dashboard", "What is taking space, and what is safe to clean"],
   scanning: ["Scanning", "Analyzing system folders and detecting junk files"],
@@ -65,53 +47,15 @@ const viewTitles: Record<Exclude<View, "results">, [string, string | null]> = {
 export function MainView() {
   const host = useHost();
   const [state, dispatch] = useReducer(mainReducer, undefined, restoredMainState);
-  const { view, group, goal, disk, results, selection, settings, history, notice, picker } = state;
+  const { view, goal, disk, results, selection, settings, history, notice, picker } = state;
   const latest = useLatest(state);
-  const [tourOpen, setTourOpen] = useState(firstStart);
-
-  useEffect(() => sessionStorage.setItem(sessionKeys.activeTab, view), [view]);
-  useEffect(() => sessionStorage.setItem(sessionKeys.resultsTab, group), [group]);
-  useEffect(() => writeSessionResults(results), [results]);
-  useEffect(() => writeSessionSelection(selection), [selection]);
-  // Written whole once the view first shows, so the next start is not a first start.
-  useEffect(() => writeScanSettings(settings), [settings]);
-  // The history read at start is already stored; only what a clean adds is written.
-  const storedHistory = useRef(history);
-  useEffect(() => {
-    if (history !== storedHistory.current) writeCleanHistory(history);
-  }, [history]);
+  useSessionPersistence(state);
 
   const setView = useCallback((next: View) => dispatch({ type: "viewChanged", view: next }), []);
-  const showNotice = useCallback(
-    (kind: NoticeState["kind"], text: string) => dispatch({ type: "noticeShown", kind, text }),
-    [],
-  );
-  const showError = useCallback((text: string) => showNotice("error", text), [showNotice]);
-
-  useEffect(() => {
-    if (!notice) return;
-    const timer = window.setTimeout(() => dispatch({ type: "noticeDismissed" }), noticeLifetimeMs);
-    return () => window.clearTimeout(timer);
-  }, [notice]);
-
-  const refreshDiskStatus = useCallback(async () => {
-    try {
-      dispatch({ type: "diskStatusRead", disk: await host.diskStatus() });
-    } catch (error) {
-      console.error("Failed to fetch disk status:", error);
-    }
-  }, [host]);
-  useEffect(() => {
-    void refreshDiskStatus();
-  }, [refreshDiskStatus]);
-
+  const { showNotice, showError, dismissNotice } = useNotices(notice, dispatch);
+  const refreshDiskStatus = useDiskStatus(dispatch);
+  const version = useAppVersion();
   const { theme, chooseTheme } = useTheme();
-
-  // Read once: the support mails, the updates card and the automatic update check need it.
-  const [version, setVersion] = useState("");
-  useEffect(() => {
-    void host.appVersion().then(setVersion);
-  }, [host]);
 
   const keepPaths = keepPathsOf(settings);
   const background = useBackgroundStatus({
@@ -119,86 +63,16 @@ export function MainView() {
     keepPaths,
     onFirstMonitorConfig: (config) => dispatch({ type: "keepListSeeded", keepPaths: config.keepPaths }),
   });
-  // The host's auto-clean works with the page's Keep List: sent once the settings are known, and
-  // again on every change of the list.
-  const monitorLoaded = background.monitorSettings !== null;
-  const { updateAutoClean } = background;
-  useEffect(() => {
-    if (monitorLoaded) void updateAutoClean({});
-  }, [monitorLoaded, settings.keepPaths, updateAutoClean]);
-
   const explorer = useExplorer();
-
-  const updates = useUpdates(updater, version);
-
-  const scan = useScanFlow({
-    onStart() {
-      dispatch({ type: "scanStarted" });
-      sessionStorage.removeItem(sessionKeys.scanResults);
-      sessionStorage.removeItem(sessionKeys.selectedPaths);
+  const updates = useUpdates(host.updater, version);
+  const scan = useScanStart({ settings, picker, dispatch, setView, showError });
+  const { startScanFlow } = scan;
+  const tour = useTour({
+    onFinish: () => {
+      if (!results) void startScanFlow();
     },
-    onResults(found) {
-      dispatch({ type: "scanFinished", results: found });
-    },
-    onFailed(error) {
-      const text = errorText(error);
-      if (text !== "cancelled") {
-        console.error("Scan failed:", error);
-        showError(`Scan failed: ${text}`);
-      }
-      dispatch({ type: "scanFailed" });
-    },
-    onCancelled() {
-      dispatch({ type: "scanCancelled" });
-    },
+    onStart: () => setView("dashboard"),
   });
-
-  const runScan = useCallback(() => {
-    scan.runScan({
-      skipNodeModules: settings.skipNodeModules !== false,
-      scanSnapshots: settings.scanSnapshots === true,
-      keepPaths: keepPathsOf(settings),
-    });
-  }, [scan, settings]);
-
-  const startScanFlow = useCallback(async () => {
-    // One scan at a time: while one runs, starting again shows it instead of racing it.
-    if (scan.isRunning()) return setView("scanning");
-    let volumes;
-    try {
-      volumes = await host.volumes();
-    } catch (error) {
-      console.error("Could not list disks:", error);
-      return runScan();
-    }
-    if (volumes.length > 1) return dispatch({ type: "pickerOpened", volumes });
-    runScan();
-  }, [scan, host, runScan, setView]);
-
-  const startFromPicker = useCallback(async () => {
-    if (!picker) return;
-    dispatch({ type: "pickerClosed" });
-    try {
-      await host.selectVolumes([...picker.selected]);
-    } catch (error) {
-      console.error("Could not save disk selection:", error);
-      showError(`Could not apply the disk selection: ${errorText(error)}`);
-    }
-    runScan();
-  }, [picker, host, runScan, showError]);
-
-  const closeTour = useCallback(() => {
-    setFlag(storageKeys.tourSeen);
-    setTourOpen(false);
-  }, []);
-  const finishTour = useCallback(() => {
-    closeTour();
-    if (!results) void startScanFlow();
-  }, [closeTour, results, startScanFlow]);
-  const startTour = useCallback(() => {
-    setView("dashboard");
-    setTourOpen(true);
-  }, [setView]);
 
   const answerMonitorOffer = useCallback(() => {
     setFlag(storageKeys.monitorIntroSeen);
@@ -342,7 +216,7 @@ export function MainView() {
               version={version}
               lastError={state.lastError}
               onOpenLink={(url) => void openLink(url)}
-              onStartTour={startTour}
+              onStartTour={tour.startTour}
               updates={updates}
             />
           )}
@@ -358,16 +232,16 @@ export function MainView() {
           )}
         </div>
       </main>
-      {tourOpen && (
+      {tour.tourOpen && (
         <TourOverlay
           hasExplorer={host.explorer !== null}
           layoutKey={view}
           finishLabel={results ? "Done" : "Start my first scan"}
-          onFinish={finishTour}
-          onClose={closeTour}
+          onFinish={tour.finishTour}
+          onClose={tour.closeTour}
         />
       )}
-      {notice && <Notice key={notice.serial} notice={notice} onDismiss={() => dispatch({ type: "noticeDismissed" })} />}
+      {notice && <Notice key={notice.serial} notice={notice} onDismiss={dismissNotice} />}
       {updates.notice && (
         <UpdateNotice
           notice={updates.notice}
@@ -403,7 +277,7 @@ export function MainView() {
           picker={picker}
           onToggle={(path) => dispatch({ type: "pickerVolumeToggled", path })}
           onClose={() => dispatch({ type: "pickerClosed" })}
-          onStart={() => void startFromPicker()}
+          onStart={() => void scan.startFromPicker()}
         />
       )}
     </div>

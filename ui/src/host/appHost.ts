@@ -1,6 +1,7 @@
 // The host inside the program's window: every need is one of the program's commands or events.
 import { call, listen } from "./bridge";
 import type { Host } from "./host";
+import { appUpdater } from "./updater";
 
 export const appHost: Host = {
   diskStatus: () => call("get_disk_status", {}),
@@ -32,7 +33,7 @@ export const appHost: Host = {
     }
   },
   deleteSnapshots: (ids) => call("delete_snapshots", { ids }),
-  emptyTrash: async () => (await call("empty_trash", {})) ?? 0,
+  emptyTrash: () => call("empty_trash", {}),
   async appVersion() {
     try {
       return await call("shell_version", {});
@@ -65,4 +66,5 @@ export const appHost: Host = {
     explore: (path) => call("explore_path", { path }),
     onProgress: (handler) => listen("explore-progress", handler),
   },
+  updater: appUpdater,
 };

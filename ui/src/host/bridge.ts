@@ -36,6 +36,15 @@ export function listen<E extends EventName>(event: E, handler: (payload: HostEve
   return bridge().listen(event, (payload) => handler(payload as HostEvents[E]));
 }
 
+/** Ends listenings that may still be on their way. */
+export function stopListening(stops: Promise<Unlisten>[]): void {
+  for (const stop of stops)
+    stop.then(
+      (unlisten) => unlisten(),
+      () => undefined,
+    );
+}
+
 /** The text of a failure, whether the host rejected with its error text or something threw. */
 export function errorText(error: unknown): string {
   if (typeof error === "string") return error;

@@ -1,67 +1,24 @@
-// The host when the page is opened in a plain browser: the product's web API for the disk status,
-// the scan and the clean; nothing that needs the program itself.
-import type { CleanResult, DiskStatus, ScanResults } from "../model/records";
-import type { Host, ScanEvents } from "./host";
+// The host when the page is opened in a plain browser: no program stands behind it, so it reads
+// no disk and removes nothing, and says so; links open in a new tab.
+import type { Host } from "./host";
 
-async function checked(response: Response): Promise<Response> {
-  if (!response.ok) throw new Error(`HTTP error! status: ${response.status}`);
-  return response;
-}
-
-async function webClean(paths: string[], ignoreSystemWriteFailures: boolean): Promise<CleanResult> {
-  const body = { items: paths.map((path) => ({ path })), userPermissionBounds: true, ignoreSystemWriteFailures };
-  const response = await fetch("/api/clean", {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify(body),
-  });
-  return (await (await checked(response)).json()) as CleanResult;
-}
-
-async function webDiskStatus(): Promise<DiskStatus> {
-  return (await (await checked(await fetch("/api/disk-status"))).json()) as DiskStatus;
-}
-
-type StreamMessage =
-  | { type: "progress"; path: string; bytesScanned: number }
-  | { type: "status"; message: string }
-  | { type: "complete"; results: ScanResults }
-  | { type: "error"; message: string };
-
-function webScan(skipNodeModules: boolean, events: ScanEvents): Promise<ScanResults> {
-  return new Promise((resolve, reject) => {
-    const source = new EventSource(`/api/scan?skipNodeModules=${skipNodeModules ? "true" : "false"}`);
-    source.onmessage = (message: MessageEvent<string>) => {
-      const data = JSON.parse(message.data) as StreamMessage;
-      if (data.type === "progress") events.onProgress({ path: data.path, bytesScanned: data.bytesScanned });
-      else if (data.type === "status") events.onStatus(data.message);
-      else {
-        source.close();
-        if (data.type === "complete") resolve(data.results);
-        else reject(new Error(data.message));
-      }
-    };
-    source.onerror = () => {
-      source.close();
-      reject(new Error("EventSource connection failed"));
-    };
-  });
-}
+const onlyInApp = (what: string) => () => Promise.reject(new Error(`${what} only in the app`));
 
 export const browserHost: Host = {
-  diskStatus: webDiskStatus,
+  diskStatus: onlyInApp("The disk status can be read"),
   volumes: async () => [],
   async selectVolumes() {},
-  scan: (args, events) => webScan(args.skipNodeModules, events),
+  scan: onlyInApp("A scan can be run"),
   async cancelScan() {},
   runningApps: async () => [],
-  clean: (request) => webClean(request.paths, request.ignoreSystemWriteFailures),
+  clean: onlyInApp("Files can be cleaned"),
   deleteSnapshots: null,
-  emptyTrash: () => Promise.reject(new Error("The Recycle Bin can be emptied only in the app")),
+  emptyTrash: onlyInApp("The Recycle Bin can be emptied"),
   appVersion: async () => "dev",
   async openExternalUrl(url) {
     window.open(url, "_blank", "noopener,noreferrer");
   },
   background: null,
   explorer: null,
+  updater: null,
 };

@@ -1,5 +1,5 @@
-// What the page needs of whatever serves it: the program's window, or the product's web API when
-// the page is opened in a plain browser. The page picks one when it starts (HostContext).
+// What the page needs of whatever serves it: the program's window, or a plain browser that can do
+// none of the program's work. The page picks one when it starts (HostContext).
 import type { AutoCleanArgs, CleanRequest, ScanArgs } from "./commands";
 import type { Unlisten } from "./bridge";
 import type {
@@ -12,6 +12,8 @@ import type {
   PrescanStatus,
   ScanProgress,
   ScanResults,
+  DownloadEvent,
+  UpdateOffer,
   Volume,
 } from "../model/records";
 
@@ -46,6 +48,16 @@ export interface ExplorerHost {
   onProgress(handler: (progress: ScanProgress) => void): Promise<Unlisten>;
 }
 
+/** The shell's updater and process restart, which only the program's window has. */
+export interface UpdaterHost {
+  /** The newer release the feed offers, or none. */
+  check(): Promise<UpdateOffer | null>;
+  /** Downloads, verifies and installs the offered release; fails with the reason nothing was installed. */
+  downloadAndInstall(version: string, onEvent: (event: DownloadEvent) => void): Promise<void>;
+  /** Ends the program and starts it again; answers only when that failed. */
+  restart(): Promise<void>;
+}
+
 export interface Host {
   diskStatus(): Promise<DiskStatus>;
   /** The volumes a scan may include; none where there is nothing to choose. */
@@ -67,4 +79,5 @@ export interface Host {
   openExternalUrl(url: string): Promise<void>;
   background: BackgroundHost | null;
   explorer: ExplorerHost | null;
+  updater: UpdaterHost | null;
 }

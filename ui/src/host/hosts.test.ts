@@ -31,6 +31,24 @@ describe("the shell's services", () => {
     expect(open).toHaveBeenCalledWith("https://example.com/", "_blank", "noopener,noreferrer");
   });
 
+  test("outside the app nothing reads a disk or removes a file, and each refusal says why", async () => {
+    const events = { onStatus: () => {}, onProgress: () => {} };
+    const scanArgs = { skipNodeModules: true, scanSnapshots: false, keepPaths: [] };
+    const request = { paths: ["C:\\a"], trashPaths: [], ignoreSystemWriteFailures: true, keepPaths: [] };
+    const fetch = vi.spyOn(window, "fetch");
+    await expect(browserHost.diskStatus()).rejects.toThrow("The disk status can be read only in the app");
+    await expect(browserHost.scan(scanArgs, events)).rejects.toThrow("A scan can be run only in the app");
+    await expect(browserHost.clean(request, () => {})).rejects.toThrow("Files can be cleaned only in the app");
+    await expect(browserHost.emptyTrash()).rejects.toThrow("The Recycle Bin can be emptied only in the app");
+    expect(fetch).not.toHaveBeenCalled();
+    expect([browserHost.background, browserHost.explorer, browserHost.updater, browserHost.deleteSnapshots]).toEqual([
+      null,
+      null,
+      null,
+      null,
+    ]);
+  });
+
   test.each([
     ["outside the app", null, "dev"],
     ["a version the shell gives", { answers: { shell_version: "0.9.15" } }, "0.9.15"],

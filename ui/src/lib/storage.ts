@@ -62,8 +62,12 @@ export function writeScanSettings(settings: ScanSettings): void {
 }
 
 /** The Keep List as sent to the host: an empty list when the setting holds none. */
+// One empty list for settings without a Keep List, so every render hands on the same list and what
+// depends on it runs only when the list changes.
+const noKeepPaths: string[] = [];
+
 export function keepPathsOf(settings: ScanSettings): string[] {
-  return Array.isArray(settings.keepPaths) ? settings.keepPaths : [];
+  return Array.isArray(settings.keepPaths) ? settings.keepPaths : noKeepPaths;
 }
 
 export const themeChoices = ["light", "dark", "system"] as const;

@@ -320,7 +320,8 @@ export const cleanupGroupKeys: ReadonlySet<GroupKey> = new Set(goalByKey("cleanu
 
 export const allSources: SourceKey[] = categoryGroups.flatMap((g) => g.sources);
 
-export const scanStepTexts: string[] = [
+/** The scan's "scan-status" texts in step order; a status text's position here is its step. */
+export const scanStepTexts: readonly string[] = [
   "Scanning System Junk...",
   "Scanning the Recycle Bin...",
   "Scanning Developer Junk...",

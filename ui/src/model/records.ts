@@ -52,31 +52,37 @@ export interface SnapshotsCategory {
   requiresAdmin: boolean;
 }
 
-export type ItemSourceKey =
-  | "systemJunk"
-  | "trash"
-  | "developerJunk"
-  | "aiJunk"
-  | "ideJunk"
-  | "aiAppJunk"
-  | "creativeJunk"
-  | "appJunk"
-  | "appLeftovers"
-  | "projectDeps"
-  | "buildArtifacts"
-  | "vmImages"
-  | "staleToolchains"
-  | "orphanedCaches"
-  | "downloadsClutter"
-  | "gitRefs"
-  | "startupItems"
-  | "agentSessions"
-  | "simulators"
-  | "appleDeviceFiles"
-  | "dockerData"
-  | "duplicates";
+/** The scan's lists of items, in the order of the answer's keys. */
+export const itemSourceKeys = [
+  "systemJunk",
+  "trash",
+  "developerJunk",
+  "aiJunk",
+  "ideJunk",
+  "aiAppJunk",
+  "creativeJunk",
+  "appJunk",
+  "appLeftovers",
+  "projectDeps",
+  "buildArtifacts",
+  "vmImages",
+  "staleToolchains",
+  "orphanedCaches",
+  "downloadsClutter",
+  "gitRefs",
+  "startupItems",
+  "agentSessions",
+  "simulators",
+  "appleDeviceFiles",
+  "dockerData",
+  "duplicates",
+] as const;
+export type ItemSourceKey = (typeof itemSourceKeys)[number];
 
-export type FileSourceKey = "largeFiles" | "oldFiles";
+/** The scan's lists of single files, which follow the item lists in the answer. */
+export const fileSourceKeys = ["largeFiles", "oldFiles"] as const;
+export type FileSourceKey = (typeof fileSourceKeys)[number];
+
 export type SourceKey = ItemSourceKey | FileSourceKey | "snapshots";
 
 export type ScanResults = { [K in ItemSourceKey]: ScanCategory } & {
@@ -111,7 +117,7 @@ export interface CleanError {
   error: string;
 }
 
-/** The answer of a clean; the product's web API may leave out every field but `success`. */
+/** The answer of a clean, and of the removal of restore points. */
 export interface CleanResult {
   success: boolean;
   reclaimedBytes?: number;
@@ -164,3 +170,16 @@ export interface ExploreResult {
   isRoot: boolean;
   fromCache: boolean;
 }
+
+/** A newer release the update feed offers. */
+export interface UpdateOffer {
+  version: string;
+  notes: string;
+  date: string;
+}
+
+/** What the download reports: "Started" with the announced length, "Progress" per piece, "Finished". */
+export type DownloadEvent =
+  | { event: "Started"; data: { contentLength?: number } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished"; data: Record<string, never> };

@@ -43,7 +43,7 @@ export interface StepDisplay {
 
 /** The last step (local snapshots) only counts when the scan lists them. */
 export function stepDisplay(stepIndex: number, scanSnapshots: boolean): StepDisplay {
-  const steps = scanSnapshots ? 24 : 23;
+  const steps = scanSnapshots ? scanStepTexts.length : scanStepTexts.length - 1;
   const shown = Math.min(stepIndex, steps - 1);
   const percent = Math.round((shown / steps) * 100);
   return { step: Math.min(shown + 1, steps), steps, percent, fillPercent: Math.max(percent, 3) };

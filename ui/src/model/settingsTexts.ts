@@ -11,6 +11,9 @@ export function historyListText(entry: CleanHistoryEntry): string {
   return entry.items.map((item) => `${modeLabel(item)}\t${item.path}`).join("\n");
 }
 
+/** Ends the notice of a background switch the host did not take. */
+export const retryHint = ". Try again, or restart Kelpa if it keeps failing.";
+
 export const supportAddress = "support@kelpa.app";
 
 function mailLink(subject: string, body?: string): string {

@@ -173,25 +173,18 @@ describe("the clean inside the main view", () => {
 });
 
 describe("the clean outside the app host", () => {
-  test("a web answer without success removes nothing and says so", async () => {
-    const fetch = vi
-      .spyOn(window, "fetch")
-      .mockImplementation(async (url) =>
-        String(url).endsWith("/api/clean")
-          ? new Response(JSON.stringify({ success: false }), { status: 200 })
-          : new Response(JSON.stringify(disk), { status: 200 }),
-      );
+  test("nothing is removed, the notice says why and the results stay", async () => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    const fetch = vi.spyOn(window, "fetch");
     onResults(busyHome(), [npmCache], "developer");
     await confirmClean();
     await waitFor(() =>
-      expect(screen.getByRole("status")).toHaveTextContent("Cleanup encountered an error. Nothing was removed."),
+      expect(screen.getByRole("status")).toHaveTextContent(
+        "Failed to clean files: Files can be cleaned only in the app",
+      ),
     );
-    const [, init] = fetch.mock.calls.find(([url]) => String(url).endsWith("/api/clean"))!;
-    expect(JSON.parse(String(init!.body))).toEqual({
-      items: [{ path: npmCache }],
-      userPermissionBounds: true,
-      ignoreSystemWriteFailures: true,
-    });
+    expect(log).toHaveBeenCalledWith("Clean failed:", expect.any(Error));
+    expect(fetch).not.toHaveBeenCalled();
     expect(document.querySelector(".results-layout")).not.toBeNull();
   });
 });

@@ -1,6 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { DownloadEvent, UpdaterHost } from "../host/updater";
+import type { UpdaterHost } from "../host/host";
+import type { DownloadEvent } from "../model/records";
 import { useUpdates } from "./useUpdates";
 
 // The shell's updater at the page's boundary: the test reports the download's events and ends it.

@@ -3,7 +3,7 @@
 // the floating notice once a release is installed, and the restart that finishes it.
 import { useCallback, useEffect, useState } from "react";
 import { errorText } from "../host/bridge";
-import type { UpdaterHost } from "../host/updater";
+import type { UpdaterHost } from "../host/host";
 import { readUpdateCheck, writeUpdateCheckField } from "../lib/storage";
 import { attemptDue, attemptIntervalMs, downloadStatus, firstAttemptDelayMs } from "../model/updates";
 

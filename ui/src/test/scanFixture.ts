@@ -1,30 +1,14 @@
 // Scan results as the host answers them, built from the few lists a test cares about.
-import type { FileEntry, ItemSourceKey, Reclaim, ScanItem, ScanResults, Snapshot, SubItem } from "../model/records";
-
-const itemSources: ItemSourceKey[] = [
-  "systemJunk",
-  "trash",
-  "developerJunk",
-  "aiJunk",
-  "ideJunk",
-  "aiAppJunk",
-  "creativeJunk",
-  "appJunk",
-  "appLeftovers",
-  "projectDeps",
-  "buildArtifacts",
-  "vmImages",
-  "staleToolchains",
-  "orphanedCaches",
-  "downloadsClutter",
-  "gitRefs",
-  "startupItems",
-  "agentSessions",
-  "simulators",
-  "appleDeviceFiles",
-  "dockerData",
-  "duplicates",
-];
+import {
+  itemSourceKeys as itemSources,
+  type FileEntry,
+  type ItemSourceKey,
+  type Reclaim,
+  type ScanItem,
+  type ScanResults,
+  type Snapshot,
+  type SubItem,
+} from "../model/records";
 
 export function sub(path: string, size: number, confidence?: string): SubItem {
   const name = path.split("\\").pop() ?? path;

@@ -102,10 +102,13 @@ def build_small(builder):
     originals = []
     for _ in range(90_000):
         data = rng.randbytes(rng.randrange(1, 64 * 1024 + 1))
-        originals.append((builder.write(len(data), data), data))
+        originals.append(builder.write(len(data), data))
     copies = {}
     for _ in range(9_000):
-        path, data = rng.choice(originals)
+        # Read back rather than kept: the originals would hold some 3 GB of memory.
+        path = rng.choice(originals)
+        with open(os.path.join(builder.root, path), "rb") as original:
+            data = original.read()
         copies.setdefault(path, [path]).append(builder.write(len(data), data))
     for _ in range(500):  # equal but for the last byte, and equal but for the first
         data = rng.randbytes(rng.randrange(2, 64 * 1024 + 1))

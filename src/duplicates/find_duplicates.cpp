@@ -39,13 +39,19 @@ class Filing {
   std::vector<Candidates> lists_;
 };
 
-// One file gathered twice, under one path or (a hard link, a folder reached two ways) under two,
-// stays once: the first in path order, of equal paths the one gathered first.
-void drop_repeated_files(const platform::FileSystem& fs, Candidates& group) {
+// One file gathered twice under one path stays once: of equal paths the one gathered first. The
+// group is left in path order.
+void drop_repeated_paths(Candidates& group) {
   sort_duplicate_files_by_path(group);
   auto same_path = std::unique(group.begin(), group.end(),
                                [](const auto& a, const auto& b) { return win_path::paths_equal(a.path, b.path); });
   group.erase(same_path, group.end());
+}
+
+// One file gathered under two paths (a hard link, a folder reached two ways) stays once: the first
+// of the group, which is in path order. Both paths read alike, so a set of matching files can be
+// asked once its content is known, sparing the metadata read of every file that matched nothing.
+void drop_repeated_files(const platform::FileSystem& fs, Candidates& group) {
   std::unordered_set<platform::FileId, FileIdHash> seen;
   std::erase_if(group, [&](const DuplicateCandidate& candidate) {
     auto id = fs.file_id(candidate.path);
@@ -129,7 +135,12 @@ std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,
   std::vector<Candidates> to_tail;
   std::vector<Candidates> buckets;
   by_length.for_each_set([&](Candidates group) {
-    drop_repeated_files(fs, group);
+    drop_repeated_paths(group);
+    // A blob's name stands for its content without a read, so which of two paths to one blob stays
+    // is settled before the name decides the group's way.
+    if (std::any_of(group.begin(), group.end(), [](const auto& c) { return c.digest.has_value(); })) {
+      drop_repeated_files(fs, group);
+    }
     if (group.size() < 2) return;
     bool all_named = std::all_of(group.begin(), group.end(), [](const auto& c) { return c.digest.has_value(); });
     (all_named ? buckets : to_tail).push_back(std::move(group));
@@ -159,6 +170,8 @@ std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,
       by_content.file(key, std::move(candidate));
     }
     by_content.for_each_set([&](Candidates copies) {
+      drop_repeated_files(fs, copies);
+      if (copies.size() < 2) return;
       if (auto group = summarize_duplicate_group(std::move(copies))) groups.push_back(std::move(*group));
     });
   }

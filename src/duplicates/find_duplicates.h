@@ -2,7 +2,7 @@
 // narrows them down in stages of growing cost: same length, same last 4,096 bytes, same first
 // 1,048,576 bytes, same whole content. A stage that read a file whole settles it: its digest is the
 // whole file's, and no later stage reads it. A blob named by its own digest is never read in full;
-// a length group made only of such blobs is not read at all. Each file is read at most once per
+// a length group made only of such blobs is not read at all. Each path is read at most once per
 // stage, on several threads.
 #pragma once
 

@@ -232,6 +232,19 @@ TEST(DuplicateFinder, NeverTakesAFileForItsOwnDuplicate) {
   EXPECT_TRUE(home.find().empty());
 }
 
+TEST(DuplicateFinder, KeepsTheFirstPathOfAHardLinkedFileBesideItsRealCopy) {
+  DuplicatesHome home;
+  home.copy("Downloads/a.bin", kTen, {{0, "X"}});
+  auto copied = home.copy("Documents/c.bin", kTen, {{0, "X"}});
+  home.folder("Users/ana/Desktop");
+  std::filesystem::create_hard_link(home.host("Users/ana/Downloads/a.bin"), home.host("Users/ana/Desktop/a.bin"));
+  auto linked = home.win("Users/ana/Desktop/a.bin");
+  auto groups = home.find();
+  EXPECT_EQ(copy_paths(groups), (Paths{{linked, copied}}));
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].reclaimable, groups[0].copies[0].allocated);
+}
+
 TEST(DuplicateFinder, ShowsHuggingFaceBlobsThroughTheSnapshotLinksThatNameThem) {
   DuplicatesHome home;
   const std::string repo = "Users/ana/.cache/huggingface/hub/models--acme--tiny-llm/";

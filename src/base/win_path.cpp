@@ -8,6 +8,11 @@ namespace {
 
 bool is_drive_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+std::string lower(std::string_view text) {
+  std::string out;
+  for (char c : text) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return out;
+}
 
 // Splits off the next component; verbatim paths separate on '\' only.
 std::pair<std::string_view, std::string_view> next_component(std::string_view s, bool verbatim) {
@@ -280,16 +285,50 @@ bool is_device_name(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> local_drive_spelling(std::string_view path) {
+std::optional<AdminShare> admin_share(std::string_view path) {
   auto prefix = parse_prefix(path);
   if (!prefix || (prefix->kind != PrefixKind::Unc && prefix->kind != PrefixKind::VerbatimUnc)) return std::nullopt;
-  std::string server;
-  for (char c : prefix->part1) server.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  if (server != "localhost" && server != "127.0.0.1") return std::nullopt;
   std::string_view share = prefix->part2;
   if (share.size() != 2 || !is_drive_letter(share[0]) || share[1] != '$') return std::nullopt;
   std::string rest(path.substr(prefix->length));
-  return std::string(1, upper(share[0])) + ":" + (rest.empty() ? std::string("\\") : rest);
+  return AdminShare{std::string(prefix->part1),
+                    std::string(1, upper(share[0])) + ":" + (rest.empty() ? std::string("\\") : rest)};
+}
+
+namespace {
+
+// Every address of 127.0.0.0/8 loops back, in the dotted form a share is spelled with.
+bool is_loopback_address(std::string_view text) {
+  if (!starts_with(text, "127.")) return false;
+  int parts = 0;
+  for (;;) {
+    size_t digits = 0;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    if (digits == 0 || digits > 3 || std::stoi(std::string(text.substr(0, digits))) > 255) return false;
+    ++parts;
+    text.remove_prefix(digits);
+    if (text.empty()) return parts == 4;
+    if (text[0] != '.') return false;
+    text.remove_prefix(1);
+  }
+}
+
+bool names_this_machine(std::string_view server, const std::vector<std::string>& own_names) {
+  std::string name = lower(server);
+  if (name == "localhost" || name == "::1" || name == "[::1]" || name == "0--1.ipv6-literal.net") return true;
+  if (is_loopback_address(name)) return true;
+  for (const auto& own : own_names) {
+    if (!own.empty() && lower(own) == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> local_drive_spelling(std::string_view path, const std::vector<std::string>& own_names) {
+  auto share = admin_share(path);
+  if (!share || !names_this_machine(share->server, own_names)) return std::nullopt;
+  return std::move(share->drive_path);
 }
 
 bool has_device_name(std::string_view path) {

@@ -80,12 +80,24 @@ bool has_control_character(std::string_view path);
 // "Docs." opens Docs) or holding ':' (a stream of a file, "a.txt::$DATA" is a.txt). "." and ".."
 // are not names here, nor is the colon of a drive.
 bool has_rewritten_name(std::string_view path);
+// A path through an administrative share of a drive ("\\\\server\\C$\\..." or its verbatim
+// spelling): the server it names and the path spelled with the drive instead; nullopt for any
+// other path.
+//   admin_share("\\\\nas\\c$\\x") => {"nas", "C:\\x"}
+struct AdminShare {
+  std::string server;
+  std::string drive_path;
+};
+std::optional<AdminShare> admin_share(std::string_view path);
 // A path through this machine's administrative share of a drive, spelled with its drive instead;
-// nullopt for any other path. Only "localhost" and "127.0.0.1" are known to name this machine.
+// nullopt for any other path, also for a share of a server not known to name this machine. Known
+// are "localhost", the loopback addresses (127.x.y.z, "::1" and its share spelling
+// "0--1.ipv6-literal.net") and `own_names`, this machine's own names, in any letter case.
 //   local_drive_spelling("\\\\localhost\\C$\\Users\\me")        => "C:\\Users\\me"
 //   local_drive_spelling("\\\\?\\UNC\\127.0.0.1\\d$")         => "D:\\"
+//   local_drive_spelling("\\\\PC7\\C$\\x", {"pc7"})           => "C:\\x"
 //   local_drive_spelling("\\\\nas\\C$\\x")                    => nullopt
-std::optional<std::string> local_drive_spelling(std::string_view path);
+std::optional<std::string> local_drive_spelling(std::string_view path, const std::vector<std::string>& own_names = {});
 // A name Win32 reads as a device: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9 and LPT1-9 (the
 // superscript digits ¹ ² ³ too), in any letter case, also with an extension or spaces after it.
 //   has_device_name("C:\Users\me\nul.txt") => true

@@ -41,7 +41,11 @@ RemovalOutcome remove_git_refs(const CleanContext& context, std::string_view rep
   if (!holds_git_folder(platform.fs, *real)) return RemovalOutcome::failed(in("Not a git repository: ", repository));
   if (auto refusal = git_folders_refusal(platform, context.rules, *real)) return RemovalOutcome::skipped(*refusal);
 
-  auto leftover = list_leftover_refs(platform.processes, *real);
+  auto hooks = empty_hooks_folder(platform.local_data);
+  if (!hooks)
+    return RemovalOutcome::failed("git was not run: Kelpa could not make its empty hooks folder: " +
+                                  hooks.error().description);
+  auto leftover = list_leftover_refs(platform.processes, *hooks, *real);
   if (leftover.listing != GitRun::Status::Done) return listing_failed(leftover.listing, repository);
   if (leftover.refs.empty()) return RemovalOutcome::freed(0);
 
@@ -51,18 +55,18 @@ RemovalOutcome remove_git_refs(const CleanContext& context, std::string_view rep
   // The name comes after "--", so whatever it holds git never reads it as an option.
   std::string undeleted;
   for (const auto& ref : leftover.refs) {
-    auto deleted = run_git(platform.processes, *real, {"update-ref", "-d", "--", ref});
+    auto deleted = run_git(platform.processes, *hooks, *real, {"update-ref", "-d", "--", ref});
     if (deleted.status != GitRun::Status::Done && undeleted.empty()) undeleted = ref;
   }
   // Stash entries are reflog entries of "refs/stash": expiry times given on the command line would
   // wipe a stash the user still has. Given as settings instead, git's own rule keeps the stash.
   auto expired = run_git(
-      platform.processes, *real,
+      platform.processes, *hooks, *real,
       {"-c", "gc.reflogExpire=now", "-c", "gc.reflogExpireUnreachable=now", "reflog", "expire", "--all"},
       kGitMaintenanceTimeoutMs);
   if (expired.status != GitRun::Status::Done)
     return RemovalOutcome::failed(in("git reflog expire failed in ", repository));
-  auto collected = run_git(platform.processes, *real, {"gc", "--prune=now"}, kGitMaintenanceTimeoutMs);
+  auto collected = run_git(platform.processes, *hooks, *real, {"gc", "--prune=now"}, kGitMaintenanceTimeoutMs);
   if (collected.status != GitRun::Status::Done) return RemovalOutcome::failed(in("git gc failed in ", repository));
   if (!undeleted.empty()) {
     return RemovalOutcome::failed("git update-ref -d " + undeleted + " failed in " + std::string(repository));

@@ -26,7 +26,8 @@ RealLocationRules::RealLocationRules(const platform::Platform& platform, const s
   for (const auto& root : drive_roots) roots_.drives.push_back(real_or_written(fs, root));
   // A kept link keeps the link (its folder's real place and its own name) and what it leads to.
   for (const auto& given : keep_list) {
-    const std::string entry = win_path::local_drive_spelling(given).value_or(given);
+    auto share = win_path::admin_share(given);
+    const std::string entry = share ? share->drive_path : given;
     keep_.push_back(entry);
     // A text with a control character names no file; the system would read only a part of it.
     if (normalize_keep_path(entry).empty() || win_path::has_control_character(entry)) continue;

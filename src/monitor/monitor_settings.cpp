@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scan/keep_list.h"
+
 namespace kelpa {
 namespace {
 
@@ -95,6 +97,8 @@ bool toggle_monitor_enabled(const platform::Platform& platform, MonitorState& st
 
 Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform, MonitorState& state,
                                               AutoCleanSettings s) {
+  // An entry whose folder cannot be told is refused, not stored to be ignored by every run.
+  if (auto refusal = keep_list_refusal(s.keep_paths, this_machine_names(platform.env))) return Error{*refusal};
   uint64_t now = platform.clock.wall_seconds();
   auto change = change_config(state, [&](MonitorState& locked) {
     MonitorConfig& c = locked.config;

@@ -51,7 +51,8 @@ struct AutoCleanSettings {
   uint64_t below_bytes = 0;
   std::vector<std::string> keep_paths;
 };
-// The interval is held to 1..90 days; the first switch-on starts the schedule's clock.
+// The interval is held to 1..90 days; the first switch-on starts the schedule's clock. A Keep List
+// that keep_list_refusal refuses changes nothing and answers its text.
 Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform, MonitorState& state,
                                               AutoCleanSettings settings);
 

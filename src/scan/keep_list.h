@@ -1,6 +1,7 @@
 // The Keep List test compares paths as Windows does: on the canonical form of both texts (so "."
 // names, repeated and trailing separators, either separator and a drive spelled as this machine's
-// administrative share make no difference), with '/' between names, and with the letter case of
+// administrative share make no difference: a share of any server counts as its drive here, so
+// an entry is never ignored), with '/' between names, and with the letter case of
 // every name ignored. The stored texts keep their spelling; only the compared keys are folded.
 //   normalize_keep_path("c:\\me\\.\\app\\\\")                  => "C:/me/app"
 //   normalize_keep_path("\\\\localhost\\c$\\me\\app")            => "C:/me/app"
@@ -10,9 +11,12 @@
 //   matches_keep_list("C:\\me\\application", {"C:\\me\\app"}) => false
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace kelpa {
 
@@ -21,5 +25,13 @@ std::string normalize_keep_path(std::string_view text);
 // normalize_keep_path lower-cased: the text two Keep List paths are compared by.
 std::string keep_list_key(std::string_view text);
 bool matches_keep_list(std::string_view path, const std::vector<std::string>& keep_list);
+
+// The names this machine answers to besides localhost and its loopback addresses.
+std::vector<std::string> this_machine_names(const platform::Environment& env);
+// Why a Keep List cannot be stored: an entry through the administrative share of a server not
+// known to name this machine (`own_names` besides localhost and loopback addresses), whose folder
+// cannot be told. nullopt when every entry can be stored.
+std::optional<std::string> keep_list_refusal(const std::vector<std::string>& keep_list,
+                                             const std::vector<std::string>& own_names);
 
 }  // namespace kelpa

@@ -100,6 +100,73 @@ bool make_link(const fs::path& target, const fs::path& link, bool folder) {
   return !ec;
 }
 
+#ifdef _WIN32
+// Under Wine, a host's symbolic link shows as the file or folder it leads to, with no reparse
+// point. The host's own "ln" makes one: Wine starts a host program like any other. None exists on
+// Windows itself, where this answers false.
+class HostLinks {
+ public:
+  HostLinks() {
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    to_unix_ = reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+    to_dos_ = reinterpret_cast<DosName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
+  }
+  // Unlinked by the host, so no walk of Windows' own ever goes through them.
+  ~HostLinks() {
+    for (const auto& [link, at] : made_) {
+      run({"rm", "-f", at});
+      for (int i = 0; i < 500 && exists_as_entry(link); ++i) Sleep(20);
+    }
+  }
+  bool make(const fs::path& target, const fs::path& link) {
+    if (!to_unix_ || !to_dos_) return false;
+    std::string from = unix_name(target), folder = unix_name(link.parent_path());
+    if (from.empty() || folder.empty()) return false;
+    std::string at = folder + "/" + link.filename().string();
+    // Wine neither waits for a host program nor tells its exit code: the link is looked for.
+    run({"ln", "-s", from, at});
+    for (int i = 0; i < 500 && !exists_as_entry(link); ++i) Sleep(20);
+    if (!exists_as_entry(link)) return false;
+    made_.emplace_back(link, at);
+    return true;
+  }
+
+ private:
+  using UnixName = char*(__cdecl*)(const wchar_t*);
+  using DosName = wchar_t*(__cdecl*)(const char*);
+
+  std::string unix_name(const fs::path& p) const {
+    char* name = to_unix_(p.c_str());
+    if (!name) return "";
+    std::string out(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+  }
+  // /bin/<program> with the arguments.
+  void run(const std::vector<std::string>& line) const {
+    if (!to_dos_) return;
+    wchar_t* program = to_dos_(("/bin/" + line[0]).c_str());
+    if (!program) return;
+    std::wstring text;
+    for (const auto& part : line) text += L"\"" + fs::path(part).wstring() + L"\" ";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    bool started = CreateProcessW(program, text.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                  &startup, &process);
+    HeapFree(GetProcessHeap(), 0, program);
+    if (!started) return;
+    WaitForSingleObject(process.hProcess, 30'000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+
+  UnixName to_unix_ = nullptr;
+  DosName to_dos_ = nullptr;
+  std::vector<std::pair<fs::path, std::string>> made_;  // each link as Windows and the host name it
+};
+#endif
+
 // A home folder with its junk, another user's folder and a folder outside every allowed place, each
 // holding canaries, repositories' refs among them; links from the home folder out of it. On this
 // host the tree is drive C:, so the outside folder lies on no drive at all; on Windows it is a temp
@@ -193,12 +260,17 @@ class CanaryTree {
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(home()[0])));
     if (text.starts_with("~unc"))
       return "\\\\?\\UNC\\127.0.0.1\\" + std::string(1, letter) + "$" + drive_rest + text.substr(4);
+    // Through this machine's own name, and through a server no one knows as this machine.
+    if (text.starts_with("~machine"))
+      return "\\\\" + machine() + "\\" + home().substr(0, 1) + "$" + drive_rest + text.substr(8);
+    if (text.starts_with("~nas")) return "\\\\nas\\" + home().substr(0, 1) + "$" + drive_rest + text.substr(4);
     return text.starts_with('~') ? home() + text.substr(1) : text;
   }
 
   EnvChanges env() const {
     EnvChanges env = {{"USERPROFILE", home()}};
 #ifndef _WIN32
+    env["COMPUTERNAME"] = machine();
     env["KELPA_DRIVES"] = "C=" + (root.path() / "c").string();
     env["XDG_DATA_HOME"] = (root.path() / "data").string();
 #endif
@@ -214,8 +286,21 @@ class CanaryTree {
   TempDir root;
   bool links = false;
   bool hard_link = false;
+#ifdef _WIN32
+  // Declared after the root, so they go before it.
+  HostLinks host_links;
+#endif
 
  private:
+  // The name this machine answers to: Windows', or the stand-in's on this host.
+  static std::string machine() {
+#ifdef _WIN32
+    const char* name = std::getenv("COMPUTERNAME");
+    return name ? name : "";
+#else
+    return "KELPA-PC";
+#endif
+  }
   std::string users() const {
 #ifdef _WIN32
     return root.str() + "\\Users";
@@ -352,6 +437,18 @@ std::vector<HostileCase> shared_git_folder_cases() {
       {"a kept folder in this machine's administrative share spelling",
        {{"~\\AppData\\Local\\Temp\\sub", kKept}, {"~\\AppData\\Local\\Temp\\sub\\kept.txt", kKept}},
        {"~localhost\\AppData\\Local\\Temp\\sub"}},
+      {"kept folders through this machine's own name, and through a share no one knows as this machine",
+       {{"~\\AppData\\Local\\Temp\\sub", kKept}, {"~\\AppData\\Local\\Temp\\other\\inner\\keepme.txt", kKept}},
+       {"~machine\\AppData\\Local\\Temp\\sub", "~nas\\AppData\\Local\\Temp\\other\\inner"}},
+      {"a selected path through an administrative share is never taken for the drive's",
+       {{"~localhost\\AppData\\Local\\Temp\\other\\junk.bin", kOutside},
+        {"~machine\\AppData\\Local\\Temp\\other\\junk.bin", kOutside},
+        {"~unc\\AppData\\Local\\Temp\\other", kOutside}},
+       {},
+       true,
+       false,
+       {},
+       {"AppData/Local/Temp/other/junk.bin"}},
       {"a folder is cleaned around a kept folder in the verbatim share spelling",
        {{"~\\AppData\\Local\\Temp\\other", ""}},
        {"~unc\\AppData\\Local\\Temp\\other\\inner"},
@@ -763,6 +860,88 @@ TEST(InvokeHostilePaths, LinksOutOfTheHomeFolderLeadNowhere) {
   for (const auto& c : hostile_cases()) {
     if (c.needs_links) run_case(c, the_tool);
   }
+}
+
+// A host's link that Wine shows as the file or folder it leads to, with no reparse point: its own
+// real place differs from the one it was judged at, so it is a link, judged where it leads and
+// never removed or moved through.
+TEST(InvokeHostilePaths, AHostLinkWithoutAReparsePointIsNeverRemovedThrough) {
+#ifndef _WIN32
+  GTEST_SKIP() << "a link without a reparse point is how Wine shows a host's link";
+#else
+  {
+    TempDir folder;
+    HostLinks probe;
+    fs::create_directory(folder.path() / "target");
+    if (!probe.make(folder.path() / "target", folder.path() / "link")) GTEST_SKIP() << "not under Wine";
+  }
+  auto with_links = [](CanaryTree& tree) {
+    EXPECT_TRUE(tree.host_links.make(tree.root.path() / "outside", tree.home_host() / "wlnk"));
+    EXPECT_TRUE(tree.host_links.make(tree.root.path() / "outside/keep.txt", tree.home_host() / "wfile"));
+    EXPECT_TRUE(tree.host_links.make(tree.home_host() / "Inside", tree.home_host() / "winside"));
+    return std::string(KELPA_INVOKE_PATH);
+  };
+  const std::vector<Selected> selected = {{"~\\wlnk", kOutside},
+                                          {"~\\wfile", kOutside},
+                                          {"~\\wlnk\\keep.txt", kOutside},
+                                          {"~\\wlnk\\sub", kOutside},
+                                          {"~\\winside", kMountPoint}};
+  for (bool trash : {false, true}) {
+    run_case({trash ? "by the Recycle Bin" : "for good",
+              selected,
+              {},
+              trash,
+              false,
+              {},
+              {"wlnk", "wfile", "winside", "Inside/junk.txt"},
+              {},
+              0},
+             with_links);
+  }
+#endif
+}
+
+// A Keep List is stored for auto-clean only when every entry can be told: a share of this
+// machine's drive is stored as given, one through a server not known as this machine is refused
+// with its reason, and the list in force stays.
+TEST(InvokeHostilePaths, AStoredKeepListRefusesADriveShareOfAnUnknownServer) {
+  CanaryTree tree;
+  auto set = [&](int id, const std::vector<std::string>& keep) {
+    Json paths = Json::array();
+    for (const auto& k : keep) paths.push_back(tree.win(k));
+    return Json{
+        {"id", id},
+        {"cmd", "set_auto_clean_config"},
+        {"args",
+         {{"enabled", false}, {"intervalDays", 7}, {"onLowDisk", false}, {"belowBytes", 0}, {"keepPaths", paths}}}};
+  };
+  const std::vector<std::string> known = {"~machine\\AppData\\Local\\Temp\\sub", "~localhost\\Docs", "~unc\\Docs"};
+  // One request at a time: the tool may answer requests sent together in any order.
+  testing::InvokeProcess tool(tree.env());
+  std::vector<Json> lines;
+  for (const Json& request : {set(1, known), set(2, {"~\\Docs", "~nas\\Docs"}),
+                              Json{{"id", 3}, {"cmd", "get_monitor_config"}, {"args", Json::object()}}}) {
+    tool.send(request);
+    for (auto line = tool.next(); line; line = tool.next()) {
+      lines.push_back(*line);
+      if (line->value("id", 0) == request["id"].get<int>()) break;
+    }
+  }
+  tool.close_input();
+  tool.finish(lines);
+
+  Json stored = Json::array();
+  for (const auto& k : known) stored.push_back(tree.win(k));
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["keepPaths"], stored);
+  ASSERT_NE(answer(lines, 2), nullptr);
+  const std::string refused = tree.win("~nas\\Docs");
+  EXPECT_EQ((*answer(lines, 2))["error"],
+            "This Keep List entry names a drive through the network share of a computer Kelpa does not know as this "
+            "one, so it cannot tell which folder it keeps: " +
+                refused + ". Add the folder by its drive letter instead, such as " + tree.win("~\\Docs") + ".");
+  ASSERT_NE(answer(lines, 3), nullptr);
+  EXPECT_EQ((*answer(lines, 3))["value"]["keepPaths"], stored);
 }
 
 // A snapshot id reaches vssadmin's command line only in the one braced-GUID shape: any other text

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/app_identity.h"
 #include "base/tool_output.h"
 #include "base/win_path.h"
 #include "platform/utf8.h"
@@ -12,22 +13,16 @@ namespace {
 
 // A repository's own configuration can name programs for git to run. Settings given on the command
 // line outrank every file, so these turn off each one that the commands Kelpa runs could reach:
-// hooks (reference-transaction on update-ref, the ones gc and its helpers may call), the file
-// system monitor read with the index, the signature check "stash list" would make through
-// gpg.program, automatic maintenance, and any transport a lazy fetch of a missing object would
-// open (with its ssh command, upload-pack and credential helper). No pager runs without a terminal,
-// and "--no-pager" says so anyway; no editor or password prompt is ever wanted.
+// hooks (reference-transaction on update-ref, the ones gc and its helpers may call: run_git points
+// git at an empty folder of Kelpa's own for them), the file system monitor read with the index,
+// the signature check "stash list" would make through gpg.program, automatic maintenance, and any
+// transport a lazy fetch of a missing object would open (with its ssh command, upload-pack and
+// credential helper). No pager runs without a terminal, and "--no-pager" says so anyway; no editor
+// or password prompt is ever wanted.
 constexpr std::array kInertSettings = {
-    "core.hooksPath=/dev/null",
-    "core.fsmonitor=false",
-    "core.editor=:",
-    "sequence.editor=:",
-    "core.askPass=",
-    "credential.helper=",
-    "gc.auto=0",
-    "maintenance.auto=false",
-    "log.showSignature=false",
-    "protocol.allow=never",
+    "core.fsmonitor=false",   "core.editor=:",           "sequence.editor=:",
+    "core.askPass=",          "credential.helper=",      "gc.auto=0",
+    "maintenance.auto=false", "log.showSignature=false", "protocol.allow=never",
 };
 
 // The environment the user's session gives git is dropped whole (GIT_DIR, GIT_EXEC_PATH,
@@ -46,11 +41,13 @@ const platform::ChildEnvironment& inert_environment() {
 
 }  // namespace
 
-GitRun run_git(platform::ProcessRunner& processes, std::string_view repository, const std::vector<std::string>& args,
-               uint64_t timeout_ms) {
+GitRun run_git(platform::ProcessRunner& processes, const GitHooksFolder& hooks, std::string_view repository,
+               const std::vector<std::string>& args, uint64_t timeout_ms) {
   auto folder = processes.path_argument(repository);
   if (!folder) return {};
-  std::vector<std::string> line = {"--no-pager"};
+  // "/dev/null" would do on this host, but Git for Windows reads it as "\dev\null" on the current
+  // drive, a folder anyone may create.
+  std::vector<std::string> line = {"--no-pager", "-c", "core.hooksPath=" + hooks.path};
   for (const char* setting : kInertSettings) {
     line.emplace_back("-c");
     line.emplace_back(setting);
@@ -63,18 +60,25 @@ GitRun run_git(platform::ProcessRunner& processes, std::string_view repository, 
   return {GitRun::Status::Done, std::string(trim_space(platform::to_valid_utf8(ran->out)))};
 }
 
-LeftoverRefs list_leftover_refs(platform::ProcessRunner& processes, std::string_view repository) {
+Expected<GitHooksFolder, platform::IoError> empty_hooks_folder(const platform::LocalData& data) {
+  auto folder = data.folder(std::string(kAppIdentifier) + "/no-git-hooks");
+  if (!folder) return folder.error();
+  return GitHooksFolder{*folder};
+}
+
+LeftoverRefs list_leftover_refs(platform::ProcessRunner& processes, const GitHooksFolder& hooks,
+                                std::string_view repository) {
   LeftoverRefs found;
-  auto backups = run_git(processes, repository, {"for-each-ref", "--format=%(refname)", "refs/original"});
+  auto backups = run_git(processes, hooks, repository, {"for-each-ref", "--format=%(refname)", "refs/original"});
   found.listing = backups.status;
   if (backups.status == GitRun::Status::Done) {
     for (std::string_view line : output_lines(backups.output)) {
       if (!line.empty()) found.refs.emplace_back(line);
     }
   }
-  auto stash = run_git(processes, repository, {"rev-parse", "--verify", "--quiet", std::string(kStashRef)});
+  auto stash = run_git(processes, hooks, repository, {"rev-parse", "--verify", "--quiet", std::string(kStashRef)});
   if (stash.status == GitRun::Status::Done) {
-    auto entries = run_git(processes, repository, {"stash", "list"});
+    auto entries = run_git(processes, hooks, repository, {"stash", "list"});
     if (entries.status == GitRun::Status::Done && entries.output.empty()) found.refs.emplace_back(kStashRef);
   }
   return found;

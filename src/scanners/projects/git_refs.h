@@ -27,10 +27,17 @@ struct GitRun {
   std::string output;              // when Done: standard output as valid UTF-8, trimmed
 };
 
+// An empty folder of Kelpa's own where git looks for hooks, and so finds none: the repository's
+// hooks and the folder its settings name are never looked in. Created in the local data folder.
+struct GitHooksFolder {
+  std::string path;  // the host's own path, as git takes it
+};
+Expected<GitHooksFolder, platform::IoError> empty_hooks_folder(const platform::LocalData& data);
+
 // git with "-C", the repository, "--git-dir=.git" and the arguments. The explicit git folder keeps
 // git from searching the folders above for another repository when this ".git" is not one.
-GitRun run_git(platform::ProcessRunner& processes, std::string_view repository, const std::vector<std::string>& args,
-               uint64_t timeout_ms = kGitQueryTimeoutMs);
+GitRun run_git(platform::ProcessRunner& processes, const GitHooksFolder& hooks, std::string_view repository,
+               const std::vector<std::string>& args, uint64_t timeout_ms = kGitQueryTimeoutMs);
 
 struct LeftoverRefs {
   std::vector<std::string> refs;                    // in git's order, "refs/stash" last
@@ -39,7 +46,8 @@ struct LeftoverRefs {
 
 // The backup refs as git lists them, then "refs/stash" when it exists and its stash list is empty.
 // A command that fails contributes nothing.
-LeftoverRefs list_leftover_refs(platform::ProcessRunner& processes, std::string_view repository);
+LeftoverRefs list_leftover_refs(platform::ProcessRunner& processes, const GitHooksFolder& hooks,
+                                std::string_view repository);
 
 // A real ".git" folder, not a link to one elsewhere and not a ".git" file.
 bool holds_git_folder(const platform::FileSystem& fs, std::string_view repository);

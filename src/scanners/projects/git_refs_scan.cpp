@@ -1,6 +1,7 @@
 #include "scanners/projects/git_refs_scan.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/win_path.h"
 #include "platform/utf8.h"
@@ -42,10 +43,14 @@ std::vector<SubItem> git_ref_sub_items(const std::vector<std::string>& refs, std
 ScanCategory scan_git_refs(const platform::Platform& platform, const std::vector<std::string>& projects,
                            const ProgressContext& context) {
   ScanCategory category;
+  std::optional<Expected<GitHooksFolder, platform::IoError>> hooks;
   for (const auto& project : projects) {
     if (context.cancelled()) break;
     if (!holds_git_folder(platform.fs, project) || !may_hold_leftover_refs(platform.fs, project)) continue;
-    auto refs = list_leftover_refs(platform.processes, project).refs;
+    if (!hooks) hooks = empty_hooks_folder(platform.local_data);
+    // Without its empty hooks folder git is not run at all, and nothing is listed.
+    if (!*hooks) break;
+    auto refs = list_leftover_refs(platform.processes, **hooks, project).refs;
     sort_strings(refs);
     refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
     if (refs.empty()) continue;

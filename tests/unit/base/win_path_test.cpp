@@ -237,8 +237,22 @@ TEST(WinPathCanonical, ThisMachinesAdministrativeShareIsItsDrive) {
       {"\\\\localhost\\share\\x", std::nullopt},
       {"\\\\localhost\\CD$\\x", std::nullopt},
       {"C:\\Users", std::nullopt},
+      {"\\\\127.1.2.3\\C$\\x", "C:\\x"},
+      {"\\\\127.0.0.256\\C$\\x", std::nullopt},
+      {"\\\\127.0.0.1.5\\C$\\x", std::nullopt},
+      {"\\\\::1\\C$\\x", "C:\\x"},
+      {"\\\\0--1.IPV6-literal.net\\C$\\x", "C:\\x"},
+      {"\\\\pc7\\C$\\x", "C:\\x"},
+      {"\\\\?\\UNC\\Pc7\\C$\\x", "C:\\x"},
+      {"\\\\pc77\\C$\\x", std::nullopt},
   };
-  for (const auto& [path, drive] : cases) EXPECT_EQ(local_drive_spelling(path), drive) << path;
+  for (const auto& [path, drive] : cases) EXPECT_EQ(local_drive_spelling(path, {"PC7"}), drive) << path;
+  // Whichever machine it names, an administrative share says which drive it reaches.
+  auto share = admin_share("\\\\nas\\c$\\x");
+  ASSERT_TRUE(share);
+  EXPECT_EQ(share->server, "nas");
+  EXPECT_EQ(share->drive_path, "C:\\x");
+  EXPECT_FALSE(admin_share("\\\\nas\\share\\x"));
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ class CleanFixture {
   CleanFixture()
       : drives(platform::DriveTable::parse("C=" + (root.path() / "c").string() + ";D=" + (root.path() / "d").string())),
         fs(drives),
+        local_data((root.path() / "local").string()),
         real_trash(drives, (root.path() / "data/Trash").string()),
         real_remover(drives, real_trash),
         remover(real_remover),
@@ -82,6 +83,7 @@ class CleanFixture {
         platform{.env = env,
                  .fs = fs,
                  .clock = clock,
+                 .local_data = local_data,
                  .remover = remover,
                  .recycle_bin = real_trash,
                  .processes = processes} {
@@ -118,7 +120,12 @@ class CleanFixture {
   std::filesystem::path trash_files() const { return root.path() / "data/Trash/files"; }
   // The same machine with its file system seen through a test's wrapper.
   platform::Platform through(platform::FileSystem& wrapper) {
-    return {.env = env, .fs = wrapper, .clock = clock, .remover = remover, .recycle_bin = real_trash};
+    return {.env = env,
+            .fs = wrapper,
+            .clock = clock,
+            .local_data = local_data,
+            .remover = remover,
+            .recycle_bin = real_trash};
   }
 
   TempDir root;
@@ -126,6 +133,7 @@ class CleanFixture {
   MapEnvironment env;
   ManualClock clock;
   platform::PosixFileSystem fs;
+  platform::PosixLocalData local_data;
   platform::FreedesktopTrash real_trash;
   platform::PosixFileRemover real_remover;
   FaultyRemover remover;

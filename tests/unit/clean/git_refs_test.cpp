@@ -124,7 +124,8 @@ TEST_F(GitRefs, StashEntriesLinkedWorktreesAndQuietRepositoriesGiveNoItemAndRunN
   git(repo("p"), {"init", "-q", "quiet"});
   std::ofstream(repo("p/quiet/.git/packed-refs")) << "# pack-refs with: peeled\n0000 refs/heads/original-idea\n";
   RecordingRunner runner(f.processes);
-  platform::Platform recorded{.env = f.env, .fs = f.fs, .clock = f.clock, .processes = runner};
+  platform::Platform recorded{
+      .env = f.env, .fs = f.fs, .clock = f.clock, .local_data = f.local_data, .processes = runner};
 
   std::atomic<bool> cancel{false};
   ProgressContext progress(f.sink, f.clock, cancel, "scan-progress");
@@ -212,6 +213,7 @@ TEST_F(GitRefs, RefsThatAreGoneSinceTheScanFreeNothingAndRunNothingMore) {
   platform::Platform recorded{.env = f.env,
                               .fs = f.fs,
                               .clock = f.clock,
+                              .local_data = f.local_data,
                               .remover = f.remover,
                               .recycle_bin = f.real_trash,
                               .processes = runner};
@@ -287,7 +289,7 @@ TEST_F(GitRefs, ABareRepositoryNamedDotGitIsCleanedLikeAnyOther) {
 
 TEST_F(GitRefs, WithoutGitTheCleanFailsAndSaysSoInsteadOfFreeingNothing) {
   testing::rewritten_repo(repo("r"));
-  platform::Platform no_git{.env = f.env, .fs = f.fs, .clock = f.clock};
+  platform::Platform no_git{.env = f.env, .fs = f.fs, .clock = f.clock, .local_data = f.local_data};
   auto r = clean({"gitrefs://" + f.windows("r")}, &no_git);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0].error, "git could not be run in " + f.windows("r"));

@@ -34,8 +34,26 @@ TEST(KeepList, MatchesAnEntryAndWhatLiesUnderIt) {
       {"c:\\users\\ANA\\appdata\\local\\yarn\\cache\\v6", {"C:/Users/ana/AppData/Local/Yarn/Cache/"}, true},
       {"C:\\Users\\ÅSA\\Cache", {"C:\\Users\\åsa"}, true},
       {"C:\\me\\Apps", {"C:\\me\\APP"}, false},
+      // A drive's administrative share keeps the folder on the drive, whichever server it names.
+      {"C:\\me\\app\\x", {"\\\\localhost\\c$\\me\\app"}, true},
+      {"C:\\me\\app", {"\\\\?\\UNC\\nas\\C$\\me\\app"}, true},
+      {"C:\\me\\app", {"\\\\nas\\share\\me\\app"}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(matches_keep_list(c.path, c.keep), c.kept) << c.path;
+}
+
+TEST(KeepList, AShareOfAMachineNotKnownAsThisOneIsRefused) {
+  const std::vector<std::string> own = {"PC7"};
+  for (const char* entry : {"C:\\me", "\\\\localhost\\C$\\me", "\\\\pc7\\d$", "\\\\127.0.0.1\\C$\\me",
+                            "\\\\nas\\share\\me", "docker://builder"}) {
+    EXPECT_EQ(keep_list_refusal({entry}, own), std::nullopt) << entry;
+  }
+  EXPECT_EQ(
+      keep_list_refusal({"C:\\me", "\\\\nas\\c$\\me"}, own),
+      "This Keep List entry names a drive through the network share of a computer Kelpa does not know as this "
+      "one, so it cannot tell which folder it keeps: \\\\nas\\c$\\me. Add the folder by its drive letter instead, "
+      "such as C:\\me.");
+  EXPECT_NE(keep_list_refusal({"\\\\pc7\\C$\\me"}, {}), std::nullopt);
 }
 
 // No kept path holds anything on disk.

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
 #include "platform/posix/drive_table.h"
+#include "platform/recycle_bin.h"
 
 namespace kelpa::platform {
 

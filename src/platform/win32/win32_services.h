@@ -4,7 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/desktop_services.h"
+#include "platform/disk_space.h"
+#include "platform/io_error.h"
+#include "platform/local_data.h"
+#include "platform/network.h"
+#include "platform/registry.h"
 
 namespace kelpa::platform {
 

@@ -130,7 +130,7 @@ int figures(const std::filesystem::path& tree) {
   double save_ms = median_ms(5, [&] {
     auto state = kelpa::new_prescan_state(true, std::nullopt);
     state->cache.value = big;
-    kelpa::save_prescan_cache(bench.saving, *state);
+    kelpa::save_prescan_cache(bench.saving.local_data, *state);
   });
   text = kelpa::prescan_cache_text(big);
   double load_ms = median_ms(5, [&] { kelpa::new_prescan_state(true, text); });

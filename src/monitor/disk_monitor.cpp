@@ -62,7 +62,7 @@ void monitor_tick(const MonitorHost& host) {
     notified = config;
     generation = ++state.generation;
   }
-  save_monitor_config(platform, state, notified, generation);
+  save_monitor_config(platform.local_data, state, notified, generation);
 }
 
 void monitor_thread(MonitorHost host) {

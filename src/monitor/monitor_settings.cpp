@@ -28,9 +28,9 @@ class NoTrayMenu final : public TrayMenu {
 
 }  // namespace
 
-std::string save_monitor_config(const platform::Platform& platform, MonitorState& state, const MonitorConfig& config,
+std::string save_monitor_config(platform::LocalData& local_data, MonitorState& state, const MonitorConfig& config,
                                 uint64_t generation) {
-  return state.file.save(platform.local_data, generation, settings_json_text(Json(config)));
+  return state.file.save(local_data, generation, settings_json_text(Json(config)));
 }
 
 TrayMenu& no_tray_menu() {
@@ -38,8 +38,8 @@ TrayMenu& no_tray_menu() {
   return menu;
 }
 
-MonitorConfig load_monitor_config(const platform::Platform& platform, MonitorState& state) {
-  auto bytes = state.file.read(platform.local_data);
+MonitorConfig load_monitor_config(platform::LocalData& local_data, MonitorState& state) {
+  auto bytes = state.file.read(local_data);
   if (!bytes) return {};
   auto json = parse_settings_json(*bytes);
   if (!json) return {};
@@ -81,7 +81,7 @@ Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, 
     if (enabled) s.armed = true;
   });
   if (!change) return change.error();
-  if (auto error = save_monitor_config(platform, state, change->copy, change->generation); !error.empty())
+  if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
     return Error{error};
   menu.rebuild(enabled);
   if (enabled) platform.login_item.enable();
@@ -107,7 +107,7 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
     if (switches_on && c.last_auto_clean_at == 0) c.last_auto_clean_at = now;
   });
   if (!change) return change.error();
-  if (auto error = save_monitor_config(platform, state, change->copy, change->generation); !error.empty())
+  if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
     return Error{error};
   if (s.enabled) platform.login_item.enable();
   return change->copy;
@@ -121,7 +121,7 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
     locked.config.last_auto_clean_bytes = bytes;
     locked.config.last_auto_clean_trigger = trigger;
   });
-  if (change) save_monitor_config(platform, state, change->copy, change->generation);
+  if (change) save_monitor_config(platform.local_data, state, change->copy, change->generation);
 }
 
 }  // namespace kelpa

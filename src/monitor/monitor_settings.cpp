@@ -84,7 +84,8 @@ Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, 
   if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
     return Error{error};
   menu.rebuild(enabled);
-  if (enabled) platform.login_item.enable();
+  // Start at login only helps the monitor; failing to switch it on never undoes the setting.
+  if (enabled) (void)platform.login_item.enable();
   return change->copy;
 }
 
@@ -109,7 +110,8 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
   if (!change) return change.error();
   if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
     return Error{error};
-  if (s.enabled) platform.login_item.enable();
+  // As for the monitor: start at login is a help, and its failure changes no answer.
+  if (s.enabled) (void)platform.login_item.enable();
   return change->copy;
 }
 
@@ -121,7 +123,8 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
     locked.config.last_auto_clean_bytes = bytes;
     locked.config.last_auto_clean_trigger = trigger;
   });
-  if (change) save_monitor_config(platform.local_data, state, change->copy, change->generation);
+  // The outcome stays in memory and is shown; a failed save loses it only across a restart.
+  if (change) (void)save_monitor_config(platform.local_data, state, change->copy, change->generation);
 }
 
 }  // namespace kelpa

@@ -56,7 +56,7 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
                                               AutoCleanSettings settings);
 
 // Writes the copy taken at `generation` (MonitorState::generation); answers "" or the error text.
-std::string save_monitor_config(platform::LocalData& local_data, MonitorState& state,
+[[nodiscard]] std::string save_monitor_config(platform::LocalData& local_data, MonitorState& state,
                                               const MonitorConfig& config, uint64_t generation);
 
 // The outcome of one auto-clean run; a poisoned lock or a failed save is ignored.

@@ -14,8 +14,8 @@ class LoginItem {
   virtual ~LoginItem() = default;
   virtual Expected<bool, IoError> is_enabled() const = 0;
   // A failure's description is the text the user is shown.
-  virtual std::optional<IoError> enable() = 0;
-  virtual std::optional<IoError> disable() = 0;
+  [[nodiscard]] virtual std::optional<IoError> enable() = 0;
+  [[nodiscard]] virtual std::optional<IoError> disable() = 0;
 };
 
 LoginItem& refusing_login_item();
@@ -25,7 +25,7 @@ LoginItem& refusing_login_item();
 class Notifier {
  public:
   virtual ~Notifier() = default;
-  virtual std::optional<IoError> show(std::string_view title, std::string_view body) = 0;
+  [[nodiscard]] virtual std::optional<IoError> show(std::string_view title, std::string_view body) = 0;
 };
 
 Notifier& refusing_notifier();

@@ -60,9 +60,9 @@ class HeldEntry {
   // inside never entered and left in place; when a link or file stands there now, that one entry.
   // Otherwise one file or link, and a folder that took its place is refused. `watch`, when given,
   // follows the walk.
-  virtual Removal remove(bool as_folder, RemovalWatch* watch = nullptr) = 0;
+  [[nodiscard]] virtual Removal remove(bool as_folder, RemovalWatch* watch = nullptr) = 0;
   // Moves the entry to the Recycle Bin of its volume. Never deletes instead.
-  virtual std::optional<IoError> move_to_recycle_bin() = 0;
+  [[nodiscard]] virtual std::optional<IoError> move_to_recycle_bin() = 0;
   // The held real folder walked by handle, so neither its depth nor its paths' length matters;
   // `flag` is asked of every entry's Windows path text below real_path(). A host that does not
   // walk by handle answers not_available, and the caller walks by path.

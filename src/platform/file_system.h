@@ -100,7 +100,7 @@ class FileSystem {
   // Writes the bytes to a fresh file beside `path`, then renames it over `path`: a link standing
   // at that name is replaced, never written through, and no reader sees half a file. Every host
   // overrides it; the default writes nothing.
-  virtual std::optional<IoError> replace_file(std::string_view, std::string_view) const {
+  [[nodiscard]] virtual std::optional<IoError> replace_file(std::string_view, std::string_view) const {
     return not_available();
   }
   // Whether two names that differ only in letter case name two entries, as on this host's disks.

@@ -21,7 +21,7 @@ class LocalData {
   virtual Expected<std::string, IoError> read_file(const std::string& path) const = 0;
   // Writes the bytes to a temporary file beside `path` and renames it over `path`, so a reader
   // never sees a half-written file. A failure's description is the system's text.
-  virtual std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const = 0;
+  [[nodiscard]] virtual std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const = 0;
 };
 
 LocalData& refusing_local_data();

@@ -20,12 +20,12 @@ class RecycleBin {
   virtual ~RecycleBin() = default;
   // Moves one file or folder to the Recycle Bin of its volume. Never deletes instead: a volume
   // without a Recycle Bin is a failure.
-  virtual std::optional<IoError> move_to(std::string_view path) = 0;
+  [[nodiscard]] virtual std::optional<IoError> move_to(std::string_view path) = 0;
   // A failure carries the HRESULT.
   virtual Expected<RecycleBinInfo, IoError> query() = 0;
   // Empties the Recycle Bin of every drive without confirmation, progress or sound. A failure
   // carries the HRESULT (E_UNEXPECTED when there was nothing to empty).
-  virtual std::optional<IoError> empty() = 0;
+  [[nodiscard]] virtual std::optional<IoError> empty() = 0;
 };
 
 RecycleBin& refusing_recycle_bin();

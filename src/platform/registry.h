@@ -36,7 +36,7 @@ class RegistryKey {
   virtual ~RegistryKey() = default;
   // NotFound when the value is not there.
   virtual Expected<RegistryValue, IoError> value(std::string_view name) const = 0;
-  virtual std::optional<IoError> delete_value(std::string_view name) = 0;
+  [[nodiscard]] virtual std::optional<IoError> delete_value(std::string_view name) = 0;
 };
 
 // Key paths are relative to their root ("Software\\Microsoft\\..."); names compare case-blind.

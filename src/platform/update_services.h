@@ -36,7 +36,7 @@ class PackageInstaller {
   virtual std::string_view feed_platform() const = 0;
   // Installs the package's bytes, already verified by the caller. A failure leaves the installed
   // program as it was; its description says what went wrong.
-  virtual std::optional<IoError> install(std::string_view package) = 0;
+  [[nodiscard]] virtual std::optional<IoError> install(std::string_view package) = 0;
 };
 
 PackageInstaller& refusing_package_installer();

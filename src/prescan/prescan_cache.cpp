@@ -83,7 +83,8 @@ void save_prescan_cache(platform::LocalData& local_data, PrescanState& state) {
     text = prescan_cache_text(*cache);
     generation = ++state.cache_generation;
   }
-  state.cache_file.save(local_data, generation, text);
+  // The cache only spares work: one that cannot be written is measured again next time.
+  (void)state.cache_file.save(local_data, generation, text);
 }
 
 void invalidate_prescan_cache(platform::LocalData& local_data, PrescanState* state,

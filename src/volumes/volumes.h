@@ -70,7 +70,7 @@ Expected<DiskStatus> get_disk_status(const platform::Platform& platform);
 std::vector<Volume> list_volumes(const platform::Platform& platform, VolumeSelection& selection);
 // Answers "" or the error text of the settings folder or the write; the selection in memory is
 // replaced either way.
-std::string set_selected_volumes(const platform::Platform& platform, VolumeSelection& selection,
+[[nodiscard]] std::string set_selected_volumes(const platform::Platform& platform, VolumeSelection& selection,
                                                const std::vector<std::string>& paths);
 
 }  // namespace kelpa

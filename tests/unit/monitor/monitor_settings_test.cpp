@@ -152,7 +152,7 @@ TEST(MonitorSettings, TheMenuFollowsEveryStoredSwitchAndTheToggleTellsWhatIsStor
   Fixture f;
   EXPECT_TRUE(toggle_monitor_enabled(f.platform, f.state, f.menu));
   EXPECT_FALSE(toggle_monitor_enabled(f.platform, f.state, f.menu));
-  set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}});
+  ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}));
   EXPECT_EQ(f.menu.ticks, (std::vector<bool>{true, false}));
 
   // Not saved, yet in force: the page is told it is on, while the menu keeps its old tick.
@@ -184,10 +184,10 @@ TEST(MonitorSettings, APoisonedLockRefusesEveryChange) {
 TEST(MonitorSettings, KeepsRunningInTheTrayWhileMonitoringOrAutoCleanIsOn) {
   Fixture f;
   EXPECT_FALSE(keeps_running_in_tray(f.state));
-  set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}});
+  ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}));
   EXPECT_TRUE(keeps_running_in_tray(f.state));
-  set_auto_clean_config(f.platform, f.state, {false, 7, true, 1, {}});
-  set_monitor_enabled(f.platform, f.state, f.menu, true);
+  ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, {false, 7, true, 1, {}}));
+  ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true));
   EXPECT_TRUE(keeps_running_in_tray(f.state));
 }
 

@@ -107,7 +107,7 @@ TEST(PrescanCache, ExplorerReadsAndStoresOnlyWhatTheRulesAllow) {
   EXPECT_FALSE(cached_listing(f.platform, state, box)) << "a day old";
 
   cache_listing(f.platform, state, box, f.rows(3));
-  set_prescan_enabled(f.platform.local_data, *state, false);
+  ASSERT_TRUE(set_prescan_enabled(f.platform.local_data, *state, false));
   EXPECT_FALSE(cached_listing(f.platform, state, box)) << "indexing off: the cache is not read";
   cache_listing(f.platform, state, f.win("Users/ana"), f.rows(3));
   EXPECT_EQ(state->cache.value.count(f.win("Users/ana")), 0u) << "nor written";

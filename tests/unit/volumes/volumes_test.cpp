@@ -75,7 +75,7 @@ TEST(Volumes, DiskStatusCountsUsedFromAllFreeBytes) {
 
 TEST(Volumes, ListsTheStartupDiskFirstThenAttachedDrivesWithTheirNames) {
   Fixture f;
-  set_selected_volumes(f.platform, f.selection, {"d:/"});
+  ASSERT_EQ(set_selected_volumes(f.platform, f.selection, {"d:/"}), "");
   EXPECT_EQ(
       Json(list_volumes(f.platform, f.selection)).dump(),
       R"j([{"path":"C:\\","name":"Local Disk (C:)","isStartup":true,"isExternal":false,"total":1000,"free":400,"selected":true},)j"

@@ -14,6 +14,8 @@ namespace kelpa::platform {
 // A failed call: the Windows system error code (for the shell's Recycle Bin calls, the HRESULT)
 // when the host has one for it, else only its kind; `description` is the system's message, ending
 // in " (os error N)" when coded, or the words the user is shown for the failure.
+// NotFound: the entry, or a folder on its way, is not there (ERROR_FILE_NOT_FOUND and
+// ERROR_PATH_NOT_FOUND; ENOENT and ENOTDIR on the POSIX stand-in), so the path names nothing.
 enum class IoErrorKind { NotFound, PermissionDenied, Other };
 struct IoError {
   std::optional<uint32_t> code;

@@ -86,7 +86,7 @@ int figures(const std::filesystem::path& tree) {
   Bench bench(tree);
   auto cache = kelpa::new_prescan_state(true, std::nullopt);
 
-  double uncached = median_ms(5, [&] { kelpa::explore_path(bench.explorer(nullptr), bench.home); });
+  double uncached = median_ms(5, [&] { (void)kelpa::explore_path(bench.explorer(nullptr), bench.home); });
   auto live = kelpa::explore_path(bench.explorer(cache.get()), bench.home);
   if (!live || live->entries.size() > kelpa::kMaxCachedRows) {
     std::fprintf(stderr, "the tree's top level must list (and fit the cache)\n");
@@ -130,7 +130,7 @@ int figures(const std::filesystem::path& tree) {
   double save_ms = median_ms(5, [&] {
     auto state = kelpa::new_prescan_state(true, std::nullopt);
     state->cache.value = big;
-    kelpa::save_prescan_cache(bench.saving, *state);
+    kelpa::save_prescan_cache(bench.saving.local_data, *state);
   });
   text = kelpa::prescan_cache_text(big);
   double load_ms = median_ms(5, [&] { kelpa::new_prescan_state(true, text); });

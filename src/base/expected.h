@@ -16,7 +16,7 @@ struct Error {
 };
 
 template <class T, class E = Error>
-class Expected {
+class [[nodiscard]] Expected {
  public:
   Expected(T value) : data_(std::in_place_index<0>, std::move(value)) {}
   Expected(E error) : data_(std::in_place_index<1>, std::move(error)) {}

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
 
 namespace kelpa {
 

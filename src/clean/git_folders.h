@@ -21,7 +21,8 @@ namespace kelpa {
 
 // `repository` is the repository's real place, holding a ".git" folder. nullopt when every folder
 // git would touch passes `rules`, else the text to record.
-std::optional<std::string> git_folders_refusal(const platform::Platform& platform, const RealLocationRules& rules,
-                                               std::string_view repository);
+[[nodiscard]] std::optional<std::string> git_folders_refusal(const platform::Platform& platform,
+                                                             const RealLocationRules& rules,
+                                                             std::string_view repository);
 
 }  // namespace kelpa

@@ -14,8 +14,8 @@
 
 #include <string_view>
 
+#include "clean/clean_context.h"
 #include "clean/clean_result.h"
-#include "clean/special_targets.h"
 
 namespace kelpa {
 

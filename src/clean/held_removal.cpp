@@ -61,9 +61,7 @@ Freed clean_child(const platform::Platform& platform, const RealLocationRules& r
 
 }  // namespace
 
-bool names_nothing(const platform::IoError& error) {
-  return error.kind == platform::IoErrorKind::NotFound || error.code == 2u || error.code == 3u;
-}
+bool names_nothing(const platform::IoError& error) { return error.kind == platform::IoErrorKind::NotFound; }
 
 HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldEntry& entry,
                        const platform::FileMeta& own) {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/expected.h"
+#include "clean/clean_context.h"
 #include "clean/held_removal.h"
-#include "clean/special_targets.h"
-#include "platform/platform.h"
+#include "platform/file_remover.h"
 
 namespace kelpa {
 

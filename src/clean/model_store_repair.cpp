@@ -34,10 +34,12 @@ void remove_found(const CleanContext& context, const std::string& path, Found ki
   if (!held || !win_path::paths_equal(held->entry->real_path(), canonical)) return;
   auto own = held->entry->metadata();
   if (!own) return;
+  // A repair that cannot remove an entry leaves the store as it was, which the store's own tools
+  // read as before; the clean's answer is about what the user picked, not about this.
   if (kind == Found::Link) {
-    if (own->is_name_surrogate()) held->entry->remove(false);
+    if (own->is_name_surrogate()) (void)held->entry->remove(false);
   } else if (!own->is_name_surrogate() && !own->is_directory()) {
-    held->entry->move_to_recycle_bin();
+    (void)held->entry->move_to_recycle_bin();
   }
 }
 

@@ -8,8 +8,8 @@
 
 #include <string_view>
 
+#include "clean/clean_context.h"
 #include "clean/real_location.h"
-#include "clean/special_targets.h"
 
 namespace kelpa {
 

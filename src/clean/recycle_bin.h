@@ -10,7 +10,7 @@
 #include "base/event_sink.h"
 #include "base/expected.h"
 #include "clean/clean_result.h"
-#include "platform/platform.h"
+#include "platform/recycle_bin.h"
 
 namespace kelpa {
 

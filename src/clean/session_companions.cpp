@@ -28,7 +28,8 @@ void trash_session_companions(const CleanContext& context, const std::string& tr
     const std::string& real = held->entry->real_path();
     auto followed = context.platform.fs.metadata(real, true);
     if (!followed || !followed->is_directory() || !context.rules.kept_inside(real).empty()) continue;
-    held->entry->move_to_recycle_bin();
+    // A companion that stays behind is only space not yet freed; the transcript's removal stands.
+    (void)held->entry->move_to_recycle_bin();
   }
 }
 

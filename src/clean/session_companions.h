@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "clean/special_targets.h"
+#include "clean/clean_context.h"
 
 namespace kelpa {
 

@@ -5,23 +5,12 @@
 //   "docker://builder"   => the Docker remover
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
+#include "clean/clean_context.h"
 #include "clean/clean_result.h"
-#include "clean/real_location.h"
-#include "platform/platform.h"
 
 namespace kelpa {
-
-// What a remover may need besides the path.
-struct CleanContext {
-  const platform::Platform& platform;
-  const std::string& home;
-  const std::vector<std::string>& roots;
-  const RealLocationRules& rules;  // for a target that names a folder, judged where it really lies
-};
 
 struct SpecialTarget {
   std::string_view prefix;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/registry.h"
 #include "scanners/apps/startup_program.h"
 
 namespace kelpa {

@@ -11,8 +11,8 @@
 namespace kelpa {
 
 void load_shared_states(App& app) {
-  register_volume_selection(app.volumes, load_volume_selection(app.platform, app.volumes));
-  register_monitor_state(app.monitor, load_monitor_config(app.platform, app.monitor));
+  register_volume_selection(app.volumes, load_volume_selection(app.platform.local_data, app.volumes));
+  register_monitor_state(app.monitor, load_monitor_config(app.platform.local_data, app.monitor));
   platform::LocalData& data = app.platform.local_data;
   app.prescan = new_prescan_state(load_prescan_config(data), read_prescan_cache(data));
 }
@@ -26,7 +26,7 @@ MonitorHost monitor_host(App& app) {
   };
   PrescanState* prescan = app.prescan.get();
   auto cleaned = [&platform, prescan](const std::vector<std::string>& paths) {
-    invalidate_prescan_cache(platform, prescan, paths);
+    invalidate_prescan_cache(platform.local_data, prescan, paths);
   };
   return MonitorHost{platform,
                      app.events,

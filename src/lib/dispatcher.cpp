@@ -71,7 +71,7 @@ Expected<Json> run_clean_files(App& app, CommandArgs& args) {
   if (!args.ok()) return Error{args.error()};
   PauseGuard guard(app);
   auto result = clean_files(app.platform, app.events, request);
-  if (result) invalidate_prescan_cache(app.platform, app.prescan.get(), request.paths);
+  if (result) invalidate_prescan_cache(app.platform.local_data, app.prescan.get(), request.paths);
   return to_answer(std::move(result));
 }
 
@@ -146,7 +146,7 @@ Expected<Json> run_set_prescan_enabled(App& app, CommandArgs& args) {
   bool enabled = args.boolean("enabled");
   if (!args.ok()) return Error{args.error()};
   if (!app.prescan) return not_set_up("set_prescan_enabled");
-  return to_answer(set_prescan_enabled(app.platform, *app.prescan, enabled));
+  return to_answer(set_prescan_enabled(app.platform.local_data, *app.prescan, enabled));
 }
 
 Expected<Json> run_set_selected_volumes(App& app, CommandArgs& args) {

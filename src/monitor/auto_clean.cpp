@@ -127,7 +127,8 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
     freed = result->reclaimed_bytes;
   }
   record_auto_clean(platform, host.monitor, freed, std::string(trigger_text(trigger)));
-  if (freed >= kAnnouncedFreedBytes) platform.notifier.show("Kelpa cleaned up", freed_notification_body(freed));
+  // A notification that cannot be shown changes nothing of the clean.
+  if (freed >= kAnnouncedFreedBytes) (void)platform.notifier.show("Kelpa cleaned up", freed_notification_body(freed));
   return freed;
 }
 

@@ -56,13 +56,15 @@ void monitor_tick(const MonitorHost& host) {
     uint64_t pause = saturating_product(config.renotify_hours, kSecondsPerHour);
     if (!state.armed && elapsed_since(config.last_notified_at, now) < pause) return;
     // A notification that cannot be shown counts as shown, so a broken service is not retried every minute.
-    platform.notifier.show(kLowDiskTitle, kLowDiskBody);
+    (void)platform.notifier.show(kLowDiskTitle, kLowDiskBody);
     state.armed = false;
     config.last_notified_at = now;
     notified = config;
     generation = ++state.generation;
   }
-  save_monitor_config(platform, state, notified, generation);
+  // The time of the notification is kept in memory either way; a file that cannot be written only
+  // costs a repeat notification after a restart.
+  (void)save_monitor_config(platform.local_data, state, notified, generation);
 }
 
 void monitor_thread(MonitorHost host) {

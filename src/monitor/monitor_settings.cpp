@@ -30,9 +30,9 @@ class NoTrayMenu final : public TrayMenu {
 
 }  // namespace
 
-std::string save_monitor_config(const platform::Platform& platform, MonitorState& state, const MonitorConfig& config,
+std::string save_monitor_config(platform::LocalData& local_data, MonitorState& state, const MonitorConfig& config,
                                 uint64_t generation) {
-  return state.file.save(platform.local_data, generation, settings_json_text(Json(config)));
+  return state.file.save(local_data, generation, settings_json_text(Json(config)));
 }
 
 TrayMenu& no_tray_menu() {
@@ -40,8 +40,8 @@ TrayMenu& no_tray_menu() {
   return menu;
 }
 
-MonitorConfig load_monitor_config(const platform::Platform& platform, MonitorState& state) {
-  auto bytes = state.file.read(platform.local_data);
+MonitorConfig load_monitor_config(platform::LocalData& local_data, MonitorState& state) {
+  auto bytes = state.file.read(local_data);
   if (!bytes) return {};
   auto json = parse_settings_json(*bytes);
   if (!json) return {};
@@ -83,10 +83,11 @@ Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, 
     if (enabled) s.armed = true;
   });
   if (!change) return change.error();
-  if (auto error = save_monitor_config(platform, state, change->copy, change->generation); !error.empty())
+  if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
     return Error{error};
   menu.rebuild(enabled);
-  if (enabled) platform.login_item.enable();
+  // Start at login only helps the monitor; failing to switch it on never undoes the setting.
+  if (enabled) (void)platform.login_item.enable();
   return change->copy;
 }
 
@@ -111,9 +112,10 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
     if (switches_on && c.last_auto_clean_at == 0) c.last_auto_clean_at = now;
   });
   if (!change) return change.error();
-  if (auto error = save_monitor_config(platform, state, change->copy, change->generation); !error.empty())
+  if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
     return Error{error};
-  if (s.enabled) platform.login_item.enable();
+  // As for the monitor: start at login is a help, and its failure changes no answer.
+  if (s.enabled) (void)platform.login_item.enable();
   return change->copy;
 }
 
@@ -125,7 +127,8 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
     locked.config.last_auto_clean_bytes = bytes;
     locked.config.last_auto_clean_trigger = trigger;
   });
-  if (change) save_monitor_config(platform, state, change->copy, change->generation);
+  // The outcome stays in memory and is shown; a failed save loses it only across a restart.
+  if (change) (void)save_monitor_config(platform.local_data, state, change->copy, change->generation);
 }
 
 }  // namespace kelpa

@@ -24,7 +24,7 @@ class TrayMenu {
 TrayMenu& no_tray_menu();
 
 // Defaults when the path, the read or the parse fails; never reports anything.
-MonitorConfig load_monitor_config(const platform::Platform& platform, MonitorState& state);
+MonitorConfig load_monitor_config(platform::LocalData& local_data, MonitorState& state);
 // Fills the state with the file's settings and the armed flag clear.
 void register_monitor_state(MonitorState& state, MonitorConfig config);
 
@@ -57,8 +57,8 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
                                               AutoCleanSettings settings);
 
 // Writes the copy taken at `generation` (MonitorState::generation); answers "" or the error text.
-std::string save_monitor_config(const platform::Platform& platform, MonitorState& state, const MonitorConfig& config,
-                                uint64_t generation);
+[[nodiscard]] std::string save_monitor_config(platform::LocalData& local_data, MonitorState& state,
+                                              const MonitorConfig& config, uint64_t generation);
 
 // The outcome of one auto-clean run; a poisoned lock or a failed save is ignored.
 void record_auto_clean(const platform::Platform& platform, MonitorState& state, uint64_t bytes,

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
 
 namespace kelpa::platform {
 

@@ -1,4 +1,13 @@
-#include "platform/platform.h"
+#include "platform/desktop_services.h"
+#include "platform/disk_space.h"
+#include "platform/file_remover.h"
+#include "platform/io_error.h"
+#include "platform/local_data.h"
+#include "platform/network.h"
+#include "platform/processes.h"
+#include "platform/recycle_bin.h"
+#include "platform/registry.h"
+#include "platform/update_services.h"
 
 namespace kelpa::platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
 
 namespace kelpa::platform {
 
@@ -13,7 +13,7 @@ class SeekableFile {
  public:
   virtual ~SeekableFile() = default;
   // Moves the next read to `offset` bytes from the file's start.
-  virtual std::optional<IoError> seek(uint64_t offset) = 0;
+  [[nodiscard]] virtual std::optional<IoError> seek(uint64_t offset) = 0;
 };
 
 }  // namespace kelpa::platform

@@ -1,7 +1,7 @@
 // The real clock; both hosts' standard library reads the OS clocks the same way.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/clock.h"
 
 namespace kelpa::platform {
 

@@ -73,8 +73,8 @@ std::optional<CachedDir> find_cached_dir(PrescanState& state, const std::string&
   return it->second;
 }
 
-void save_prescan_cache(const platform::Platform& platform, PrescanState& state) {
-  if (!state.cache_file.path(platform.local_data)) return;
+void save_prescan_cache(platform::LocalData& local_data, PrescanState& state) {
+  if (!state.cache_file.path(local_data)) return;
   std::string text;
   uint64_t generation = 0;
   {
@@ -83,10 +83,11 @@ void save_prescan_cache(const platform::Platform& platform, PrescanState& state)
     text = prescan_cache_text(*cache);
     generation = ++state.cache_generation;
   }
-  state.cache_file.save(platform.local_data, generation, text);
+  // The cache only spares work: one that cannot be written is measured again next time.
+  (void)state.cache_file.save(local_data, generation, text);
 }
 
-void invalidate_prescan_cache(const platform::Platform& platform, PrescanState* state,
+void invalidate_prescan_cache(platform::LocalData& local_data, PrescanState* state,
                               const std::vector<std::string>& paths) {
   if (!state || paths.empty()) return;
   std::vector<std::string> cleaned;
@@ -104,7 +105,7 @@ void invalidate_prescan_cache(const platform::Platform& platform, PrescanState* 
       state->indexed_dirs = cache->size();
     }
   }
-  save_prescan_cache(platform, *state);
+  save_prescan_cache(local_data, *state);
 }
 
 std::optional<std::vector<PrescanChild>> cached_listing(const platform::Platform& platform, PrescanState* state,
@@ -145,7 +146,7 @@ PrescanStatus get_prescan_status(PrescanState& state) {
   return status;
 }
 
-Expected<PrescanStatus> set_prescan_enabled(const platform::Platform& platform, PrescanState& state, bool enabled) {
+Expected<PrescanStatus> set_prescan_enabled(platform::LocalData& local_data, PrescanState& state, bool enabled) {
   uint64_t generation = 0;
   {
     GuardedLock setting(state.enabled);
@@ -153,8 +154,7 @@ Expected<PrescanStatus> set_prescan_enabled(const platform::Platform& platform, 
     *setting = enabled;
     generation = ++state.config_generation;
   }
-  if (auto error = state.config_file.save(platform.local_data, generation, prescan_config_text(enabled));
-      !error.empty()) {
+  if (auto error = state.config_file.save(local_data, generation, prescan_config_text(enabled)); !error.empty()) {
     return Error{error};
   }
   return get_prescan_status(state);

@@ -45,11 +45,11 @@ void store_cached_dir(PrescanState& state, const std::string& key, CachedDir ent
 // The entry under exactly that key, or nullopt (also when the lock is poisoned).
 std::optional<CachedDir> find_cached_dir(PrescanState& state, const std::string& key);
 // Writes the whole cache; a failure (or a poisoned lock) writes nothing and is not reported.
-void save_prescan_cache(const platform::Platform& platform, PrescanState& state);
+void save_prescan_cache(platform::LocalData& local_data, PrescanState& state);
 // Removes the entries equal to, below or above every given path (the sizes that counted them),
 // then saves. Nothing at all for an empty list or without a state.
 //   cleaning C:\me\proj drops C:/me/proj/x, C:\me and C:\, keeps C:\me\project2 and c:\me\proj
-void invalidate_prescan_cache(const platform::Platform& platform, PrescanState* state,
+void invalidate_prescan_cache(platform::LocalData& local_data, PrescanState* state,
                               const std::vector<std::string>& paths);
 
 // The explorer's side: a fresh entry's rows with their paths rebuilt (only while indexing is on),
@@ -62,6 +62,6 @@ void cache_listing(const platform::Platform& platform, PrescanState* state, std:
 PrescanStatus get_prescan_status(PrescanState& state);
 // The new setting is in force from here on even when its file cannot be written; that failure is
 // answered as the system's text.
-Expected<PrescanStatus> set_prescan_enabled(const platform::Platform& platform, PrescanState& state, bool enabled);
+Expected<PrescanStatus> set_prescan_enabled(platform::LocalData& local_data, PrescanState& state, bool enabled);
 
 }  // namespace kelpa

@@ -142,7 +142,7 @@ void prescan_pass(const IndexerHost& host, uint64_t budget_ms) {
   // The pass ends once what it found is on disk: "not active" also means "saved".
   if (pass.stored > 0) {
     trim_cache(state);
-    save_prescan_cache(platform, state);
+    save_prescan_cache(platform.local_data, state);
   }
   state.active = false;
   state.last_run_at = platform.clock.wall_seconds();

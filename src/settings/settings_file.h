@@ -12,7 +12,7 @@
 
 #include "base/expected.h"
 #include "base/json_fwd.h"
-#include "platform/platform.h"
+#include "platform/local_data.h"
 
 namespace kelpa {
 
@@ -31,7 +31,7 @@ class SettingsFile {
   std::optional<std::string> read(platform::LocalData& data) const;
   // Writes `bytes`, a copy of the state taken at `generation` (a counter that grows with every
   // change of the state). Answers "" or the error text.
-  std::string save(platform::LocalData& data, uint64_t generation, std::string_view bytes);
+  [[nodiscard]] std::string save(platform::LocalData& data, uint64_t generation, std::string_view bytes);
 
  private:
   std::string name_;

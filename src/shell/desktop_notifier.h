@@ -3,7 +3,8 @@
 
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/desktop_services.h"
+#include "platform/io_error.h"
 
 namespace kelpa::shell {
 

@@ -33,7 +33,7 @@ class TrayIcon final : public TrayMenu {
   // Exports the icon and its menu on the session bus and registers it with the tray host whenever
   // one appears. Answers "" or the error that keeps the icon from existing (no session bus, the
   // object or the name refused). A missing tray host is no error: see reachable().
-  std::string setup(bool monitor_enabled, TrayHandlers handlers);
+  [[nodiscard]] std::string setup(bool monitor_enabled, TrayHandlers handlers);
   // Any thread: the new menu is built on the main loop.
   void rebuild(bool monitor_enabled) override;
   // Whether a tray host shows the icon right now, so hiding the window leaves the program

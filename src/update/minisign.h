@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "base/expected.h"
-#include "platform/platform.h"
+#include "platform/update_services.h"
 
 namespace kelpa {
 

@@ -73,8 +73,8 @@ std::vector<std::string> keep_selected_roots(const std::vector<std::string>& att
   return chosen;
 }
 
-std::vector<std::string> load_volume_selection(const platform::Platform& platform, VolumeSelection& selection) {
-  auto bytes = selection.file.read(platform.local_data);
+std::vector<std::string> load_volume_selection(platform::LocalData& local_data, VolumeSelection& selection) {
+  auto bytes = selection.file.read(local_data);
   if (!bytes) return {};
   auto json = parse_settings_json(*bytes);
   if (!json || !json->is_array()) return {};

@@ -60,7 +60,7 @@ std::vector<std::string> keep_selected_roots(const std::vector<std::string>& att
                                              const std::vector<std::string>& saved);
 
 // An empty selection when the file is missing, unreadable or not a JSON array of strings.
-std::vector<std::string> load_volume_selection(const platform::Platform& platform, VolumeSelection& selection);
+std::vector<std::string> load_volume_selection(platform::LocalData& local_data, VolumeSelection& selection);
 void register_volume_selection(VolumeSelection& selection, std::vector<std::string> roots);
 std::vector<std::string> snapshot_volume_selection(VolumeSelection& selection);
 // The attached drive roots that match the saved selection, in drive order.
@@ -70,7 +70,7 @@ Expected<DiskStatus> get_disk_status(const platform::Platform& platform);
 std::vector<Volume> list_volumes(const platform::Platform& platform, VolumeSelection& selection);
 // Answers "" or the error text of the settings folder or the write; the selection in memory is
 // replaced either way.
-std::string set_selected_volumes(const platform::Platform& platform, VolumeSelection& selection,
-                                 const std::vector<std::string>& paths);
+[[nodiscard]] std::string set_selected_volumes(const platform::Platform& platform, VolumeSelection& selection,
+                                               const std::vector<std::string>& paths);
 
 }  // namespace kelpa

@@ -15,7 +15,12 @@
 #include <vector>
 
 #include "base/event_sink.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/desktop_services.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/local_data.h"
 
 namespace kelpa::testing {
 

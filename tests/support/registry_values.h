@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
+#include "platform/registry.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"
 

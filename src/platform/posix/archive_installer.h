@@ -8,7 +8,9 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
+#include "platform/processes.h"
+#include "platform/update_services.h"
 
 namespace kelpa::platform {
 

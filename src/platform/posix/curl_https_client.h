@@ -2,7 +2,8 @@
 // request's size limit and time-outs applied by the transfer itself.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
+#include "platform/network.h"
 
 namespace kelpa::platform {
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
 #include "platform/posix/drive_table.h"
+#include "platform/recycle_bin.h"
 
 namespace kelpa::platform {
 
@@ -22,7 +23,7 @@ class FreedesktopTrash final : public RecycleBin {
   std::optional<IoError> move_to(std::string_view path) override;
   // Moves the entry `name` of an open folder, never through a link in its place; `host_path` is
   // where it lies, for the trash's record of it.
-  std::optional<IoError> move_at(int folder_fd, const std::string& name, const std::string& host_path);
+  [[nodiscard]] std::optional<IoError> move_at(int folder_fd, const std::string& name, const std::string& host_path);
   Expected<RecycleBinInfo, IoError> query() override;
   std::optional<IoError> empty() override;
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
 #include "platform/posix/drive_table.h"
 #include "platform/posix/host_removal.h"
 

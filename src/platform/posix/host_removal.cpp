@@ -291,7 +291,9 @@ void Fd::reset(int fd) {
 IoError io_error_from_errno(int err) {
   IoError error;
   error.code = windows_code(err);
-  error.kind = err == ENOENT                     ? IoErrorKind::NotFound
+  // ENOTDIR is how POSIX says what Windows reports as ERROR_PATH_NOT_FOUND: a folder on the way is
+  // not there, so the path names nothing.
+  error.kind = (err == ENOENT || err == ENOTDIR) ? IoErrorKind::NotFound
                : (err == EACCES || err == EPERM) ? IoErrorKind::PermissionDenied
                                                  : IoErrorKind::Other;
   error.description = std::string(std::strerror(err)) + " (os error " +

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/file_remover.h"
+#include "platform/io_error.h"
 
 namespace kelpa::platform {
 

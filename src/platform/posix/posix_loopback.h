@@ -2,7 +2,7 @@
 // what is left of the exchange's deadline, in short slices so a cancel is seen.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/network.h"
 
 namespace kelpa::platform {
 

@@ -33,7 +33,7 @@ FileMeta file_meta_from_stat(const struct stat& st, bool mount_point = false);
 std::string running_program_path();
 
 // A fresh file beside the host path, written whole and synced, then renamed over it.
-std::optional<IoError> replace_host_file(const std::string& path, std::string_view bytes);
+[[nodiscard]] std::optional<IoError> replace_host_file(const std::string& path, std::string_view bytes);
 
 class PosixEnvironment final : public Environment {
  public:

@@ -3,8 +3,9 @@
 // ("C:\\Windows\\System32\\vssadmin.exe") is run from where the drive table puts it, and nowhere else.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
 #include "platform/posix/drive_table.h"
+#include "platform/processes.h"
 
 namespace kelpa::platform {
 

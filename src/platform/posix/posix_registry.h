@@ -8,7 +8,9 @@
 // value is deleted, written whole to a temporary file that then replaces it. No file: no keys.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
+#include "platform/local_data.h"
+#include "platform/registry.h"
 
 namespace kelpa::platform {
 

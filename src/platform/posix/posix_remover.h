@@ -2,7 +2,8 @@
 // is held through its opened parent folder, whose real place the kernel names.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/file_remover.h"
+#include "platform/io_error.h"
 #include "platform/posix/drive_table.h"
 #include "platform/posix/freedesktop_trash.h"
 

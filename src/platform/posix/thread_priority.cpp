@@ -2,7 +2,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/platform.h"
+#include "platform/thread_priority.h"
 
 namespace kelpa::platform {
 namespace {

@@ -1,7 +1,7 @@
 // Ed25519 and BLAKE2b through libsodium, on both systems (the Windows build compiles its sources).
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/update_services.h"
 
 namespace kelpa::platform {
 

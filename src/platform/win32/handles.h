@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
 
 namespace kelpa::platform {
 

@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
+#include "platform/update_services.h"
 
 namespace kelpa::platform {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/thread_priority.h"
 
 namespace kelpa::platform {
 

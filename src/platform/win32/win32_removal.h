@@ -1,7 +1,10 @@
 // Removal for good, the Recycle Bin and child processes through the Win32 and shell calls.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/file_remover.h"
+#include "platform/io_error.h"
+#include "platform/processes.h"
+#include "platform/recycle_bin.h"
 
 namespace kelpa::platform {
 

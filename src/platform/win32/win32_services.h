@@ -4,7 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/desktop_services.h"
+#include "platform/disk_space.h"
+#include "platform/io_error.h"
+#include "platform/local_data.h"
+#include "platform/network.h"
+#include "platform/registry.h"
 
 namespace kelpa::platform {
 
@@ -27,7 +32,7 @@ class Win32LocalData final : public LocalData {
 
 // A fresh file beside `path` (CREATE_NEW), written whole and flushed, then moved over `path` with
 // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, which replaces a link standing there.
-std::optional<IoError> replace_whole_file(std::string_view path, std::string_view bytes);
+[[nodiscard]] std::optional<IoError> replace_whole_file(std::string_view path, std::string_view bytes);
 
 // RegOpenKeyExW with KEY_READ, RegEnumValueW, RegEnumKeyExW and RegQueryValueExW; the user's keys
 // opened with KEY_READ | KEY_SET_VALUE for RegDeleteValueW. Keys are closed before a call returns,

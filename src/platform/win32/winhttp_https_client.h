@@ -2,7 +2,8 @@
 // the system, the request's size limit, stall rule and time-outs held by the reads themselves.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
+#include "platform/network.h"
 
 namespace kelpa::platform {
 

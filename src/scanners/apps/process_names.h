@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/processes.h"
 
 namespace kelpa {
 

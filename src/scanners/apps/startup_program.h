@@ -13,7 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/registry.h"
 
 namespace kelpa {
 

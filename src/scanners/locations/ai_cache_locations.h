@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
 #include "scanners/locations/location_rows.h"
 
 namespace kelpa {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
 #include "scanners/locations/cache_targets.h"
 
 namespace kelpa {

@@ -6,7 +6,8 @@
 
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
+#include "platform/recycle_bin.h"
 #include "scan/records.h"
 
 namespace kelpa {

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/io_error.h"
+#include "platform/processes.h"
 
 namespace kelpa {
 

@@ -26,17 +26,17 @@ std::optional<size_t> download_band(uint64_t age_seconds) {
   return std::nullopt;
 }
 
-void walk_downloads(const platform::Platform& platform, std::string_view folder, uint64_t now, uint32_t depth,
+void walk_downloads(const platform::FileSystem& fs, std::string_view folder, uint64_t now, uint32_t depth,
                     const std::atomic<bool>& cancel, DownloadBands& bands) {
   if (depth > kDownloadFolderDepth || cancel.load(std::memory_order_relaxed)) return;
-  for (const auto& entry : list_entries(platform.fs, folder)) {
+  for (const auto& entry : list_entries(fs, folder)) {
     if (entry.name.starts_with('.') || entry.is_name_surrogate()) continue;
     std::string path = win_path::join(folder, entry.name);
     if (entry.is_directory()) {
-      walk_downloads(platform, path, now, depth + 1, cancel, bands);
+      walk_downloads(fs, path, now, depth + 1, cancel, bands);
       continue;
     }
-    uint64_t size = file_size_on_disk(platform.fs, path, entry.length, entry.allocated);
+    uint64_t size = file_size_on_disk(fs, path, entry.length, entry.allocated);
     if (size > kLargestDownload) continue;
     uint64_t latest = std::max(entry.atime, entry.mtime);
     if (latest == 0) continue;
@@ -47,14 +47,14 @@ void walk_downloads(const platform::Platform& platform, std::string_view folder,
   }
 }
 
-ScanCategory scan_downloads(const platform::Platform& platform, std::string_view home, uint64_t now,
+ScanCategory scan_downloads(const platform::FileSystem& fs, std::string_view home, uint64_t now,
                             const ProgressContext& progress) {
   ScanCategory category;
   std::string folder = win_path::join(home, "Downloads");
-  auto meta = platform.fs.metadata(folder, true);
+  auto meta = fs.metadata(folder, true);
   if (!meta || !meta->is_directory() || progress.cancelled()) return category;
   DownloadBands bands;
-  walk_downloads(platform, folder, now, 0, progress.cancel_flag(), bands);
+  walk_downloads(fs, folder, now, 0, progress.cancel_flag(), bands);
   for (size_t i = 0; i < bands.size(); ++i) {
     auto& rows = bands[i];
     sort_sub_items_by_size(rows);

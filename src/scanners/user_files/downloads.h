@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/file_system.h"
 #include "scan/progress.h"
 #include "scan/records.h"
 
@@ -45,10 +45,10 @@ using DownloadBands = std::array<std::vector<SubItem>, DOWNLOAD_AGE_BUCKETS.size
 std::optional<size_t> download_band(uint64_t age_seconds);
 
 // home\Downloads in its bands; only the cancel flag of `progress` is read. Never fails.
-ScanCategory scan_downloads(const platform::Platform& platform, std::string_view home, uint64_t now,
+ScanCategory scan_downloads(const platform::FileSystem& fs, std::string_view home, uint64_t now,
                             const ProgressContext& progress);
 // Adds one row to one band per qualifying file below `folder`.
-void walk_downloads(const platform::Platform& platform, std::string_view folder, uint64_t now, uint32_t depth,
+void walk_downloads(const platform::FileSystem& fs, std::string_view folder, uint64_t now, uint32_t depth,
                     const std::atomic<bool>& cancel, DownloadBands& bands);
 
 }  // namespace kelpa

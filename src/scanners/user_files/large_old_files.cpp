@@ -42,22 +42,21 @@ void drop_repeated_files(const platform::FileSystem& fs, std::vector<FileEntry>&
 
 }  // namespace
 
-void walk_large_old_files(const platform::Platform& platform, std::string_view root, uint64_t large_min, uint64_t now,
+void walk_large_old_files(const platform::FileSystem& fs, std::string_view root, uint64_t large_min, uint64_t now,
                           ProgressContext& progress, std::vector<FileEntry>& large, std::vector<FileEntry>& old,
                           uint32_t depth, uint32_t max_depth, bool skip_node_modules) {
   if (depth > max_depth || progress.cancelled()) return;
-  if (!platform.fs.metadata(root, true)) return;
+  if (!fs.metadata(root, true)) return;
   const uint64_t smallest = std::min(large_min, kOldFileMinimum);
-  for (const auto& entry : list_entries(platform.fs, root)) {
+  for (const auto& entry : list_entries(fs, root)) {
     if (skipped_name(entry.name, skip_node_modules) || entry.is_name_surrogate()) continue;
     std::string path = win_path::join(root, entry.name);
     if (entry.is_directory()) {
       report_scan_progress(progress, path, 0);
-      walk_large_old_files(platform, path, large_min, now, progress, large, old, depth + 1, max_depth,
-                           skip_node_modules);
+      walk_large_old_files(fs, path, large_min, now, progress, large, old, depth + 1, max_depth, skip_node_modules);
       continue;
     }
-    uint64_t size = file_size_on_disk(platform.fs, path, entry.length, entry.allocated);
+    uint64_t size = file_size_on_disk(fs, path, entry.length, entry.allocated);
     if (size < smallest) continue;
     FileEntry file{
         platform::to_valid_utf8(entry.name), platform::to_valid_utf8(path), size, "file", entry.atime, entry.mtime};
@@ -71,17 +70,17 @@ void walk_large_old_files(const platform::Platform& platform, std::string_view r
   }
 }
 
-std::pair<FileCategory, FileCategory> scan_large_old_files(const platform::Platform& platform,
+std::pair<FileCategory, FileCategory> scan_large_old_files(const platform::FileSystem& fs,
                                                            const std::vector<std::string>& roots, uint64_t now,
                                                            ProgressContext& progress, bool skip_node_modules) {
   std::vector<FileEntry> large;
   std::vector<FileEntry> old;
   for (const auto& root : roots) {
-    walk_large_old_files(platform, root, kLargeFileMinimum, now, progress, large, old, 0, kLargeOldMaxDepth,
+    walk_large_old_files(fs, root, kLargeFileMinimum, now, progress, large, old, 0, kLargeOldMaxDepth,
                          skip_node_modules);
   }
-  drop_repeated_files(platform.fs, large);
-  drop_repeated_files(platform.fs, old);
+  drop_repeated_files(fs, large);
+  drop_repeated_files(fs, old);
   return {summed(std::move(large)), summed(std::move(old))};
 }
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/file_system.h"
 #include "scan/progress.h"
 #include "scan/records.h"
 
@@ -25,13 +25,13 @@ inline constexpr uint32_t kLargeOldMaxDepth = 4;
 
 // Appends the large and old files below `root`, down to `max_depth` folders deep. Each folder
 // entered is shown as progress; the walk stops at the next folder once the scan is cancelled.
-void walk_large_old_files(const platform::Platform& platform, std::string_view root, uint64_t large_min, uint64_t now,
+void walk_large_old_files(const platform::FileSystem& fs, std::string_view root, uint64_t large_min, uint64_t now,
                           ProgressContext& progress, std::vector<FileEntry>& large, std::vector<FileEntry>& old,
                           uint32_t depth, uint32_t max_depth, bool skip_node_modules);
 
 // Both lists across the roots in their order, largest first, each with its total. A file reached
 // from two roots (one folder inside another, or a hard link) is listed once, as first found.
-std::pair<FileCategory, FileCategory> scan_large_old_files(const platform::Platform& platform,
+std::pair<FileCategory, FileCategory> scan_large_old_files(const platform::FileSystem& fs,
                                                            const std::vector<std::string>& roots, uint64_t now,
                                                            ProgressContext& progress, bool skip_node_modules);
 

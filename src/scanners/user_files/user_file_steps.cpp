@@ -7,7 +7,7 @@
 namespace kelpa {
 
 void fill_large_old_files(ScanState& scan) {
-  auto [large, old] = scan_large_old_files(scan.platform, scan.user_roots, scan.now, scan.progress,
+  auto [large, old] = scan_large_old_files(scan.platform.fs, scan.user_roots, scan.now, scan.progress,
                                            scan.options.skip_node_modules);
   scan.results.large_files = std::move(large);
   scan.results.old_files = std::move(old);
@@ -18,7 +18,7 @@ void fill_duplicates(ScanState& scan) {
 }
 
 void fill_downloads(ScanState& scan) {
-  scan.results.downloads_clutter = scan_downloads(scan.platform, scan.home, scan.now, scan.progress);
+  scan.results.downloads_clutter = scan_downloads(scan.platform.fs, scan.home, scan.now, scan.progress);
 }
 
 }  // namespace kelpa

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "monitor/monitor_settings.h"
-#include "platform/platform.h"
+#include "platform/desktop_services.h"
+#include "platform/io_error.h"
 
 namespace kelpa::shell {
 
@@ -22,7 +23,7 @@ class TrayIcon final : public TrayMenu, public platform::Notifier {
   TrayIcon& operator=(const TrayIcon&) = delete;
 
   // Adds the icon for `window`; answers "" or why the shell refused it.
-  std::string setup(HWND window, HICON icon, bool monitor_enabled);
+  [[nodiscard]] std::string setup(HWND window, HICON icon, bool monitor_enabled);
   // Adds the icon again after the taskbar was re-created (Explorer restarted).
   void restore();
   void remove();

@@ -325,6 +325,19 @@ TEST(CleanFiles, AnUnreadablePathIsSkippedWithItsOwnError) {
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_TRUE(f.exists("Temp/f" + std::to_string(i) + ".tmp"));
 }
 
+// A path that runs through a file names nothing, as one under a missing folder does: the system
+// answers "not a folder" for it, and it is passed over in silence like any path already gone.
+TEST(CleanFiles, APathThroughAFileIsPassedOverInSilence) {
+  CleanFixture f;
+  f.file("Downloads/report.pdf", 100);
+
+  auto r = run(f, {f.windows("Downloads/report.pdf/inner.txt")});
+
+  EXPECT_TRUE(records(r).empty()) << Json(r).dump();
+  EXPECT_TRUE(r.untouched_paths.empty());
+  EXPECT_TRUE(f.exists("Downloads/report.pdf"));
+}
+
 // The host's file system, counting how often each folder is listed.
 class ListingCounter final : public testing::ForwardingFileSystem {
  public:

@@ -127,7 +127,7 @@ TEST_F(OllamaStore, ChangesNothingForOtherNamesOrPlaces) {
   EXPECT_TRUE(trashed(f).empty());
   // A failed removal runs no repair.
   f.remover.faults[blob] = {std::nullopt, platform::IoErrorKind::PermissionDenied, "denied"};
-  clean_files(f.platform, f.sink, {{blob}, std::nullopt, true, {}});
+  EXPECT_TRUE(clean_files(f.platform, f.sink, {{blob}, std::nullopt, true, {}}));
   EXPECT_TRUE(trashed(f).empty());
 }
 

@@ -72,15 +72,15 @@ TEST(MonitorSettings, BrokenFilesGiveEveryDefault) {
   for (const char* text : files) {
     Fixture f;
     f.write_file(text);
-    EXPECT_EQ(load_monitor_config(f.platform, f.state), MonitorConfig{}) << text;
+    EXPECT_EQ(load_monitor_config(f.platform.local_data, f.state), MonitorConfig{}) << text;
   }
   Fixture missing;
-  EXPECT_EQ(load_monitor_config(missing.platform, missing.state), MonitorConfig{});
+  EXPECT_EQ(load_monitor_config(missing.platform.local_data, missing.state), MonitorConfig{});
   EXPECT_FALSE(std::filesystem::exists(missing.file()));
 
   Fixture unreadable;  // a folder where the file belongs cannot be read as one
   std::filesystem::create_directories(unreadable.file());
-  EXPECT_EQ(load_monitor_config(unreadable.platform, unreadable.state), MonitorConfig{});
+  EXPECT_EQ(load_monitor_config(unreadable.platform.local_data, unreadable.state), MonitorConfig{});
 }
 
 TEST(MonitorSettings, ReadsPresentMembersAndIgnoresUnknownOnes) {
@@ -90,13 +90,13 @@ TEST(MonitorSettings, ReadsPresentMembersAndIgnoresUnknownOnes) {
   expected.monitor_enabled = true;
   expected.keep_paths = {"C:\\a"};
   expected.threshold_bytes = 5;
-  EXPECT_EQ(load_monitor_config(f.platform, f.state), expected);
+  EXPECT_EQ(load_monitor_config(f.platform.local_data, f.state), expected);
 }
 
 TEST(MonitorSettings, SavesThePrettyPrintedRecordWithoutATrailingLineBreak) {
   Fixture f;
   f.write_file(R"({"color": "red"})");
-  register_monitor_state(f.state, load_monitor_config(f.platform, f.state));
+  register_monitor_state(f.state, load_monitor_config(f.platform.local_data, f.state));
   ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true).ok());
   EXPECT_EQ(
       f.read_file(),
@@ -108,7 +108,7 @@ TEST(MonitorSettings, SavesThePrettyPrintedRecordWithoutATrailingLineBreak) {
   AutoCleanSettings s{true, 7, true, 1, {"C:\\x", "C:\\y"}};
   ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, s).ok());
   EXPECT_NE(f.read_file().find("\"keepPaths\": [\n    \"C:\\\\x\",\n    \"C:\\\\y\"\n  ]\n}"), std::string::npos);
-  EXPECT_EQ(load_monitor_config(f.platform, f.state), *snapshot_monitor_config(f.state));
+  EXPECT_EQ(load_monitor_config(f.platform.local_data, f.state), *snapshot_monitor_config(f.state));
 }
 
 TEST(MonitorSettings, AutoCleanHoldsTheIntervalToOneToNinetyDays) {
@@ -152,7 +152,7 @@ TEST(MonitorSettings, TheMenuFollowsEveryStoredSwitchAndTheToggleTellsWhatIsStor
   Fixture f;
   EXPECT_TRUE(toggle_monitor_enabled(f.platform, f.state, f.menu));
   EXPECT_FALSE(toggle_monitor_enabled(f.platform, f.state, f.menu));
-  set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}});
+  ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}));
   EXPECT_EQ(f.menu.ticks, (std::vector<bool>{true, false}));
 
   // Not saved, yet in force: the page is told it is on, while the menu keeps its old tick.
@@ -184,10 +184,10 @@ TEST(MonitorSettings, APoisonedLockRefusesEveryChange) {
 TEST(MonitorSettings, KeepsRunningInTheTrayWhileMonitoringOrAutoCleanIsOn) {
   Fixture f;
   EXPECT_FALSE(keeps_running_in_tray(f.state));
-  set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}});
+  ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}));
   EXPECT_TRUE(keeps_running_in_tray(f.state));
-  set_auto_clean_config(f.platform, f.state, {false, 7, true, 1, {}});
-  set_monitor_enabled(f.platform, f.state, f.menu, true);
+  ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, {false, 7, true, 1, {}}));
+  ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true));
   EXPECT_TRUE(keeps_running_in_tray(f.state));
 }
 

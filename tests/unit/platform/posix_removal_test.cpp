@@ -149,12 +149,14 @@ TEST(PosixFileRemover, ADeepFolderGoesWithoutADescriptorPerLevel) {
 
 TEST(PosixFileRemover, FailuresCarryTheWindowsCodeOrTheirKind) {
   Tree t;
+  write(t.d.host("file.txt"));
   struct Case {
     std::string path;
     std::optional<uint32_t> code;
     IoErrorKind kind;
   };
   for (const auto& c : std::vector<Case>{{"T:\\no\\such\\folder", 2, IoErrorKind::NotFound},
+                                         {"T:\\file.txt\\inside", 3, IoErrorKind::NotFound},
                                          {"\\\\server\\share\\x", 2, IoErrorKind::NotFound},
                                          {"T:\\", 2, IoErrorKind::NotFound},
                                          {"T:", 2, IoErrorKind::NotFound},

@@ -67,10 +67,10 @@ TEST(PrescanCache, ACleanDropsWhatCountedItsPaths) {
                           "C:\\Users\\me\\project2", "c:\\users\\me\\proj"}) {
     store_cached_dir(*f.state, key, CachedDir{1, 1, 1, {}});
   }
-  invalidate_prescan_cache(f.platform, f.state.get(), {});
+  invalidate_prescan_cache(f.platform.local_data, f.state.get(), {});
   EXPECT_EQ(f.data.writes, 0) << "an empty list changes and writes nothing";
 
-  invalidate_prescan_cache(f.platform, f.state.get(), {"C:\\Users\\me\\proj\\"});
+  invalidate_prescan_cache(f.platform.local_data, f.state.get(), {"C:\\Users\\me\\proj\\"});
   std::vector<std::string> left;
   for (const auto& [key, entry] : f.state->cache.value) left.push_back(key);
   std::sort(left.begin(), left.end());
@@ -107,7 +107,7 @@ TEST(PrescanCache, ExplorerReadsAndStoresOnlyWhatTheRulesAllow) {
   EXPECT_FALSE(cached_listing(f.platform, state, box)) << "a day old";
 
   cache_listing(f.platform, state, box, f.rows(3));
-  set_prescan_enabled(f.platform, *state, false);
+  ASSERT_TRUE(set_prescan_enabled(f.platform.local_data, *state, false));
   EXPECT_FALSE(cached_listing(f.platform, state, box)) << "indexing off: the cache is not read";
   cache_listing(f.platform, state, f.win("Users/ana"), f.rows(3));
   EXPECT_EQ(state->cache.value.count(f.win("Users/ana")), 0u) << "nor written";
@@ -117,14 +117,14 @@ TEST(PrescanCache, ExplorerReadsAndStoresOnlyWhatTheRulesAllow) {
 TEST(PrescanCache, SwitchingIndexingOffKeepsTheCacheAndWritesTheSetting) {
   CacheFixture f;
   store_cached_dir(*f.state, "C:\\x", CachedDir{1, 1, 1, {}});
-  auto status = set_prescan_enabled(f.platform, *f.state, false);
+  auto status = set_prescan_enabled(f.platform.local_data, *f.state, false);
   ASSERT_TRUE(status);
   EXPECT_EQ(Json(*status).dump(), R"({"enabled":false,"active":false,"indexedDirs":1,"lastRunAt":0,"currentPath":""})");
   EXPECT_EQ(f.data.files.at(kConfigFile), "{\n  \"prescanEnabled\": false\n}");
   EXPECT_EQ(f.state->cache.value.size(), 1u);
 
   f.data.refuse_writes = true;
-  auto refused = set_prescan_enabled(f.platform, *f.state, true);
+  auto refused = set_prescan_enabled(f.platform.local_data, *f.state, true);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text, "Access is denied. (os error 5)");
   EXPECT_TRUE(is_prescan_enabled(*f.state)) << "the new value is in force all the same";
@@ -143,11 +143,11 @@ TEST(PrescanCache, APoisonedLockAnswersDefaultsAndChangesNothing) {
   poison(f.state->enabled);
   poison(f.state->cache);
   EXPECT_FALSE(is_prescan_enabled(*f.state));
-  auto refused = set_prescan_enabled(f.platform, *f.state, true);
+  auto refused = set_prescan_enabled(f.platform.local_data, *f.state, true);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text, "poisoned lock: another task failed inside");
   store_cached_dir(*f.state, "C:\\y", CachedDir{1, 1, 1, {}});
-  invalidate_prescan_cache(f.platform, f.state.get(), {"C:\\x"});
+  invalidate_prescan_cache(f.platform.local_data, f.state.get(), {"C:\\x"});
   EXPECT_EQ(f.state->cache.value.size(), 1u);
   EXPECT_EQ(f.data.writes, 0) << "nothing saved from a poisoned cache";
 }
@@ -164,14 +164,14 @@ TEST(PrescanCache, StartsFromTheFileOrEmpty) {
 TEST(PrescanCache, AFailedSaveKeepsTheLastGoodFile) {
   CacheFixture f;
   store_cached_dir(*f.state, "C:\\a", CachedDir{1, 1, 1, {}});
-  save_prescan_cache(f.platform, *f.state);
+  save_prescan_cache(f.platform.local_data, *f.state);
   std::string good = f.data.files.at(kCacheFile);
   store_cached_dir(*f.state, "C:\\b", CachedDir{1, 1, 1, {}});
   f.data.refuse_writes = true;
-  save_prescan_cache(f.platform, *f.state);
+  save_prescan_cache(f.platform.local_data, *f.state);
   EXPECT_EQ(f.data.files.at(kCacheFile), good);
   f.data.refuse_writes = false;
-  save_prescan_cache(f.platform, *f.state);
+  save_prescan_cache(f.platform.local_data, *f.state);
   EXPECT_EQ(parse_prescan_cache(f.data.files.at(kCacheFile))->size(), 2u);
 }
 

@@ -109,7 +109,7 @@ TEST(PrescanIndexer, DoesNothingWhilePausedOrSwitchedOff) {
   f.state->paused = true;
   f.pass();
   f.state->paused = false;
-  set_prescan_enabled(f.platform, *f.state, false);
+  ASSERT_TRUE(set_prescan_enabled(f.platform.local_data, *f.state, false));
   f.pass();
   EXPECT_TRUE(f.sink.events.empty());
   EXPECT_EQ(f.state->last_run_at, 0u);
@@ -125,7 +125,9 @@ TEST(PrescanIndexer, StopsAtTheNextEntryAndKeepsWhatItFinished) {
     std::string second = f.win("Users/ana/b");
     f.hooked.hook = [&](std::string_view folder) {
       if (folder != second) return;
-      if (stop == std::string("switched off")) set_prescan_enabled(f.platform, *f.state, false);
+      if (stop == std::string("switched off")) {
+        EXPECT_TRUE(set_prescan_enabled(f.platform.local_data, *f.state, false));
+      }
       if (stop == std::string("paused")) f.state->paused = true;
       if (stop == std::string("out of time")) f.clock.mono += 200'000'000'000;
     };

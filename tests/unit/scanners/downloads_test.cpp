@@ -46,7 +46,7 @@ TEST(Downloads, GroupsOldFilesIntoNamedBandsLargestFirst) {
   aged(home, "b.pdf", 200 * kDay, 5000);
   aged(home, "sub/c.iso", 800 * kDay, 3000);
   aged(home, "fresh.txt", 10 * kDay);
-  auto category = scan_downloads(home.platform, home.home, kNow, home.progress);
+  auto category = scan_downloads(home.platform.fs, home.home, kNow, home.progress);
   ASSERT_EQ(category.items.size(), 2u);
   const ScanItem& recent = category.items[0];
   EXPECT_EQ(recent.category_name, "Downloads not touched in 3-12 months (2 files)");
@@ -70,7 +70,7 @@ TEST(Downloads, CountsTheLaterOfAccessAndWriteTimes) {
   testing::set_file_times(home.host(kDownloads + "written-recently.zip"), kNow - 3 * 365 * kDay, kNow - kDay);
   aged(home, "from-the-future.zip", 0);
   testing::set_file_times(home.host(kDownloads + "from-the-future.zip"), kNow + 400 * kDay, kNow + 400 * kDay);
-  EXPECT_TRUE(scan_downloads(home.platform, home.home, kNow, home.progress).items.empty());
+  EXPECT_TRUE(scan_downloads(home.platform.fs, home.home, kNow, home.progress).items.empty());
 }
 
 TEST(Downloads, LeavesFilesOfFiftyMebibytesOnDiskToTheLargeFiles) {
@@ -80,7 +80,7 @@ TEST(Downloads, LeavesFilesOfFiftyMebibytesOnDiskToTheLargeFiles) {
   for (const char* name : {"just-below.bin", "fifty.bin"}) {
     testing::set_file_times(home.host(kDownloads + name), kNow - 100 * kDay, kNow - 100 * kDay);
   }
-  auto category = scan_downloads(home.platform, home.home, kNow, home.progress);
+  auto category = scan_downloads(home.platform.fs, home.home, kNow, home.progress);
   ASSERT_EQ(category.items.size(), 1u);
   EXPECT_EQ(names_in(category.items[0]), (std::vector<std::string>{"just-below.bin"}));
   EXPECT_EQ(category.size, kLargestDownload);
@@ -95,7 +95,7 @@ TEST(Downloads, NeverEntersHiddenFoldersOrGoesTooDeep) {
   for (int i = 0; i < 16; ++i) sixteen.append("d").append(std::to_string(i)).append("/");
   aged(home, sixteen + "at-sixteen.zip", old);
   aged(home, sixteen + "d16/at-seventeen.zip", old);
-  auto category = scan_downloads(home.platform, home.home, kNow, home.progress);
+  auto category = scan_downloads(home.platform.fs, home.home, kNow, home.progress);
   ASSERT_EQ(category.items.size(), 1u);
   EXPECT_EQ(names_in(category.items[0]), (std::vector<std::string>{"at-sixteen.zip"}));
 }
@@ -105,17 +105,17 @@ TEST(Downloads, ABandOfEmptyFilesGivesNoItem) {
   aged(home, "empty-1", 400 * kDay, 0);
   aged(home, "empty-2", 400 * kDay, 0);
   aged(home, "three-months.txt", 100 * kDay, 10);
-  auto category = scan_downloads(home.platform, home.home, kNow, home.progress);
+  auto category = scan_downloads(home.platform.fs, home.home, kNow, home.progress);
   ASSERT_EQ(category.items.size(), 1u);
   EXPECT_EQ(category.items[0].category_name, "Downloads not touched in 3-12 months (1 files)");
 }
 
 TEST(Downloads, AMissingFolderOrACancelledScanGivesNothing) {
   FixtureHome home;
-  EXPECT_EQ(scan_downloads(home.platform, home.home, kNow, home.progress).items.size(), 0u);
+  EXPECT_EQ(scan_downloads(home.platform.fs, home.home, kNow, home.progress).items.size(), 0u);
   aged(home, "old.zip", 400 * kDay);
   home.cancel = true;
-  auto category = scan_downloads(home.platform, home.home, kNow, home.progress);
+  auto category = scan_downloads(home.platform.fs, home.home, kNow, home.progress);
   EXPECT_TRUE(category.items.empty());
   EXPECT_EQ(category.size, 0u);
 }
@@ -127,7 +127,7 @@ TEST(Downloads, NeverFollowsALinkInsideDownloads) {
   testing::set_file_times(home.host("Users/ana/Elsewhere/old.zip"), kNow - 400 * kDay, kNow - 400 * kDay);
   home.folder(kDownloads);
   std::filesystem::create_directory_symlink(home.host("Users/ana/Elsewhere"), home.host(kDownloads + "linked"));
-  EXPECT_TRUE(scan_downloads(home.platform, home.home, kNow, home.progress).items.empty());
+  EXPECT_TRUE(scan_downloads(home.platform.fs, home.home, kNow, home.progress).items.empty());
 }
 #endif
 

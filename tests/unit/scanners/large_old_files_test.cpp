@@ -31,7 +31,7 @@ std::vector<std::string> names(const FileCategory& category) {
 }
 
 std::pair<FileCategory, FileCategory> scan(FixtureHome& home, bool skip_node_modules = false) {
-  return scan_large_old_files(home.platform, user_roots(home.platform, home.home), kNow, home.progress,
+  return scan_large_old_files(home.platform.fs, user_roots(home.platform, home.home), kNow, home.progress,
                               skip_node_modules);
 }
 

@@ -50,7 +50,8 @@ TEST(SettingsFile, ReplacesTheFileWholeAndKeepsTheNewestOfRacingSaves) {
 
   std::vector<std::thread> savers;
   for (uint64_t g = 3; g < 40; ++g) {
-    savers.emplace_back([&, g] { file.save(data, g, std::string(g * 1000, static_cast<char>('a' + g % 26))); });
+    savers.emplace_back(
+        [&, g] { EXPECT_EQ(file.save(data, g, std::string(g * 1000, static_cast<char>('a' + g % 26))), ""); });
   }
   for (auto& t : savers) t.join();
   EXPECT_EQ(file.read(data), std::string(39 * 1000, static_cast<char>('a' + 39 % 26)));

@@ -75,7 +75,7 @@ TEST(Volumes, DiskStatusCountsUsedFromAllFreeBytes) {
 
 TEST(Volumes, ListsTheStartupDiskFirstThenAttachedDrivesWithTheirNames) {
   Fixture f;
-  set_selected_volumes(f.platform, f.selection, {"d:/"});
+  ASSERT_EQ(set_selected_volumes(f.platform, f.selection, {"d:/"}), "");
   EXPECT_EQ(
       Json(list_volumes(f.platform, f.selection)).dump(),
       R"j([{"path":"C:\\","name":"Local Disk (C:)","isStartup":true,"isExternal":false,"total":1000,"free":400,"selected":true},)j"
@@ -101,7 +101,7 @@ TEST(Volumes, StoresOnlyAttachedDrivesOtherThanTheSystemDriveAsSent) {
     EXPECT_EQ(snapshot_volume_selection(f.selection), c.kept);
     std::ifstream in(f.file());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file);
-    EXPECT_EQ(load_volume_selection(f.platform, f.selection), c.kept);
+    EXPECT_EQ(load_volume_selection(f.platform.local_data, f.selection), c.kept);
   }
 }
 
@@ -130,10 +130,10 @@ TEST(Volumes, ABrokenSelectionFileGivesAnEmptySelection) {
     Fixture f;
     std::filesystem::create_directories(f.file().parent_path());
     std::ofstream(f.file()) << text;
-    EXPECT_TRUE(load_volume_selection(f.platform, f.selection).empty()) << text;
+    EXPECT_TRUE(load_volume_selection(f.platform.local_data, f.selection).empty()) << text;
   }
   Fixture missing;
-  EXPECT_TRUE(load_volume_selection(missing.platform, missing.selection).empty());
+  EXPECT_TRUE(load_volume_selection(missing.platform.local_data, missing.selection).empty());
 }
 
 }  // namespace

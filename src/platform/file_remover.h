@@ -1,0 +1,85 @@
+// Removal for good: an entry held through its open parent folder, surveyed and removed through it,
+// so a link swapped in on the way changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+
+namespace kelpa::platform {
+
+// What a removal for good took away, also when it stopped early, and why it stopped.
+struct Removal {
+  uint64_t bytes = 0;  // size on disk of every file and link removed whose last link went
+  std::optional<IoError> failure;
+};
+
+// Told how a removal for good goes while it runs, so a long one can be shown moving. After each
+// file or link it removes, the walk asks `due` with the bytes it has removed so far; only when that
+// answers true does it spell out the Windows path of what it just removed for `removed`.
+class RemovalWatch {
+ public:
+  virtual ~RemovalWatch() = default;
+  virtual bool due(uint64_t bytes) = 0;
+  virtual void removed(uint64_t bytes, std::string_view path) = 0;
+};
+
+// What lies inside a held real folder, walked through its open folders by each entry's own name,
+// never through a link and never into a mount point.
+struct TreeSurvey {
+  // Size on disk of every file below whose bytes the removal of the whole folder frees: a file with
+  // hard links outside the folder frees nothing.
+  uint64_t bytes = 0;
+  bool flagged = false;  // some entry's path met the flag; the walk then stopped
+  bool holds_mount_point = false;
+  bool complete = true;  // false when some folder below could not be read: `bytes` is then partial
+};
+
+// One entry held by its last name through its parent folder, which stays open while this lives:
+// where the entry lies is fixed when it is taken, and every act below goes through that open
+// folder and never through a link in the entry's own place, so a folder on the way swapped for a
+// link afterwards changes nothing.
+class HeldEntry {
+ public:
+  virtual ~HeldEntry() = default;
+  // The Windows path text of where the entry really lies: the open folder's real location (links
+  // on the way and short names resolved) joined with the entry's own name; "" when that location
+  // lies on no drive.
+  virtual const std::string& real_path() const = 0;
+  // The entry's own metadata, never through a link; NotFound when it is gone.
+  virtual Expected<FileMeta, IoError> metadata() const = 0;
+  // Removal for good, the kind looked at again right here. `as_folder`: a real folder with
+  // everything inside it, deepest first, links inside removed as links and never entered (the walk
+  // holds no handle per level and passes over entries that vanish while it runs), mount points
+  // inside never entered and left in place; when a link or file stands there now, that one entry.
+  // Otherwise one file or link, and a folder that took its place is refused. `watch`, when given,
+  // follows the walk.
+  [[nodiscard]] virtual Removal remove(bool as_folder, RemovalWatch* watch = nullptr) = 0;
+  // Moves the entry to the Recycle Bin of its volume. Never deletes instead.
+  [[nodiscard]] virtual std::optional<IoError> move_to_recycle_bin() = 0;
+  // The held real folder walked by handle, so neither its depth nor its paths' length matters;
+  // `flag` is asked of every entry's Windows path text below real_path(). A host that does not
+  // walk by handle answers not_available, and the caller walks by path.
+  virtual Expected<TreeSurvey, IoError> survey(const std::function<bool(std::string_view)>&) const {
+    return not_available();
+  }
+};
+
+class FileRemover {
+ public:
+  virtual ~FileRemover() = default;
+  // Opens the folder that holds `path`, following links on the way (the real location it answers
+  // is what the caller judges), and holds the entry by its last name. Fails NotFound when that
+  // folder is gone, and for a text that names no one entry (a root, a share, a "..").
+  virtual Expected<std::unique_ptr<HeldEntry>, IoError> hold(std::string_view path) = 0;
+};
+
+FileRemover& refusing_file_remover();
+
+}  // namespace kelpa::platform

@@ -1,0 +1,29 @@
+// The per-user local data folder where settings are kept, and its whole-file reads and writes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/io_error.h"
+
+namespace kelpa::platform {
+
+// The per-user local data folder and the whole-file reads and writes of the settings kept in it.
+// Paths here are the host's own (those that folder() answers), not drive-mapped texts.
+class LocalData {
+ public:
+  virtual ~LocalData() = default;
+  // The local application-data folder joined with `identifier`, created with its missing
+  // parents. A failure's description is "unknown path" (no such folder here) or the system's text.
+  virtual Expected<std::string, IoError> folder(std::string_view identifier) const = 0;
+  // The file's bytes; the error when it is missing or cannot be read whole.
+  virtual Expected<std::string, IoError> read_file(const std::string& path) const = 0;
+  // Writes the bytes to a temporary file beside `path` and renames it over `path`, so a reader
+  // never sees a half-written file. A failure's description is the system's text.
+  [[nodiscard]] virtual std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const = 0;
+};
+
+LocalData& refusing_local_data();
+
+}  // namespace kelpa::platform

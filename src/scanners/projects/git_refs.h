@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/local_data.h"
 #include "platform/processes.h"
 
 namespace kelpa {

@@ -73,7 +73,7 @@ class Judge {
     while (!pending.empty() && !refusal) {
       std::string current = std::move(pending.back());
       pending.pop_back();
-      platform_.fs.list_dir(current, [&](const platform::DirEntry& entry) {
+      auto error = platform_.fs.list_dir(current, [&](const platform::DirEntry& entry) {
         std::string path = win_path::join(current, entry.name);
         if (entry.is_name_surrogate()) {
           judged(path);
@@ -81,6 +81,9 @@ class Judge {
           pending.push_back(std::move(path));
         }
       });
+      // A folder that cannot be read may hold a link git can still follow: like a path that
+      // cannot be placed, it counts as outside. One that went away holds nothing.
+      if (error && error->kind != platform::IoErrorKind::NotFound) refuse(kOutsideSkip);
     }
   }
 

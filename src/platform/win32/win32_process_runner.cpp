@@ -154,21 +154,40 @@ Expected<ProcessOutput, IoError> Win32ProcessRunner::start(std::string_view prog
   std::wstring line;
   append_argument(line, *executable);
   for (const auto& arg : args) append_argument(line, widen(arg));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nul.h;
-  startup.hStdOutput = out_write.h;
-  startup.hStdError = err_write.h;
+  // The child inherits these three handles and no others: runs started at once from other threads
+  // also hold inheritable pipe ends for a moment, and a child that took one of them along would keep
+  // that run's output open until it ended itself.
+  std::vector<HANDLE> inherited = {out_write.h, err_write.h};
+  if (nul.h != INVALID_HANDLE_VALUE) inherited.push_back(nul.h);
+  SIZE_T list_size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+  std::vector<char> list_memory(list_size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
+  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &list_size)) return io_error_from_code(GetLastError());
+  struct ListEnd {
+    LPPROC_THREAD_ATTRIBUTE_LIST list;
+    ~ListEnd() { DeleteProcThreadAttributeList(list); }
+  } list_end{attributes};
+  if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                 inherited.size() * sizeof(HANDLE), nullptr, nullptr)) {
+    return io_error_from_code(GetLastError());
+  }
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = nul.h;
+  startup.StartupInfo.hStdOutput = out_write.h;
+  startup.StartupInfo.hStdError = err_write.h;
+  startup.lpAttributeList = attributes;
   // The child runs in a job of its own, so a time-out ends everything it started too; it starts
   // suspended until it is in the job, so nothing it starts can escape.
   OwnedHandle job;
   job.h = CreateJobObjectW(nullptr, nullptr);
   if (!job.h) return io_error_from_code(GetLastError());
   PROCESS_INFORMATION process{};
-  DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT;
-  if (!CreateProcessW(executable->c_str(), line.data(), nullptr, nullptr, TRUE, flags, environment, nullptr, &startup,
-                      &process)) {
+  DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT;
+  if (!CreateProcessW(executable->c_str(), line.data(), nullptr, nullptr, TRUE, flags, environment, nullptr,
+                      &startup.StartupInfo, &process)) {
     return io_error_from_code(GetLastError());
   }
   OwnedHandle child, main_thread;

@@ -1,7 +1,8 @@
 #include "duplicates/find_duplicates.h"
 
 #include <algorithm>
-#include <map>
+#include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/win_path.h"
@@ -18,8 +19,17 @@ struct FileIdHash {
   size_t operator()(const platform::FileId& id) const { return std::hash<uint64_t>()(id.volume * 31 + id.index); }
 };
 
+struct ExtentDigestHash {
+  // The digests' leading bytes are already evenly spread.
+  size_t operator()(const ExtentDigest& digest) const {
+    size_t out;
+    std::memcpy(&out, digest.data(), sizeof out);
+    return out;
+  }
+};
+
 // Lists filed under one key, in the order the keys first appear; only lists of two or more count.
-template <class Key>
+template <class Key, class Hash = std::hash<Key>>
 class Filing {
  public:
   void file(const Key& key, DuplicateCandidate candidate) {
@@ -35,7 +45,7 @@ class Filing {
   }
 
  private:
-  std::map<Key, size_t> index_;
+  std::unordered_map<Key, size_t, Hash> index_;
   std::vector<Candidates> lists_;
 };
 
@@ -59,6 +69,8 @@ void drop_repeated_files(const platform::FileSystem& fs, Candidates& group) {
   });
 }
 
+// A job for each candidate of the lists, in their order; with `with_digest` false, only for those
+// whose digest is not known yet.
 std::vector<HashJob> jobs_for(const std::vector<Candidates>& lists, bool with_digest) {
   std::vector<HashJob> jobs;
   for (const auto& list : lists) {
@@ -69,15 +81,6 @@ std::vector<HashJob> jobs_for(const std::vector<Candidates>& lists, bool with_di
   return jobs;
 }
 
-// The digests of one stage, looked up by candidate; a candidate missing here failed to hash.
-std::map<const DuplicateCandidate*, Sha256Hex> digests_of(const std::vector<HashJob>& jobs) {
-  std::map<const DuplicateCandidate*, Sha256Hex> digests;
-  for (const auto& job : jobs) {
-    if (job.digest) digests.emplace(job.candidate, *job.digest);
-  }
-  return digests;
-}
-
 // One stage of the narrowing: hashes `extent` of every candidate of each list and keeps the sets that
 // still match. A set whose files the extent covered whole is settled: its digests are the whole
 // files' digests, so it goes to `settled` with them and is not read again. False on cancel.
@@ -86,17 +89,17 @@ bool narrow_by_extent(const platform::FileSystem& fs, std::vector<Candidates>& l
                       std::vector<Candidates>& matching, std::vector<Candidates>& settled) {
   auto jobs = jobs_for(lists, true);
   if (!hash_all(fs, jobs, extent, cancel, on_file, threads)) return false;
-  auto digests = digests_of(jobs);
+  auto job = jobs.begin();
   for (auto& list : lists) {
     if (list.empty()) continue;
     const bool covered = extent_bytes(extent, list.front().length) == list.front().length;
-    Filing<std::string> by_digest;
+    Filing<ExtentDigest, ExtentDigestHash> by_digest;
     for (auto& candidate : list) {
-      auto digest = digests.find(&candidate);
-      if (digest == digests.end()) continue;
+      const auto& digest = (job++)->digest;
+      if (!digest) continue;
       // A digest taken from a blob's name stands as it is, as in the whole-file stage.
-      if (covered && !candidate.digest) candidate.digest = digest->second;
-      by_digest.file(digest->second.text(), std::move(candidate));
+      if (covered && !candidate.digest) candidate.digest = Sha256Hex::from_bytes(*digest);
+      by_digest.file(*digest, std::move(candidate));
     }
     by_digest.for_each_set([&](Candidates set) { (covered ? settled : matching).push_back(std::move(set)); });
   }
@@ -156,15 +159,15 @@ std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,
 
   auto full_jobs = jobs_for(buckets, false);
   if (!hash_all(fs, full_jobs, HashExtent::Whole, cancel, on_file, threads)) return {};
-  auto full = digests_of(full_jobs);
+  auto job = full_jobs.begin();
   std::vector<DuplicateGroup> groups;
   for (auto& bucket : buckets) {
     Filing<std::string> by_content;
     for (auto& candidate : bucket) {
       if (!candidate.digest) {
-        auto digest = full.find(&candidate);
-        if (digest == full.end()) continue;
-        candidate.digest = digest->second;
+        const auto& digest = (job++)->digest;
+        if (!digest) continue;
+        candidate.digest = Sha256Hex::from_bytes(*digest);
       }
       std::string key = candidate.digest->text();
       by_content.file(key, std::move(candidate));

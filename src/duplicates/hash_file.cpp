@@ -1,6 +1,7 @@
 #include "duplicates/hash_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <system_error>
@@ -12,15 +13,48 @@
 namespace kelpa {
 namespace {
 
-// Moves the file's next read to `offset`, reading past the bytes before it when the file cannot seek.
-bool skip_to(platform::ReadableFile& file, uint64_t offset, std::span<char> buffer) {
-  if (auto* seekable = dynamic_cast<platform::SeekableFile*>(&file)) return !seekable->seek(offset);
-  for (uint64_t skipped = 0; skipped < offset;) {
-    auto got = file.read(buffer.data(), static_cast<size_t>(std::min<uint64_t>(buffer.size(), offset - skipped)));
+// Fills buffer with the file's `size` bytes from `offset`; false when the file ends before.
+bool read_exactly(platform::SeekableFile& file, uint64_t offset, char* buffer, size_t size) {
+  for (size_t total = 0; total < size;) {
+    auto got = file.read_at(offset + total, buffer + total, size - total);
     if (!got || *got == 0) return false;
-    skipped += *got;
+    total += *got;
   }
   return true;
+}
+
+// Four lanes of multiply-rotate over 8-byte words, folded to 128 bits. Not a cryptographic digest:
+// equal pages always agree, and pages that differ agree by chance about once in 2^64 for unplanned
+// content; a crafted page that agrees only costs the reading of the set's first mebibytes.
+ExtentDigest page_check(const char* data, size_t size) {
+  constexpr uint64_t kMul[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
+                                0xd6e8feb86659fd93ull};
+  uint64_t lane[4] = {size, ~size, size * kMul[0], size * kMul[1]};
+  auto rotl = [](uint64_t v, int by) { return (v << by) | (v >> (64 - by)); };
+  size_t at = 0;
+  auto mix = [&](const char* words) {
+    for (int i = 0; i < 4; ++i) {
+      uint64_t w;
+      std::memcpy(&w, words + 8 * i, 8);
+      lane[i] = rotl((lane[i] ^ w) * kMul[i], 31) * kMul[(i + 1) % 4];
+    }
+  };
+  for (; at + 32 <= size; at += 32) mix(data + at);
+  if (at < size) {
+    char last[32] = {};
+    std::memcpy(last, data + at, size - at);
+    mix(last);
+  }
+  auto fold = [&](uint64_t a, uint64_t b, uint64_t m) {
+    uint64_t h = (a ^ rotl(b, 29)) * m;
+    return h ^ (h >> 32);
+  };
+  uint64_t high = fold(lane[0], lane[2], kMul[1]) ^ lane[1];
+  uint64_t low = fold(lane[1], lane[3], kMul[2]) ^ lane[0];
+  ExtentDigest out{};
+  std::memcpy(out.data(), &high, 8);
+  std::memcpy(out.data() + 8, &low, 8);
+  return out;
 }
 
 // Opening and reading a small file takes some microseconds, starting a thread about as long as
@@ -39,36 +73,30 @@ uint64_t extent_bytes(HashExtent extent, uint64_t length) {
   return length;
 }
 
-std::optional<Sha256Hex> hash_file(const platform::FileSystem& fs, std::string_view path, uint64_t length,
-                                   HashExtent extent, const std::atomic<bool>& cancel, std::span<char> buffer) {
+std::optional<ExtentDigest> hash_file(const platform::FileSystem& fs, std::string_view path, uint64_t length,
+                                      HashExtent extent, const std::atomic<bool>& cancel, std::span<char> buffer) {
+  if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
   auto opened = fs.open_read(path);
   if (!opened) return std::nullopt;
-  platform::ReadableFile& file = **opened;
+  // Every host's files can tell their length and read at an offset.
+  auto* file = dynamic_cast<platform::SeekableFile*>(opened->get());
+  // The length is checked once, before any read: every read then stops at the length listed.
+  if (!file || !(file->length() == length)) return std::nullopt;
   const uint64_t expected = extent_bytes(extent, length);
-  const uint64_t start = extent == HashExtent::Tail ? length - expected : 0;
-  if (start > 0 && !skip_to(file, start, buffer)) return std::nullopt;
-  // An extent that covers the whole file also makes sure the file ends there, as its digest then
-  // stands for the whole file's.
-  const bool whole = expected == length;
-  platform::Sha256 sha;
-  uint64_t total = 0;
-  for (;;) {
-    if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
-    size_t want = buffer.size();
-    // A digest of part of a file never reads past its bytes, so it stays one read.
-    if (!whole) want = static_cast<size_t>(std::min<uint64_t>(want, expected - total));
-    if (want == 0) break;
-    auto got = file.read(buffer.data(), want);
-    if (!got) return std::nullopt;
-    if (*got == 0) break;
-    total += *got;
-    if (total > expected) return std::nullopt;
-    sha.update(buffer.data(), *got);
+  if (extent == HashExtent::Tail && expected < length) {
+    const size_t size = static_cast<size_t>(expected);
+    if (!read_exactly(*file, length - expected, buffer.data(), size)) return std::nullopt;
+    return page_check(buffer.data(), size);
   }
-  if (total != expected) return std::nullopt;
-  auto digest = sha.finish();
-  if (!digest) return std::nullopt;
-  return Sha256Hex::from_bytes(*digest);
+  platform::Sha256 sha;
+  for (uint64_t total = 0; total < expected;) {
+    if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), expected - total));
+    if (!read_exactly(*file, total, buffer.data(), want)) return std::nullopt;
+    sha.update(buffer.data(), want);
+    total += want;
+  }
+  return sha.finish();
 }
 
 bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashExtent extent,
@@ -80,11 +108,14 @@ bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashEx
   const size_t worth = std::max<uint64_t>((jobs.size() + kFilesPerWorker - 1) / kFilesPerWorker,
                                           (bytes + kBytesPerWorker - 1) / kBytesPerWorker);
   threads = static_cast<unsigned>(std::min<size_t>({threads, jobs.size(), std::max<size_t>(worth, 1)}));
-  // Longest files first, so no worker is left with one long file while the others sit idle.
+  // Longest files first, so no worker is left with one long file while the others sit idle; last
+  // pages all take alike.
   std::vector<size_t> order(jobs.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return jobs[a].candidate->length > jobs[b].candidate->length; });
+  if (extent != HashExtent::Tail) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return jobs[a].candidate->length > jobs[b].candidate->length; });
+  }
   std::atomic<size_t> next{0};
   std::atomic<bool> stopped{false};
   auto work = [&] {

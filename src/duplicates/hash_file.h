@@ -17,7 +17,7 @@ namespace kelpa {
 
 // The partial digest covers this many leading bytes; it is also the largest single read.
 inline constexpr size_t kPartialHashBytes = 1'048'576;
-// The tail digest covers this many trailing bytes: one page, enough to tell apart most files that
+// The tail stage covers this many trailing bytes: one page, enough to tell apart most files that
 // share their length and beginning (a log, a download that stopped, a file patched in place).
 inline constexpr size_t kTailHashBytes = 4096;
 
@@ -26,17 +26,23 @@ enum class HashExtent { Tail, Partial, Whole };
 // How many bytes of a file of `length` bytes the extent covers.
 uint64_t extent_bytes(HashExtent extent, uint64_t length);
 
-// The SHA-256 of the file's last 4,096 bytes (Tail), first 1,048,576 bytes (Partial) or of all of
-// it (Whole), in lower case; for a file no longer than its extent, the digest of the whole file.
+// What one stage read of a file. The SHA-256 of the bytes the extent covers, except for the last page
+// of a file longer than a page: a cheap 128-bit check of it (the rest left zero). That check only
+// narrows, as a set whose last pages match is read again, and hashing every file's last page took
+// more time than reading it.
+using ExtentDigest = platform::Sha256Bytes;
+
+// The SHA-256 of the file's first 1,048,576 bytes (Partial) or of all of it (Whole), or the check of
+// its last 4,096 bytes (Tail); for a file no longer than its extent, the SHA-256 of the whole file.
 // None when it cannot be opened or read, when the cancel flag is seen before a read, or when the
 // file no longer holds `length` bytes: one that shrank or grew since it was listed is not the file
 // that was grouped, and a digest of it would compare as something it is not.
-std::optional<Sha256Hex> hash_file(const platform::FileSystem& fs, std::string_view path, uint64_t length,
-                                   HashExtent extent, const std::atomic<bool>& cancel, std::span<char> buffer);
+std::optional<ExtentDigest> hash_file(const platform::FileSystem& fs, std::string_view path, uint64_t length,
+                                      HashExtent extent, const std::atomic<bool>& cancel, std::span<char> buffer);
 
 struct HashJob {
   const DuplicateCandidate* candidate;
-  std::optional<Sha256Hex> digest;  // none when the file failed to hash
+  std::optional<ExtentDigest> digest;  // none when the file failed to hash
 };
 
 // Hashes every job, each file read once, on up to `threads` workers (0: one per core) that each

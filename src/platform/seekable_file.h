@@ -1,9 +1,9 @@
-// What a host's ReadableFile can do besides reading on from its start: move its next read. A reader
-// that wants only a file's end asks for it and reads past the bytes before when it is not there.
+// What every host's ReadableFile can do besides reading on from its start: tell its length and read
+// at an offset, for a reader that wants parts of a file (its last page) in as few calls as can be.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "platform/io_error.h"
 
@@ -12,8 +12,11 @@ namespace kelpa::platform {
 class SeekableFile {
  public:
   virtual ~SeekableFile() = default;
-  // Moves the next read to `offset` bytes from the file's start.
-  [[nodiscard]] virtual std::optional<IoError> seek(uint64_t offset) = 0;
+  // The file's length in bytes.
+  [[nodiscard]] virtual Expected<uint64_t, IoError> length() const = 0;
+  // Bytes read into buffer (at most size) from `offset` bytes after the file's start, 0 past its end;
+  // the next plain read may start anywhere after.
+  [[nodiscard]] virtual Expected<size_t, IoError> read_at(uint64_t offset, char* buffer, size_t size) = 0;
 };
 
 }  // namespace kelpa::platform

@@ -11,9 +11,12 @@
 namespace kelpa::platform {
 namespace {
 
+// Linux's default read-ahead, which the sequential advice doubles.
+constexpr off_t kReadAheadWindow = 128 * 1024;
+
 class PosixReadableFile final : public ReadableFile, public SeekableFile {
  public:
-  explicit PosixReadableFile(int fd) : fd_(fd) {}
+  PosixReadableFile(int fd, uint64_t length) : fd_(fd), length_(length) {}
   ~PosixReadableFile() override { ::close(fd_); }
   PosixReadableFile(const PosixReadableFile&) = delete;
   PosixReadableFile& operator=(const PosixReadableFile&) = delete;
@@ -26,13 +29,20 @@ class PosixReadableFile final : public ReadableFile, public SeekableFile {
     }
   }
 
-  std::optional<IoError> seek(uint64_t offset) override {
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return io_error_from_errno(errno);
-    return std::nullopt;
+  // What the open's own metadata read saw: a file that changes length while open is read as changed.
+  Expected<uint64_t, IoError> length() const override { return length_; }
+
+  Expected<size_t, IoError> read_at(uint64_t offset, char* buffer, size_t size) override {
+    for (;;) {
+      ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) return io_error_from_errno(errno);
+    }
   }
 
  private:
   int fd_;
+  uint64_t length_;
 };
 
 }  // namespace
@@ -57,8 +67,10 @@ Expected<std::unique_ptr<ReadableFile>, IoError> PosixFileSystem::open_read(std:
     ::close(fd);
     return io_failure("not a regular file");
   }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(fd));
+  // A file that fits in the read-ahead window is read alike with or without the advice: the call
+  // would only cost a system call per small file.
+  if (st.st_size > kReadAheadWindow) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(fd, static_cast<uint64_t>(st.st_size)));
 }
 
 }  // namespace kelpa::platform

@@ -22,11 +22,25 @@ class Win32ReadableFile final : public ReadableFile, public SeekableFile {
     return static_cast<size_t>(got);
   }
 
-  std::optional<IoError> seek(uint64_t offset) override {
-    LARGE_INTEGER to;
-    to.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(h_, to, nullptr, FILE_BEGIN)) return io_error_from_code(GetLastError());
-    return std::nullopt;
+  Expected<uint64_t, IoError> length() const override {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h_, &size)) return io_error_from_code(GetLastError());
+    return static_cast<uint64_t>(size.QuadPart);
+  }
+
+  Expected<size_t, IoError> read_at(uint64_t offset, char* buffer, size_t size) override {
+    DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(h_, buffer, want, &got, &at)) {
+      DWORD error = GetLastError();
+      // A synchronous read that starts at or past the end fails with this instead of reading nothing.
+      if (error == ERROR_HANDLE_EOF) return size_t{0};
+      return io_error_from_code(error);
+    }
+    return static_cast<size_t>(got);
   }
 
  private:

@@ -1,4 +1,4 @@
-// Digests of real files through one bounded buffer: the tail digest covers the last 4,096 bytes, the
+// Digests of real files through one bounded buffer: the tail check covers the last 4,096 bytes, the
 // partial digest the first 1,048,576 bytes only, and a file that is not what it was when listed
 // gives no digest.
 #include "duplicates/hash_file.h"
@@ -24,26 +24,56 @@ struct Hasher {
   std::optional<std::string> operator()(const std::string& path, uint64_t length, HashExtent extent) {
     auto digest = hash_file(home.fs, path, length, extent, home.cancel, buffer);
     if (!digest) return std::nullopt;
-    return digest->text();
+    return Sha256Hex::from_bytes(*digest).text();
   }
 };
 
-TEST(HashFile, DigestsTheLastPageTheFirstMebibyteOrTheWholeFile) {
+TEST(HashFile, DigestsTheFirstMebibyteOrTheWholeFile) {
   DuplicatesHome home;
   std::string content(kPartialHashBytes + 5000, 'q');
   content[kPartialHashBytes + 10] = 'r';
-  content[content.size() - kTailHashBytes] = 's';
   home.text("Users/ana/a.bin", content);
   home.text("Users/ana/small.bin", "abc");
+  home.text("Users/ana/page.bin", content.substr(0, kTailHashBytes));
   const std::string path = home.win("Users/ana/a.bin");
   const std::string small = home.win("Users/ana/small.bin");
   const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
   Hasher hash{home};
   EXPECT_EQ(hash(path, content.size(), HashExtent::Whole), sha256_of(content));
   EXPECT_EQ(hash(path, content.size(), HashExtent::Partial), sha256_of(content.substr(0, kPartialHashBytes)));
-  EXPECT_EQ(hash(path, content.size(), HashExtent::Tail), sha256_of(content.substr(content.size() - kTailHashBytes)));
-  // A file no longer than the extent: every extent is the whole file.
+  // A file no longer than the extent: every extent is the whole file's SHA-256, a page's too.
   for (auto extent : {HashExtent::Tail, HashExtent::Partial, HashExtent::Whole}) EXPECT_EQ(hash(small, 3, extent), abc);
+  EXPECT_EQ(hash(home.win("Users/ana/page.bin"), kTailHashBytes, HashExtent::Tail),
+            sha256_of(content.substr(0, kTailHashBytes)));
+}
+
+// The last page of a longer file is only compared, so its check must follow the page's bytes and
+// nothing before them.
+TEST(HashFile, TellsLastPagesApartByEveryByteAndOnlyByThem) {
+  DuplicatesHome home;
+  const size_t length = 3 * kTailHashBytes + 100;
+  std::string base(length, '\0');
+  for (size_t i = 0; i < length; ++i) base[i] = static_cast<char>(i * 31 + i / 7);
+  Hasher hash{home};
+  auto check = [&](const std::string& name, const std::string& content) {
+    home.text("Users/ana/" + name, content);
+    return hash(home.win("Users/ana/" + name), content.size(), HashExtent::Tail);
+  };
+  auto original = check("base.bin", base);
+  ASSERT_TRUE(original);
+  std::string earlier = base;
+  earlier[length - kTailHashBytes - 1] ^= 1;
+  EXPECT_EQ(check("earlier.bin", earlier), original) << "a byte before the last page";
+  for (size_t at : {length - kTailHashBytes, length - kTailHashBytes + 8, length - 2000, length - 1}) {
+    for (int bit : {0, 7}) {
+      std::string changed = base;
+      changed[at] ^= static_cast<char>(1 << bit);
+      EXPECT_NE(check("changed.bin", changed), original) << "byte " << at << " bit " << bit;
+    }
+  }
+  std::string swapped = base;
+  std::swap(swapped[length - 16], swapped[length - 8]);
+  EXPECT_NE(check("swapped.bin", swapped), original) << "two words of the page swapped";
 }
 
 TEST(HashFile, GivesNoDigestForAFileThatChangedVanishedOrWasCancelled) {
@@ -94,7 +124,7 @@ TEST(HashFile, HashesEveryJobOnceWhateverTheNumberOfWorkers) {
         home.fs, jobs, HashExtent::Whole, home.cancel, [&](std::string_view) { ++calls; }, threads));
     EXPECT_EQ(calls.load(), 9);
     std::vector<std::string> digests;
-    for (const auto& job : jobs) digests.push_back(job.digest ? job.digest->text() : "none");
+    for (const auto& job : jobs) digests.push_back(job.digest ? Sha256Hex::from_bytes(*job.digest).text() : "none");
     if (threads == 1) one_thread = digests;
     EXPECT_EQ(digests, one_thread);
     EXPECT_EQ(digests[3], sha256_of(std::string(100'003, 'd')));

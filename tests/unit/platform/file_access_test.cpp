@@ -2,6 +2,7 @@
 // the host's own file system.
 #include <gtest/gtest.h>
 
+#include "platform/seekable_file.h"
 #include "support/fixture_home.h"
 
 #ifndef _WIN32
@@ -49,6 +50,37 @@ TEST(FileAccess, ReadsARegularFileInPiecesAndNothingElse) {
   EXPECT_EQ(read_all(home.fs, home.win("Users/ana/missing.bin"), 4096), std::nullopt);
   home.folder("Users/ana/folder");
   EXPECT_FALSE(home.fs.open_read(home.win("Users/ana/folder")));
+}
+
+// The duplicate finder reads a file's last page and checks its length through these.
+TEST(FileAccess, TellsARegularFilesLengthAndReadsAtAnOffset) {
+  FixtureHome home;
+  std::string content(10'000, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13);
+  home.text("Users/ana/data.bin", content);
+  auto opened = home.fs.open_read(home.win("Users/ana/data.bin"));
+  ASSERT_TRUE(opened);
+  auto* file = dynamic_cast<platform::SeekableFile*>(opened->get());
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->length(), uint64_t{10'000});
+  struct Case {
+    uint64_t offset;
+    size_t size;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {9'000, 500, content.substr(9'000, 500)},
+      {0, 10, content.substr(0, 10)},
+      {9'990, 4096, content.substr(9'990)},  // runs past the end: the bytes there are
+      {10'000, 10, ""},
+      {20'000, 10, ""},
+  };
+  std::string buffer(4096, '\0');
+  for (const auto& c : cases) {
+    auto got = file->read_at(c.offset, buffer.data(), c.size);
+    ASSERT_TRUE(got) << c.offset;
+    EXPECT_EQ(buffer.substr(0, *got), c.expected) << c.offset;
+  }
 }
 
 #ifndef _WIN32

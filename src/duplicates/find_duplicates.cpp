@@ -101,7 +101,17 @@ bool narrow_by_extent(const platform::FileSystem& fs, std::vector<Candidates>& l
       if (covered && !candidate.digest) candidate.digest = Sha256Hex::from_bytes(*digest);
       by_digest.file(*digest, std::move(candidate));
     }
-    by_digest.for_each_set([&](Candidates set) { (covered ? settled : matching).push_back(std::move(set)); });
+    // Only the sets that matched are put in path order, and sets in the order of their first paths:
+    // the order they would have come in had every list been put in path order before its reads.
+    std::vector<Candidates> sets;
+    by_digest.for_each_set([&](Candidates set) {
+      drop_repeated_paths(set);
+      if (set.size() >= 2) sets.push_back(std::move(set));
+    });
+    std::stable_sort(sets.begin(), sets.end(), [](const Candidates& a, const Candidates& b) {
+      return path_before(a.front().path, b.front().path);
+    });
+    for (auto& set : sets) (covered ? settled : matching).push_back(std::move(set));
   }
   return true;
 }
@@ -138,10 +148,11 @@ std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,
   std::vector<Candidates> to_tail;
   std::vector<Candidates> buckets;
   by_length.for_each_set([&](Candidates group) {
-    drop_repeated_paths(group);
     // A blob's name stands for its content without a read, so which of two paths to one blob stays
-    // is settled before the name decides the group's way.
+    // is settled before the name decides the group's way. Other groups are put in path order (and a
+    // path gathered twice kept once) only once their content matched: most never do.
     if (std::any_of(group.begin(), group.end(), [](const auto& c) { return c.digest.has_value(); })) {
+      drop_repeated_paths(group);
       drop_repeated_files(fs, group);
     }
     if (group.size() < 2) return;

@@ -88,6 +88,29 @@ TEST(DuplicateFinder, ReadsAFileNoLongerThanAStageOnlyInThatStage) {
   EXPECT_EQ(home.watcher.opened, expected_reads);
 }
 
+// Sets of one length that part in any stage come in the order of their first paths, whatever
+// order the folder lists them in.
+TEST(DuplicateFinder, GivesSetsOfOneLengthInPathOrderWhicheverStagePartsThem) {
+  DuplicatesHome home;
+  Paths expected;
+  for (uint64_t length : {2 * kMiB, 100 * uint64_t{1024}, uint64_t{100}}) {
+    const std::string folder = "Downloads/" + std::to_string(length) + "/";
+    auto d = home.copy(folder + "d.bin", length, {{0, "X"}});
+    auto b = home.copy(folder + "b.bin", length, {{0, "X"}});
+    auto c = home.copy(folder + "c.bin", length, {{0, "Y"}});
+    auto a = home.copy(folder + "a.bin", length, {{0, "Y"}});
+    expected.push_back({a, c});
+    expected.push_back({b, d});
+  }
+  std::vector<DuplicateCandidate> candidates;
+  walk_model_files(home.watcher, home.home + "\\Downloads", 1, kUserFolderDepth, "Downloads", home.cancel, candidates);
+  // Listed last path first: d.bin, of the set whose first path comes second, leads each length.
+  std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) { return x.path > y.path; });
+  auto groups = narrow_to_duplicates(
+      home.watcher, std::move(candidates), home.cancel, [](std::string_view) {}, 2);
+  EXPECT_EQ(copy_paths(groups), expected);
+}
+
 TEST(DuplicateFinder, GroupsModelBlobsByTheDigestInTheirNamesWithoutReadingThem) {
   DuplicatesHome home;
   const std::string digits = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";

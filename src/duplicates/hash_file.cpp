@@ -96,6 +96,11 @@ std::optional<ExtentDigest> hash_file(const platform::FileSystem& fs, std::strin
     sha.update(buffer.data(), want);
     total += want;
   }
+  // A digest that stands for the whole file must not leave out bytes written while it was read.
+  if (expected == length) {
+    auto more = file->read_at(length, buffer.data(), 1);
+    if (!more || *more != 0) return std::nullopt;
+  }
   return sha.finish();
 }
 

@@ -33,7 +33,10 @@ inline constexpr size_t kFoldersBeforeHelpers = 8;
 class Walk {
  public:
   Walk(const platform::Platform& platform, const WalkSettings& settings)
-      : platform_(platform), settings_(settings), threads_(settings.threads) {
+      : platform_(platform),
+        settings_(settings),
+        threads_(settings.threads),
+        shared_(settings.context ? settings.context->shared_walks() : nullptr) {
     if (threads_ == 0) threads_ = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>());
   }
@@ -46,6 +49,7 @@ class Walk {
     }
     work(0);
     for (auto& helper : helpers_) helper.join();
+    if (shared_) shared_->return_helpers(static_cast<unsigned>(helpers_.size()));
     std::vector<SizeAndFiles> totals(folders.size());
     for (const auto& worker : workers_) {
       for (size_t i = 0; i < totals.size(); ++i) {
@@ -64,6 +68,7 @@ class Walk {
     std::deque<Folder> folders;
     std::vector<SizeAndFiles> totals;  // by starting folder
     std::string entry_path;
+    std::string file_path;  // the last file listed, named in the folder's progress report
   };
 
   void work(unsigned self) {
@@ -95,6 +100,11 @@ class Walk {
     std::string& entry_path = worker.entry_path;
     entry_path = win_path::join(folder.path, "");
     const size_t base = entry_path.size();
+    SizeAndFiles& total = worker.totals[folder.root];
+    // One report per folder: a shared counter and a clock read for every file cost more than the
+    // view gains from seeing the total move within a folder.
+    uint64_t folder_bytes = 0;
+    bool any_file = false;
     platform_.fs.list_dir(folder.path, [&](const platform::DirEntry& entry) {
       entry_path.resize(base);
       entry_path += entry.name;
@@ -114,11 +124,13 @@ class Walk {
         return;
       }
       uint64_t size = file_size_on_disk(platform_.fs, entry_path, entry.length, entry.allocated);
-      if (settings_.context) report_scan_progress(*settings_.context, entry_path, size);
-      SizeAndFiles& total = worker.totals[folder.root];
+      folder_bytes += size;
+      any_file = true;
+      if (settings_.context) worker.file_path.assign(entry_path);
       total.bytes += size;
       ++total.files;
     });
+    if (settings_.context && any_file) report_scan_progress(*settings_.context, worker.file_path, folder_bytes);
   }
 
   void push(Worker& worker, Folder folder) {
@@ -169,15 +181,28 @@ class Walk {
     idle_.notify_all();
   }
 
+  // Called by the calling thread after each folder it lists, so a walk that found the scan's helpers
+  // all busy takes them up as other walks give them back.
   void start_helpers_when_worthwhile() {
-    if (!helpers_.empty() || threads_ == 1 || folders_listed_by_caller_ < kFoldersBeforeHelpers || queued_.load() < 2) {
+    if (refused_ || helpers_.size() + 1 >= threads_ || folders_listed_by_caller_ < kFoldersBeforeHelpers ||
+        queued_.load() < 2) {
       return;
+    }
+    unsigned wanted = threads_ - 1 - static_cast<unsigned>(helpers_.size());
+    if (shared_) {
+      if (!shared_->helpers_free()) return;
+      wanted = shared_->take_helpers(wanted);
     }
     // A thread the system refuses only leaves fewer workers: the queues of helpers that never ran
     // stay empty, and measuring must not fail.
     try {
-      for (unsigned i = 1; i < threads_; ++i) helpers_.emplace_back([this, i] { work(i); });
+      for (; wanted > 0; --wanted) {
+        unsigned index = static_cast<unsigned>(helpers_.size()) + 1;
+        helpers_.emplace_back([this, index] { work(index); });
+      }
     } catch (const std::system_error&) {
+      refused_ = true;
+      if (shared_) shared_->return_helpers(wanted);
     }
   }
 
@@ -185,7 +210,9 @@ class Walk {
   const WalkSettings& settings_;
   unsigned threads_;
   std::vector<std::unique_ptr<Worker>> workers_;
+  SharedWalks* shared_;
   std::vector<std::thread> helpers_;
+  bool refused_ = false;
   size_t folders_listed_by_caller_ = 0;
   std::atomic<size_t> pending_{0};  // folders queued or being listed
   std::atomic<size_t> queued_{0};   // folders waiting in a queue

@@ -1,5 +1,6 @@
 #include "scan/scan_driver.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -71,6 +72,7 @@ class StepRunner {
     for (size_t i = 0; i < steps_.size(); ++i) {
       sinks_.push_back(std::make_unique<StepEvents>(order_, events));
       contexts_.push_back(std::make_unique<ProgressContext>(*sinks_[i], facts.platform.clock, cancel, "scan-progress"));
+      contexts_.back()->share_walks(walks_);
     }
     if (!sinks_.empty()) {
       std::lock_guard lock(order_);
@@ -122,6 +124,9 @@ class StepRunner {
   }
 
   ScanFacts& facts_;
+  // The steps' own threads already keep up to kStepsAtOnce walks listing; helpers for half the cores
+  // on top of them kept the scan shortest, leaving the hashing of duplicates its core.
+  SharedWalks walks_{std::max(1u, std::thread::hardware_concurrency() / 2)};
   std::vector<const ScanStep*> steps_;
   std::vector<std::unique_ptr<StepEvents>> sinks_;
   std::vector<std::unique_ptr<ProgressContext>> contexts_;

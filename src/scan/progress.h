@@ -11,9 +11,10 @@
 
 #include "base/event_sink.h"
 #include "platform/platform.h"
-#include "scan/shared_walks.h"
 
 namespace kelpa {
+
+class SharedWalks;
 
 inline constexpr uint64_t kProgressThrottleNs = 50'000'000;
 

@@ -9,6 +9,7 @@
 
 #include "scan/keep_filter.h"
 #include "scan/path_helpers.h"
+#include "scan/shared_walks.h"
 
 namespace kelpa {
 namespace {

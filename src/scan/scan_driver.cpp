@@ -125,9 +125,10 @@ class StepRunner {
   }
 
   ScanFacts& facts_;
-  // The steps' own threads already keep up to kStepsAtOnce walks listing; helpers for half the cores
-  // on top of them kept the scan shortest, leaving the hashing of duplicates its core.
-  SharedWalks walks_{std::max(1u, std::thread::hardware_concurrency() / 2)};
+  // On top of the steps' own threads, helpers for as many threads as cores: fewer starved a scan of
+  // folders not yet in memory of reads in flight, more made a warm scan's walks crowd out the hashing
+  // of duplicates.
+  SharedWalks walks_{std::max(1u, std::thread::hardware_concurrency())};
   std::vector<const ScanStep*> steps_;
   std::vector<std::unique_ptr<StepEvents>> sinks_;
   std::vector<std::unique_ptr<ProgressContext>> contexts_;

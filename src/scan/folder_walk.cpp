@@ -168,7 +168,11 @@ class Walk {
   void visit(Worker& worker, const Folder& folder) {
     const bool to_the_bottom = settings_.flag || settings_.whole_depth;
     const bool counted = folder.depth <= kMaxWalkDepth || to_the_bottom;
-    if (!counted) return;
+    if (!counted) {
+      // A starting folder already too deep counts nothing here, though from higher up it would.
+      worker.reach[folder.root].cut = true;
+      return;
+    }
     if (settings_.context && settings_.context->cancelled()) return;
     if (flagged_.load(std::memory_order_relaxed)) return;
     if (sharing_ && leaving_to_earlier_walks_ &&

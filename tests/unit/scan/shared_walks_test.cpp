@@ -53,6 +53,7 @@ TEST_F(SharedWalksTest, ALaterWalkTakesAnEarlierAnswerOnlyWhereItCountsTheSame) 
       {"a bottom out of reach", {"deep/l1/l2"}, 0, false, "deep", false, false},
       {"a bottom just in reach", {"deep/l1/l2"}, 0, false, "deep/l1", false, true},
       {"a parent, then its child", {"cache"}, 0, false, "cache/a", false, false},
+      {"a folder too deep to be read", {"cache"}, 17, false, "cache", false, false},
   };
   for (const auto& c : cases) {
     SharedWalks shared(0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/win_path.h"
+#include "scan/shared_walks.h"
 #include "scan/size_rules.h"
 
 namespace kelpa {
@@ -33,38 +34,116 @@ inline constexpr size_t kFoldersBeforeHelpers = 8;
 class Walk {
  public:
   Walk(const platform::Platform& platform, const WalkSettings& settings)
-      : platform_(platform), settings_(settings), threads_(settings.threads) {
+      : platform_(platform),
+        settings_(settings),
+        threads_(settings.threads),
+        shared_(settings.context ? settings.context->shared_walks() : nullptr),
+        // A walk to the bottom or one that stops at a flag counts what no other walk does.
+        sharing_(shared_ && !settings.flag && !settings.whole_depth) {
     if (threads_ == 0) threads_ = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>());
   }
 
   std::vector<SizeAndFiles> run(const std::vector<std::string>& folders, uint32_t depth) {
-    for (auto& worker : workers_) worker->totals.resize(folders.size());
-    // Pushed last first, so the calling thread starts with the first folder.
-    for (size_t i = folders.size(); i-- > 0;) {
-      push(*workers_[0], Folder{folders[i], depth, static_cast<uint32_t>(i)});
+    for (auto& worker : workers_) {
+      worker->totals.resize(folders.size());
+      worker->reach.resize(folders.size(), Reach{depth, false});
     }
-    work(0);
-    for (auto& helper : helpers_) helper.join();
+    if (sharing_) walk_id_ = shared_->begin_walk(folders, settings_.skip_node_modules);
+    try {
+      // Pushed last first, so the calling thread starts with the first folder.
+      for (size_t i = folders.size(); i-- > 0;) {
+        push(*workers_[0], Folder{folders[i], depth, static_cast<uint32_t>(i)});
+      }
+      run_workers();
+      if (sharing_) take_answers_of_earlier_walks();
+    } catch (...) {
+      // Walks waiting for this one's folders must not wait forever.
+      if (sharing_) shared_->end_walk(walk_id_, folders, settings_.skip_node_modules, {});
+      throw;
+    }
     std::vector<SizeAndFiles> totals(folders.size());
+    std::vector<MeasuredFolder> answers(folders.size());
     for (const auto& worker : workers_) {
       for (size_t i = 0; i < totals.size(); ++i) {
         totals[i].bytes += worker->totals[i].bytes;
         totals[i].files += worker->totals[i].files;
         totals[i].flagged = totals[i].flagged || worker->totals[i].flagged;
         totals[i].holds_mount_point = totals[i].holds_mount_point || worker->totals[i].holds_mount_point;
+        answers[i].height = std::max(answers[i].height, worker->reach[i].deepest - depth);
+        answers[i].cut = answers[i].cut || worker->reach[i].cut;
       }
+    }
+    if (sharing_) {
+      const bool usable = !settings_.context->cancelled();
+      for (size_t i = 0; i < totals.size(); ++i) {
+        answers[i].size = totals[i];
+        answers[i].start_depth = depth;
+        answers[i].usable = usable;
+      }
+      shared_->end_walk(walk_id_, folders, settings_.skip_node_modules, answers);
     }
     return totals;
   }
 
  private:
+  // How deep a starting folder's walk went: the deepest folder listed, and whether the depth rule
+  // left folders below unread.
+  struct Reach {
+    uint32_t deepest;
+    bool cut;
+  };
+
   struct alignas(64) Worker {
     std::mutex mutex;
     std::deque<Folder> folders;
     std::vector<SizeAndFiles> totals;  // by starting folder
+    std::vector<Reach> reach;          // by starting folder
+    std::vector<Folder> left_to_earlier_walks;
     std::string entry_path;
+    std::string file_path;  // the last file listed, named in the folder's progress report
   };
+
+  void run_workers() {
+    work(0);
+    for (auto& helper : helpers_) helper.join();
+    if (shared_) shared_->return_helpers(static_cast<unsigned>(helpers_.size()));
+    helpers_.clear();
+  }
+
+  // Folders an earlier walk claimed: its answer where it is the one this walk would count, else
+  // this walk lists them after all. Waits only once this walk's own listing is done and its helpers
+  // are given back.
+  void take_answers_of_earlier_walks() {
+    std::vector<Folder> left;
+    for (auto& worker : workers_) {
+      for (auto& folder : worker->left_to_earlier_walks) left.push_back(std::move(folder));
+      worker->left_to_earlier_walks.clear();
+    }
+    if (left.empty()) return;
+    Worker& caller = *workers_[0];
+    std::vector<Folder> again;
+    for (auto& folder : left) {
+      MeasuredFolder answer = shared_->wait_for(folder.path, settings_.skip_node_modules);
+      if (!same_answer_at(answer, folder.depth)) {
+        again.push_back(std::move(folder));
+        continue;
+      }
+      SizeAndFiles& total = caller.totals[folder.root];
+      total.bytes += answer.size.bytes;
+      total.files += answer.size.files;
+      total.holds_mount_point = total.holds_mount_point || answer.size.holds_mount_point;
+      Reach& reach = caller.reach[folder.root];
+      reach.deepest = std::max(reach.deepest, folder.depth + answer.height);
+      reach.cut = reach.cut || answer.cut;
+      // Counted once for this pass too, so its running total is what listing the folder would give.
+      if (answer.size.bytes > 0) report_scan_progress(*settings_.context, folder.path, answer.size.bytes);
+    }
+    if (again.empty()) return;
+    leaving_to_earlier_walks_ = false;
+    for (auto& folder : again) push(caller, std::move(folder));
+    run_workers();
+  }
 
   void work(unsigned self) {
     Folder folder;
@@ -89,12 +168,28 @@ class Walk {
   void visit(Worker& worker, const Folder& folder) {
     const bool to_the_bottom = settings_.flag || settings_.whole_depth;
     const bool counted = folder.depth <= kMaxWalkDepth || to_the_bottom;
-    if (!counted) return;
+    if (!counted) {
+      // A starting folder already too deep counts nothing here, though from higher up it would.
+      worker.reach[folder.root].cut = true;
+      return;
+    }
     if (settings_.context && settings_.context->cancelled()) return;
     if (flagged_.load(std::memory_order_relaxed)) return;
+    if (sharing_ && leaving_to_earlier_walks_ &&
+        shared_->claimed_before(folder.path, settings_.skip_node_modules, walk_id_)) {
+      worker.left_to_earlier_walks.push_back(folder);
+      return;
+    }
+    Reach& reach = worker.reach[folder.root];
+    reach.deepest = std::max(reach.deepest, folder.depth);
     std::string& entry_path = worker.entry_path;
     entry_path = win_path::join(folder.path, "");
     const size_t base = entry_path.size();
+    SizeAndFiles& total = worker.totals[folder.root];
+    // One report per folder: a shared counter and a clock read for every file cost more than the
+    // view gains from seeing the total move within a folder.
+    uint64_t folder_bytes = 0;
+    bool any_file = false;
     platform_.fs.list_dir(folder.path, [&](const platform::DirEntry& entry) {
       entry_path.resize(base);
       entry_path += entry.name;
@@ -110,15 +205,19 @@ class Walk {
         if (settings_.skip_node_modules && is_skip_name(entry.name)) return;
         if (folder.depth < kMaxWalkDepth || to_the_bottom) {
           push(worker, Folder{entry_path, folder.depth + 1, folder.root});
+        } else {
+          reach.cut = true;
         }
         return;
       }
       uint64_t size = file_size_on_disk(platform_.fs, entry_path, entry.length, entry.allocated);
-      if (settings_.context) report_scan_progress(*settings_.context, entry_path, size);
-      SizeAndFiles& total = worker.totals[folder.root];
+      folder_bytes += size;
+      any_file = true;
+      if (settings_.context) worker.file_path.assign(entry_path);
       total.bytes += size;
       ++total.files;
     });
+    if (settings_.context && any_file) report_scan_progress(*settings_.context, worker.file_path, folder_bytes);
   }
 
   void push(Worker& worker, Folder folder) {
@@ -169,15 +268,28 @@ class Walk {
     idle_.notify_all();
   }
 
+  // Called by the calling thread after each folder it lists, so a walk that found the scan's helpers
+  // all busy takes them up as other walks give them back.
   void start_helpers_when_worthwhile() {
-    if (!helpers_.empty() || threads_ == 1 || folders_listed_by_caller_ < kFoldersBeforeHelpers || queued_.load() < 2) {
+    if (refused_ || helpers_.size() + 1 >= threads_ || folders_listed_by_caller_ < kFoldersBeforeHelpers ||
+        queued_.load() < 2) {
       return;
+    }
+    unsigned wanted = threads_ - 1 - static_cast<unsigned>(helpers_.size());
+    if (shared_) {
+      if (!shared_->helpers_free()) return;
+      wanted = shared_->take_helpers(wanted);
     }
     // A thread the system refuses only leaves fewer workers: the queues of helpers that never ran
     // stay empty, and measuring must not fail.
     try {
-      for (unsigned i = 1; i < threads_; ++i) helpers_.emplace_back([this, i] { work(i); });
+      for (; wanted > 0; --wanted) {
+        unsigned index = static_cast<unsigned>(helpers_.size()) + 1;
+        helpers_.emplace_back([this, index] { work(index); });
+      }
     } catch (const std::system_error&) {
+      refused_ = true;
+      if (shared_) shared_->return_helpers(wanted);
     }
   }
 
@@ -185,7 +297,12 @@ class Walk {
   const WalkSettings& settings_;
   unsigned threads_;
   std::vector<std::unique_ptr<Worker>> workers_;
+  SharedWalks* shared_;
+  const bool sharing_;
+  bool leaving_to_earlier_walks_ = true;  // only ever changed while the calling thread lists alone
+  uint64_t walk_id_ = 0;
   std::vector<std::thread> helpers_;
+  bool refused_ = false;
   size_t folders_listed_by_caller_ = 0;
   std::atomic<size_t> pending_{0};  // folders queued or being listed
   std::atomic<size_t> queued_{0};   // folders waiting in a queue

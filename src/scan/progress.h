@@ -14,6 +14,8 @@
 
 namespace kelpa {
 
+class SharedWalks;
+
 inline constexpr uint64_t kProgressThrottleNs = 50'000'000;
 
 class ProgressContext {
@@ -29,6 +31,9 @@ class ProgressContext {
   bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
   uint64_t bytes_total() const { return total_.load(std::memory_order_relaxed); }
   const std::atomic<bool>& cancel_flag() const { return cancel_; }
+  // The scan-wide share of the walks this pass runs; none outside a scan.
+  SharedWalks* shared_walks() const { return shared_walks_; }
+  void share_walks(SharedWalks& walks) { shared_walks_ = &walks; }
 
   // Adds bytes to the running total, then emits the pass's event when more than 50 ms have passed
   // since the last one. Concurrent callers race for the slot; exactly one of them emits.
@@ -45,6 +50,7 @@ class ProgressContext {
   const platform::Clock& clock_;
   const std::atomic<bool>& cancel_;
   std::string event_name_;
+  SharedWalks* shared_walks_ = nullptr;
   std::atomic<uint64_t> last_emit_ns_;
   std::atomic<uint64_t> total_{0};
   // What the last event carried; written only by the one caller that won the emit.

@@ -1,5 +1,6 @@
 #include "scan/scan_driver.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -8,6 +9,7 @@
 
 #include "scan/keep_filter.h"
 #include "scan/path_helpers.h"
+#include "scan/shared_walks.h"
 
 namespace kelpa {
 namespace {
@@ -71,6 +73,7 @@ class StepRunner {
     for (size_t i = 0; i < steps_.size(); ++i) {
       sinks_.push_back(std::make_unique<StepEvents>(order_, events));
       contexts_.push_back(std::make_unique<ProgressContext>(*sinks_[i], facts.platform.clock, cancel, "scan-progress"));
+      contexts_.back()->share_walks(walks_);
     }
     if (!sinks_.empty()) {
       std::lock_guard lock(order_);
@@ -122,6 +125,10 @@ class StepRunner {
   }
 
   ScanFacts& facts_;
+  // On top of the steps' own threads, helpers for as many threads as cores: fewer starved a scan of
+  // folders not yet in memory of reads in flight, more made a warm scan's walks crowd out the hashing
+  // of duplicates.
+  SharedWalks walks_{std::max(1u, std::thread::hardware_concurrency())};
   std::vector<const ScanStep*> steps_;
   std::vector<std::unique_ptr<StepEvents>> sinks_;
   std::vector<std::unique_ptr<ProgressContext>> contexts_;

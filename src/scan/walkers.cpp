@@ -29,46 +29,62 @@ uint64_t dir_size_on_disk(const platform::Platform& platform, std::string_view f
   return walk_folder(platform, folder, depth, WalkSettings{}).bytes;
 }
 
-std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platform& platform,
-                                                           std::string_view location, ProgressContext& context,
-                                                           bool skip_node_modules, bool whole_depth) {
-  std::pair<uint64_t, std::vector<SubItem>> result{0, {}};
-  if (!platform.fs.metadata(location, true) || is_mount_point(platform.fs, location)) return result;
-  if (context.cancelled()) return result;
-  std::vector<platform::DirEntry> entries;
-  if (platform.fs.list_dir(location, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) {
-    return result;
-  }
-  auto& [total, rows] = result;
-  // Rows stay in listing order until the sort, so equal sizes keep it; the child folders are sized
-  // together in one walk, each as a pass of its own.
+std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const platform::Platform& platform,
+                                                                         const std::vector<std::string>& locations,
+                                                                         ProgressContext& context,
+                                                                         bool skip_node_modules, bool whole_depth) {
+  std::vector<std::pair<uint64_t, std::vector<SubItem>>> results(locations.size());
+  // Rows stay in listing order until the sort, so equal sizes keep it. The child folders of every
+  // location are sized together in one walk, each as a pass of its own: one walk keeps its helpers
+  // busy where a walk per location would start and drain them again for each.
   std::vector<std::string> folders;
-  std::vector<size_t> folder_rows;
-  for (const auto& entry : entries) {
-    std::string path = win_path::join(location, entry.name);
-    report_scan_progress(context, path, 0);
-    if (entry.is_name_surrogate()) continue;
-    if (entry.is_directory()) {
-      if (skip_node_modules && is_skip_name(entry.name)) continue;
-      if (!is_not_in_use(platform, path)) continue;
-      folder_rows.push_back(rows.size());
-      rows.push_back(make_row(entry.name, path, "directory", 0));
-      folders.push_back(std::move(path));
-    } else {
-      if (!is_not_in_use(platform, path)) continue;
-      uint64_t size = file_size_on_disk(platform.fs, path, entry.length, entry.allocated);
-      report_scan_progress(context, path, size);
-      rows.push_back(make_row(entry.name, path, "file", size));
+  std::vector<std::pair<size_t, size_t>> folder_rows;  // location, row
+  for (size_t at = 0; at < locations.size(); ++at) {
+    const std::string& location = locations[at];
+    if (!platform.fs.metadata(location, true) || is_mount_point(platform.fs, location)) continue;
+    if (context.cancelled()) continue;
+    std::vector<platform::DirEntry> entries;
+    if (platform.fs.list_dir(location, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) {
+      continue;
+    }
+    auto& rows = results[at].second;
+    for (const auto& entry : entries) {
+      std::string path = win_path::join(location, entry.name);
+      report_scan_progress(context, path, 0);
+      if (entry.is_name_surrogate()) continue;
+      if (entry.is_directory()) {
+        if (skip_node_modules && is_skip_name(entry.name)) continue;
+        if (!is_not_in_use(platform, path)) continue;
+        folder_rows.emplace_back(at, rows.size());
+        rows.push_back(make_row(entry.name, path, "directory", 0));
+        folders.push_back(std::move(path));
+      } else {
+        if (!is_not_in_use(platform, path)) continue;
+        uint64_t size = file_size_on_disk(platform.fs, path, entry.length, entry.allocated);
+        report_scan_progress(context, path, size);
+        rows.push_back(make_row(entry.name, path, "file", size));
+      }
     }
   }
   WalkSettings settings{&context, skip_node_modules};
   settings.whole_depth = whole_depth;
   auto sizes = walk_folders(platform, folders, 0, settings);
-  for (size_t i = 0; i < sizes.size(); ++i) rows[folder_rows[i]].size = sizes[i].bytes;
-  std::erase_if(rows, [](const SubItem& row) { return row.type == "directory" && row.size == 0; });
-  for (const auto& row : rows) total += row.size;
-  sort_sub_items_by_size(rows);
-  return result;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    results[folder_rows[i].first].second[folder_rows[i].second].size = sizes[i].bytes;
+  }
+  for (auto& [total, rows] : results) {
+    std::erase_if(rows, [](const SubItem& row) { return row.type == "directory" && row.size == 0; });
+    for (const auto& row : rows) total += row.size;
+    sort_sub_items_by_size(rows);
+  }
+  return results;
+}
+
+std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platform& platform,
+                                                           std::string_view location, ProgressContext& context,
+                                                           bool skip_node_modules, bool whole_depth) {
+  return std::move(
+      dirs_size_checked(platform, {std::string(location)}, context, skip_node_modules, whole_depth).front());
 }
 
 uint64_t path_size_checked(const platform::Platform& platform, std::string_view path, ProgressContext& context,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -28,6 +29,12 @@ uint64_t dir_size_on_disk(const platform::Platform& platform, std::string_view f
 std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platform& platform,
                                                            std::string_view location, ProgressContext& context,
                                                            bool skip_node_modules, bool whole_depth = false);
+// Several locations, each answered as dir_size_checked answers it.
+std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const platform::Platform& platform,
+                                                                         const std::vector<std::string>& locations,
+                                                                         ProgressContext& context,
+                                                                         bool skip_node_modules,
+                                                                         bool whole_depth = false);
 // One file or folder after the in-use rule; 0 for a mount point.
 uint64_t path_size_checked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
                            bool skip_node_modules);

@@ -9,8 +9,12 @@ namespace kelpa {
 ScanCategory measure_locations(const platform::Platform& platform, const std::vector<CacheLocation>& rows,
                                ProgressContext& context, bool skip_node_modules, NestedRows nested) {
   ScanCategory category;
-  for (const auto& row : rows) {
-    auto [size, sub_items] = dir_size_checked(platform, row.path, context, skip_node_modules);
+  std::vector<std::string> paths;
+  for (const auto& row : rows) paths.push_back(row.path);
+  auto measured = dirs_size_checked(platform, paths, context, skip_node_modules);
+  for (size_t at = 0; at < rows.size(); ++at) {
+    const CacheLocation& row = rows[at];
+    auto& [size, sub_items] = measured[at];
     if (nested == NestedRows::CountedOnce) {
       drop_nested_candidates(sub_items, rows, row);
       size = 0;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "scan/shared_walks.h"
 #include "scan/walk_fixture.h"
 
 namespace kelpa {
@@ -90,6 +93,35 @@ TEST_F(FolderWalk, SeveralFoldersInOnePassEachGetTheirOwnWalk) {
   }
   EXPECT_EQ(context.bytes_total(), sum);
   EXPECT_TRUE(walk_folders(platform, {}, 0, {}).empty());
+}
+
+// Walks running at once draw their helpers from one budget: each still gets its full answer, a
+// walk that finds the budget spent lists alone, and every helper is given back when its walk ends.
+TEST_F(FolderWalk, WalksSharingOneHelperBudgetAgreeAndGiveItBack) {
+  build_tree();
+  auto one = walk_folder(platform, on_t("tree"), 0, {nullptr, false, 1});
+  for (unsigned budget : {0u, 2u}) {
+    SharedWalks shared(budget);
+    std::vector<std::unique_ptr<ProgressContext>> contexts;
+    std::vector<SizeAndFiles> answers(4);
+    for (size_t i = 0; i < answers.size(); ++i) {
+      contexts.push_back(std::make_unique<ProgressContext>(sink, clock, cancel, "scan-progress"));
+      contexts.back()->share_walks(shared);
+    }
+    std::vector<std::thread> walks;
+    for (size_t i = 0; i < answers.size(); ++i) {
+      walks.emplace_back([&, i] {
+        answers[i] = walk_folder(platform, on_t("tree"), 0, {contexts[i].get(), false, 8});
+      });
+    }
+    for (auto& walk : walks) walk.join();
+    for (size_t i = 0; i < answers.size(); ++i) {
+      EXPECT_EQ(answers[i].bytes, one.bytes) << "budget " << budget;
+      EXPECT_EQ(answers[i].files, one.files) << "budget " << budget;
+      EXPECT_EQ(contexts[i]->bytes_total(), one.bytes) << "budget " << budget;
+    }
+    EXPECT_EQ(shared.take_helpers(100), budget);
+  }
 }
 
 // The clock moves 60 ms at every reading, so every report may emit: the events show what workers

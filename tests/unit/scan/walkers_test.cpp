@@ -176,6 +176,31 @@ TEST_F(Walkers, MissingUnreadableAndNonFolderLocationsMeasureNothing) {
   EXPECT_EQ(path_size_checked(platform, on_t("tree/file"), context, false), 300u);
 }
 
+// Locations measured together share one walk: each keeps its own rows, whatever stands between
+// them, and a location inside another is still measured whole.
+TEST_F(Walkers, LocationsMeasuredTogetherEachGetTheirOwnAnswer) {
+  file("one/a/f", 5000);
+  file("one/b/g", 700);
+  file("one/top", 30);
+  file("two/c/d/h", 900);
+  file("two/e/i", 900);
+  file("tree/file", 300);
+  const std::vector<std::string> locations{on_t("one"),       on_t("missing"), on_t("two"),
+                                           on_t("tree/file"), on_t("two/c"),   on_t("one")};
+  auto together = dirs_size_checked(platform, locations, context, false);
+  ASSERT_EQ(together.size(), locations.size());
+  testing::RecordingSink alone_sink;
+  ProgressContext alone_context(alone_sink, clock, cancel, "scan-progress");
+  for (size_t i = 0; i < locations.size(); ++i) {
+    auto [total, rows] = dir_size_checked(platform, locations[i], alone_context, false);
+    EXPECT_EQ(together[i].first, total) << locations[i];
+    EXPECT_EQ(names_and_sizes(together[i].second), names_and_sizes(rows)) << locations[i];
+  }
+  EXPECT_EQ(together[0].first, 5730u);
+  EXPECT_EQ(together[4].first, 900u);
+  EXPECT_EQ(context.bytes_total(), alone_context.bytes_total());
+}
+
 TEST_F(Walkers, SubItemForPathAnswersNoneForWhatMeasuresNothing) {
   file("tree/file.bin", 300);
   folder("tree/empty");

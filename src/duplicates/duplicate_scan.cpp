@@ -4,6 +4,7 @@
 
 #include "base/win_path.h"
 #include "platform/utf8.h"
+#include "scan/shared_walks.h"
 
 namespace kelpa {
 
@@ -47,15 +48,17 @@ void report_duplicate_progress(ProgressContext& progress, std::string_view path)
 
 ScanCategory scan_duplicates(const platform::FileSystem& fs, std::string_view home,
                              const std::vector<std::string>& user_folders, ProgressContext& progress) {
-  return scan_duplicates(fs, home, user_folders, progress.cancel_flag(),
-                         [&](std::string_view path) { report_duplicate_progress(progress, path); });
+  SharedWalks* walks = progress.shared_walks();
+  return scan_duplicates(
+      fs, home, user_folders, progress.cancel_flag(),
+      [&](std::string_view path) { report_duplicate_progress(progress, path); }, walks ? &walks->helpers() : nullptr);
 }
 
 ScanCategory scan_duplicates(const platform::FileSystem& fs, std::string_view home,
                              const std::vector<std::string>& user_folders, const std::atomic<bool>& cancel,
-                             const OnFile& on_file) {
+                             const OnFile& on_file, HelperBudget* budget) {
   auto roots = model_store_roots(home, user_folder_label(user_folders));
-  auto groups = find_model_duplicates(fs, roots, cancel, on_file);
+  auto groups = find_model_duplicates(fs, roots, cancel, on_file, 0, budget);
   ScanCategory category;
   for (auto& group : groups) {
     category.size += group.reclaimable;

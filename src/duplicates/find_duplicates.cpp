@@ -85,10 +85,10 @@ std::vector<HashJob> jobs_for(const std::vector<Candidates>& lists, bool with_di
 // still match. A set whose files the extent covered whole is settled: its digests are the whole
 // files' digests, so it goes to `settled` with them and is not read again. False on cancel.
 bool narrow_by_extent(const platform::FileSystem& fs, std::vector<Candidates>& lists, HashExtent extent,
-                      const std::atomic<bool>& cancel, const OnFile& on_file, unsigned threads,
+                      const std::atomic<bool>& cancel, const OnFile& on_file, unsigned threads, HelperBudget* budget,
                       std::vector<Candidates>& matching, std::vector<Candidates>& settled) {
   auto jobs = jobs_for(lists, true);
-  if (!hash_all(fs, jobs, extent, cancel, on_file, threads)) return false;
+  if (!hash_all(fs, jobs, extent, cancel, on_file, threads, budget)) return false;
   auto job = jobs.begin();
   for (auto& list : lists) {
     if (list.empty()) continue;
@@ -138,7 +138,7 @@ std::optional<DuplicateGroup> summarize_duplicate_group(std::vector<DuplicateCan
 
 std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs, Candidates candidates,
                                                  const std::atomic<bool>& cancel, const OnFile& on_file,
-                                                 unsigned threads) {
+                                                 unsigned threads, HelperBudget* budget) {
   Filing<uint64_t> by_length;
   for (auto& candidate : candidates) {
     uint64_t length = candidate.length;
@@ -163,13 +163,15 @@ std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,
   // The last page first: it is one small read per file and tells apart most files that share a
   // length, then the first mebibyte of those that still match.
   std::vector<Candidates> to_partial;
-  if (!narrow_by_extent(fs, to_tail, HashExtent::Tail, cancel, on_file, threads, to_partial, buckets)) return {};
+  if (!narrow_by_extent(fs, to_tail, HashExtent::Tail, cancel, on_file, threads, budget, to_partial, buckets))
+    return {};
   std::vector<Candidates> to_whole;
-  if (!narrow_by_extent(fs, to_partial, HashExtent::Partial, cancel, on_file, threads, to_whole, buckets)) return {};
+  if (!narrow_by_extent(fs, to_partial, HashExtent::Partial, cancel, on_file, threads, budget, to_whole, buckets))
+    return {};
   for (auto& bucket : to_whole) buckets.push_back(std::move(bucket));
 
   auto full_jobs = jobs_for(buckets, false);
-  if (!hash_all(fs, full_jobs, HashExtent::Whole, cancel, on_file, threads)) return {};
+  if (!hash_all(fs, full_jobs, HashExtent::Whole, cancel, on_file, threads, budget)) return {};
   auto job = full_jobs.begin();
   std::vector<DuplicateGroup> groups;
   for (auto& bucket : buckets) {
@@ -195,7 +197,7 @@ std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,
 
 std::vector<DuplicateGroup> find_model_duplicates(const platform::FileSystem& fs, const DuplicateRoots& roots,
                                                   const std::atomic<bool>& cancel, const OnFile& on_file,
-                                                  unsigned threads) {
+                                                  unsigned threads, HelperBudget* budget) {
   Candidates candidates;
   gather_ollama_blobs(fs, roots.ollama_models, candidates);
   gather_hugging_face(fs, roots.hugging_face_hub, candidates);
@@ -205,7 +207,7 @@ std::vector<DuplicateGroup> find_model_duplicates(const platform::FileSystem& fs
   for (const auto& folder : roots.user_folders) {
     walk_model_files(fs, folder.path, kUserFolderMinimum, kUserFolderDepth, folder.label, cancel, candidates);
   }
-  return narrow_to_duplicates(fs, std::move(candidates), cancel, on_file, threads);
+  return narrow_to_duplicates(fs, std::move(candidates), cancel, on_file, threads, budget);
 }
 
 }  // namespace kelpa

@@ -20,6 +20,8 @@
 
 namespace kelpa {
 
+class HelperBudget;
+
 struct DuplicateGroup {
   std::string name;
   std::vector<DuplicateCandidate> copies;  // two or more, by label, then display
@@ -29,16 +31,16 @@ struct DuplicateGroup {
 using OnFile = std::function<void(std::string_view path)>;
 
 // Groups by reclaimable bytes, largest first; empty when the cancel flag is seen before a file is
-// hashed. `threads` hashing workers (0: one per core).
+// hashed. `threads` hashing workers (0: one per core); within a scan, drawn from its helper budget.
 std::vector<DuplicateGroup> find_model_duplicates(const platform::FileSystem& fs, const DuplicateRoots& roots,
                                                   const std::atomic<bool>& cancel, const OnFile& on_file,
-                                                  unsigned threads = 0);
+                                                  unsigned threads = 0, HelperBudget* budget = nullptr);
 
 // The narrowing alone, over candidates already gathered.
 std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,
                                                  std::vector<DuplicateCandidate> candidates,
                                                  const std::atomic<bool>& cancel, const OnFile& on_file,
-                                                 unsigned threads);
+                                                 unsigned threads, HelperBudget* budget = nullptr);
 
 // None when removing every copy but one would free nothing (cloud placeholders, say).
 //   names: the last part of the first non-Ollama copy's display ("old/report.pdf" => "report.pdf"),

@@ -105,7 +105,8 @@ std::optional<ExtentDigest> hash_file(const platform::FileSystem& fs, std::strin
 }
 
 bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashExtent extent,
-              const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file, unsigned threads) {
+              const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file, unsigned threads,
+              HelperBudget* budget) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   // A worker costs a thread and a buffer: each must have enough to read to be worth it.
   uint64_t bytes = 0;
@@ -140,10 +141,18 @@ bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashEx
     }
   };
   std::vector<std::thread> helpers;
+  // Each helper is given back as soon as it finds no file left, so walks take up the cores that the
+  // shorter files free while the longest is still being read.
+  if (budget) budget->overdraw(threads - 1);
+  auto help = [&] {
+    work();
+    if (budget) budget->give_back(1);
+  };
   // A helper the system refuses only leaves fewer workers; the calling thread always works.
   try {
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(help);
   } catch (const std::system_error&) {
+    if (budget) budget->give_back(threads - 1 - static_cast<unsigned>(helpers.size()));
   }
   work();
   for (auto& helper : helpers) helper.join();

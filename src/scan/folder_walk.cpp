@@ -107,8 +107,11 @@ class Walk {
   void run_workers() {
     work(0);
     for (auto& helper : helpers_) helper.join();
-    if (shared_) shared_->return_helpers(static_cast<unsigned>(helpers_.size()));
+    if (shared_) shared_->helpers().give_back(live_helpers_.load());
     helpers_.clear();
+    live_helpers_ = 0;
+    vacated_.clear();
+    next_index_ = 1;
   }
 
   // Folders an earlier walk claimed: its answer where it is the one this walk would count, else
@@ -157,6 +160,9 @@ class Walk {
         if (self == 0) {
           ++folders_listed_by_caller_;
           start_helpers_when_worthwhile();
+        } else if (shared_ && shared_->helpers().overdrawn()) {
+          leave(self);
+          return;
         }
         continue;
       }
@@ -271,26 +277,56 @@ class Walk {
   // Called by the calling thread after each folder it lists, so a walk that found the scan's helpers
   // all busy takes them up as other walks give them back.
   void start_helpers_when_worthwhile() {
-    if (refused_ || helpers_.size() + 1 >= threads_ || folders_listed_by_caller_ < kFoldersBeforeHelpers ||
+    if (refused_ || live_helpers_.load() + 1 >= threads_ || folders_listed_by_caller_ < kFoldersBeforeHelpers ||
         queued_.load() < 2) {
       return;
     }
-    unsigned wanted = threads_ - 1 - static_cast<unsigned>(helpers_.size());
+    unsigned wanted = threads_ - 1 - live_helpers_.load();
     if (shared_) {
-      if (!shared_->helpers_free()) return;
-      wanted = shared_->take_helpers(wanted);
+      if (!shared_->helpers().any_free()) return;
+      wanted = shared_->helpers().take(wanted);
     }
-    // A thread the system refuses only leaves fewer workers: the queues of helpers that never ran
-    // stay empty, and measuring must not fail.
-    try {
-      for (; wanted > 0; --wanted) {
-        unsigned index = static_cast<unsigned>(helpers_.size()) + 1;
+    for (; wanted > 0; --wanted) {
+      unsigned index = free_index();
+      live_helpers_.fetch_add(1);
+      try {
         helpers_.emplace_back([this, index] { work(index); });
+      } catch (const std::system_error&) {
+        // A thread the system refuses only leaves fewer workers: the queues of helpers that never
+        // ran stay empty, and measuring must not fail.
+        live_helpers_.fetch_sub(1);
+        vacate(index);
+        refused_ = true;
+        if (shared_) shared_->helpers().give_back(wanted);
+        return;
       }
-    } catch (const std::system_error&) {
-      refused_ = true;
-      if (shared_) shared_->return_helpers(wanted);
     }
+  }
+
+  // A worker's place no live helper holds: one a helper left, else one never used. Called by the
+  // calling thread only, with fewer than threads_ - 1 helpers live.
+  unsigned free_index() {
+    std::lock_guard lock(vacated_mutex_);
+    if (vacated_.empty()) return next_index_++;
+    unsigned index = vacated_.back();
+    vacated_.pop_back();
+    return index;
+  }
+
+  void vacate(unsigned index) {
+    std::lock_guard lock(vacated_mutex_);
+    vacated_.push_back(index);
+  }
+
+  // A helper that leaves its walk while the scan's budget is overdrawn. Its queued folders stay for
+  // the others to take, and its place for a helper the walk may take up later; it touches neither
+  // once it has vacated the place.
+  void leave(unsigned self) {
+    live_helpers_.fetch_sub(1);
+    vacate(self);
+    shared_->helpers().give_back(1);
+    // Workers asleep for want of work wake to take the folders left behind.
+    wake_all();
   }
 
   const platform::Platform& platform_;
@@ -301,7 +337,11 @@ class Walk {
   const bool sharing_;
   bool leaving_to_earlier_walks_ = true;  // only ever changed while the calling thread lists alone
   uint64_t walk_id_ = 0;
-  std::vector<std::thread> helpers_;
+  std::vector<std::thread> helpers_;  // every helper started, those that left included
+  std::atomic<unsigned> live_helpers_{0};
+  std::mutex vacated_mutex_;
+  std::vector<unsigned> vacated_;  // places of helpers that left
+  unsigned next_index_ = 1;        // the first place no helper ever held
   bool refused_ = false;
   size_t folders_listed_by_caller_ = 0;
   std::atomic<size_t> pending_{0};  // folders queued or being listed

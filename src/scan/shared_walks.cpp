@@ -12,15 +12,6 @@ bool same_answer_at(const MeasuredFolder& measured, uint32_t depth) {
   return !measured.cut && depth + measured.height <= kMaxWalkDepth;
 }
 
-unsigned SharedWalks::take_helpers(unsigned wanted) {
-  int free = free_helpers_.load();
-  for (;;) {
-    int taken = std::min(free, static_cast<int>(wanted));
-    if (taken <= 0) return 0;
-    if (free_helpers_.compare_exchange_weak(free, free - taken)) return static_cast<unsigned>(taken);
-  }
-}
-
 std::string SharedWalks::key(std::string_view folder, bool skip_names) {
   std::string out(skip_names ? "s" : "a");
   out += folder;

@@ -2,7 +2,8 @@
 //
 // Helpers: steps run at once and each walk would bring one helper per core; together they kept
 // several times more threads than cores runnable, and the step that needs a whole core for itself
-// (hashing duplicates) waited behind them. Helpers are therefore drawn from one budget.
+// (hashing duplicates) waited behind them. Helpers are therefore drawn from one budget, which the
+// hashing overdraws (scan/helper_budget.h).
 //
 // Measured folders: several steps size the same folders (a cache as a whole in one step, its
 // children one by one in another). A walk claims its starting folders; a later walk that reaches a
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "scan/folder_walk.h"
+#include "scan/helper_budget.h"
 
 namespace kelpa {
 
@@ -40,13 +42,9 @@ bool same_answer_at(const MeasuredFolder& measured, uint32_t depth);
 
 class SharedWalks {
  public:
-  explicit SharedWalks(unsigned helpers) : free_helpers_(static_cast<int>(helpers)) {}
+  explicit SharedWalks(unsigned helpers) : helpers_(helpers) {}
 
-  // Up to `wanted` helpers, as many as are free now; none never blocks a walk, whose calling
-  // thread then lists alone.
-  unsigned take_helpers(unsigned wanted);
-  void return_helpers(unsigned count) { free_helpers_.fetch_add(static_cast<int>(count)); }
-  bool helpers_free() const { return free_helpers_.load(std::memory_order_relaxed) > 0; }
+  HelperBudget& helpers() { return helpers_; }
 
   // A new walk's number, its starting folders claimed where no earlier walk holds them. Folders are
   // told apart by their text and by whether the walk leaves out the skip names.
@@ -68,7 +66,7 @@ class SharedWalks {
   };
   static std::string key(std::string_view folder, bool skip_names);
 
-  std::atomic<int> free_helpers_;
+  HelperBudget helpers_;
   mutable std::shared_mutex claims_mutex_;
   std::condition_variable_any ended_;
   std::unordered_map<std::string, Claim> claims_;

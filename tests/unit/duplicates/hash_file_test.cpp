@@ -120,8 +120,12 @@ TEST(HashFile, HashesEveryJobOnceWhateverTheNumberOfWorkers) {
     std::vector<HashJob> jobs;
     for (const auto& c : candidates) jobs.push_back({&c, std::nullopt});
     std::atomic<int> calls{0};
+    // A scan's budget with none free: hashing overdraws it rather than wait, and gives it all back.
+    HelperBudget budget(0);
     ASSERT_TRUE(hash_all(
-        home.fs, jobs, HashExtent::Whole, home.cancel, [&](std::string_view) { ++calls; }, threads));
+        home.fs, jobs, HashExtent::Whole, home.cancel, [&](std::string_view) { ++calls; }, threads, &budget));
+    EXPECT_FALSE(budget.overdrawn());
+    EXPECT_FALSE(budget.any_free());
     EXPECT_EQ(calls.load(), 9);
     std::vector<std::string> digests;
     for (const auto& job : jobs) digests.push_back(job.digest ? Sha256Hex::from_bytes(*job.digest).text() : "none");

@@ -96,12 +96,27 @@ TEST_F(FolderWalk, SeveralFoldersInOnePassEachGetTheirOwnWalk) {
 }
 
 // Walks running at once draw their helpers from one budget: each still gets its full answer, a
-// walk that finds the budget spent lists alone, and every helper is given back when its walk ends.
+// walk that finds the budget spent lists alone, helpers that leave while hashing overdraws it leave
+// their folders to the others, and every helper is given back when its walk ends.
 TEST_F(FolderWalk, WalksSharingOneHelperBudgetAgreeAndGiveItBack) {
   build_tree();
   auto one = walk_folder(platform, on_t("tree"), 0, {nullptr, false, 1});
-  for (unsigned budget : {0u, 2u}) {
+  struct Case {
+    unsigned budget;
+    bool overdrawn_meanwhile;
+  };
+  for (auto [budget, overdrawn_meanwhile] : {Case{0, false}, Case{2, false}, Case{8, true}}) {
     SharedWalks shared(budget);
+    std::atomic<bool> walking{true};
+    // Overdraws and gives back over and over, as hashing stages do, while the walks run.
+    std::thread hashing([&] {
+      while (overdrawn_meanwhile && walking.load()) {
+        shared.helpers().overdraw(budget + 1);
+        std::this_thread::yield();
+        shared.helpers().give_back(budget + 1);
+        std::this_thread::yield();
+      }
+    });
     std::vector<std::unique_ptr<ProgressContext>> contexts;
     std::vector<SizeAndFiles> answers(4);
     for (size_t i = 0; i < answers.size(); ++i) {
@@ -115,12 +130,14 @@ TEST_F(FolderWalk, WalksSharingOneHelperBudgetAgreeAndGiveItBack) {
       });
     }
     for (auto& walk : walks) walk.join();
+    walking = false;
+    hashing.join();
     for (size_t i = 0; i < answers.size(); ++i) {
       EXPECT_EQ(answers[i].bytes, one.bytes) << "budget " << budget;
       EXPECT_EQ(answers[i].files, one.files) << "budget " << budget;
       EXPECT_EQ(contexts[i]->bytes_total(), one.bytes) << "budget " << budget;
     }
-    EXPECT_EQ(shared.take_helpers(100), budget);
+    EXPECT_EQ(shared.helpers().take(100), budget);
   }
 }
 

@@ -130,7 +130,7 @@ TEST_F(SharedWalksTest, WalksAtOnceOverNestedFoldersAgreeWithWalksAlone) {
       }
       EXPECT_EQ(contexts[i]->bytes_total(), sum);
     }
-    EXPECT_EQ(shared.take_helpers(100), 2u);
+    EXPECT_EQ(shared.helpers().take(100), 2u);
   }
 }
 

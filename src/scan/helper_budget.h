@@ -1,0 +1,39 @@
+// The helper threads one scan may run on top of its steps' own threads.
+//
+// Walks take helpers only while some are free and give them back when done. Hashing duplicates
+// overdraws instead of waiting: its longest file is one thread's work from end to end, and a scan
+// ends when that file does, so its workers must not share their cores with walk helpers. While the
+// budget is overdrawn, walk helpers leave their walks at their next folder, until it is back.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+
+namespace kelpa {
+
+class HelperBudget {
+ public:
+  explicit HelperBudget(unsigned helpers) : free_(static_cast<int>(helpers)) {}
+
+  // Up to `wanted` helpers, as many as are free now; none never blocks a walk, whose calling
+  // thread then lists alone.
+  unsigned take(unsigned wanted) {
+    int free = free_.load();
+    for (;;) {
+      int taken = std::min(free, static_cast<int>(wanted));
+      if (taken <= 0) return 0;
+      if (free_.compare_exchange_weak(free, free - taken)) return static_cast<unsigned>(taken);
+    }
+  }
+  // Takes `count` whether or not they are free; given back like any other.
+  void overdraw(unsigned count) { free_.fetch_sub(static_cast<int>(count)); }
+  void give_back(unsigned count) { free_.fetch_add(static_cast<int>(count)); }
+
+  bool any_free() const { return free_.load(std::memory_order_relaxed) > 0; }
+  bool overdrawn() const { return free_.load(std::memory_order_relaxed) < 0; }
+
+ private:
+  std::atomic<int> free_;
+};
+
+}  // namespace kelpa

@@ -27,6 +27,14 @@ struct Folder {
 // once it has listed this many and still has more than one waiting.
 inline constexpr size_t kFoldersBeforeHelpers = 8;
 
+// A listing slower than this waited on the disk: one from memory takes some microseconds a folder
+// and a few an entry, one that reads the disk a tenth of a millisecond or more. A walk's calling
+// thread times its first folders; when half of them waited, so does the scan. A thread the
+// scheduler set aside makes a folder or two look slow, not half of them.
+inline constexpr uint64_t kSlowListingNs = 100'000;
+inline constexpr uint64_t kSlowListingNsPerEntry = 8'000;
+inline constexpr size_t kTimedFolders = 16;
+
 // Folders are the work items. Each worker keeps its own queue, takes its newest folder first (so the
 // walk stays depth-first and small) and, when it runs dry, steals the oldest folder of another
 // worker (the biggest untouched subtree). The calling thread is worker 0 and starts the others only
@@ -40,8 +48,12 @@ class Walk {
         shared_(settings.context ? settings.context->shared_walks() : nullptr),
         // A walk to the bottom or one that stops at a flag counts what no other walk does.
         sharing_(shared_ && !settings.flag && !settings.whole_depth) {
-    if (threads_ == 0) threads_ = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>());
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // Only a walk left to choose its own threads takes more when the scan waits on the disk.
+    widens_on_disk_ = threads_ == 0 && shared_;
+    if (threads_ == 0) threads_ = cores;
+    places_ = widens_on_disk_ ? cores * kThreadsPerCoreOnDisk : threads_;
+    for (unsigned i = 0; i < places_; ++i) workers_.push_back(std::make_unique<Worker>());
   }
 
   std::vector<SizeAndFiles> run(const std::vector<std::string>& folders, uint32_t depth) {
@@ -152,7 +164,10 @@ class Walk {
     Folder folder;
     for (;;) {
       if (take(self, folder)) {
-        visit(*workers_[self], folder);
+        const bool timed = self == 0 && timed_folders_ < kTimedFolders && widens_on_disk_;
+        const uint64_t start = timed ? platform_.clock.monotonic_ns() : 0;
+        size_t entries = visit(*workers_[self], folder);
+        if (timed) note_listing(platform_.clock.monotonic_ns() - start, entries);
         if (pending_.fetch_sub(1) == 1) {
           wake_all();
           return;
@@ -171,21 +186,30 @@ class Walk {
     }
   }
 
-  void visit(Worker& worker, const Folder& folder) {
+  // The calling thread's own listings, timed until the scan is known to wait on the disk or not.
+  void note_listing(uint64_t ns, size_t entries) {
+    ++timed_folders_;
+    if (ns > kSlowListingNs + kSlowListingNsPerEntry * entries) ++slow_folders_;
+    if (timed_folders_ == kTimedFolders && slow_folders_ * 2 >= kTimedFolders) shared_->helpers().mark_on_disk();
+  }
+
+  // How many entries the folder held; 0 for one not listed here.
+  size_t visit(Worker& worker, const Folder& folder) {
     const bool to_the_bottom = settings_.flag || settings_.whole_depth;
     const bool counted = folder.depth <= kMaxWalkDepth || to_the_bottom;
     if (!counted) {
       // A starting folder already too deep counts nothing here, though from higher up it would.
       worker.reach[folder.root].cut = true;
-      return;
+      return 0;
     }
-    if (settings_.context && settings_.context->cancelled()) return;
-    if (flagged_.load(std::memory_order_relaxed)) return;
+    if (settings_.context && settings_.context->cancelled()) return 0;
+    if (flagged_.load(std::memory_order_relaxed)) return 0;
     if (sharing_ && leaving_to_earlier_walks_ &&
         shared_->claimed_before(folder.path, settings_.skip_node_modules, walk_id_)) {
       worker.left_to_earlier_walks.push_back(folder);
-      return;
+      return 0;
     }
+    size_t entries = 0;
     Reach& reach = worker.reach[folder.root];
     reach.deepest = std::max(reach.deepest, folder.depth);
     std::string& entry_path = worker.entry_path;
@@ -197,6 +221,7 @@ class Walk {
     uint64_t folder_bytes = 0;
     bool any_file = false;
     platform_.fs.list_dir(folder.path, [&](const platform::DirEntry& entry) {
+      ++entries;
       entry_path.resize(base);
       entry_path += entry.name;
       if (settings_.flag && settings_.flag(entry_path)) {
@@ -224,6 +249,7 @@ class Walk {
       ++total.files;
     });
     if (settings_.context && any_file) report_scan_progress(*settings_.context, worker.file_path, folder_bytes);
+    return entries;
   }
 
   void push(Worker& worker, Folder folder) {
@@ -242,8 +268,10 @@ class Walk {
 
   bool take(unsigned self, Folder& out) {
     if (pop(*workers_[self], true, out)) return true;
-    for (unsigned i = 1; i < threads_; ++i) {
-      if (pop(*workers_[(self + i) % threads_], false, out)) return true;
+    // Only places some worker held can hold folders.
+    const unsigned used = next_index_.load();
+    for (unsigned i = 1; i < used; ++i) {
+      if (pop(*workers_[(self + i) % used], false, out)) return true;
     }
     return false;
   }
@@ -277,11 +305,12 @@ class Walk {
   // Called by the calling thread after each folder it lists, so a walk that found the scan's helpers
   // all busy takes them up as other walks give them back.
   void start_helpers_when_worthwhile() {
-    if (refused_ || live_helpers_.load() + 1 >= threads_ || folders_listed_by_caller_ < kFoldersBeforeHelpers ||
+    const unsigned threads = widens_on_disk_ && shared_->helpers().on_disk() ? places_ : threads_;
+    if (refused_ || live_helpers_.load() + 1 >= threads || folders_listed_by_caller_ < kFoldersBeforeHelpers ||
         queued_.load() < 2) {
       return;
     }
-    unsigned wanted = threads_ - 1 - live_helpers_.load();
+    unsigned wanted = threads - 1 - live_helpers_.load();
     if (shared_) {
       if (!shared_->helpers().any_free()) return;
       wanted = shared_->helpers().take(wanted);
@@ -304,7 +333,7 @@ class Walk {
   }
 
   // A worker's place no live helper holds: one a helper left, else one never used. Called by the
-  // calling thread only, with fewer than threads_ - 1 helpers live.
+  // calling thread only, with fewer than places_ - 1 helpers live.
   unsigned free_index() {
     std::lock_guard lock(vacated_mutex_);
     if (vacated_.empty()) return next_index_++;
@@ -332,6 +361,10 @@ class Walk {
   const platform::Platform& platform_;
   const WalkSettings& settings_;
   unsigned threads_;
+  bool widens_on_disk_ = false;
+  unsigned places_;  // workers' places: threads_, or more for a walk that widens on the disk
+  size_t timed_folders_ = 0;
+  size_t slow_folders_ = 0;
   std::vector<std::unique_ptr<Worker>> workers_;
   SharedWalks* shared_;
   const bool sharing_;
@@ -340,8 +373,8 @@ class Walk {
   std::vector<std::thread> helpers_;  // every helper started, those that left included
   std::atomic<unsigned> live_helpers_{0};
   std::mutex vacated_mutex_;
-  std::vector<unsigned> vacated_;  // places of helpers that left
-  unsigned next_index_ = 1;        // the first place no helper ever held
+  std::vector<unsigned> vacated_;        // places of helpers that left
+  std::atomic<unsigned> next_index_{1};  // the first place no worker ever held
   bool refused_ = false;
   size_t folders_listed_by_caller_ = 0;
   std::atomic<size_t> pending_{0};  // folders queued or being listed

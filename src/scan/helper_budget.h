@@ -11,9 +11,15 @@
 
 namespace kelpa {
 
+// When a scan's reads wait on the disk, its helpers mostly wait rather than compute: each walk may
+// then run this many threads per core, and the budget grows to match.
+inline constexpr unsigned kThreadsPerCoreOnDisk = 3;
+
 class HelperBudget {
  public:
-  explicit HelperBudget(unsigned helpers) : free_(static_cast<int>(helpers)) {}
+  // `helpers` to start with; `more_on_disk` added once the scan is found waiting on the disk.
+  explicit HelperBudget(unsigned helpers, unsigned more_on_disk = 0)
+      : free_(static_cast<int>(helpers)), more_on_disk_(more_on_disk) {}
 
   // Up to `wanted` helpers, as many as are free now; none never blocks a walk, whose calling
   // thread then lists alone.
@@ -32,8 +38,16 @@ class HelperBudget {
   bool any_free() const { return free_.load(std::memory_order_relaxed) > 0; }
   bool overdrawn() const { return free_.load(std::memory_order_relaxed) < 0; }
 
+  // Once per scan, whichever walk notices first.
+  void mark_on_disk() {
+    if (!on_disk_.exchange(true)) give_back(more_on_disk_);
+  }
+  bool on_disk() const { return on_disk_.load(std::memory_order_relaxed); }
+
  private:
   std::atomic<int> free_;
+  const unsigned more_on_disk_;
+  std::atomic<bool> on_disk_{false};
 };
 
 }  // namespace kelpa

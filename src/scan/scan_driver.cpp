@@ -125,10 +125,11 @@ class StepRunner {
   }
 
   ScanFacts& facts_;
-  // On top of the steps' own threads, helpers for as many threads as cores: fewer starved a scan of
-  // folders not yet in memory of reads in flight, more made a warm scan's walks crowd out the hashing
-  // of duplicates.
-  SharedWalks walks_{std::max(1u, std::thread::hardware_concurrency())};
+  // On top of the steps' own threads, helpers for as many threads as cores: more made a warm scan's
+  // walks crowd out the hashing of duplicates. A scan whose reads wait on the disk gets more, to keep
+  // more reads in flight.
+  static unsigned cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+  SharedWalks walks_{cores(), (kThreadsPerCoreOnDisk - 1) * cores()};
   std::vector<const ScanStep*> steps_;
   std::vector<std::unique_ptr<StepEvents>> sinks_;
   std::vector<std::unique_ptr<ProgressContext>> contexts_;

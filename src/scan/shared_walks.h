@@ -42,7 +42,7 @@ bool same_answer_at(const MeasuredFolder& measured, uint32_t depth);
 
 class SharedWalks {
  public:
-  explicit SharedWalks(unsigned helpers) : helpers_(helpers) {}
+  explicit SharedWalks(unsigned helpers, unsigned more_on_disk = 0) : helpers_(helpers, more_on_disk) {}
 
   HelperBudget& helpers() { return helpers_; }
 

@@ -167,6 +167,27 @@ TEST_F(FolderWalk, WorkersShareOneRunningTotalAndThrottle) {
   EXPECT_EQ(ticking_context.bytes_total(), counted.bytes);
 }
 
+// When a walk's first listings are slow, as when they wait on the disk, the scan's budget grows
+// once and its walks may take more helpers; the answer stays the same. Quick listings leave both.
+TEST_F(FolderWalk, AScanWaitingOnTheDiskGetsMoreHelpersOnce) {
+  build_tree();
+  auto one = walk_folder(platform, on_t("tree"), 0, {nullptr, false, 1});
+  for (bool slow : {false, true}) {
+    TickingClock ticking;
+    platform::Platform timed{env, fs, slow ? static_cast<platform::Clock&>(ticking) : clock};
+    // No helper to start with, so the calling thread lists every timed folder itself.
+    SharedWalks shared(0, 6);
+    ProgressContext shared_context(sink, clock, cancel, "scan-progress");
+    shared_context.share_walks(shared);
+    auto counted = walk_folder(timed, on_t("tree"), 0, {&shared_context, false, 0});
+    EXPECT_EQ(counted.bytes, one.bytes) << "slow " << slow;
+    EXPECT_EQ(counted.files, one.files) << "slow " << slow;
+    EXPECT_EQ(shared.helpers().on_disk(), slow);
+    shared.helpers().mark_on_disk();
+    EXPECT_EQ(shared.helpers().take(100), 6u) << "slow " << slow;
+  }
+}
+
 TEST_F(FolderWalk, ACancelMidWalkStopsEveryWorkerWithAPartialTotal) {
   build_tree();
   // Cancels from inside the walk, the way cancel_scan lands while workers are listing.

@@ -1,5 +1,7 @@
 // HTTPS through libcurl: https only (redirects too), the peer's certificate and name verified, the
-// request's size limit and time-outs applied by the transfer itself.
+// request's size limit and time-outs applied by the transfer itself. The library is loaded on the
+// first request: with its dozens of dependencies it was a third of every start of the program,
+// which mostly never downloads anything.
 #pragma once
 
 #include "platform/io_error.h"

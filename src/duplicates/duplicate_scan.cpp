@@ -49,9 +49,19 @@ void report_duplicate_progress(ProgressContext& progress, std::string_view path)
 ScanCategory scan_duplicates(const platform::FileSystem& fs, std::string_view home,
                              const std::vector<std::string>& user_folders, ProgressContext& progress) {
   SharedWalks* walks = progress.shared_walks();
+  HelperBudget* budget = walks ? &walks->helpers() : nullptr;
+  // The step's own thread keeps a place too while it gathers and narrows the candidates: the
+  // reading of the largest file can start no sooner, and no thread can share it once it does.
+  if (budget) budget->overdraw(1);
+  struct GiveBack {
+    HelperBudget* budget;
+    ~GiveBack() {
+      if (budget) budget->give_back(1);
+    }
+  } give_back{budget};
   return scan_duplicates(
       fs, home, user_folders, progress.cancel_flag(),
-      [&](std::string_view path) { report_duplicate_progress(progress, path); }, walks ? &walks->helpers() : nullptr);
+      [&](std::string_view path) { report_duplicate_progress(progress, path); }, budget);
 }
 
 ScanCategory scan_duplicates(const platform::FileSystem& fs, std::string_view home,

@@ -141,20 +141,21 @@ bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashEx
     }
   };
   std::vector<std::thread> helpers;
-  // Each helper is given back as soon as it finds no file left, so walks take up the cores that the
-  // shorter files free while the longest is still being read.
-  if (budget) budget->overdraw(threads - 1);
-  auto help = [&] {
+  // Every worker, the calling thread too, holds a place while it reads, and gives it back as soon as
+  // it finds no file left, so walks take up the cores that the shorter files free while the longest
+  // is still being read.
+  if (budget) budget->overdraw(threads);
+  auto work_then_give_back = [&] {
     work();
     if (budget) budget->give_back(1);
   };
   // A helper the system refuses only leaves fewer workers; the calling thread always works.
   try {
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(help);
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work_then_give_back);
   } catch (const std::system_error&) {
     if (budget) budget->give_back(threads - 1 - static_cast<unsigned>(helpers.size()));
   }
-  work();
+  work_then_give_back();
   for (auto& helper : helpers) helper.join();
   return !stopped.load() && !cancel.load();
 }

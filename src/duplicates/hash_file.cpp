@@ -9,6 +9,7 @@
 
 #include "platform/seekable_file.h"
 #include "platform/sha256.h"
+#include "scan/helper_budget.h"
 
 namespace kelpa {
 namespace {
@@ -107,7 +108,7 @@ std::optional<ExtentDigest> hash_file(const platform::FileSystem& fs, std::strin
 bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashExtent extent,
               const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file, unsigned threads,
               HelperBudget* budget) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = core_count();
   // A worker costs a thread and a buffer: each must have enough to read to be worth it.
   uint64_t bytes = 0;
   for (const auto& job : jobs) bytes += extent_bytes(extent, job.candidate->length);

@@ -12,9 +12,10 @@
 #include "duplicates/duplicate_candidate.h"
 #include "duplicates/sha256_hex.h"
 #include "platform/platform.h"
-#include "scan/helper_budget.h"
 
 namespace kelpa {
+
+class HelperBudget;
 
 // The partial digest covers this many leading bytes; it is also the largest single read.
 inline constexpr size_t kPartialHashBytes = 1'048'576;
@@ -48,9 +49,9 @@ struct HashJob {
 
 // Hashes every job, each file read once, on up to `threads` workers (0: one per core) that each
 // own one 1,048,576-byte buffer; on_file is called with a file's path just before it is read, from
-// whichever worker reads it. Within a scan, the workers beside the calling thread are drawn from its
-// helper `budget`, overdrawn where need be. False when the cancel flag was seen: the digests are
-// then incomplete.
+// whichever worker reads it. Within a scan, every worker, the calling thread too, holds a place in
+// its helper `budget` while it reads, overdrawn where need be. False when the cancel flag was seen:
+// the digests are then incomplete.
 bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashExtent extent,
               const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file, unsigned threads,
               HelperBudget* budget = nullptr);

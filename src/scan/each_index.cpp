@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "scan/helper_budget.h"
+
 namespace kelpa {
 
 void for_each_index(size_t count, const std::function<void(size_t)>& work) {
@@ -13,7 +15,7 @@ void for_each_index(size_t count, const std::function<void(size_t)>& work) {
   auto take = [&] {
     for (size_t i = next++; i < count; i = next++) work(i);
   };
-  size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  size_t threads = std::min<size_t>(count, core_count());
   std::vector<std::thread> helpers;
   for (size_t t = 1; t < threads; ++t) {
     // A thread the system refuses only leaves fewer workers.

@@ -48,7 +48,7 @@ class Walk {
         shared_(settings.context ? settings.context->shared_walks() : nullptr),
         // A walk to the bottom or one that stops at a flag counts what no other walk does.
         sharing_(shared_ && !settings.flag && !settings.whole_depth) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = core_count();
     // Only a walk left to choose its own threads takes more when the scan waits on the disk.
     widens_on_disk_ = threads_ == 0 && shared_;
     if (threads_ == 0) threads_ = cores;

@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace kelpa {
+
+// The machine's cores, at least one: how many threads keep it busy.
+inline unsigned core_count() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // When a scan's reads wait on the disk, its helpers mostly wait rather than compute: each walk may
 // then run this many threads per core, and the budget grows to match.

@@ -1,6 +1,5 @@
 #include "scan/scan_driver.h"
 
-#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -128,8 +127,7 @@ class StepRunner {
   // On top of the steps' own threads, helpers for as many threads as cores: more made a warm scan's
   // walks crowd out the hashing of duplicates. A scan whose reads wait on the disk gets more, to keep
   // more reads in flight.
-  static unsigned cores() { return std::max(1u, std::thread::hardware_concurrency()); }
-  SharedWalks walks_{cores(), (kThreadsPerCoreOnDisk - 1) * cores()};
+  SharedWalks walks_{core_count(), (kThreadsPerCoreOnDisk - 1) * core_count()};
   std::vector<const ScanStep*> steps_;
   std::vector<std::unique_ptr<StepEvents>> sinks_;
   std::vector<std::unique_ptr<ProgressContext>> contexts_;

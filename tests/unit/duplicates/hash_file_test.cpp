@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "duplicates_fixture.h"
+#include "scan/helper_budget.h"
 
 namespace kelpa {
 namespace {

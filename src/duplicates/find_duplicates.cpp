@@ -70,12 +70,16 @@ void drop_repeated_files(const platform::FileSystem& fs, Candidates& group) {
 }
 
 // A job for each candidate of the lists, in their order; with `with_digest` false, only for those
-// whose digest is not known yet.
-std::vector<HashJob> jobs_for(const std::vector<Candidates>& lists, bool with_digest) {
+// whose digest is not known yet. With `compare`, every file of a list but its first is compared with
+// that first one instead of hashed: the lists that reach a stage that reads much mostly hold copies.
+std::vector<HashJob> jobs_for(const std::vector<Candidates>& lists, bool with_digest, bool compare) {
   std::vector<HashJob> jobs;
   for (const auto& list : lists) {
+    std::optional<size_t> first;
     for (const auto& candidate : list) {
-      if (with_digest || !candidate.digest) jobs.push_back({&candidate, std::nullopt});
+      if (!with_digest && candidate.digest) continue;
+      jobs.push_back({&candidate, std::nullopt, compare ? first : std::nullopt});
+      if (!first) first = jobs.size() - 1;
     }
   }
   return jobs;
@@ -87,7 +91,8 @@ std::vector<HashJob> jobs_for(const std::vector<Candidates>& lists, bool with_di
 bool narrow_by_extent(const platform::FileSystem& fs, std::vector<Candidates>& lists, HashExtent extent,
                       const std::atomic<bool>& cancel, const OnFile& on_file, unsigned threads, HelperBudget* budget,
                       std::vector<Candidates>& matching, std::vector<Candidates>& settled) {
-  auto jobs = jobs_for(lists, true);
+  // A last page is read in one call: comparing it with another file's would only add a read.
+  auto jobs = jobs_for(lists, true, extent != HashExtent::Tail);
   if (!hash_all(fs, jobs, extent, cancel, on_file, threads, budget)) return false;
   auto job = jobs.begin();
   for (auto& list : lists) {
@@ -170,7 +175,7 @@ std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,
     return {};
   for (auto& bucket : to_whole) buckets.push_back(std::move(bucket));
 
-  auto full_jobs = jobs_for(buckets, false);
+  auto full_jobs = jobs_for(buckets, false, true);
   if (!hash_all(fs, full_jobs, HashExtent::Whole, cancel, on_file, threads, budget)) return {};
   auto job = full_jobs.begin();
   std::vector<DuplicateGroup> groups;

@@ -63,6 +63,66 @@ ExtentDigest page_check(const char* data, size_t size) {
 inline constexpr size_t kFilesPerWorker = 64;
 inline constexpr uint64_t kBytesPerWorker = 8 * 1'048'576;
 
+// A file opened for reading that still holds the length it was listed with.
+struct ListedFile {
+  std::unique_ptr<platform::ReadableFile> owner;
+  platform::SeekableFile* file;
+};
+
+std::optional<ListedFile> open_listed(const platform::FileSystem& fs, std::string_view path, uint64_t length) {
+  auto opened = fs.open_read(path);
+  if (!opened) return std::nullopt;
+  // Every host's files can tell their length and read at an offset.
+  auto* file = dynamic_cast<platform::SeekableFile*>(opened->get());
+  // The length is checked once, before any read: every read then stops at the length listed.
+  if (!file || !(file->length() == length)) return std::nullopt;
+  return ListedFile{std::move(*opened), file};
+}
+
+// Whether the file still ends at its length: a digest that stands for the whole file must not leave
+// out bytes written while it was read.
+bool ends_at(platform::SeekableFile& file, uint64_t length, char* scratch) {
+  auto more = file.read_at(length, scratch, 1);
+  return more && *more == 0;
+}
+
+// Where the bytes an extent covers begin: a file's last page is read from its end.
+uint64_t extent_start(HashExtent extent, uint64_t length) {
+  return extent == HashExtent::Tail ? length - extent_bytes(extent, length) : 0;
+}
+
+enum class Comparison { Same, Differs, Unreadable, OtherUnreadable };
+
+// Compares the bytes `extent` covers of the file at `path` with those of the file at `other`, both
+// listed with `length` bytes, through the two halves of `buffer`. Unreadable speaks of the file at
+// `path` alone, which hashing would have found unreadable too.
+Comparison compare_file(const platform::FileSystem& fs, std::string_view path, std::string_view other, uint64_t length,
+                        HashExtent extent, const std::atomic<bool>& cancel, std::span<char> buffer) {
+  if (cancel.load(std::memory_order_relaxed)) return Comparison::Unreadable;
+  auto mine = open_listed(fs, path, length);
+  if (!mine) return Comparison::Unreadable;
+  auto theirs = open_listed(fs, other, length);
+  if (!theirs) return Comparison::OtherUnreadable;
+  const size_t half = buffer.size() / 2;
+  char* my_bytes = buffer.data();
+  char* their_bytes = buffer.data() + half;
+  const uint64_t start = extent_start(extent, length);
+  const uint64_t expected = extent_bytes(extent, length);
+  for (uint64_t total = 0; total < expected;) {
+    if (cancel.load(std::memory_order_relaxed)) return Comparison::Unreadable;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(half, expected - total));
+    if (!read_exactly(*mine->file, start + total, my_bytes, want)) return Comparison::Unreadable;
+    if (!read_exactly(*theirs->file, start + total, their_bytes, want)) return Comparison::OtherUnreadable;
+    if (std::memcmp(my_bytes, their_bytes, want) != 0) return Comparison::Differs;
+    total += want;
+  }
+  if (expected == length) {
+    if (!ends_at(*mine->file, length, my_bytes)) return Comparison::Unreadable;
+    if (!ends_at(*theirs->file, length, their_bytes)) return Comparison::OtherUnreadable;
+  }
+  return Comparison::Same;
+}
+
 }  // namespace
 
 uint64_t extent_bytes(HashExtent extent, uint64_t length) {
@@ -77,48 +137,44 @@ uint64_t extent_bytes(HashExtent extent, uint64_t length) {
 std::optional<ExtentDigest> hash_file(const platform::FileSystem& fs, std::string_view path, uint64_t length,
                                       HashExtent extent, const std::atomic<bool>& cancel, std::span<char> buffer) {
   if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
-  auto opened = fs.open_read(path);
+  auto opened = open_listed(fs, path, length);
   if (!opened) return std::nullopt;
-  // Every host's files can tell their length and read at an offset.
-  auto* file = dynamic_cast<platform::SeekableFile*>(opened->get());
-  // The length is checked once, before any read: every read then stops at the length listed.
-  if (!file || !(file->length() == length)) return std::nullopt;
+  platform::SeekableFile& file = *opened->file;
   const uint64_t expected = extent_bytes(extent, length);
   if (extent == HashExtent::Tail && expected < length) {
     const size_t size = static_cast<size_t>(expected);
-    if (!read_exactly(*file, length - expected, buffer.data(), size)) return std::nullopt;
+    if (!read_exactly(file, extent_start(extent, length), buffer.data(), size)) return std::nullopt;
     return page_check(buffer.data(), size);
   }
   platform::Sha256 sha;
   for (uint64_t total = 0; total < expected;) {
     if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
     const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), expected - total));
-    if (!read_exactly(*file, total, buffer.data(), want)) return std::nullopt;
+    if (!read_exactly(file, total, buffer.data(), want)) return std::nullopt;
     sha.update(buffer.data(), want);
     total += want;
   }
-  // A digest that stands for the whole file must not leave out bytes written while it was read.
-  if (expected == length) {
-    auto more = file->read_at(length, buffer.data(), 1);
-    if (!more || *more != 0) return std::nullopt;
-  }
+  if (expected == length && !ends_at(file, length, buffer.data())) return std::nullopt;
   return sha.finish();
 }
 
-bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashExtent extent,
-              const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file, unsigned threads,
-              HelperBudget* budget) {
-  if (threads == 0) threads = core_count();
+namespace {
+
+// Runs the jobs at `picked` (indices into jobs) on up to `threads` workers: hashes each file, or
+// compares it with the one its job names, into `compared`. False when the cancel flag was seen.
+bool run_jobs(const platform::FileSystem& fs, std::vector<HashJob>& jobs, const std::vector<size_t>& picked,
+              HashExtent extent, const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file,
+              unsigned threads, HelperBudget* budget, std::vector<Comparison>& compared) {
   // A worker costs a thread and a buffer: each must have enough to read to be worth it.
   uint64_t bytes = 0;
-  for (const auto& job : jobs) bytes += extent_bytes(extent, job.candidate->length);
-  const size_t worth = std::max<uint64_t>((jobs.size() + kFilesPerWorker - 1) / kFilesPerWorker,
+  for (size_t i : picked) bytes += extent_bytes(extent, jobs[i].candidate->length);
+  const size_t worth = std::max<uint64_t>((picked.size() + kFilesPerWorker - 1) / kFilesPerWorker,
                                           (bytes + kBytesPerWorker - 1) / kBytesPerWorker);
-  threads = static_cast<unsigned>(std::min<size_t>({threads, jobs.size(), std::max<size_t>(worth, 1)}));
+  threads = static_cast<unsigned>(std::min<size_t>({threads, picked.size(), std::max<size_t>(worth, 1)}));
   // Longest files first, so no worker is left with one long file while the others sit idle; last
-  // pages all take alike.
-  std::vector<size_t> order(jobs.size());
-  std::iota(order.begin(), order.end(), size_t{0});
+  // pages all take alike. Of one length, a set's first file comes first: it is hashed while the
+  // others are compared with it.
+  std::vector<size_t> order = picked;
   if (extent != HashExtent::Tail) {
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return jobs[a].candidate->length > jobs[b].candidate->length; });
@@ -126,8 +182,9 @@ bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashEx
   std::atomic<size_t> next{0};
   std::atomic<bool> stopped{false};
   auto work = [&] {
-    // Left unfilled: a worker that reads only small files never touches most of its pages.
-    auto buffer = std::make_unique_for_overwrite<char[]>(kPartialHashBytes);
+    // Left unfilled: a worker that reads only small files never touches most of its pages, and one
+    // that only hashes never touches the second half.
+    auto buffer = std::make_unique_for_overwrite<char[]>(2 * kPartialHashBytes);
     for (;;) {
       size_t i = next.fetch_add(1);
       if (i >= order.size()) return;
@@ -136,9 +193,15 @@ bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashEx
         return;
       }
       HashJob& job = jobs[order[i]];
-      on_file(job.candidate->path);
-      job.digest = hash_file(fs, job.candidate->path, job.candidate->length, extent, cancel,
-                             std::span<char>(buffer.get(), kPartialHashBytes));
+      const DuplicateCandidate& file = *job.candidate;
+      on_file(file.path);
+      if (job.same_as) {
+        compared[order[i]] = compare_file(fs, file.path, jobs[*job.same_as].candidate->path, file.length, extent,
+                                          cancel, std::span<char>(buffer.get(), 2 * kPartialHashBytes));
+      } else {
+        job.digest = hash_file(fs, file.path, file.length, extent, cancel,
+                               std::span<char>(buffer.get(), kPartialHashBytes));
+      }
     }
   };
   std::vector<std::thread> helpers;
@@ -159,6 +222,34 @@ bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashEx
   work_then_give_back();
   for (auto& helper : helpers) helper.join();
   return !stopped.load() && !cancel.load();
+}
+
+}  // namespace
+
+bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashExtent extent,
+              const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file, unsigned threads,
+              HelperBudget* budget) {
+  if (threads == 0) threads = core_count();
+  std::vector<Comparison> compared(jobs.size(), Comparison::Same);
+  std::vector<size_t> all(jobs.size());
+  std::iota(all.begin(), all.end(), size_t{0});
+  if (!run_jobs(fs, jobs, all, extent, cancel, on_file, threads, budget, compared)) return false;
+  // A file that matched its set's first takes that one's digest; one that differed, or whose set's
+  // first could not be read or hashed, is hashed itself.
+  std::vector<size_t> again;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    HashJob& job = jobs[i];
+    if (!job.same_as) continue;
+    const auto& first = jobs[*job.same_as].digest;
+    const Comparison how = compared[i];
+    if (how == Comparison::Same && first) {
+      job.digest = first;
+    } else if (how != Comparison::Unreadable) {
+      job.same_as.reset();
+      again.push_back(i);
+    }
+  }
+  return again.empty() || run_jobs(fs, jobs, again, extent, cancel, on_file, threads, budget, compared);
 }
 
 }  // namespace kelpa

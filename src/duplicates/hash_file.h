@@ -45,13 +45,18 @@ std::optional<ExtentDigest> hash_file(const platform::FileSystem& fs, std::strin
 struct HashJob {
   const DuplicateCandidate* candidate;
   std::optional<ExtentDigest> digest;  // none when the file failed to hash
+  // The job of a file of the same length that this one's is expected to equal (an earlier job of the
+  // list). The file is then compared with that one byte for byte instead of hashed, and takes its
+  // digest when they agree: equal bytes have equal digests, and comparing costs a fraction of hashing.
+  std::optional<size_t> same_as;
 };
 
-// Hashes every job, each file read once, on up to `threads` workers (0: one per core) that each
-// own one 1,048,576-byte buffer; on_file is called with a file's path just before it is read, from
-// whichever worker reads it. Within a scan, every worker, the calling thread too, holds a place in
-// its helper `budget` while it reads, overdrawn where need be. False when the cancel flag was seen:
-// the digests are then incomplete.
+// Hashes every job on up to `threads` workers (0: one per core) that each own two 1,048,576-byte
+// buffers; a job that names another is compared with it, and only hashed, in a second round, when
+// the two differ or that one could not be read. on_file is called with a file's path just before it
+// is read, from whichever worker reads it. Within a scan, every worker, the calling thread too,
+// holds a place in its helper `budget` while it reads, overdrawn where need be. False when the
+// cancel flag was seen: the digests are then incomplete.
 bool hash_all(const platform::FileSystem& fs, std::vector<HashJob>& jobs, HashExtent extent,
               const std::atomic<bool>& cancel, const std::function<void(std::string_view)>& on_file, unsigned threads,
               HelperBudget* budget = nullptr);

@@ -61,8 +61,10 @@ TEST(DuplicateFinder, ReadsTheLastPageThenTheFirstMebibyteOfSameLengthFilesAndAl
   EXPECT_EQ(copy_paths(groups), (Paths{{same_1, same_2}}));
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].copies[0].digest, groups[0].copies[1].digest);
-  std::map<std::string, int> expected_reads = {{same_1, 3},  {same_2, 3},  {last_byte, 1}, {later_1, 3},
-                                               {later_2, 3}, {early_1, 2}, {early_2, 2}};
+  // Past the last page, each set's first file is hashed and the others are compared with it, which
+  // opens it once more for each; a file that differs from it is then hashed itself.
+  std::map<std::string, int> expected_reads = {{same_1, 5},  {same_2, 3},  {last_byte, 1}, {later_1, 5},
+                                               {later_2, 4}, {early_1, 3}, {early_2, 3}};
   EXPECT_EQ(home.watcher.opened, expected_reads);
 }
 
@@ -83,8 +85,10 @@ TEST(DuplicateFinder, ReadsAFileNoLongerThanAStageOnlyInThatStage) {
       home.watcher, std::move(candidates), home.cancel, [](std::string_view) {}, 2);
   EXPECT_EQ(copy_paths(groups), (Paths{{mib_1, mib_2}, {page_1, page_2}}));
   for (const auto& group : groups) EXPECT_EQ(group.copies[0].digest, group.copies[1].digest);
+  // The mebibyte files' first is opened again by each comparison with it; mib-other, which differs,
+  // is then hashed itself.
   std::map<std::string, int> expected_reads = {{page_1, 1}, {page_2, 1}, {page_other, 1},
-                                               {mib_1, 2},  {mib_2, 2},  {mib_other, 2}};
+                                               {mib_1, 4},  {mib_2, 2},  {mib_other, 3}};
   EXPECT_EQ(home.watcher.opened, expected_reads);
 }
 

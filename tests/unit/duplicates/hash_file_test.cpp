@@ -12,6 +12,7 @@ namespace kelpa {
 namespace {
 
 using testing::DuplicatesHome;
+using testing::Marks;
 
 std::string sha256_of(const std::string& bytes) {
   platform::Sha256 sha;
@@ -133,6 +134,47 @@ TEST(HashFile, HashesEveryJobOnceWhateverTheNumberOfWorkers) {
     if (threads == 1) one_thread = digests;
     EXPECT_EQ(digests, one_thread);
     EXPECT_EQ(digests[3], sha256_of(std::string(100'003, 'd')));
+  }
+}
+
+// A file compared with an earlier one of its list instead of hashed ends with the digest that hashing
+// it alone gives, whether the two match, differ past the first mebibyte or in it, or either of them
+// is not what it was when listed.
+TEST(HashFile, AComparedFileGetsTheDigestItsOwnHashingGives) {
+  DuplicatesHome home;
+  const uint64_t length = 2 * kPartialHashBytes + 10;
+  const Marks content = {{0, "A"}, {length - 1, "z"}};
+  struct File {
+    std::string path;
+    std::optional<size_t> same_as;
+  };
+  const std::vector<File> files = {
+      {home.copy("Downloads/first.bin", length, content), std::nullopt},
+      {home.copy("Downloads/same.bin", length, content), 0},
+      {home.copy("Downloads/late.bin", length, {{0, "A"}, {kPartialHashBytes + 5, "!"}, {length - 1, "z"}}), 0},
+      {home.copy("Downloads/early.bin", length, {{0, "B"}, {length - 1, "z"}}), 0},
+      {home.copy("Downloads/grew.bin", length + 1, content), 0},
+      {home.win("Users/ana/Downloads/gone.bin"), std::nullopt},
+      {home.copy("Downloads/after-gone.bin", length, content), 5},
+  };
+  std::vector<DuplicateCandidate> candidates;
+  for (const auto& f : files) candidates.push_back({f.path, "", std::nullopt, "Downloads", length, length});
+  Hasher alone{home};
+  for (auto extent : {HashExtent::Tail, HashExtent::Partial, HashExtent::Whole}) {
+    for (unsigned threads : {1u, 4u}) {
+      std::vector<HashJob> jobs;
+      for (size_t i = 0; i < files.size(); ++i) jobs.push_back({&candidates[i], std::nullopt, files[i].same_as});
+      ASSERT_TRUE(hash_all(
+          home.fs, jobs, extent, home.cancel, [](std::string_view) {}, threads));
+      for (size_t i = 0; i < files.size(); ++i) {
+        auto digest = jobs[i].digest ? std::optional(Sha256Hex::from_bytes(*jobs[i].digest).text()) : std::nullopt;
+        EXPECT_EQ(digest, alone(files[i].path, length, extent)) << files[i].path << ", threads " << threads;
+      }
+      EXPECT_EQ(jobs[1].digest, jobs[0].digest);
+      EXPECT_EQ(jobs[6].digest, jobs[0].digest);
+      EXPECT_EQ(jobs[4].digest, std::nullopt);
+      EXPECT_EQ(jobs[2].digest == jobs[0].digest, extent != HashExtent::Whole);
+    }
   }
 }
 

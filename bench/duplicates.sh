@@ -9,7 +9,10 @@
 #
 # usage: bench/duplicates.sh [SETS_FOLDER] [SET...]   (sets: large small last-byte; RUNS=5 and
 #                                                      MODES="warm cold" by default; each set is
-#                                                      built once, the small one takes 3.3 GB)
+#                                                      built once, the small one takes 3.3 GB;
+#                                                      BEFORE=path/to/bench_duplicates times an
+#                                                      earlier build beside this one and checks
+#                                                      that both give the same output)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sets_folder="${1:-${TMPDIR:-/tmp}/kelpa-bench-duplicates}"

@@ -5,6 +5,10 @@ only once, to check its answer). Every tool considers every file of one byte or 
 files are all long enough for the finder's smallest length, except in the small set, where Kelpa
 is given a smallest length of 1 byte.
 
+With BEFORE set to another bench_duplicates (a build from before a change), that one runs too, in
+the same rounds: its output must equal the new one's byte for byte, and both are set against the
+peers.
+
 usage: duplicates_compare.py SET_FOLDER BENCH_DUPLICATES RUNS [MODES]
 """
 import json
@@ -47,14 +51,21 @@ def main():
     scratch = tempfile.mkdtemp(prefix="kelpa-bench-rdfind-")
     results = os.path.join(scratch, "results.txt")
     minimum = ["--minimum", "1"] if manifest["stamp"].split()[1] == "small" else []
-    tools = [
-        peers.Tool("kelpa", [kelpa] + minimum + [root]),
+    before = os.environ.get("BEFORE")
+    tools = [peers.Tool("kelpa", [kelpa] + minimum + [root])]
+    if before:
+        tools.append(peers.Tool("kelpa-before", [before] + minimum + [root]))
+    tools += [
         peers.Tool("jdupes", ["jdupes", "-r", root]),
         peers.Tool("rdfind", ["rdfind", "-dryrun", "true", "-outputname", results, root]),
         peers.Tool("fdupes", ["fdupes", "-r", root], timed=False),
     ]
     print(f"== set: {root} ({manifest['stamp'].split()[1]}), {manifest['files']} files, {len(planted)} planted groups")
-    outputs, time_all = peers.compare(tools, runs, requested)
+    outputs, time_all = peers.compare(tools, runs, requested, leads=2 if before else 1)
+    if before and outputs["kelpa-before"] != outputs["kelpa"]:
+        sys.exit("the finder's output differs from the one before the change")
+    if before:
+        print("kelpa-before: the same output, byte for byte")
     found = {
         "kelpa": blank_line_groups(outputs["kelpa"], root),
         "jdupes": blank_line_groups(outputs["jdupes"], root),

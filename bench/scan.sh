@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A whole scan (every step, through kelpa-invoke) of a deterministic developer home of over 300,000
 # entries against gdu, over the whole home and over exactly the folders the scan lists, in the same
-# run. Checks every answer against a walk of its own first (a mismatch fails), then times warm and,
-# as root, cold runs; prints each tool's wall time, CPU time, peak memory and Kelpa's ratios.
+# run, and a bare walk of those folders (listing and metadata only) that shows the least any tool
+# can take for them. Checks every answer against a walk of its own first (a mismatch fails), then
+# times warm and, as root, cold runs; prints each tool's wall time, CPU time, peak memory and ratios.
 #
 # usage: bench/scan.sh [HOME_FOLDER]   (RUNS=5 and MODES="warm cold" by default; the home is
 #                                       built once, ~1.6 GB on disk; BEFORE=path/to/kelpa-invoke
@@ -14,6 +15,6 @@ folder="${1:-${TMPDIR:-/tmp}/kelpa-bench-home}"
 runs="${RUNS:-5}"
 
 source bench/timing.sh
-build_bench kelpa-invoke
+build_bench kelpa-invoke bench_bare_walk
 python3 bench/make_dev_home.py "$folder"
 python3 bench/scan_compare.py "$folder" build-bench/kelpa-invoke "$runs" "${MODES:-warm cold}"

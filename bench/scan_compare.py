@@ -12,6 +12,11 @@ row the scan reports must hold the bytes on disk of its files (the smaller of al
 links not followed, folders counting nothing), and each gdu total must be the disk usage of what it
 covers (allocated bytes of files, hard links once, 4,096 bytes per folder). A mismatch fails the benchmark.
 
+A bare walk ("bare-walk", bench/bare_walk.cpp) runs over the same folders as gdu-same: it only lists
+every folder and reads every entry's metadata, on three threads per core, so its time is about the
+least that any tool can take for them on this machine, and its ratio to gdu-same is about the best
+that any scan of those folders can show. Its total is checked like gdu's.
+
 With BEFORE set to another kelpa-invoke (a build from before a change), that one runs too, in the
 same rounds: its record must equal the new one's byte for byte, and both are set against gdu.
 
@@ -197,11 +202,14 @@ def main():
     tools = [peers.Tool("kelpa", [invoke], env, request)]
     if before:
         tools.append(peers.Tool("kelpa-before", [before], env, request))
+    bare_walk = [os.path.join(os.path.dirname(invoke), "bench_bare_walk"), str(3 * os.cpu_count()), home] + left_out
     tools += [
+        peers.Tool("bare-walk", bare_walk),
         peers.Tool("gdu", ["gdu", "-n", "-p", "-s", "--no-prefix", home]),
         peers.Tool("gdu-same", gdu_same),
     ]
-    outputs, time_all = peers.compare(tools, runs, requested, leads=2 if before else 1)
+    # The bare walk leads too: its ratios to gdu are the floor for Kelpa's.
+    outputs, time_all = peers.compare(tools, runs, requested, leads=3 if before else 2)
     results = answer(outputs["kelpa"])
     if before and record(outputs["kelpa-before"]) != record(outputs["kelpa"]):
         sys.exit("the scan's record differs from the one before the change")
@@ -210,7 +218,7 @@ def main():
     found = [f"{key} {len(value['items'])} items {value['size']} B" for key, value in results.items() if value["items"]]
     print("scan found: " + "; ".join(found))
     wrong = check_rows(results, folder, walk)
-    for name, excluded in (("gdu", set()), ("gdu-same", set(left_out))):
+    for name, excluded in (("gdu", set()), ("gdu-same", set(left_out)), ("bare-walk", set(left_out))):
         counted, expected = gdu_total(outputs[name]), walk.disk_usage(excluded)
         print(f"{name}: {counted} B on disk, the walk {expected} B")
         if counted != expected:

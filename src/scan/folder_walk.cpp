@@ -117,7 +117,12 @@ class Walk {
   };
 
   void run_workers() {
+    // The calling thread lists too, so within a scan it holds a place while it does: helpers then
+    // never outnumber the cores that the walks' own threads and hashing leave, and the thread that
+    // hashes the longest copy, which the scan waits for last, keeps its core.
+    if (shared_) shared_->helpers().overdraw(1);
     work(0);
+    if (shared_) shared_->helpers().give_back(1);
     for (auto& helper : helpers_) helper.join();
     if (shared_) shared_->helpers().give_back(live_helpers_.load());
     helpers_.clear();

@@ -1,9 +1,11 @@
-// The helper threads one scan may run on top of its steps' own threads.
+// The threads one scan may keep busy at once: a walk's calling thread while it lists, the walk's
+// helpers, and the duplicate step's hashing workers each hold a place.
 //
-// Walks take helpers only while some are free and give them back when done. Hashing duplicates
-// overdraws instead of waiting: its longest file is one thread's work from end to end, and a scan
-// ends when that file does, so its workers must not share their cores with walk helpers. While the
-// budget is overdrawn, walk helpers leave their walks at their next folder, until it is back.
+// Walks take helpers only while some are free and give them back when done; a walk's calling thread
+// lists whether or not a place is free. Hashing duplicates overdraws instead of waiting: its longest
+// file is one thread's work from end to end, and a scan ends when that file does, so its workers
+// must not share their cores with walk helpers. While the budget is overdrawn, walk helpers leave
+// their walks at their next folder, until it is back.
 #pragma once
 
 #include <algorithm>

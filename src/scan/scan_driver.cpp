@@ -124,9 +124,9 @@ class StepRunner {
   }
 
   ScanFacts& facts_;
-  // On top of the steps' own threads, helpers for as many threads as cores: more made a warm scan's
-  // walks crowd out the hashing of duplicates. A scan whose reads wait on the disk gets more, to keep
-  // more reads in flight.
+  // Places for as many threads as cores, shared by the walks' own threads, their helpers and the
+  // hashing of duplicates: more made a warm scan's walks crowd out that hashing. A scan whose reads
+  // wait on the disk gets more, to keep more reads in flight.
   SharedWalks walks_{core_count(), (kThreadsPerCoreOnDisk - 1) * core_count()};
   std::vector<const ScanStep*> steps_;
   std::vector<std::unique_ptr<StepEvents>> sinks_;

@@ -188,6 +188,35 @@ TEST_F(FolderWalk, AScanWaitingOnTheDiskGetsMoreHelpersOnce) {
   }
 }
 
+// A walk's calling thread holds a place of the scan's budget while it lists, so a budget of one
+// place leaves it no helper; it gives the place back when done.
+TEST_F(FolderWalk, AWalksCallingThreadHoldsAPlaceWhileItLists) {
+  build_tree();
+  auto one = walk_folder(platform, on_t("tree"), 0, {nullptr, false, 1});
+  SharedWalks shared(1);
+  class BudgetWatcher final : public EventSink {
+   public:
+    explicit BudgetWatcher(const HelperBudget& budget) : budget_(budget) {}
+    void emit(std::string_view, const Json&) override {
+      ++reports;
+      if (budget_.any_free()) free_seen = true;
+    }
+    std::atomic<int> reports{0};
+    std::atomic<bool> free_seen{false};
+
+   private:
+    const HelperBudget& budget_;
+  } watcher(shared.helpers());
+  TickingClock ticking;
+  ProgressContext watched(watcher, ticking, cancel, "scan-progress");
+  watched.share_walks(shared);
+  auto counted = walk_folder(platform, on_t("tree"), 0, {&watched, false, 8});
+  EXPECT_EQ(counted.bytes, one.bytes);
+  EXPECT_GT(watcher.reports.load(), 0);
+  EXPECT_FALSE(watcher.free_seen.load());
+  EXPECT_EQ(shared.helpers().take(100), 1u);
+}
+
 TEST_F(FolderWalk, ACancelMidWalkStopsEveryWorkerWithAPartialTotal) {
   build_tree();
   // Cancels from inside the walk, the way cancel_scan lands while workers are listing.

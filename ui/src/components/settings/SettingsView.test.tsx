@@ -89,8 +89,11 @@ describe("the Settings view", () => {
     let fake = host({ get_monitor_config: monitorConfig({ keepPaths: hostList }) });
     openSettings();
     await waitFor(() => expect(screen.getByTitle(hostList[0])).toBeInTheDocument());
-    expect(fake.calls.find((c) => c.cmd === "set_auto_clean_config")?.args).toMatchObject({ keepPaths: hostList });
-    expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual(hostList);
+    // The list is sent and saved by effects that run after it is shown.
+    await waitFor(() =>
+      expect(fake.calls.find((c) => c.cmd === "set_auto_clean_config")?.args).toMatchObject({ keepPaths: hostList }),
+    );
+    await waitFor(() => expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual(hostList));
 
     cleanup();
     localStorage.setItem("kelpaSettings", JSON.stringify({ keepPaths: ["C:\\Users\\ana\\Mine"] }));

@@ -130,7 +130,8 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
   run.stop_on_failure = !request.ignore_system_write_failures;
   const auto& paths = request.paths;
   size_t handled = 0;
-  for (; handled < paths.size() && !run.failed; ++handled) {
+  auto stopped = [&request] { return request.stop && request.stop->load(); };
+  for (; handled < paths.size() && !run.failed && !stopped(); ++handled) {
     const std::string& path = paths[handled];
     CleanProgress progress{static_cast<uint32_t>(handled + 1), static_cast<uint32_t>(paths.size()), path,
                            run.result.reclaimed_bytes + run.result.trashed_bytes};
@@ -148,9 +149,9 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
       clean_plain_path(run, context, path, trash_set.count(path) > 0, watch);
     }
   }
-  if (run.failed && handled < paths.size()) {
+  if (handled < paths.size()) {
     run.result.untouched_paths.assign(paths.begin() + static_cast<std::ptrdiff_t>(handled), paths.end());
-    run.result.errors.push_back({"", stop_notice(run.result.untouched_paths.size())});
+    if (run.failed) run.result.errors.push_back({"", stop_notice(run.result.untouched_paths.size())});
   }
   return run.result;
 }

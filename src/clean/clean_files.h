@@ -2,6 +2,8 @@
 // and failure is reported per path inside the CleanResult, never as an error of the command.
 #pragma once
 
+#include <atomic>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@ struct CleanRequest {
   std::optional<std::vector<std::string>> trash_paths;  // moved to the Recycle Bin instead of deleted
   bool ignore_system_write_failures = false;
   std::vector<std::string> keep_paths;
+  // Once raised, the run ends after the item it is removing; the rest are left untouched.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // The only error is "Could not find USERPROFILE directory", before anything is touched.

@@ -85,7 +85,7 @@ Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_
     if (auto failure = entry.move_to_recycle_bin()) {
       freed.failure = recycle_bin_failure_text(failure->description);
     } else {
-      freed.trashed = survey.bytes;
+      freed.trashed = entry.moved_size().value_or(survey.bytes);
     }
     return freed;
   }

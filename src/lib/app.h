@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "base/app_identity.h"
 #include "base/event_sink.h"
@@ -19,6 +20,40 @@
 
 namespace kelpa {
 
+// Quitting while files are being removed. A clean holds a pass for its whole run, what it records
+// afterwards included; quitting raises `stopping`, which a run reads between items, so it ends
+// after the item it is removing, and then waits until no pass is held.
+class RemovalGate {
+ public:
+  class Pass {
+   public:
+    explicit Pass(std::atomic<int>& running) : running_(&running) { running_->fetch_add(1); }
+    Pass(Pass&& other) noexcept : running_(std::exchange(other.running_, nullptr)) {}
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+    Pass& operator=(Pass&&) = delete;
+    ~Pass() {
+      if (!running_) return;
+      running_->fetch_sub(1);
+      running_->notify_all();
+    }
+
+   private:
+    std::atomic<int>* running_;
+  };
+
+  Pass enter() { return Pass(running_); }
+  const std::atomic<bool>& stopping() const { return stopping_; }
+  void stop_and_wait() {
+    stopping_.store(true);
+    for (int now = running_.load(); now != 0; now = running_.load()) running_.wait(now);
+  }
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> running_{0};
+};
+
 struct App {
   platform::Platform& platform;
   EventSink& events;
@@ -27,6 +62,7 @@ struct App {
   MonitorState monitor;
   // At most one auto-clean run exists at a time.
   std::atomic<bool> auto_clean_running{false};
+  RemovalGate removals;
   TrayMenu& tray_menu;
   // Registered during setup; absent until then (and in tools that run no indexer).
   std::unique_ptr<PrescanState> prescan;

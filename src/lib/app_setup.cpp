@@ -28,13 +28,15 @@ MonitorHost monitor_host(App& app) {
   auto cleaned = [&platform, prescan](const std::vector<std::string>& paths) {
     invalidate_prescan_cache(platform.local_data, prescan, paths);
   };
-  return MonitorHost{platform,
-                     app.events,
-                     app.monitor,
-                     app.auto_clean_running,
-                     startup_disk_free,
-                     prescan ? &prescan->paused : nullptr,
-                     cleaned};
+  return MonitorHost{platform,          app.events,
+                     app.monitor,       app.auto_clean_running,
+                     startup_disk_free, prescan ? &prescan->paused : nullptr,
+                     cleaned,           &app.removals.stopping()};
+}
+
+void finish_removals(App& app) {
+  app.removals.stop_and_wait();
+  app.auto_clean_running.wait(true);
 }
 
 void start_monitor_thread(App& app) { std::thread(monitor_thread, monitor_host(app)).detach(); }

@@ -108,18 +108,20 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
   auto home = home_dir(platform.env);
   if (!home) return Error{std::string(kNoHomeError)};
 
-  // A flag of its own that nothing sets: cancelling a scan never stops a run, nor the reverse.
-  const std::atomic<bool> never_cancelled{false};
-  ProgressContext progress(host.events, platform.clock, never_cancelled, "auto-clean-progress");
+  // Only quitting stops a run: cancelling a scan never does, nor the reverse.
+  const std::atomic<bool> never_stopped{false};
+  const std::atomic<bool>& stopping = host.stopping ? *host.stopping : never_stopped;
+  ProgressContext progress(host.events, platform.clock, stopping, "auto-clean-progress");
   auto items = measure_free_caches(platform, *home, progress);
 
   std::vector<std::string> names;
   for (const auto& item : items) names.push_back(item.category_name);
-  auto paths = free_sub_item_paths(items, check_running_apps(platform.processes, platform.env, names));
+  auto processes = platform.processes.stopped_by(stopping);
+  auto paths = free_sub_item_paths(items, check_running_apps(*processes, platform.env, names));
 
   uint64_t freed = 0;
   if (!paths.empty()) {
-    CleanRequest request{std::move(paths), std::nullopt, true, std::move(config->keep_paths)};
+    CleanRequest request{std::move(paths), std::nullopt, true, std::move(config->keep_paths), &stopping};
     IndexerPause pause(host.indexer_paused);
     auto result = clean_files(platform, host.events, request);
     if (!result) return result.error();

@@ -29,6 +29,8 @@ struct MonitorHost {
   // Told every path a clean was given once it answered, so the folder-size cache drops the sizes
   // that counted them; none without a cache.
   std::function<void(const std::vector<std::string>&)> cleaned;
+  // Raised when the program is quitting: a run ends after the item it is removing; none without.
+  const std::atomic<bool>* stopping = nullptr;
 };
 
 }  // namespace kelpa

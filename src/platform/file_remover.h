@@ -63,6 +63,10 @@ class HeldEntry {
   [[nodiscard]] virtual Removal remove(bool as_folder, RemovalWatch* watch = nullptr) = 0;
   // Moves the entry to the Recycle Bin of its volume. Never deletes instead.
   [[nodiscard]] virtual std::optional<IoError> move_to_recycle_bin() = 0;
+  // Size on disk, as TreeSurvey counts it, of what the last successful move took to the Recycle
+  // Bin, measured where it arrived: what another removal took meanwhile is not in it. None when
+  // the host cannot tell; the survey taken before the move then stands.
+  virtual std::optional<uint64_t> moved_size() const { return std::nullopt; }
   // The held real folder walked by handle, so neither its depth nor its paths' length matters;
   // `flag` is asked of every entry's Windows path text below real_path(). A host that does not
   // walk by handle answers not_available, and the caller walks by path.

@@ -42,6 +42,26 @@ struct Platform {
   HttpsClient& https = refusing_https_client();
   Signatures& signatures = refusing_signatures();
   PackageInstaller& installer = refusing_package_installer();
+
+  // The same services with another runner of children, for work that ends its children itself.
+  Platform with_processes(ProcessRunner& runner) const {
+    return {.env = env,
+            .fs = fs,
+            .clock = clock,
+            .volumes = volumes,
+            .local_data = local_data,
+            .login_item = login_item,
+            .remover = remover,
+            .recycle_bin = recycle_bin,
+            .processes = runner,
+            .loopback = loopback,
+            .registry = registry,
+            .notifier = notifier,
+            .power = power,
+            .https = https,
+            .signatures = signatures,
+            .installer = installer};
+  }
 };
 
 }  // namespace kelpa::platform

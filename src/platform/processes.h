@@ -1,7 +1,9 @@
 // Outside programs run as children: no console, no shell, bounded in time and output.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,7 +68,15 @@ class ProcessRunner {
   virtual Expected<std::optional<std::string>, IoError> find_program(std::string_view, uint64_t) {
     return not_available();
   }
+  // A runner for work that may be called off, such as a scan: it runs children as this one does
+  // while `stop` is clear. Once it is raised, a running child is ended at once with all it started
+  // (its process group, or its job) and its run fails with process_stopped_text; no child starts
+  // after. `stop` must outlive the answer. This default only refuses to start once it is raised.
+  virtual std::unique_ptr<ProcessRunner> stopped_by(const std::atomic<bool>& stop);
 };
+
+//   process_stopped_text() => "was ended because the work it served was cancelled"
+inline std::string process_stopped_text() { return "was ended because the work it served was cancelled"; }
 
 ProcessRunner& refusing_process_runner();
 

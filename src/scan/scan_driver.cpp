@@ -156,12 +156,15 @@ void ScanControl::cancel() {
   }
 }
 
-Expected<ScanResults> start_scan(const platform::Platform& platform, EventSink& events, ScanControl& control,
+Expected<ScanResults> start_scan(const platform::Platform& host, EventSink& events, ScanControl& control,
                                  const ScanOptions& options, std::span<const ScanStep> steps, ScanPreparation prepare) {
-  auto home = home_dir(platform.env);
+  auto home = home_dir(host.env);
   if (!home) return Error{std::string(kNoHomeError)};
 
   ScanControl::Token cancel = control.begin_pass();
+  // A cancel ends the outside programs the steps are waiting for, rather than waiting for them.
+  auto processes = host.processes.stopped_by(*cancel);
+  const platform::Platform platform = host.with_processes(*processes);
   ProgressContext quiet(events, platform.clock, *cancel, "scan-progress");
   ScanFacts facts{platform, *home, options, quiet};
   facts.now = platform.clock.wall_seconds();

@@ -198,7 +198,9 @@ void run(int argc, char** argv) {
   g_signal_connect(gtk_app, "startup", G_CALLBACK(on_startup), shell.get());
   g_signal_connect(gtk_app, "command-line", G_CALLBACK(on_command_line), shell.get());
   int status = g_application_run(G_APPLICATION(gtk_app), argc, argv);
-  // Background threads and running commands end with the process; nothing waits for them.
+  // A removal under way reaches the end of its current item and records what it did; other
+  // background threads and running commands end with the process.
+  finish_removals(shell->app);
   std::fflush(nullptr);
   std::_Exit(status);
 }

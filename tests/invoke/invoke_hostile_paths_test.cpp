@@ -34,8 +34,12 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace kelpa {
@@ -719,6 +723,17 @@ std::vector<PlaceCase> place_cases() {
                     0,
                     true},
                    true});
+  cases.push_back({{"the Recycle Bin's own files folder a mount point: neither measured nor emptied",
+                    {},
+                    {},
+                    false,
+                    false,
+                    {},
+                    {"Docs/report.txt"},
+                    {{docs, "data/Trash/files"}},
+                    0,
+                    true},
+                   true});
   cases.push_back({{"the Windows Temp folder in any letter case",
                     {{"C:\\Windows\\Temp\\x.txt", ""}, {"C:\\Windows\\temp\\y.txt", ""}},
                     {},
@@ -1206,6 +1221,48 @@ TEST(InvokeHostilePaths, ATenThousandDeepFolderCleansUnderASmallOpenFileLimit) {
   EXPECT_FALSE(fs::exists(tree.home_host() / "AppData/Local/deep"));
 }
 
+#ifndef _WIN32
+// The Recycle Bin inside the home folder, where it is by default: an item sent there is not sent
+// again from inside it, and emptying answers what the clean booked, in the same measure, also for a
+// tree deeper than the open-file limit.
+TEST(InvokeHostilePaths, TheRecycleBinBooksEachItemOnceInTheCleansMeasure) {
+  CanaryTree tree;
+  for (int i = 0; i < 50; ++i) write(tree.home_host() / "Downloads/ones" / std::to_string(i), "1");
+  EnvChanges env = tree.env();
+  env["XDG_DATA_HOME"] = (tree.home_host() / ".local/share").string();
+  const fs::path bin = tree.home_host() / ".local/share/Trash";
+  const std::string inside = tree.win("~\\.local\\share\\Trash\\files\\ones");
+  Json again = clean_request({inside}, {}, true);
+  again["id"] = 2;
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all({clean_request({tree.win("~\\Downloads\\ones")}, {}, true), again}, env);
+
+  ASSERT_NE(answer(lines, 2), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["trashedBytes"], 50u);
+  const Json& refused = (*answer(lines, 2))["value"];
+  EXPECT_EQ(refused["trashedBytes"], 0u);
+  EXPECT_EQ(refused["errors"],
+            Json::array({{{"path", inside},
+                          {"error",
+                           "Couldn't move this to the Recycle Bin (it is in the Recycle Bin already). Nothing was "
+                           "deleted."}}}));
+  std::vector<std::string> records;
+  for (const auto& entry : fs::directory_iterator(bin / "info")) records.push_back(entry.path().filename().string());
+  EXPECT_EQ(records, std::vector<std::string>{"ones.trashinfo"});
+
+  testing::make_deep_folder(bin / "files/deep", 15000);
+  {
+    testing::OpenFileLimit limit(256);
+    lines = testing::invoke_all({{{"id", 3}, {"cmd", "empty_trash"}, {"args", Json::object()}}}, env);
+  }
+  ASSERT_NE(answer(lines, 3), nullptr);
+  EXPECT_EQ((*answer(lines, 3))["value"], 56u);  // the fifty ones and the deep tree's "bottom"
+  EXPECT_TRUE(fs::is_empty(bin / "files"));
+  EXPECT_EQ(tree.sums(), before);
+}
+#endif
+
 // 1,500 levels inside Temp: deeper than any whole path the kernel takes. The explorer lists the
 // folder with its bytes, the Recycle Bin books them, and protected data at the bottom of another
 // such folder keeps that folder whole.
@@ -1468,6 +1525,70 @@ TEST(InvokeHostilePrograms, GitRunsNothingTheRepositoryOrTheSessionNames) {
   EXPECT_EQ(testing::git(repo, {"-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null", "for-each-ref",
                                 "refs/original"}),
             "");
+}
+
+// Outside programs that never end, at every place a scan starts one: once some of them run, a
+// cancel ends each of them and the scan answers "cancelled" long before any of their time-outs
+// (30 s and more). Each tells a FIFO its name and process id as it starts.
+TEST(InvokeHostilePrograms, ACancelledScanEndsTheOutsideProgramsItWaitsFor) {
+  CanaryTree tree;
+  testing::rewritten_repo(tree.home_host() / "Development/shop");
+  fs::create_directories(tree.home_host() / ".rustup/toolchains/stable-x86_64-pc-windows-msvc");
+  const fs::path fifo = tree.root.path() / "started";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Read and write, so the reader never sees an end and no starting program waits for a reader.
+  int started = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(started, 0);
+  const fs::path tools = tree.root.path() / "tools";
+  for (const fs::path& program : {tools / "git", tools / "rustup", tree.host("Windows/System32/tasklist.exe"),
+                                  tree.host("Windows/System32/vssadmin.exe"),
+                                  tree.host("Windows/System32/WindowsPowerShell/v1.0/powershell.exe")}) {
+    write(program,
+          "#!/bin/sh\necho \"" + program.filename().string() + " $$\" > '" + fifo.string() + "'\nexec sleep 600\n");
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  EnvChanges env = tree.env();
+  const char* path = std::getenv("PATH");
+  env["PATH"] = tools.string() + ":" + (path ? path : "/usr/bin:/bin");
+  auto before = tree.sums();
+  std::map<std::string, pid_t> running;
+  std::string pending;
+  // Every line the FIFO holds now, waiting up to `wait_ms` for the first.
+  auto read_started = [&](int wait_ms) {
+    struct pollfd ready = {started, POLLIN, 0};
+    if (::poll(&ready, 1, wait_ms) <= 0) return;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(started, buffer, sizeof buffer)) > 0;) pending.append(buffer, static_cast<size_t>(n));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+      std::string line = pending.substr(0, end);
+      running[line.substr(0, line.find(' '))] = std::stoi(line.substr(line.find(' ') + 1));
+    }
+  };
+
+  testing::InvokeProcess tool(env);
+  Json scan = scan_request(1);
+  scan["args"]["scanSnapshots"] = true;
+  tool.send(scan);
+  for (int i = 0; i < 100 && running.size() < 3; ++i) read_started(1000);
+  ASSERT_GE(running.size(), 3u) << "the scan started too few of the outside programs";
+  auto cancelled_at = std::chrono::steady_clock::now();
+  tool.send({{"id", 2}, {"cmd", "cancel_scan"}, {"args", Json::object()}});
+  std::vector<Json> lines;
+  for (auto line = tool.next(); line; line = tool.next()) {
+    lines.push_back(*line);
+    if (answer(lines, 1)) break;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelled_at, std::chrono::seconds(10));
+  tool.close_input();
+  EXPECT_EQ(tool.finish(lines), 0);
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ(*answer(lines, 1), (Json{{"id", 1}, {"ok", false}, {"error", "cancelled"}}));
+  read_started(0);
+  ::close(started);
+  for (const auto& [name, pid] : running) {
+    EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << name << " still runs";
+  }
+  EXPECT_EQ(tree.sums(), before);
 }
 
 // A registry.json whose Run list holds an array nested far past the limit: removing a startup

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <utility>
 
 #include "platform/posix/host_mounts.h"
 #include "platform/posix/host_removal.h"
@@ -115,55 +117,94 @@ Expected<std::string, IoError> reserve_name(const std::string& trash, const std:
   return io_failure("no free name in the Recycle Bin");
 }
 
-uint64_t allocated_below(int dir_fd, uint64_t& items, bool count_items);
-
-// What a mount point in the trash leads to is another place, never counted.
-uint64_t allocated_of(int parent_fd, const char* name) {
-  struct stat parent;
-  EntryStatus entry;
-  if (::fstat(parent_fd, &parent) != 0 || stat_entry(parent_fd, name, parent.st_dev, entry) != 0) return 0;
-  if (entry.mount_point) return 0;
-  const struct stat& st = entry.st;
-  uint64_t bytes = static_cast<uint64_t>(st.st_blocks) * 512;
-  if (S_ISDIR(st.st_mode)) {
-    int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    uint64_t unused = 0;
-    if (fd >= 0) bytes += allocated_below(fd, unused, false);
+// The entry `name` of an open folder is a trash folder or lies inside one, judged by the folders
+// it really lies in: one climb through ".." a level, one descriptor open at a time.
+bool inside_a_trash(int folder_fd, const std::string& name, const std::vector<std::string>& trashes) {
+  std::vector<std::pair<dev_t, ino_t>> ids;
+  for (const auto& trash : trashes) {
+    struct stat st;
+    if (::lstat(trash.c_str(), &st) == 0) ids.emplace_back(st.st_dev, st.st_ino);
   }
-  return bytes;
+  auto is_trash = [&](const struct stat& st) {
+    return std::find(ids.begin(), ids.end(), std::pair{st.st_dev, st.st_ino}) != ids.end();
+  };
+  struct stat st;
+  if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && is_trash(st)) return true;
+  Fd here(::openat(folder_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  while (here.valid() && ::fstat(here.get(), &st) == 0) {
+    if (is_trash(st)) return true;
+    Fd up(::openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat up_st;
+    // The root is its own parent.
+    if (!up.valid() || ::fstat(up.get(), &up_st) != 0 || (up_st.st_dev == st.st_dev && up_st.st_ino == st.st_ino)) {
+      break;
+    }
+    here = std::move(up);
+  }
+  return false;
 }
 
-// Bytes on disk of everything in a folder, never through a link; closes `dir_fd`.
-uint64_t allocated_below(int dir_fd, uint64_t& items, bool count_items) {
-  DIR* dir = ::fdopendir(dir_fd);
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+// A trash's files/ and info/, opened for its walks. None when the trash folder or either part is
+// the root of a mount: what a mount shows is another place, never the bin's to measure or empty.
+struct TrashParts {
+  Fd files;
+  Fd info;
+};
+
+std::optional<TrashParts> open_parts(const std::string& trash) {
+  Fd folder(::open(trash.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat folder_st;
+  if (!folder.valid() || ::fstat(folder.get(), &folder_st) != 0 || is_mount_root(folder.get(), "")) {
+    return std::nullopt;
+  }
+  TrashParts parts;
+  for (auto [sub, fd] : {std::pair{"files", &parts.files}, std::pair{"info", &parts.info}}) {
+    EntryStatus entry;
+    if (stat_entry(folder.get(), sub, folder_st.st_dev, entry) != 0) continue;
+    if (entry.mount_point) return std::nullopt;
+    *fd = Fd(::openat(folder.get(), sub, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    // Mounted in its place since it was looked at.
+    if (fd->valid() &&
+        (::fstat(fd->get(), &st) != 0 || st.st_dev != folder_st.st_dev || is_mount_root(fd->get(), ""))) {
+      return std::nullopt;
+    }
+  }
+  return parts;
+}
+
+// The entries of an open folder that are no mount points, read through a listing of its own so
+// the folder's own position stays where it was.
+uint64_t count_entries(const Fd& folder) {
+  struct stat st;
+  if (!folder.valid() || ::fstat(folder.get(), &st) != 0) return 0;
+  int own = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = own >= 0 ? ::fdopendir(own) : nullptr;
   if (!dir) {
-    ::close(dir_fd);
+    if (own >= 0) ::close(own);
     return 0;
   }
-  uint64_t bytes = 0;
+  uint64_t count = 0;
   while (struct dirent* d = ::readdir(dir)) {
-    const char* name = d->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    if (count_items) ++items;
-    bytes += allocated_of(::dirfd(dir), name);
-  }
-  ::closedir(dir);
-  return bytes;
-}
-
-bool has_entries(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return false;
-  bool found = false;
-  while (struct dirent* d = ::readdir(dir)) {
-    const char* name = d->d_name;
-    if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))) {
-      found = true;
-      break;
+    EntryStatus entry;
+    if (!is_dot_or_dot_dot(d->d_name) && stat_entry(::dirfd(dir), d->d_name, st.st_dev, entry) == 0 &&
+        !entry.mount_point) {
+      ++count;
     }
   }
   ::closedir(dir);
-  return found;
+  return count;
+}
+
+// The size of what emptying frees, in the measure the clean books: one open folder at a time,
+// never through a link or into a mount point.
+uint64_t size_on_disk_below(const Fd& folder) {
+  Fd walk(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return walk.valid() ? survey_host_tree(std::move(walk), "", nullptr).bytes : 0;
 }
 
 }  // namespace
@@ -188,6 +229,8 @@ std::optional<IoError> FreedesktopTrash::move_to(std::string_view path) {
 std::optional<IoError> FreedesktopTrash::move_at(int folder_fd, const std::string& name, const std::string& host_path) {
   struct stat st;
   if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno_failure(errno);
+  // Moved again, it would leave its record behind and be counted twice.
+  if (inside_a_trash(folder_fd, name, existing_trashes())) return io_failure("it is in the Recycle Bin already");
 
   // The home trash serves only its own volume; elsewhere the item's volume needs a trash of its own,
   // whose entries name their item relative to the volume's top folder.
@@ -243,24 +286,29 @@ std::vector<std::string> FreedesktopTrash::existing_trashes() const {
 Expected<RecycleBinInfo, IoError> FreedesktopTrash::query() {
   RecycleBinInfo info;
   for (const auto& trash : existing_trashes()) {
-    int fd = ::open((trash + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) info.size += allocated_below(fd, info.items, true);
+    auto parts = open_parts(trash);
+    if (!parts || !parts->files.valid()) continue;
+    info.items += count_entries(parts->files);
+    info.size += size_on_disk_below(parts->files);
   }
   return info;
 }
 
 std::optional<IoError> FreedesktopTrash::empty() {
-  auto trashes = existing_trashes();
-  bool anything = std::any_of(trashes.begin(), trashes.end(), [](const std::string& t) {
-    return has_entries(t + "/files") || has_entries(t + "/info");
-  });
+  std::vector<TrashParts> trashes;
+  bool anything = false;
+  for (const auto& trash : existing_trashes()) {
+    if (auto parts = open_parts(trash)) {
+      anything = anything || count_entries(parts->files) > 0 || count_entries(parts->info) > 0;
+      trashes.push_back(std::move(*parts));
+    }
+  }
   // What the shell answers for a bin that holds nothing.
   if (!anything) return hresult_error(kHresultUnexpected);
-  for (const auto& trash : trashes) {
-    for (const char* sub : {"/files", "/info"}) {
-      Fd folder(::open((trash + sub).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (!folder.valid()) continue;
-      if (auto failure = remove_host_children(std::move(folder)).failure) {
+  for (auto& parts : trashes) {
+    for (Fd* part : {&parts.files, &parts.info}) {
+      if (!part->valid()) continue;
+      if (auto failure = remove_host_children(std::move(*part)).failure) {
         return hresult_error(failure->code ? 0x80070000u | *failure->code : kHresultFail);
       }
     }

@@ -35,11 +35,6 @@ bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// What the size rule counts for one file or link: its blocks, never more than its length.
-uint64_t allocated(const struct stat& st) {
-  return std::min(static_cast<uint64_t>(st.st_blocks) * 512, static_cast<uint64_t>(st.st_size));
-}
-
 // Every name in an open folder but "." and "..", read before anything is removed (removing while
 // the listing runs may skip entries).
 std::optional<IoError> list_names(int fd, std::vector<std::string>& names) {
@@ -64,7 +59,7 @@ std::optional<IoError> unlink_counted(int folder_fd, const std::string& name, co
     if (vanished_ok && errno == ENOENT) return std::nullopt;
     return io_error_from_errno(errno);
   }
-  if (st.st_nlink <= 1) out.bytes += allocated(st);
+  if (st.st_nlink <= 1) out.bytes += allocated_size(st);
   return std::nullopt;
 }
 
@@ -232,7 +227,7 @@ void survey_entries(int fd, SurveyLevel& level, std::string& path, const std::fu
     } else if (S_ISDIR(entry.st.st_mode)) {
       level.folders.push_back(std::move(name));
     } else if (entry.st.st_nlink <= 1 || ++links[{entry.st.st_dev, entry.st.st_ino}] == entry.st.st_nlink) {
-      out.bytes += allocated(entry.st);
+      out.bytes += allocated_size(entry.st);
     }
   }
 }
@@ -281,6 +276,10 @@ TreeSurvey survey_host_tree(Fd top, std::string path, const std::function<bool(s
     }
   }
   return out;
+}
+
+uint64_t allocated_size(const struct stat& st) {
+  return std::min(static_cast<uint64_t>(st.st_blocks) * 512, static_cast<uint64_t>(st.st_size));
 }
 
 void Fd::reset(int fd) {

@@ -4,6 +4,9 @@
 // level: it climbs back through ".." and checks that it came back to the folder it left.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +18,9 @@
 namespace kelpa::platform {
 
 IoError io_error_from_errno(int err);
+
+// What the size rule counts for one file or link: its blocks, never more than its length.
+uint64_t allocated_size(const struct stat& st);
 
 // An owned file descriptor.
 class Fd {

@@ -41,6 +41,16 @@ struct Pipe {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
+// How long a child may outlive a raised stop flag: the waits look at the flag this often.
+constexpr int64_t kStopCheckMs = 50;
+
+bool raised(const std::atomic<bool>* stop) { return stop && stop->load(); }
+
+// How long one wait may last: until the deadline, and no longer than the flag may go unseen.
+int wait_ms(int64_t left, int64_t longest, const std::atomic<bool>* stop) {
+  return static_cast<int>(std::min(left, stop ? std::min(longest, kStopCheckMs) : longest));
+}
+
 int64_t ms_left(Deadline deadline) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
 }
@@ -48,14 +58,14 @@ int64_t ms_left(Deadline deadline) {
 // Reaps the child once it has ended, waiting no later than the deadline: a program can close its
 // pipes long before it ends. `pidfd` (none where the kernel has no such call) becomes readable
 // when the child ends; without it the wait looks again every 10 ms. False when it still runs.
-bool reaped_by(pid_t pid, int pidfd, Deadline deadline, int& status) {
+bool reaped_by(pid_t pid, int pidfd, Deadline deadline, const std::atomic<bool>* stop, int& status) {
   for (;;) {
     pid_t got = ::waitpid(pid, &status, WNOHANG);
     if (got == pid || (got < 0 && errno != EINTR)) return true;
     int64_t left = ms_left(deadline);
-    if (left <= 0) return false;
+    if (left <= 0 || raised(stop)) return false;
     struct pollfd ended = {pidfd, POLLIN, 0};
-    ::poll(&ended, pidfd >= 0 ? 1 : 0, static_cast<int>(std::min<int64_t>(left, pidfd >= 0 ? 60'000 : 10)));
+    ::poll(&ended, pidfd >= 0 ? 1 : 0, wait_ms(left, pidfd >= 0 ? 60'000 : 10, stop));
   }
 }
 
@@ -77,6 +87,12 @@ Expected<std::string, IoError> PosixProcessRunner::path_from_child(std::string_v
   if (auto windows = drives_->to_windows(path)) return *windows;
   if (auto windows = drives_->resolved().to_windows(path)) return *windows;
   return io_failure("no drive holds " + std::string(path));
+}
+
+std::unique_ptr<ProcessRunner> PosixProcessRunner::stopped_by(const std::atomic<bool>& stop) {
+  auto runner = std::make_unique<PosixProcessRunner>(*this);
+  runner->stop_ = &stop;
+  return runner;
 }
 
 Expected<ProcessOutput, IoError> PosixProcessRunner::run(std::string_view program, const std::vector<std::string>& args,
@@ -108,6 +124,7 @@ Expected<ProcessOutput, IoError> PosixProcessRunner::run_with_environment(std::s
 Expected<ProcessOutput, IoError> PosixProcessRunner::spawn(std::string_view program,
                                                            const std::vector<std::string>& args, uint64_t timeout_ms,
                                                            char* const* envp) {
+  if (raised(stop_)) return io_failure(process_stopped_text());
   Pipe out, err;
   if (!out.open() || !err.open()) {
     int failure = errno;
@@ -167,13 +184,13 @@ Expected<ProcessOutput, IoError> PosixProcessRunner::spawn(std::string_view prog
   bool timed_out = false;
   bool flooded = false;
   char buffer[8192];
-  while (open_pipes > 0 && !flooded) {
+  while (open_pipes > 0 && !flooded && !raised(stop_)) {
     int64_t left = ms_left(deadline);
     if (left <= 0) {
       timed_out = true;
       break;
     }
-    int ready = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(left, 60'000)));
+    int ready = ::poll(fds, 2, wait_ms(left, 60'000, stop_));
     if (ready < 0 && errno != EINTR) break;
     for (int i = 0; i < 2 && !flooded; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -191,13 +208,14 @@ Expected<ProcessOutput, IoError> PosixProcessRunner::spawn(std::string_view prog
   out.close_both();
   err.close_both();
   int status = 0;
-  bool ended = !timed_out && !flooded && reaped_by(pid, pidfd.get(), deadline, status);
+  bool ended = !timed_out && !flooded && reaped_by(pid, pidfd.get(), deadline, stop_, status);
   if (!ended) {
     ::kill(-pid, SIGKILL);
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
   if (flooded) return io_failure(process_flood_text());
+  if (!ended && raised(stop_)) return io_failure(process_stopped_text());
   if (!ended) return io_failure("did not end within " + std::to_string(timeout_ms) + " ms");
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;

@@ -25,11 +25,14 @@ class PosixProcessRunner final : public ProcessRunner {
   // The PATH search posix_spawnp does: the first executable regular file of that name in the
   // folders of PATH, in order. A name holding '/' is no bare program name and is never found.
   Expected<std::optional<std::string>, IoError> find_program(std::string_view name, uint64_t timeout_ms) override;
+  // The child's process group is killed within 50 ms of `stop` being raised.
+  std::unique_ptr<ProcessRunner> stopped_by(const std::atomic<bool>& stop) override;
 
  private:
   Expected<ProcessOutput, IoError> spawn(std::string_view program, const std::vector<std::string>& args,
                                          uint64_t timeout_ms, char* const* envp);
   const DriveTable* drives_ = nullptr;
+  const std::atomic<bool>* stop_ = nullptr;
 };
 
 }  // namespace kelpa::platform

@@ -33,8 +33,20 @@ class PosixHeldEntry final : public HeldEntry {
   }
 
   std::optional<IoError> move_to_recycle_bin() override {
-    return trash_.move_at(at_.folder.get(), at_.name, host_path_);
+    // Held across the move, so what arrived is measured and not what was there before.
+    Fd folder(::openat(at_.folder.get(), at_.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Fd other(folder.valid() ? -1 : ::openat(at_.folder.get(), at_.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (auto failure = trash_.move_at(at_.folder.get(), at_.name, host_path_)) return failure;
+    struct stat st;
+    if (folder.valid() && !is_mount_root(folder.get(), "")) {
+      moved_size_ = survey_host_tree(std::move(folder), "", nullptr).bytes;
+    } else if (other.valid() && ::fstat(other.get(), &st) == 0) {
+      moved_size_ = st.st_nlink > 1 ? 0 : allocated_size(st);
+    }
+    return std::nullopt;
   }
+
+  std::optional<uint64_t> moved_size() const override { return moved_size_; }
 
   Expected<TreeSurvey, IoError> survey(const std::function<bool(std::string_view)>& flag) const override {
     Fd folder(::openat(at_.folder.get(), at_.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -48,6 +60,7 @@ class PosixHeldEntry final : public HeldEntry {
   std::string host_path_;  // the entry's real host path, for the Recycle Bin's record of it
   std::string real_path_;
   FreedesktopTrash& trash_;
+  std::optional<uint64_t> moved_size_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,23 @@ void drain(HANDLE pipe, std::string& sink, HANDLE done, Output& output) {
 DWORD milliseconds_left(ULONGLONG deadline) {
   ULONGLONG now = GetTickCount64();
   return now >= deadline ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
+}
+
+// How long a child may outlive a raised stop flag: the waits look at the flag this often.
+constexpr DWORD kStopCheckMs = 50;
+
+bool raised(const std::atomic<bool>* stop) { return stop && stop->load(); }
+
+// WaitForMultipleObjects until the deadline, looking at the stop flag meanwhile; true when the
+// objects were signalled.
+bool wait_until(const HANDLE* objects, DWORD count, ULONGLONG deadline, const std::atomic<bool>* stop) {
+  for (;;) {
+    DWORD left = milliseconds_left(deadline);
+    DWORD slice = stop ? std::min(left, kStopCheckMs) : left;
+    DWORD result = WaitForMultipleObjects(count, objects, TRUE, slice);
+    if (result == WAIT_OBJECT_0) return true;
+    if (result != WAIT_TIMEOUT || left == slice || raised(stop)) return false;
+  }
 }
 
 struct OwnedHandle {
@@ -140,6 +158,7 @@ Expected<ProcessOutput, IoError> Win32ProcessRunner::run_with_environment(std::s
 Expected<ProcessOutput, IoError> Win32ProcessRunner::start(std::string_view program,
                                                            const std::vector<std::string>& args, uint64_t timeout_ms,
                                                            wchar_t* environment) {
+  if (raised(stop_)) return io_failure(process_stopped_text());
   auto executable = program_on_path(widen(program));
   if (!executable) return io_error_from_code(ERROR_FILE_NOT_FOUND);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -214,17 +233,23 @@ Expected<ProcessOutput, IoError> Win32ProcessRunner::start(std::string_view prog
   ULONGLONG deadline = GetTickCount64() + std::min<uint64_t>(timeout_ms, INFINITE - 1);
   // The output ends when the child and whatever it started have let go of the pipes.
   HANDLE ends[] = {out_done.h, err_done.h};
-  bool finished = WaitForSingleObject(child.h, milliseconds_left(deadline)) == WAIT_OBJECT_0 &&
-                  WaitForMultipleObjects(2, ends, TRUE, milliseconds_left(deadline)) == WAIT_OBJECT_0;
+  bool finished = wait_until(&child.h, 1, deadline, stop_) && wait_until(ends, 2, deadline, stop_);
   if (!finished) TerminateJobObject(job.h, 1);
   out_reader.join();
   err_reader.join();
   if (output.flooded.load()) return io_failure(process_flood_text());
+  if (!finished && raised(stop_)) return io_failure(process_stopped_text());
   if (!finished) return io_failure("did not end within " + std::to_string(timeout_ms) + " ms");
   DWORD code = 0;
   GetExitCodeProcess(child.h, &code);
   result.exit_code = static_cast<int>(code);
   return result;
+}
+
+std::unique_ptr<ProcessRunner> Win32ProcessRunner::stopped_by(const std::atomic<bool>& stop) {
+  auto runner = std::make_unique<Win32ProcessRunner>(*this);
+  runner->stop_ = &stop;
+  return runner;
 }
 
 Expected<std::optional<std::string>, IoError> Win32ProcessRunner::find_program(std::string_view name,

@@ -47,11 +47,14 @@ class Win32ProcessRunner final : public ProcessRunner {
                                                         const ChildEnvironment& environment) override;
   // where.exe from System32 by its full path, so no folder of the search path can stand in for it.
   Expected<std::optional<std::string>, IoError> find_program(std::string_view name, uint64_t timeout_ms) override;
+  // The child's job is terminated within 50 ms of `stop` being raised.
+  std::unique_ptr<ProcessRunner> stopped_by(const std::atomic<bool>& stop) override;
 
  private:
   // `environment`: a block for CreateProcessW, or nullptr for this program's own.
   Expected<ProcessOutput, IoError> start(std::string_view program, const std::vector<std::string>& args,
                                          uint64_t timeout_ms, wchar_t* environment);
+  const std::atomic<bool>* stop_ = nullptr;
 };
 
 }  // namespace kelpa::platform

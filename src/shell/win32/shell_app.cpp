@@ -100,7 +100,8 @@ void on_menu_command(Shell& shell, WORD command) {
   } else if (command == kMenuOpen) {
     shell.window->show_and_focus();
   } else if (command == kMenuQuit) {
-    // Nothing prevents this exit, also while monitoring or auto-clean keeps the program in the tray.
+    // Nothing prevents this exit, also while monitoring or auto-clean keeps the program in the tray;
+    // a removal under way is let reach the end of its current item once the loop has ended.
     PostQuitMessage(0);
   }
 }
@@ -184,7 +185,9 @@ void run(std::vector<std::string> arguments) {
   }
   if (message.message == WM_QUIT) status = static_cast<int>(message.wParam);
   shell->tray.remove();
-  // Background threads and running commands end with the process; nothing waits for them.
+  // A removal under way reaches the end of its current item and records what it did; other
+  // background threads and running commands end with the process.
+  finish_removals(shell->app);
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -242,19 +242,25 @@ TEST(CleanFiles, FaultsAtTheSystemBoundaryBecomeTheirMessages) {
   EXPECT_EQ(r.trashed_bytes, 0u);
 }
 
+// Another removal takes a file after the folder was measured: for good or by the Recycle Bin, only
+// what this clean took is booked.
 TEST(CleanFiles, BooksTheBytesThatWentWhenFilesVanishMidway) {
-  CleanFixture f;
-  f.file("AppData/Local/tool/cache/a.bin", 10000);
-  f.file("AppData/Local/tool/cache/deep/b.bin", 5000);
-  auto folder = f.windows("AppData/Local/tool/cache");
-  uint64_t b_size = on_disk(f.host("Users/ana/AppData/Local/tool/cache/deep/b.bin"));
-  f.remover.before[folder] = [&] { fs::remove(f.host("Users/ana/AppData/Local/tool/cache/a.bin")); };
+  for (bool to_bin : {false, true}) {
+    SCOPED_TRACE(to_bin ? "by the Recycle Bin" : "for good");
+    CleanFixture f;
+    f.file("AppData/Local/tool/cache/a.bin", 10000);
+    f.file("AppData/Local/tool/cache/deep/b.bin", 5000);
+    auto folder = f.windows("AppData/Local/tool/cache");
+    uint64_t b_size = on_disk(f.host("Users/ana/AppData/Local/tool/cache/deep/b.bin"));
+    f.remover.before[folder] = [&] { fs::remove(f.host("Users/ana/AppData/Local/tool/cache/a.bin")); };
 
-  auto r = run(f, {folder});
+    auto r = run(f, {folder}, to_bin ? std::vector<std::string>{folder} : std::vector<std::string>{});
 
-  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
-  EXPECT_EQ(r.reclaimed_bytes, b_size);
-  EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
+    EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+    EXPECT_EQ(to_bin ? r.trashed_bytes : r.reclaimed_bytes, b_size);
+    EXPECT_EQ(r.reclaimed_bytes + r.trashed_bytes, b_size);
+    EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
+  }
 }
 
 TEST(CleanFiles, AFolderIsCleanedAroundTheKeptPathsDeepInside) {

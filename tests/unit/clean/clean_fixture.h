@@ -54,6 +54,7 @@ class FaultyRemover final : public platform::FileRemover {
       if (owner_.refuse.count(path_)) return platform::io_failure("the Recycle Bin refused");
       return real_->move_to_recycle_bin();
     }
+    std::optional<uint64_t> moved_size() const override { return real_->moved_size(); }
 
    private:
     FaultyRemover& owner_;

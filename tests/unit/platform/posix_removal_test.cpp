@@ -231,6 +231,65 @@ TEST(FreedesktopTrash, CountsSizesAndEmpties) {
   EXPECT_TRUE(fs::exists(d.dir.path() / "outside/precious.txt"));
 }
 
+// A tree deeper than the open-file limit and than any stack a walk by recursion could use: the bin
+// measures it to the bottom and empties it, one folder open at a time.
+TEST(FreedesktopTrash, MeasuresAndEmptiesATreeFifteenThousandLevelsDeep) {
+  Drive d;
+  FreedesktopTrash trash(d.table, (d.dir.path() / "data/Trash").string());
+  kelpa::testing::make_deep_folder(d.dir.path() / "data/Trash/files/deep", 15000);
+  write(d.dir.path() / "data/Trash/info/deep.trashinfo", "[Trash Info]\nPath=/deep\n");
+  Expected<RecycleBinInfo, IoError> info = RecycleBinInfo{};
+  std::optional<IoError> emptied;
+  {
+    kelpa::testing::OpenFileLimit limit(64);
+    info = trash.query();
+    emptied = trash.empty();
+  }
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->items, 1u);
+  EXPECT_EQ(info->size, 6u);  // "bottom"
+  EXPECT_EQ(emptied, std::nullopt);
+  EXPECT_TRUE(fs::is_empty(d.dir.path() / "data/Trash/files"));
+  EXPECT_TRUE(fs::is_empty(d.dir.path() / "data/Trash/info"));
+}
+
+// The bin counts a file's blocks but never more than its length, as the clean books what it moves
+// there: fifty one-byte files are fifty bytes, not fifty blocks.
+TEST(FreedesktopTrash, MeasuresWhatTheCleanBooks) {
+  Tree t;
+  for (int i = 0; i < 50; ++i) write(t.d.host("ones/" + std::to_string(i)), "1");
+  write(t.d.host("one.txt"), "1");
+  for (const char* path : {"T:\\ones", "T:\\one.txt"}) {
+    auto entry = held(t.remover, path);
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->move_to_recycle_bin(), std::nullopt);
+    EXPECT_EQ(entry->moved_size(), path == std::string("T:\\ones") ? 50u : 1u) << path;
+  }
+  EXPECT_EQ(t.trash.query()->size, 51u);
+}
+
+// What already lies in the bin, by any spelling, is not moved into it again: it would be booked
+// twice and leave its record behind.
+TEST(FreedesktopTrash, NothingInTheBinIsMovedIntoItAgain) {
+  Drive d;
+  FreedesktopTrash trash(d.table, d.host("data/Trash").string());
+  write(d.host("a.txt"), "canary");
+  ASSERT_EQ(trash.move_to("T:\\a.txt"), std::nullopt);
+  fs::create_directory_symlink(d.host("data/Trash"), d.host("trash-link"));
+  for (const char* path : {"T:\\data\\Trash\\files\\a.txt", "T:\\trash-link\\files\\a.txt",
+                           "T:\\data\\Trash\\info\\a.txt.trashinfo", "T:\\data\\Trash\\files", "T:\\data\\Trash"}) {
+    auto refused = trash.move_to(path);
+    ASSERT_TRUE(refused.has_value()) << path;
+    EXPECT_EQ(refused->description, "it is in the Recycle Bin already") << path;
+  }
+  EXPECT_EQ(read(d.host("data/Trash/files/a.txt")), "canary");
+  std::vector<std::string> records;
+  for (const auto& entry : fs::directory_iterator(d.host("data/Trash/info"))) {
+    records.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(records, std::vector<std::string>{"a.txt.trashinfo"});
+}
+
 }  // namespace
 }  // namespace kelpa::platform
 #endif

@@ -6,10 +6,13 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_removal.h"
@@ -93,6 +96,8 @@ TEST(Win32ProcessRunner, ChangesOnlyTheChildsEnvironment) {
 
 constexpr const char* kRole = "KELPA_TREE_ROLE";
 constexpr const char* kPidFile = "KELPA_TREE_PID_FILE";
+// Names an event the parent sets once its child runs.
+constexpr const char* kStartedEvent = "KELPA_TREE_STARTED_EVENT";
 
 std::wstring own_executable() {
   wchar_t path[MAX_PATH];
@@ -119,8 +124,23 @@ TEST(ProcessTree, DISABLED_Helper) {
     ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                                &startup, &process));
     std::ofstream(std::getenv(kPidFile)) << process.dwProcessId;
+    if (const char* started = std::getenv(kStartedEvent)) {
+      if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, widen(started).c_str())) SetEvent(event);
+    }
   }
   Sleep(INFINITE);
+}
+
+// The grandchild a pid file names has ended, or ends within a bound that only keeps a fault from
+// hanging the suite: terminating a job ends its processes at once.
+void expect_ended(const fs::path& pid_file) {
+  DWORD pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_NE(pid, 0u) << "the child never started its own child";
+  HANDLE grandchild = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!grandchild) return;
+  EXPECT_EQ(WaitForSingleObject(grandchild, 10'000), WAIT_OBJECT_0) << "the grandchild outlived its parent's run";
+  CloseHandle(grandchild);
 }
 
 TEST(Win32ProcessRunner, ATimedOutChildTakesWhatItStartedWithIt) {
@@ -134,16 +154,38 @@ TEST(Win32ProcessRunner, ATimedOutChildTakesWhatItStartedWithIt) {
   SetEnvironmentVariableW(L"KELPA_TREE_ROLE", nullptr);
   SetEnvironmentVariableW(L"KELPA_TREE_PID_FILE", nullptr);
   EXPECT_FALSE(out);
+  expect_ended(pid_file);
+}
 
-  DWORD pid = 0;
-  std::ifstream(pid_file) >> pid;
-  ASSERT_NE(pid, 0u) << "the child never started its own child";
-  HANDLE grandchild = OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (grandchild) {
-    // Terminating a job ends its processes at once; the bound only keeps a fault from hanging the suite.
-    EXPECT_EQ(WaitForSingleObject(grandchild, 10'000), WAIT_OBJECT_0) << "the grandchild outlived the time-out";
-    CloseHandle(grandchild);
+// A run for work that is called off ends, with everything its child started, once the stop is
+// raised, long before its time-out.
+TEST(Win32ProcessRunner, AStopEndsTheChildAndWhatItStarted) {
+  kelpa::testing::TempDir dir;
+  auto pid_file = dir.path() / "grandchild.pid";
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, L"Local\\kelpa-tree-started");
+  ASSERT_NE(started, nullptr);
+  SetEnvironmentVariableW(L"KELPA_TREE_ROLE", L"parent");
+  SetEnvironmentVariableW(L"KELPA_TREE_PID_FILE", pid_file.wstring().c_str());
+  SetEnvironmentVariableW(L"KELPA_TREE_STARTED_EVENT", L"Local\\kelpa-tree-started");
+  Win32ProcessRunner runner;
+  std::atomic<bool> stop{false};
+  auto stoppable = runner.stopped_by(stop);
+  auto run = std::async(std::launch::async, [&] {
+    return stoppable->run(narrow(own_executable()),
+                          {"--gtest_filter=ProcessTree.DISABLED_Helper", "--gtest_also_run_disabled_tests"}, 600'000);
+  });
+  EXPECT_EQ(WaitForSingleObject(started, 60'000), WAIT_OBJECT_0);
+  stop.store(true);
+  ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the stop did not end the run";
+  auto out = run.get();
+  for (const wchar_t* name : {L"KELPA_TREE_ROLE", L"KELPA_TREE_PID_FILE", L"KELPA_TREE_STARTED_EVENT"}) {
+    SetEnvironmentVariableW(name, nullptr);
   }
+  CloseHandle(started);
+  ASSERT_FALSE(out.ok());
+  EXPECT_EQ(out.error().description, process_stopped_text());
+  expect_ended(pid_file);
+  EXPECT_FALSE(stoppable->run("cmd", {"/c", "exit"}, 60'000).ok()) << "a run started after the stop";
 }
 
 // A program that prints without end is ended once it passes the cap.

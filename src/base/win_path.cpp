@@ -134,7 +134,9 @@ std::string join(std::string_view base, std::string_view relative) {
   std::string out(base);
   bool bare_drive = base.size() == 2 && is_drive_letter(base[0]) && base[1] == ':';
   if (!base.empty() && !is_separator(base.back()) && !bare_drive) out.push_back('\\');
-  out.append(relative);
+  // A relative text from a table ("Google/Chrome/User Data") names the same folders either way;
+  // written with '\\' it reads as the one Windows path it is wherever it is shown or copied.
+  for (char c : relative) out.push_back(c == '/' ? '\\' : c);
   return out;
 }
 

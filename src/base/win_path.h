@@ -2,7 +2,7 @@
 // joins and compares them; std::filesystem::path is never used for these (on Linux it treats '\'
 // as an ordinary letter).
 //
-//   join("C:\\Users\\me", "AppData/Local")  => "C:\\Users\\me\\AppData/Local"
+//   join("C:\\Users\\me", "AppData/Local")  => "C:\\Users\\me\\AppData\\Local"
 //   join("C:", "x")                         => "C:x"
 //   file_name("C:\\a\\b\\")                 => "b"
 //   file_name("C:\\")                       => nullopt
@@ -46,8 +46,8 @@ inline bool is_separator(char c) { return c == '\\' || c == '/'; }
 std::optional<Prefix> parse_prefix(std::string_view path);
 std::vector<Component> components(std::string_view path);
 
-// The platform's join: the relative text is appended unchanged, with '\' between unless the base
-// is empty, ends in a separator, or is a bare drive such as "C:".
+// The platform's join, by components: the relative text is appended with each '/' written as '\',
+// with '\' between unless the base is empty, ends in a separator, or is a bare drive such as "C:".
 std::string join(std::string_view base, std::string_view relative);
 
 // The last component when it is a name; nullopt for a root, a prefix alone, or a path ending in "..".

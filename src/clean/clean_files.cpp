@@ -95,6 +95,7 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
   // What went is booked also when the removal stopped midway.
   run.result.reclaimed_bytes += freed.reclaimed;
   run.result.trashed_bytes += freed.trashed;
+  size_t records = run.result.errors.size();
   if (freed.failure) {
     run.fail(path, *freed.failure);
   } else if (survey.holds_mount_point) {
@@ -102,6 +103,7 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
   } else if (!around && to_recycle_bin && survey.size_in_part) {
     run.skip(path, kSizeInPartNote);
   }
+  if (run.result.errors.size() > records) run.result.errors.back().freed_bytes = freed.reclaimed + freed.trashed;
   if (freed.failure || around) return std::nullopt;
   return real;
 }

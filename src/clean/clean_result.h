@@ -13,6 +13,8 @@ namespace kelpa {
 struct CleanError {
   std::string path;  // the selected path unchanged; "" for the stop notice
   std::string error;
+  // What went of the path before it failed or was passed over in part: the rest is still there.
+  uint64_t freed_bytes = 0;
 };
 
 struct CleanResult {

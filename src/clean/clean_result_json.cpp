@@ -4,7 +4,10 @@
 
 namespace kelpa {
 
-void to_json(Json& j, const CleanError& v) { j = Json{{"path", v.path}, {"error", v.error}}; }
+void to_json(Json& j, const CleanError& v) {
+  j = Json{{"path", v.path}, {"error", v.error}};
+  if (v.freed_bytes > 0) j["freedBytes"] = v.freed_bytes;
+}
 
 void to_json(Json& j, const CleanResult& v) {
   j = Json{{"success", v.success},

@@ -1,12 +1,13 @@
 #include "monitor/auto_clean.h"
 
 #include <algorithm>
-#include <charconv>
+#include <set>
 #include <system_error>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "base/byte_text.h"
 #include "clean/clean_files.h"
 #include "clean/running_apps.h"
 #include "monitor/monitor_settings.h"
@@ -92,11 +93,19 @@ std::vector<std::string> free_sub_item_paths(const std::vector<ScanItem>& items,
   return paths;
 }
 
+std::vector<std::string> removed_paths(const std::vector<std::string>& sent, const CleanResult& result) {
+  std::set<std::string> not_removed(result.gone_paths.begin(), result.gone_paths.end());
+  not_removed.insert(result.untouched_paths.begin(), result.untouched_paths.end());
+  for (const auto& error : result.errors) not_removed.insert(error.path);
+  std::vector<std::string> removed;
+  for (const auto& path : sent) {
+    if (!not_removed.count(path)) removed.push_back(path);
+  }
+  return removed;
+}
+
 std::string freed_notification_body(uint64_t bytes) {
-  char number[64];
-  auto written = std::to_chars(number, number + sizeof number, static_cast<double>(bytes) / 1e9,
-                               std::chars_format::fixed, 1);
-  return "Freed " + std::string(number, written.ptr) + " GB of caches that rebuild themselves.";
+  return "Freed " + byte_text(bytes) + " of caches that rebuild themselves.";
 }
 
 Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trigger) {
@@ -120,6 +129,7 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
   auto paths = free_sub_item_paths(items, check_running_apps(*processes, platform.env, names));
 
   uint64_t freed = 0;
+  std::vector<std::string> removed;
   if (!paths.empty()) {
     CleanRequest request{std::move(paths), std::nullopt, true, std::move(config->keep_paths), &stopping};
     IndexerPause pause(host.indexer_paused);
@@ -127,8 +137,9 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
     if (!result) return result.error();
     if (host.cleaned) host.cleaned(request.paths);
     freed = result->reclaimed_bytes;
+    removed = removed_paths(request.paths, *result);
   }
-  record_auto_clean(platform, host.monitor, freed, std::string(trigger_text(trigger)));
+  record_auto_clean(platform, host.monitor, freed, std::string(trigger_text(trigger)), std::move(removed));
   // A notification that cannot be shown changes nothing of the clean.
   if (freed >= kAnnouncedFreedBytes) (void)platform.notifier.show("Kelpa cleaned up", freed_notification_body(freed));
   return freed;

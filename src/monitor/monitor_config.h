@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_text.h"
 #include "base/json_fwd.h"
 #include "settings/settings_file.h"
 
 namespace kelpa {
+
+inline constexpr size_t kAutoCleanPathsKept = 500;
 
 struct MonitorConfig {
   bool monitor_enabled = false;
@@ -23,10 +26,13 @@ struct MonitorConfig {
   bool auto_clean_enabled = false;
   uint64_t auto_clean_interval_days = 7;
   bool auto_clean_on_low_disk = true;
-  uint64_t auto_clean_below_bytes = 10000000000;  // 10 GB
+  // 10 GB as the window counts them: 10 x 1024^3 bytes on Windows.
+  uint64_t auto_clean_below_bytes = 10 * kByteUnitBase * kByteUnitBase * kByteUnitBase;
   uint64_t last_auto_clean_at = 0;
   uint64_t last_auto_clean_bytes = 0;
   std::string last_auto_clean_trigger;
+  // What the last run removed, for the Cleaning History, at most kAutoCleanPathsKept of them.
+  std::vector<std::string> last_auto_clean_paths;
   std::vector<std::string> keep_paths;
 
   bool operator==(const MonitorConfig&) const = default;

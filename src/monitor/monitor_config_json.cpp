@@ -20,6 +20,7 @@ void to_json(Json& j, const MonitorConfig& c) {
   j["lastAutoCleanAt"] = c.last_auto_clean_at;
   j["lastAutoCleanBytes"] = c.last_auto_clean_bytes;
   j["lastAutoCleanTrigger"] = c.last_auto_clean_trigger;
+  j["lastAutoCleanPaths"] = c.last_auto_clean_paths;
   j["keepPaths"] = c.keep_paths;
 }
 
@@ -76,6 +77,7 @@ std::optional<MonitorConfig> monitor_config_from_json(const Json& j) {
             read_optional(j, "lastAutoCleanAt", c.last_auto_clean_at) &&
             read_optional(j, "lastAutoCleanBytes", c.last_auto_clean_bytes) &&
             read_optional(j, "lastAutoCleanTrigger", c.last_auto_clean_trigger) &&
+            read_optional(j, "lastAutoCleanPaths", c.last_auto_clean_paths) &&
             read_optional(j, "keepPaths", c.keep_paths);
   if (!ok) return std::nullopt;
   return c;

@@ -120,12 +120,14 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
 }
 
 void record_auto_clean(const platform::Platform& platform, MonitorState& state, uint64_t bytes,
-                       const std::string& trigger) {
+                       const std::string& trigger, std::vector<std::string> removed) {
   uint64_t now = platform.clock.wall_seconds();
+  if (removed.size() > kAutoCleanPathsKept) removed.resize(kAutoCleanPathsKept);
   auto change = change_config(state, [&](MonitorState& locked) {
     locked.config.last_auto_clean_at = now;
     locked.config.last_auto_clean_bytes = bytes;
     locked.config.last_auto_clean_trigger = trigger;
+    locked.config.last_auto_clean_paths = std::move(removed);
   });
   // The outcome stays in memory and is shown; a failed save loses it only across a restart.
   if (change) (void)save_monitor_config(platform.local_data, state, change->copy, change->generation);

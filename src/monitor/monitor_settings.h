@@ -60,8 +60,9 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
 [[nodiscard]] std::string save_monitor_config(platform::LocalData& local_data, MonitorState& state,
                                               const MonitorConfig& config, uint64_t generation);
 
-// The outcome of one auto-clean run; a poisoned lock or a failed save is ignored.
+// The outcome of one auto-clean run with the paths it removed; a poisoned lock or a failed save is
+// ignored.
 void record_auto_clean(const platform::Platform& platform, MonitorState& state, uint64_t bytes,
-                       const std::string& trigger);
+                       const std::string& trigger, std::vector<std::string> removed = {});
 
 }  // namespace kelpa

@@ -225,7 +225,7 @@ class Walk {
     // view gains from seeing the total move within a folder.
     uint64_t folder_bytes = 0;
     bool any_file = false;
-    platform_.fs.list_dir(folder.path, [&](const platform::DirEntry& entry) {
+    auto failure = platform_.fs.list_dir(folder.path, [&](const platform::DirEntry& entry) {
       ++entries;
       entry_path.resize(base);
       entry_path += entry.name;
@@ -253,6 +253,7 @@ class Walk {
       total.bytes += size;
       ++total.files;
     });
+    if (settings_.context) settings_.context->note_listing(failure);
     if (settings_.context && any_file) report_scan_progress(*settings_.context, worker.file_path, folder_bytes);
     return entries;
   }

@@ -12,8 +12,8 @@
 namespace kelpa {
 namespace {
 
-// The kept bytes inside a row's path: the Keep List entries that lie below it, each measured once
-// per scan, an entry inside another counted only with it.
+// The kept bytes inside a row: the Keep List entries that lie below its path, each measured once
+// per row, an entry inside another counted only with it.
 class KeptInside {
  public:
   KeptInside(const std::vector<std::string>& keep_list, const KeptSize& kept_size) : size_(kept_size) {
@@ -26,8 +26,8 @@ class KeptInside {
               [](const auto& a, const auto& b) { return a.first.size() < b.first.size(); });
   }
 
-  uint64_t bytes_inside(std::string_view path) {
-    std::string folder = keep_list_key(path) + "/";
+  uint64_t bytes_inside(const SubItem& row) {
+    std::string folder = keep_list_key(row.path) + "/";
     std::vector<const std::string*> counted;
     uint64_t bytes = 0;
     for (const auto& [normalized, entry] : entries_) {
@@ -37,21 +37,22 @@ class KeptInside {
       });
       if (inside_counted) continue;
       counted.push_back(&normalized);
-      bytes += measured(entry);
+      bytes += measured(entry, row);
     }
     return bytes;
   }
 
  private:
-  uint64_t measured(const std::string& entry) {
-    auto it = measured_.find(entry);
-    if (it == measured_.end()) it = measured_.emplace(entry, size_(entry)).first;
+  uint64_t measured(const std::string& entry, const SubItem& row) {
+    std::string key = entry + '\0' + row.path;
+    auto it = measured_.find(key);
+    if (it == measured_.end()) it = measured_.emplace(key, size_(entry, row)).first;
     return it->second;
   }
 
   const KeptSize& size_;
   std::vector<std::pair<std::string, std::string>> entries_;  // normalized, as given
-  std::map<std::string, uint64_t> measured_;
+  std::map<std::string, uint64_t> measured_;                  // by entry and row path
 };
 
 bool filter_item(const std::vector<std::string>& keep_list, ScanItem& item, KeptInside& kept) {
@@ -65,7 +66,7 @@ bool filter_item(const std::vector<std::string>& keep_list, ScanItem& item, Kept
              rows.end());
   bool shrunk = false;
   for (auto& row : rows) {
-    uint64_t kept_bytes = kept.bytes_inside(row.path);
+    uint64_t kept_bytes = kept.bytes_inside(row);
     if (kept_bytes == 0) continue;
     row.size -= std::min(kept_bytes, row.size);
     shrunk = true;
@@ -94,13 +95,44 @@ uint64_t retain(Rows& rows, Keep keep) {
 
 }  // namespace
 
-uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view kept_path) {
+uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view kept_path, const SubItem& row) {
   // A text with a control character names no file; the system would read only a part of it.
   if (win_path::has_control_character(kept_path)) return 0;
-  auto meta = platform.fs.metadata(kept_path, false);
-  if (!meta) return 0;
-  if (meta->is_directory() && !meta->is_name_surrogate()) return dir_size_on_disk(platform, kept_path, 0);
-  return file_size_on_disk(platform.fs, kept_path, meta->length, meta->allocated);
+  std::string row_key = keep_list_key(row.path) + "/";
+  std::string kept_key = keep_list_key(kept_path);
+  if (!kept_key.starts_with(row_key)) return 0;
+  // The names below the row, as the kept path spells them.
+  std::string spelled = normalize_keep_path(kept_path);
+  size_t levels = static_cast<size_t>(std::count(kept_key.begin() + row_key.size(), kept_key.end(), '/')) + 1;
+  std::vector<std::string_view> names;
+  for (size_t end = spelled.size(); names.size() < levels;) {
+    size_t slash = end == 0 ? std::string::npos : spelled.rfind('/', end - 1);
+    if (slash == std::string::npos) return 0;
+    names.insert(names.begin(), std::string_view(spelled).substr(slash + 1, end - slash - 1));
+    end = slash;
+  }
+  const bool every_level = row.rules.whole_depth;
+  std::string path = row.path;
+  for (size_t depth = 1; depth <= names.size(); ++depth) {
+    // ".." would lead out of the row, which never counted anything by that name.
+    if (names[depth - 1] == "..") return 0;
+    path = win_path::join(path, names[depth - 1]);
+    auto meta = platform.fs.metadata(path, false);
+    // The row's walk neither enters nor counts a link, whatever it leads to.
+    if (!meta || meta->is_name_surrogate()) return 0;
+    bool last = depth == names.size();
+    if (!meta->is_directory()) {
+      if (!last || (!every_level && depth - 1 > kMaxWalkDepth)) return 0;
+      return file_size_on_disk(platform.fs, path, meta->length, meta->allocated);
+    }
+    if (row.rules.skip_node_modules && is_skip_name(names[depth - 1])) return 0;
+    if (last) {
+      WalkSettings settings{nullptr, row.rules.skip_node_modules};
+      settings.whole_depth = every_level;
+      return walk_folder(platform, path, static_cast<uint32_t>(depth), settings).bytes;
+    }
+  }
+  return 0;
 }
 
 bool filter_kept_sub_items(const std::vector<std::string>& keep_list, ScanItem& item, const KeptSize& kept_size) {

@@ -13,11 +13,14 @@
 
 namespace kelpa {
 
-// The bytes on disk of one kept path.
-using KeptSize = std::function<uint64_t(std::string_view kept_path)>;
+// The bytes of one kept path that a row holding it counted.
+using KeptSize = std::function<uint64_t(std::string_view kept_path, const SubItem& row)>;
 
-// A kept path measured on disk: a real folder with everything inside it, else the one entry.
-uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view kept_path);
+// A kept path inside a row, measured on disk as the row measured it: nothing when the row never
+// counted it (it lies behind a link, in a folder the row's rules skip, or deeper than the row
+// reads), else a folder with everything the row would count inside it, or the one file.
+//   row C:\T\nm skipping node_modules, kept C:\T\nm\node_modules\x => 0
+uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view kept_path, const SubItem& row);
 
 void drop_kept_items(ScanResults& results, const std::vector<std::string>& keep_list, const KeptSize& kept_size);
 // True keeps the item, possibly with fewer sub-items and a smaller size.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scan/progress.h"
 
 namespace kelpa {
 
@@ -13,6 +14,14 @@ namespace kelpa {
 inline std::vector<platform::DirEntry> list_entries(const platform::FileSystem& fs, std::string_view folder) {
   std::vector<platform::DirEntry> entries;
   fs.list_dir(folder, [&](const platform::DirEntry& entry) { entries.push_back(entry); });
+  return entries;
+}
+
+// The same, telling the pass when the folder was refused.
+inline std::vector<platform::DirEntry> list_entries(const platform::FileSystem& fs, std::string_view folder,
+                                                    ProgressContext& pass) {
+  std::vector<platform::DirEntry> entries;
+  pass.note_listing(fs.list_dir(folder, [&](const platform::DirEntry& entry) { entries.push_back(entry); }));
   return entries;
 }
 

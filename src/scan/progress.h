@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,14 @@ class ProgressContext {
   // Adds bytes to the running total, then emits the pass's event when more than 50 ms have passed
   // since the last one. Concurrent callers race for the slot; exactly one of them emits.
   void report(std::string_view path, uint64_t bytes);
+  // How listing a folder went: one the pass was refused leaves its bytes out of the figures, which
+  // the view then says. A folder that is not there holds nothing to miss.
+  void note_listing(const std::optional<platform::IoError>& failure) {
+    if (failure && failure->kind == platform::IoErrorKind::PermissionDenied) {
+      refused_.store(true, std::memory_order_relaxed);
+    }
+  }
+  bool met_refused() const { return refused_.load(std::memory_order_relaxed); }
   // Emits the running total once more when reports since the last event were held back, so the
   // figure a view shows at the end of a stretch of work is the true one. Called between walks,
   // never while one runs.
@@ -53,6 +62,7 @@ class ProgressContext {
   SharedWalks* shared_walks_ = nullptr;
   std::atomic<uint64_t> last_emit_ns_;
   std::atomic<uint64_t> total_{0};
+  std::atomic<bool> refused_{false};
   // What the last event carried; written only by the one caller that won the emit.
   std::mutex emitted_mutex_;
   std::string emitted_path_;

@@ -14,12 +14,20 @@ namespace kelpa {
 enum class Reclaim : uint8_t { Free = 0, Costly = 1, Judgment = 2, ReportOnly = 3 };
 const char* reclaim_text(Reclaim r);
 
+// How a row's folder was measured, so that a kept path inside it takes off only what the row
+// counted. Not part of the JSON form.
+struct MeasureRules {
+  bool skip_node_modules = false;  // ".git" and "node_modules" folders left out
+  bool whole_depth = false;        // every level counted, not only the first 16
+};
+
 struct SubItem {
   std::string name;
   std::string path;
   uint64_t size = 0;
   std::string type;  // "directory" or "file" (the explorer also uses "node_modules")
   std::string confidence;
+  MeasureRules rules{};
 };
 
 struct ScanItem {
@@ -90,6 +98,8 @@ struct ScanResults {
   FileCategory large_files;
   FileCategory old_files;
   SnapshotsCategory snapshots;
+  // Some folder could not be read for want of permission, so the figures may fall short.
+  bool unreadable_folders = false;
 };
 
 struct ScanProgress {

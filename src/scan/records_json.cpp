@@ -68,6 +68,7 @@ void to_json(Json& j, const ScanResults& v) {
   j["largeFiles"] = v.large_files;
   j["oldFiles"] = v.old_files;
   j["snapshots"] = v.snapshots;
+  j["unreadableFolders"] = v.unreadable_folders;
 }
 
 void to_json(Json& j, const ScanProgress& v) {

@@ -1,5 +1,6 @@
 #include "scan/scan_driver.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,13 @@ namespace {
 // Steps that run at once. Each walk brings its own helpers; more steps at once mostly keep more
 // reads in flight when the folders are not in memory yet, and let the short steps pass the long.
 inline constexpr unsigned kStepsAtOnce = 8;
+
+// The work settled before the steps runs beside them, under whichever step the view shows; its
+// paths and its own byte count would read as that step's, and its total as a figure going back.
+class NoEvents final : public EventSink {
+ public:
+  void emit(std::string_view, const Json&) override {}
+};
 
 // A step's events reach the view only once every step before it is done; until then its status and
 // its latest progress wait here. Progress counts the step's own bytes: the figure passed on adds
@@ -92,6 +100,10 @@ class StepRunner {
     if (failure_) std::rethrow_exception(failure_);
   }
 
+  bool met_refused() const {
+    return std::any_of(contexts_.begin(), contexts_.end(), [](const auto& context) { return context->met_refused(); });
+  }
+
  private:
   void work() {
     for (size_t i = next_.fetch_add(1); i < steps_.size(); i = next_.fetch_add(1)) {
@@ -165,7 +177,8 @@ Expected<ScanResults> start_scan(const platform::Platform& host, EventSink& even
   // A cancel ends the outside programs the steps are waiting for, rather than waiting for them.
   auto processes = host.processes.stopped_by(*cancel);
   const platform::Platform platform = host.with_processes(*processes);
-  ProgressContext quiet(events, platform.clock, *cancel, "scan-progress");
+  NoEvents unheard;
+  ProgressContext quiet(unheard, platform.clock, *cancel, "scan-progress");
   ScanFacts facts{platform, *home, options, quiet};
   facts.now = platform.clock.wall_seconds();
   if (prepare) prepare(facts);
@@ -180,11 +193,13 @@ Expected<ScanResults> start_scan(const platform::Platform& host, EventSink& even
   for (const ScanStep& step : steps) {
     if (!step.snapshots_only || options.scan_snapshots) chosen.push_back(&step);
   }
-  StepRunner(facts, events, *cancel, std::move(chosen)).run();
+  StepRunner runner(facts, events, *cancel, std::move(chosen));
+  runner.run();
+  facts.results.unreadable_folders = quiet.met_refused() || runner.met_refused();
 
   if (cancel->load()) return Error{"cancelled"};
   drop_kept_items(facts.results, options.keep_paths,
-                  [&](std::string_view kept) { return kept_size_on_disk(platform, kept); });
+                  [&](std::string_view kept, const SubItem& row) { return kept_size_on_disk(platform, kept, row); });
   return std::move(facts.results);
 }
 

@@ -8,8 +8,8 @@
 namespace kelpa {
 namespace {
 
-SubItem make_row(std::string_view name, std::string_view path, std::string type, uint64_t size) {
-  return SubItem{platform::to_valid_utf8(name), platform::to_valid_utf8(path), size, std::move(type), {}};
+SubItem make_row(std::string_view name, std::string_view path, std::string type, uint64_t size, MeasureRules rules) {
+  return SubItem{platform::to_valid_utf8(name), platform::to_valid_utf8(path), size, std::move(type), {}, rules};
 }
 
 // A mount point leads to another place: nothing behind it is measured or offered.
@@ -39,14 +39,15 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
   // busy where a walk per location would start and drain them again for each.
   std::vector<std::string> folders;
   std::vector<std::pair<size_t, size_t>> folder_rows;  // location, row
+  const MeasureRules rules{skip_node_modules, whole_depth};
   for (size_t at = 0; at < locations.size(); ++at) {
     const std::string& location = locations[at];
     if (!platform.fs.metadata(location, true) || is_mount_point(platform.fs, location)) continue;
     if (context.cancelled()) continue;
     std::vector<platform::DirEntry> entries;
-    if (platform.fs.list_dir(location, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) {
-      continue;
-    }
+    auto failure = platform.fs.list_dir(location, [&](const platform::DirEntry& entry) { entries.push_back(entry); });
+    context.note_listing(failure);
+    if (failure) continue;
     auto& rows = results[at].second;
     for (const auto& entry : entries) {
       std::string path = win_path::join(location, entry.name);
@@ -56,13 +57,13 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
         if (skip_node_modules && is_skip_name(entry.name)) continue;
         if (!is_not_in_use(platform, path)) continue;
         folder_rows.emplace_back(at, rows.size());
-        rows.push_back(make_row(entry.name, path, "directory", 0));
+        rows.push_back(make_row(entry.name, path, "directory", 0, rules));
         folders.push_back(std::move(path));
       } else {
         if (!is_not_in_use(platform, path)) continue;
         uint64_t size = file_size_on_disk(platform.fs, path, entry.length, entry.allocated);
         report_scan_progress(context, path, size);
-        rows.push_back(make_row(entry.name, path, "file", size));
+        rows.push_back(make_row(entry.name, path, "file", size, rules));
       }
     }
   }
@@ -105,7 +106,8 @@ std::optional<SubItem> sub_item_for_path(const platform::Platform& platform, std
   if (size == 0) return std::nullopt;
   auto meta = platform.fs.metadata(path, true);
   bool directory = meta && meta->is_directory();
-  return make_row(win_path::file_name(path).value_or(path), path, directory ? "directory" : "file", size);
+  return make_row(win_path::file_name(path).value_or(path), path, directory ? "directory" : "file", size,
+                  MeasureRules{skip_node_modules, false});
 }
 
 }  // namespace kelpa

@@ -133,7 +133,9 @@ describe("cleaning from the results", () => {
       reclaimedBytes: 5.5 * GB,
       trashedBytes: 0,
       untouchedPaths: [],
-      errors: [{ path: chromeCache, error: "Skipped: in use by another program" }],
+      // Part of the Chrome cache went before the rest was found in use; the pip cache had gone already.
+      errors: [{ path: chromeCache, error: "Skipped: in use by another program", freedBytes: 600 * MB }],
+      gonePaths: [pipCache],
     });
     await page.locator(".success-layout").waitFor();
     expect(await page.locator(".success-size").textContent()).toBe("5.5 GB");
@@ -145,16 +147,20 @@ describe("cleaning from the results", () => {
     expect(await page.locator(".cleanup-warning-body").textContent()).toBe(
       "1 item was left in place:Cache Skipped: in use by another program",
     );
+    expect(await page.locator(".success-gone").textContent()).toBe(
+      "1 selected item was already gone before the clean (900 MB), so that space was not freed by it.",
+    );
     await screenshotBothThemes(page, "success-freed");
 
     const [entry] = await storedJson(app, "localStorage", "kelpaCleanHistory");
     expect(entry).toMatchObject({ freedBytes: 5.5 * GB, trashedBytes: 0, failed: 1 });
-    expect(entry.items).toEqual([buildCache, setupLog, npmCache, pipCache].map((path) => ({ path, mode: "deleted" })));
+    expect(entry.items).toEqual([buildCache, setupLog, npmCache].map((path) => ({ path, mode: "deleted" })));
 
     await page.getByRole("button", { name: "Done" }).click();
     await page.getByRole("button", { name: /^Free up space now/ }).click();
     expect(await rowNames(app)).toEqual(["Gradle Caches", "Chrome Cache", "Crash Dumps"]);
-    expect(await page.locator(".selected-size-value").textContent()).toBe("1.1 GB");
+    // The row that failed part way shows what is left of it.
+    expect(await page.locator(".selected-size-value").textContent()).toBe("526.4 MB");
     expect(await storedJson(app, "sessionStorage", "selectedPaths")).toEqual([
       "C:\\Users\\ana\\AppData\\Roaming\\OldEditor",
       chromeCache,
@@ -212,6 +218,11 @@ describe("cleaning from the results", () => {
     await app.answer("empty_trash", 12 * GB);
     await expect.poll(() => page.locator(".success-trash-box").count()).toBe(0);
     expect(await page.locator(".success-size").textContent()).toBe("12 GB");
+    expect((await storedJson(app, "localStorage", "kelpaCleanHistory"))[0]).toMatchObject({
+      freedBytes: 12 * GB,
+      items: [{ path: "Recycle Bin", mode: "deleted" }],
+      kind: "emptiedBin",
+    });
     expect(await page.locator(".success-title").textContent()).toBe("freed on your PC");
 
     await page.getByRole("button", { name: "Done" }).click();

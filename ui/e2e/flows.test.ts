@@ -94,9 +94,16 @@ describe("the page in the window", () => {
     expect(await page.getByRole("progressbar", { name: "Scan progress" }).getAttribute("aria-valuenow")).toBe("9");
     await screenshotBothThemes(page, "scanning");
 
-    await app.answer("start_scan", busyHome());
+    // The scan was refused some folder: the dashboard says its figures may fall short.
+    await app.answer("start_scan", { ...busyHome(), unreadableFolders: true });
     await expect.poll(() => page.locator(".scan-hero-title").textContent()).toBe("12.4 GB safe to clean");
     expect(await page.locator(".panel-title h1").textContent()).toBe("Dashboard");
+    expect(await page.locator(".scan-unreadable").textContent()).toBe(
+      "Some folders could not be read, so what they hold is not counted here.",
+    );
+    await page.locator(".scan-unreadable").scrollIntoViewIfNeeded();
+    await screenshotBothThemes(page, "dashboard-unreadable-folders");
+    await page.locator(".scan-hero").scrollIntoViewIfNeeded();
     const titles = await page.locator(".card-widget .widget-title").allTextContents();
     expect(titles).toContain("Developer & IDEs");
     expect(titles).not.toContain("Trash");

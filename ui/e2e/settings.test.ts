@@ -111,7 +111,7 @@ test("every card, the theme, the safety switches and auto-clean as the host answ
   const card = page.getByRole("region", { name: "Automatic Cleanup" });
   expect(await card.locator(".theme-btn.active").allTextContents()).toEqual(["Weekly", "10 GB"]);
   expect(await card.getByText(/^Cleans as soon as/).textContent()).toBe(
-    "Cleans as soon as free space drops below 9 GB, at most every 6 hours.",
+    "Cleans as soon as free space drops below 10 GB, at most every 6 hours.",
   );
 
   // A failed change leaves every control as it was and says why.
@@ -137,6 +137,10 @@ test("every card, the theme, the safety switches and auto-clean as the host answ
       lastAutoCleanAt: Math.floor(Date.now() / 1000),
       lastAutoCleanBytes: 58 * 1024 ** 2,
       lastAutoCleanTrigger: "manual",
+      lastAutoCleanPaths: [
+        "C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log",
+        "C:\\Users\\ana\\AppData\\Local\\pip\\cache",
+      ],
     }),
   );
   await app.emit("auto-clean-finished", true);
@@ -156,8 +160,18 @@ test("every card, the theme, the safety switches and auto-clean as the host answ
     keepPaths: [],
   });
 
-  // The history: closed at first, opened on request.
-  const entry = page.locator(".history-item");
+  // The history: closed at first, opened on request; the run of automatic cleanup comes first.
+  const entries = page.locator(".history-item");
+  expect(await entries.count()).toBe(2);
+  const run = entries.first();
+  expect(await run.locator("summary").textContent()).toMatch(/Automatic cleanup · 58 MB freed$/);
+  await run.locator("summary").click();
+  expect(await run.locator(".history-path").allTextContents()).toEqual([
+    "C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log",
+    "C:\\Users\\ana\\AppData\\Local\\pip\\cache",
+  ]);
+  await run.locator("summary").click();
+  const entry = entries.last();
   expect(await entry.locator(".history-size").textContent()).toBe("3 GB freed");
   expect(await entry.locator("summary").textContent()).toMatch(/3 GB freed · 512 MB to Recycle Bin$/);
   expect(await entry.locator(".history-path").first().isVisible()).toBe(false);
@@ -170,9 +184,24 @@ test("every card, the theme, the safety switches and auto-clean as the host answ
   const mail = String((await calls(app, "shell_open_url")).at(-1)!.args.url);
   expect(mail.startsWith("mailto:support@kelpa.app?subject=Kelpa%20problem%20(v0.9.15)&body=")).toBe(true);
   expect(decodeURIComponent(mail.split("&body=")[1])).toBe(
-    "Version: 0.9.15\nSystem: Windows\nLast error: Couldn't change automatic cleanup: Permission denied. Try again, or restart Kelpa if it keeps failing.\nCleans so far: 1\n\nWhat happened:\n",
+    "Version: 0.9.15\nSystem: Windows\nLast error: Couldn't change automatic cleanup: Permission denied. Try again, or restart Kelpa if it keeps failing.\nCleans so far: 2\n\nWhat happened:\n",
   );
   await look(app, "Support", "settings-support");
+
+  // The low-space figure the user picks is the one the description names, in the same units.
+  await app.answer("set_auto_clean_config", monitorConfig({ autoCleanEnabled: true }));
+  await card.getByRole("button", { name: "25 GB" }).click();
+  await expect.poll(() => app!.pendingCount("set_auto_clean_config")).toBe(1);
+  expect((await calls(app, "set_auto_clean_config")).at(-1)!.args.belowBytes).toBe(25 * 1024 ** 3);
+  await app.answer(
+    "set_auto_clean_config",
+    monitorConfig({ autoCleanEnabled: true, autoCleanBelowBytes: 25 * 1024 ** 3 }),
+  );
+  await expect
+    .poll(() => card.getByText(/^Cleans as soon as/).textContent())
+    .toBe("Cleans as soon as free space drops below 25 GB, at most every 6 hours.");
+  expect(await card.locator(".theme-btn.active").allTextContents()).toEqual(["Weekly", "25 GB"]);
+  await look(app, "Automatic Cleanup", "settings-low-space-threshold");
 });
 
 test("settings the host cannot read: a notice in place, nothing sent, the rest usable", async () => {

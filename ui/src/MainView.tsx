@@ -3,13 +3,14 @@
 // state/, report through its actions.
 import { useCallback, useReducer } from "react";
 import { useHost } from "./host/HostContext";
-import { historyEntryOf, keepPathsOf, setFlag, storageKeys } from "./lib/storage";
+import { emptiedBinEntry, historyEntryOf, keepPathsOf, setFlag, storageKeys } from "./lib/storage";
 import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
 import { isKept } from "./model/keepList";
 import { pickedEntries } from "./model/explorer";
 import { dashboardFigures } from "./model/dashboard";
 import { mainReducer, restoredMainState } from "./state/mainState";
 import type { View } from "./state/views";
+import { useAutoCleanHistory } from "./state/useAutoCleanHistory";
 import { useBackgroundStatus } from "./state/useBackgroundStatus";
 import { useCleanFlow } from "./state/useCleanFlow";
 import { useExplorer } from "./state/useExplorer";
@@ -63,6 +64,7 @@ export function MainView() {
     keepPaths,
     onFirstMonitorConfig: (config) => dispatch({ type: "keepListSeeded", keepPaths: config.keepPaths }),
   });
+  useAutoCleanHistory(background.monitorSettings, dispatch);
   const explorer = useExplorer();
   const updates = useUpdates(host.updater, version);
   const scan = useScanStart({ settings, picker, dispatch, setView, showError });
@@ -98,6 +100,9 @@ export function MainView() {
     recordHistory(paths, trashPaths, answer) {
       const entry = historyEntryOf(paths, trashPaths, answer, new Date());
       if (entry) dispatch({ type: "historyEntryAdded", entry });
+    },
+    recordEmptiedBin(freed) {
+      dispatch({ type: "historyEntryAdded", entry: emptiedBinEntry(freed, new Date()) });
     },
     onExplorerCleaned() {
       explorer.clearPicks();

@@ -5,10 +5,12 @@
 #include "base/win_path.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"
+#include "scan/keep_list.h"
 #include "scan/orderings.h"
 #include "scan/path_helpers.h"
 #include "scan/walkers.h"
 #include "scanners/described_item.h"
+#include "scanners/locations/known_folders.h"
 
 namespace kelpa {
 namespace {
@@ -51,7 +53,8 @@ bool is_folder(const platform::FileSystem& fs, const platform::DirEntry& entry, 
 }
 
 std::vector<SubItem> area_rows(const platform::Platform& platform, const InstalledAppIndex& index,
-                               const LeftoverArea& area, ProgressContext& progress, bool skip_node_modules) {
+                               const LeftoverArea& area, const std::vector<std::string>& known_folders,
+                               ProgressContext& progress, bool skip_node_modules) {
   std::vector<SubItem> rows;
   if (!platform.fs.metadata(area.folder, true)) return rows;
   std::vector<platform::DirEntry> entries;
@@ -60,10 +63,12 @@ std::vector<SubItem> area_rows(const platform::Platform& platform, const Install
     if (entry.name.starts_with('.')) continue;
     std::string path = win_path::join(area.folder, entry.name);
     if (!is_folder(platform.fs, entry, path) || !passes(area, index, entry.name)) continue;
+    // A folder a known-location row counts is shown there; here it would count twice.
+    if (matches_keep_list(path, known_folders)) continue;
     uint64_t size = path_size_checked(platform, path, progress, skip_node_modules);
     if (size < kLeftoverMinimumBytes) continue;
     rows.push_back(SubItem{platform::to_valid_utf8(entry.name), platform::to_valid_utf8(path), size, "directory",
-                           std::string(area.confidence)});
+                           std::string(area.confidence), MeasureRules{skip_node_modules, false}});
   }
   return rows;
 }
@@ -78,9 +83,10 @@ ScanCategory app_leftovers_for(const platform::Platform& platform, const Install
       {"Uninstalled App Data (Local)", local_appdata_path(env, home, ""), AreaTest::ByName, "review"},
       {"Uninstalled Store App Data", local_appdata_path(env, home, "Packages"), AreaTest::ByPackage, "confirmed"},
   };
+  const auto known_folders = known_location_folders(env, home);
   ScanCategory category;
   for (const auto& area : areas) {
-    auto rows = area_rows(platform, index, area, progress, skip_node_modules);
+    auto rows = area_rows(platform, index, area, known_folders, progress, skip_node_modules);
     if (rows.empty()) continue;
     uint64_t size = 0;
     for (const auto& row : rows) size += row.size;

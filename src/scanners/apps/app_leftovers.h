@@ -5,7 +5,8 @@
 // A folder is reported only when it takes at least 1 MiB. By name: with "zoomworkplace" installed,
 // Roaming\Zoom is not reported (contained in an installed name), and neither is ZoomData with
 // "zoom" installed (it contains one); names shorter than 4 letters and digits, and the skip
-// names, are never reported. By package: a Packages folder is reported when the package query
+// names, are never reported, nor is a folder a known-location row counts (Local\CrashDumps is a
+// system junk row's). By package: a Packages folder is reported when the package query
 // ran and does not list its family.
 #pragma once
 

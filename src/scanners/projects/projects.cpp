@@ -8,9 +8,12 @@ namespace {
 
 using Listing = std::vector<platform::DirEntry>;
 
-bool list(const platform::FileSystem& fs, std::string_view folder, Listing& entries) {
+// `pass`, when given, hears of a folder it was refused.
+bool list(const platform::FileSystem& fs, std::string_view folder, Listing& entries, ProgressContext* pass = nullptr) {
   entries.clear();
-  return !fs.list_dir(folder, [&](const platform::DirEntry& entry) { entries.push_back(entry); });
+  auto failure = fs.list_dir(folder, [&](const platform::DirEntry& entry) { entries.push_back(entry); });
+  if (pass) pass->note_listing(failure);
+  return !failure;
 }
 
 bool has_marker(const platform::FileSystem& fs, std::string_view folder) {
@@ -45,7 +48,7 @@ void search(const platform::FileSystem& fs, std::string_view folder, const Listi
       projects.push_back(std::move(path));
       continue;
     }
-    bool listed = list(fs, path, children);
+    bool listed = list(fs, path, children, &context);
     if (listed && has_xcode_project(children)) {
       projects.push_back(std::move(path));
       continue;
@@ -79,7 +82,7 @@ void find_projects(const platform::FileSystem& fs, std::string_view folder, uint
                    std::vector<std::string>& projects) {
   if (depth > kProjectSearchDepth || context.cancelled()) return;
   Listing entries;
-  if (!list(fs, folder, entries)) return;
+  if (!list(fs, folder, entries, &context)) return;
   search(fs, folder, entries, depth, context, projects);
 }
 

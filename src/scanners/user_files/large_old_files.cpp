@@ -48,7 +48,7 @@ void walk_large_old_files(const platform::FileSystem& fs, std::string_view root,
   if (depth > max_depth || progress.cancelled()) return;
   if (!fs.metadata(root, true)) return;
   const uint64_t smallest = std::min(large_min, kOldFileMinimum);
-  for (const auto& entry : list_entries(fs, root)) {
+  for (const auto& entry : list_entries(fs, root, progress)) {
     if (skipped_name(entry.name, skip_node_modules) || entry.is_name_surrogate()) continue;
     std::string path = win_path::join(root, entry.name);
     if (entry.is_directory()) {

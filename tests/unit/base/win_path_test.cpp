@@ -12,11 +12,14 @@ TEST(WinPathJoin, FollowsThePlatformRule) {
     const char* joined;
   };
   const Case cases[] = {
-      {"C:\\Users\\me", "AppData/Local", "C:\\Users\\me\\AppData/Local"},
+      {"C:\\Users\\me", "AppData/Local", "C:\\Users\\me\\AppData\\Local"},
+      {"C:\\Users\\me", "Google/Chrome/User Data\\Default/Cache",
+       "C:\\Users\\me\\Google\\Chrome\\User Data\\Default\\Cache"},
+      {"\\\\?\\C:\\x", "a/b", "\\\\?\\C:\\x\\a\\b"},
       {"C:\\Users\\me\\", "x", "C:\\Users\\me\\x"},
       {"C:\\Users\\me/", "x", "C:\\Users\\me/x"},
       {"C:", "x", "C:x"},
-      {"", "AppData/Local", "AppData/Local"},
+      {"", "AppData/Local", "AppData\\Local"},
       {"\\\\server\\share", "dir", "\\\\server\\share\\dir"},
   };
   for (const auto& c : cases) EXPECT_EQ(join(c.base, c.rel), c.joined) << c.base << " + " << c.rel;

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "base/byte_text.h"
 #include "monitor/monitor_settings.h"
 #include "support/fixture_home.h"
 #include "unit/monitor/monitor_fixture.h"
@@ -85,6 +88,12 @@ TEST(AutoClean, ARunEmptiesFreeCachesAndLeavesRunningAppsCostlyCachesAndTheKeepL
   EXPECT_EQ(config.last_auto_clean_trigger, "manual");
   EXPECT_EQ(config.last_auto_clean_at, f.home.clock.wall);
   EXPECT_EQ(f.monitor.data.settings("monitor_config.json")["lastAutoCleanTrigger"], "manual");
+  // What the Cleaning History lists of the run: what it removed, the kept folder not among it.
+  auto removed = config.last_auto_clean_paths;
+  std::sort(removed.begin(), removed.end());
+  const std::string local = f.home.win("Users/ana/AppData/Local");
+  EXPECT_EQ(removed, (std::vector<std::string>{local + "\\Temp\\build", local + "\\Temp\\setup.log",
+                                               local + "\\npm-cache\\_cacache"}));
   EXPECT_EQ(f.monitor.notifier.count(), 0u);  // far below the announced amount
   EXPECT_FALSE(f.monitor.running);
 }
@@ -170,14 +179,14 @@ TEST(AutoClean, OnlyFreeItemsOfAppsNotRunningGiveTheirSubItems) {
   EXPECT_EQ(free_sub_item_paths(items, {"Google Chrome"}), (std::vector<std::string>{"a", "b", "e"}));
 }
 
-TEST(AutoClean, TheAnnouncementShowsGigabytesWithOneDecimal) {
-  const std::pair<uint64_t, const char*> cases[] = {
-      {2'345'678'901, "Freed 2.3 GB of caches that rebuild themselves."},
-      {50'000'000, "Freed 0.1 GB of caches that rebuild themselves."},
-      {1'000'000'000, "Freed 1.0 GB of caches that rebuild themselves."},
-      {123'456'000'000, "Freed 123.5 GB of caches that rebuild themselves."},
-  };
-  for (const auto& [bytes, body] : cases) EXPECT_EQ(freed_notification_body(bytes), body) << bytes;
+// The announcement counts as the window does, so its figure is the one the history then shows.
+TEST(AutoClean, TheAnnouncementShowsTheFreedBytesInTheWindowsUnits) {
+  EXPECT_EQ(freed_notification_body(2'345'678'901), kByteUnitBase == 1024
+                                                        ? "Freed 2.2 GB of caches that rebuild themselves."
+                                                        : "Freed 2.3 GB of caches that rebuild themselves.");
+  EXPECT_EQ(freed_notification_body(50'000'000), kByteUnitBase == 1024
+                                                     ? "Freed 47.7 MB of caches that rebuild themselves."
+                                                     : "Freed 50 MB of caches that rebuild themselves.");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "scan/keep_list.h"
+#include "support/fixture_home.h"
 
 namespace kelpa {
 namespace {
@@ -57,7 +58,7 @@ TEST(KeepList, AShareOfAMachineNotKnownAsThisOneIsRefused) {
 }
 
 // No kept path holds anything on disk.
-uint64_t nothing(std::string_view) { return 0; }
+uint64_t nothing(std::string_view, const SubItem&) { return 0; }
 
 ScanItem item(std::string path, std::vector<std::pair<std::string, uint64_t>> rows) {
   ScanItem it{"x", std::move(path), 0, {}, std::nullopt, Reclaim::Free};
@@ -133,7 +134,7 @@ TEST(KeepFilter, ARowThatHoldsAKeptPathCountsWithoutIt) {
   std::map<std::string, uint64_t> sizes = {
       {"C:\\t\\other\\inner", 30}, {"C:\\t\\other\\inner\\deeper", 10}, {"C:/t/./whole/all", 8}};
   std::vector<std::string> measured;
-  KeptSize kept_size = [&](std::string_view path) {
+  KeptSize kept_size = [&](std::string_view path, const SubItem&) {
     measured.emplace_back(path);
     return sizes[std::string(path)];
   };
@@ -156,6 +157,57 @@ TEST(KeepFilter, ARowThatHoldsAKeptPathCountsWithoutIt) {
   EXPECT_EQ(results.system_junk.size, 82u);
   // An entry inside another is counted with it, and each is measured once.
   EXPECT_EQ(measured, (std::vector<std::string>{"C:\\t\\other\\inner", "C:/t/./whole/all"}));
+}
+
+// A kept path takes off only what the row counted: nothing the row's own rules left out (the
+// folders it skips, what lies behind a link, what lies deeper than it reads), so keeping such a
+// path neither shrinks the row nor drops it while its bytes remain.
+TEST(KeepFilter, AKeptPathTakesOffOnlyWhatTheRowMeasured) {
+  testing::FixtureHome f;
+  f.file("Temp/nm/src.bin", 5000);
+  f.file("Temp/nm/node_modules/dep/index.js", 3000);
+  f.file("Temp/nm/.git/objects/pack.bin", 4000);
+  f.file("Temp/nm/logs/today.log", 700);
+  f.file("Temp/nm/logs/node_modules/x.js", 60);
+  f.file("elsewhere/big.bin", 9000);
+  std::filesystem::create_directory_symlink(f.host("elsewhere"), f.host("Temp/nm/link"));
+  std::string deep = "Temp/nm/deep";
+  for (int level = 2; level <= 17; ++level) deep += "/d";
+  f.file(deep + "/below.bin", 800);
+  const std::string nm = f.win("Temp/nm");
+  auto row = [&](bool skip, bool whole) { return SubItem{"nm", nm, 0, "directory", "", MeasureRules{skip, whole}}; };
+  struct Case {
+    const char* kept;
+    bool skip;
+    bool whole;
+    uint64_t bytes;
+  };
+  const Case cases[] = {
+      {"node_modules", true, false, 0},
+      {"node_modules", false, false, 3000},
+      {"node_modules\\dep", true, false, 0},
+      {".git", true, false, 0},
+      {"logs", true, false, 700},
+      {"logs", false, false, 760},
+      {"logs/today.log", true, false, 700},
+      {"link", false, false, 0},
+      {"link\\big.bin", false, false, 0},
+      {"missing", false, false, 0},
+      {"deep\\d", false, false, 0},
+      {"deep\\d", false, true, 800},
+  };
+  for (const auto& c : cases) {
+    std::string kept = nm + "\\" + c.kept;
+    EXPECT_EQ(kept_size_on_disk(f.platform, kept, row(c.skip, c.whole)), c.bytes) << c.kept << " skip " << c.skip;
+  }
+
+  ScanItem temp{"User Temp", f.win("Temp"), 5700, {row(true, false)}, std::nullopt, Reclaim::Free};
+  temp.sub_items[0].size = 5700;
+  KeptSize measure = [&](std::string_view kept, const SubItem& r) { return kept_size_on_disk(f.platform, kept, r); };
+  ASSERT_TRUE(filter_kept_sub_items({nm + "\\node_modules", nm + "\\.git"}, temp, measure));
+  EXPECT_EQ(temp.size, 5700u);
+  ASSERT_TRUE(filter_kept_sub_items({nm + "\\logs"}, temp, measure));
+  EXPECT_EQ(temp.size, 5000u);
 }
 
 }  // namespace

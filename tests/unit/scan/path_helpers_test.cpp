@@ -34,12 +34,12 @@ TEST(AppDataPaths, FallBackBelowTheHomeFolder) {
   MapEnvironment env;
   const std::string rel = "Google/Chrome/User Data/OptGuideOnDeviceModel";
   EXPECT_EQ(local_appdata_path(env, "C:\\Users\\me", rel),
-            "C:\\Users\\me\\AppData/Local\\Google/Chrome/User Data/OptGuideOnDeviceModel");
-  EXPECT_EQ(roaming_appdata_path(env, "C:\\Users\\me", "Code"), "C:\\Users\\me\\AppData/Roaming\\Code");
+            "C:\\Users\\me\\AppData\\Local\\Google\\Chrome\\User Data\\OptGuideOnDeviceModel");
+  EXPECT_EQ(roaming_appdata_path(env, "C:\\Users\\me", "Code"), "C:\\Users\\me\\AppData\\Roaming\\Code");
   env.set("LOCALAPPDATA", "E:\\Local");
   env.set("APPDATA", "");  // empty counts as unset
   EXPECT_EQ(local_appdata_path(env, "C:\\Users\\me", "x"), "E:\\Local\\x");
-  EXPECT_EQ(roaming_appdata_path(env, "C:\\Users\\me", "x"), "C:\\Users\\me\\AppData/Roaming\\x");
+  EXPECT_EQ(roaming_appdata_path(env, "C:\\Users\\me", "x"), "C:\\Users\\me\\AppData\\Roaming\\x");
 }
 
 class DriveTypes final : public testing::NoFiles {

@@ -139,6 +139,34 @@ TEST(ScanDriver, OverlappingStepsAreHeardInTableOrder) {
   EXPECT_EQ(heard, (std::vector<std::string>{"first", "100", "second", "130", "third"}));
 }
 
+// The project search runs beside the steps, so what it reports would land under whatever step the
+// view shows, with a total of its own: the view hears only the steps' own progress, in order.
+ManualClock* search_clock = nullptr;
+
+void search_beside(ScanFacts& facts) {
+  search_clock->mono += 1'000'000'000;  // well past the throttle: the report is sent, if anywhere
+  report_scan_progress(facts.quiet, "C:\\Users\\me\\Documents\\d6\\e28", 0);
+}
+
+TEST(ScanDriver, WorkSettledBeforeTheStepsIsNotHeardUnderThem) {
+  Fixture f;
+  search_clock = &f.clock;
+  RecordingSink sink;
+  ScanControl control;
+  const ScanStep steps[] = {{"first", quick_second}};
+
+  auto result = start_scan(f.platform, sink, control, {}, steps, search_beside);
+
+  ASSERT_TRUE(result.ok());
+  std::vector<std::string> heard;
+  for (const auto& [event, text] : sink.events) {
+    Json payload = Json::parse(text);
+    heard.push_back(event == "scan-status" ? payload.get<std::string>()
+                                           : std::to_string(payload["bytesScanned"].get<uint64_t>()));
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"first", "30"}));
+}
+
 // The facts settled before the steps: every step sees the same clock reading and user folders.
 void clock_reader(ScanState& s) {
   s.results.old_files.size = s.now;

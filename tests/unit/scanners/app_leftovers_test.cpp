@@ -172,6 +172,14 @@ TEST_F(AppLeftovers, AreasComeInTheirOrderEachOnlyWithRows) {
   EXPECT_EQ(scan()["items"][2]["path"], fx.win("Users/ana/AppData/Local/Packages"));
 }
 
+// Crash dumps are a system junk row; reported here too, every byte would count twice.
+TEST_F(AppLeftovers, AFolderAKnownLocationRowCountsIsNoLeftover) {
+  packages("Some.App_1\n");
+  fx.file("Users/ana/AppData/Local/CrashDumps/app.exe.1234.dmp", 7 * kLeftoverMinimumBytes);
+  fx.file("Users/ana/AppData/Local/OldTool/d.bin", kLeftoverMinimumBytes);
+  EXPECT_EQ(reported(), (Reported{{"Uninstalled App Data (Local)", {"OldTool"}}}));
+}
+
 TEST_F(AppLeftovers, ACancelledScanReportsNothingMore) {
   roaming("OldEditor");
   fx.cancel = true;

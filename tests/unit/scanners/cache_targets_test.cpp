@@ -98,7 +98,7 @@ TEST_F(CacheTargets, ListedSubpathsNamesEachRowByItsSubpathAndKeepsListOrderForE
   EXPECT_EQ(rows_of(category.items[0]),
             (std::vector<Row>{{"ShaderCache", 900}, {"Default/Cache", 100}, {"Default/GPUCache", 100}}));
   // The sub-path keeps its own separators inside the joined path.
-  EXPECT_EQ(category.items[0].sub_items[1].path, home.win("User Data") + "\\Default/Cache");
+  EXPECT_EQ(category.items[0].sub_items[1].path, home.win("User Data") + "\\Default\\Cache");
   EXPECT_EQ(category.size, 1100u);
 }
 

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "base/win_path.h"
 #include "scanners/catalog.h"
 #include "scanners/locations/ai_app_cache_targets.h"
 #include "scanners/locations/ai_cache_locations.h"
@@ -14,6 +15,7 @@
 #include "scanners/locations/developer_cache_locations.h"
 #include "scanners/locations/gemini_nano_model_target.h"
 #include "scanners/locations/ide_cache_targets.h"
+#include "scanners/locations/known_folders.h"
 #include "scanners/locations/system_junk_locations.h"
 #include "scanners/locations/vm_image_targets.h"
 #include "support/fakes.h"
@@ -80,21 +82,21 @@ TEST(LocationTables, BuildFoldersFromTheEnvironmentWithTheirFallbacks) {
       {"nothing set",
        {},
        "C:\\Windows\\SoftwareDistribution\\Download",
-       "C:\\Users\\me\\AppData/Local\\Temp",
-       "C:\\Users\\me\\AppData/Local/Android/Sdk\\system-images",
-       "C:\\Users\\me\\AppData/Roaming\\Jan/data/llamacpp/models"},
+       "C:\\Users\\me\\AppData\\Local\\Temp",
+       "C:\\Users\\me\\AppData\\Local\\Android\\Sdk\\system-images",
+       "C:\\Users\\me\\AppData\\Roaming\\Jan\\data\\llamacpp\\models"},
       {"everything set",
        {{"WINDIR", "D:\\Win"}, {"LOCALAPPDATA", "E:\\L"}, {"APPDATA", "E:\\R"}, {"ANDROID_HOME", "F:\\sdk"}},
        "D:\\Win\\SoftwareDistribution\\Download",
        "E:\\L\\Temp",
        "F:\\sdk\\system-images",
-       "E:\\R\\Jan/data/llamacpp/models"},
+       "E:\\R\\Jan\\data\\llamacpp\\models"},
       {"blank ANDROID_HOME gives way to ANDROID_SDK_ROOT",
        {{"ANDROID_HOME", " \t\u3000"}, {"ANDROID_SDK_ROOT", " G:\\sdk"}},
        "C:\\Windows\\SoftwareDistribution\\Download",
-       "C:\\Users\\me\\AppData/Local\\Temp",
+       "C:\\Users\\me\\AppData\\Local\\Temp",
        " G:\\sdk\\system-images",
-       "C:\\Users\\me\\AppData/Roaming\\Jan/data/llamacpp/models"},
+       "C:\\Users\\me\\AppData\\Roaming\\Jan\\data\\llamacpp\\models"},
   };
   for (const auto& c : cases) {
     MapEnvironment env;
@@ -107,6 +109,37 @@ TEST(LocationTables, BuildFoldersFromTheEnvironmentWithTheirFallbacks) {
   }
 }
 
+// Every path a row makes is shown, copied into commands and written to the history: one
+// separator, whatever the table's relative texts or the fallbacks use.
+TEST(LocationTables, EveryFolderTheyMakeUsesBackslashesOnly) {
+  for (bool set : {false, true}) {
+    MapEnvironment env;
+    const std::pair<const char*, const char*> vars[] = {
+        {"LOCALAPPDATA", "C:\\L"}, {"APPDATA", "C:\\R"}, {"WINDIR", "C:\\W"}, {"ANDROID_HOME", "C:\\sdk"}};
+    if (set) {
+      for (const auto& [name, value] : vars) env.set(name, value);
+    }
+    std::vector<std::string> made;
+    for (const auto& list :
+         {system_junk_locations(env, kHome), developer_cache_locations(env, kHome), ai_cache_locations(env, kHome)}) {
+      for (const auto& row : list) made.push_back(row.path);
+    }
+    for (const auto& list :
+         {ide_cache_targets(env, kHome), ai_app_cache_targets(env, kHome), ai_tool_log_targets(env, kHome),
+          antigravity_recording_targets(env, kHome), creative_cache_targets(env, kHome),
+          browser_app_cache_targets(env, kHome), vm_image_targets(env, kHome),
+          std::vector<CacheTarget>{gemini_nano_model_target(env, kHome)}}) {
+      for (const auto& row : list) {
+        made.push_back(row.path);
+        for (const auto& part : row.sub_paths) made.push_back(win_path::join(row.path, part));
+      }
+    }
+    for (const auto& folder : known_location_folders(env, kHome)) made.push_back(folder);
+    ASSERT_GT(made.size(), 100u);
+    for (const auto& path : made) EXPECT_EQ(path.find('/'), std::string::npos) << path;
+  }
+}
+
 TEST(LocationTables, BrowsersGiveTheirRecoveryDumpsRowThenTheirCacheRowOnOneFolder) {
   MapEnvironment env;
   auto rows = browser_app_cache_targets(env, kHome);
@@ -116,7 +149,7 @@ TEST(LocationTables, BrowsersGiveTheirRecoveryDumpsRowThenTheirCacheRowOnOneFold
   EXPECT_EQ(rows[1].name, "Google Chrome");
   EXPECT_EQ(rows[1].mode, CacheTargetMode::ListedSubpaths);
   EXPECT_EQ(rows[0].path, rows[1].path);
-  EXPECT_EQ(rows[1].path, "C:\\Users\\me\\AppData/Local\\Google/Chrome/User Data");
+  EXPECT_EQ(rows[1].path, "C:\\Users\\me\\AppData\\Local\\Google\\Chrome\\User Data");
   EXPECT_EQ(rows[1].sub_paths.size(), 8u);
   EXPECT_TRUE(rows[0].sub_paths.empty());
   EXPECT_EQ(rows[11].name, "Vivaldi");
@@ -131,9 +164,9 @@ TEST(LocationTables, EditorRowsAreNamedAfterTheirRoamingFolder) {
   EXPECT_EQ(rows[1].name, "Code");
   EXPECT_EQ(rows[1].path, "C:\\R\\Code");
   EXPECT_EQ(rows[10].path, "C:\\R\\Sublime Text");
-  EXPECT_EQ(rows[12].path, "C:\\Users\\me\\AppData/Local\\Zed");
+  EXPECT_EQ(rows[12].path, "C:\\Users\\me\\AppData\\Local\\Zed");
   EXPECT_EQ(gemini_nano_model_target(env, kHome).path,
-            "C:\\Users\\me\\AppData/Local\\Google/Chrome/User Data/OptGuideOnDeviceModel");
+            "C:\\Users\\me\\AppData\\Local\\Google\\Chrome\\User Data\\OptGuideOnDeviceModel");
 }
 
 }  // namespace

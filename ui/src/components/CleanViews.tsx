@@ -1,7 +1,7 @@
 // The clean as it runs, and what it freed.
 import { Fragment } from "react";
 import { formatBytes } from "../lib/format";
-import type { CleaningState, CleanOutcome } from "../model/clean";
+import { alreadyGoneText, type CleaningState, type CleanOutcome } from "../model/clean";
 import type { DiskStatus } from "../model/records";
 import { Icon } from "./icons";
 
@@ -48,7 +48,7 @@ interface SuccessViewProps {
 }
 
 export function SuccessView({ outcome, disk, emptying, onEmptyBin, onDone }: SuccessViewProps) {
-  const { freed, trashed, freeBefore, errors } = outcome;
+  const { freed, trashed, freeBefore, errors, goneCount, goneBytes } = outcome;
   const showFreed = freed > 0 || trashed === 0;
   const showDisk = disk.total > 0 && freeBefore > 0 && disk.free > freeBefore;
   return (
@@ -87,6 +87,12 @@ export function SuccessView({ outcome, disk, emptying, onEmptyBin, onDone }: Suc
           <button type="button" className="btn-done" onClick={onEmptyBin} disabled={emptying}>
             {emptying ? "Emptying…" : "Empty Recycle Bin now"}
           </button>
+        </div>
+      )}
+      {goneCount > 0 && (
+        <div className="cleanup-warning-box success-gone">
+          <Icon name="warning" size={16} />
+          <div className="success-gone-text">{alreadyGoneText(goneCount, goneBytes)}</div>
         </div>
       )}
       {errors.length > 0 && (

@@ -49,6 +49,19 @@ describe("the dashboard after a scan", () => {
   });
 });
 
+describe("a scan that could not read some folders", () => {
+  test.each([
+    [true, ["Some folders could not be read, so what they hold is not counted here."]],
+    [false, []],
+  ])("says so after it when it met one (%s)", (unreadable, lines) => {
+    const results = scanResults({
+      items: { systemJunk: [item("User Temp", "C:\\t", "free", [sub("C:\\t\\a", 2048)])] },
+    });
+    renderDashboard({ ...results, unreadableFolders: unreadable });
+    expect([...document.querySelectorAll(".scan-unreadable")].map((e) => e.textContent)).toEqual(lines);
+  });
+});
+
 describe("the dashboard's cards", () => {
   test("are announced with their lines apart: the group, its amount, and the review mark", () => {
     renderDashboard(null);

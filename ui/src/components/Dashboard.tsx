@@ -123,6 +123,12 @@ export function Dashboard(props: DashboardProps) {
           {allClear.text}
         </div>
       )}
+      {results?.unreadableFolders && (
+        <div className="cards-all-clear scan-unreadable">
+          <Icon name="warning" size={15} />
+          Some folders could not be read, so what they hold is not counted here.
+        </div>
+      )}
     </div>
   );
 }

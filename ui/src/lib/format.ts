@@ -2,13 +2,16 @@ import { isWindows } from "./platform";
 
 const units = ["B", "KB", "MB", "GB", "TB", "PB"];
 
+/** The bytes in a kilobyte: every size Kelpa shows counts in this one convention. */
+export const unitBase = isWindows ? 1024 : 1000;
+
 /**
  * 1536 => "1.5 KB", 1280 => "1.3 KB", 1048575 => "1024 KB", 1e10 with 0 decimals => "9 GB"
  * (on Windows, where a kilobyte is 1024 bytes).
  */
 export function formatBytes(bytes: number | null | undefined, decimals = 1): string {
   if (bytes === null || bytes === undefined || Number.isNaN(bytes) || bytes === 0) return "0 B";
-  const base = isWindows ? 1024 : 1000;
+  const base = unitBase;
   const places = Math.max(0, decimals);
   // Counted, not taken from a logarithm, whose rounding would put 1024^3 bytes in MB.
   let exponent = 0;

@@ -1,5 +1,7 @@
 import { describe, expect, test } from "vitest";
 import {
+  autoCleanEntry,
+  emptiedBinEntry,
   historyEntryOf,
   keepPathsOf,
   mergeScanSettings,
@@ -12,6 +14,7 @@ import {
   type CleanHistoryEntry,
 } from "./storage";
 import { restoredView } from "../state/views";
+import type { MonitorConfig } from "../model/records";
 
 describe("scan settings", () => {
   const defaults = { skipNodeModules: true, ignoreSystemWriteFailures: true, scanSnapshots: false, keepPaths: [] };
@@ -112,6 +115,38 @@ describe("cleaning history", () => {
     expect(entry.items).toEqual([{ path: "C:\\old.zip", mode: "trash" }]);
     expect(entry.failed).toBe(0);
     expect(historyEntryOf(["C:\\gone.zip"], [], { success: true, gonePaths: ["C:\\gone.zip"] }, at)).toBeNull();
+  });
+
+  test("automatic cleanup and the emptied Recycle Bin are listed with what they removed, each run once, by its time", () => {
+    const config = (changes: Partial<MonitorConfig>) =>
+      ({ lastAutoCleanAt: 0, lastAutoCleanBytes: 0, lastAutoCleanTrigger: "", ...changes }) as MonitorConfig;
+    expect(autoCleanEntry(config({}))).toBeNull();
+    expect(autoCleanEntry(config({ lastAutoCleanTrigger: "lowDisk", lastAutoCleanAt: 1_770_000_000 }))).toBeNull();
+    const run = autoCleanEntry(
+      config({
+        lastAutoCleanTrigger: "manual",
+        lastAutoCleanAt: 1_770_000_000,
+        lastAutoCleanBytes: 11_953_766,
+        lastAutoCleanPaths: ["C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log"],
+      }),
+    )!;
+    expect(run).toEqual({
+      at: "2026-02-02T02:40:00.000Z",
+      freedBytes: 11_953_766,
+      trashedBytes: 0,
+      items: [{ path: "C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log", mode: "deleted" }],
+      failed: 0,
+      kind: "autoClean",
+    });
+    const before = historyEntryOf(["C:\\a"], [], { success: true }, new Date("2026-02-01T00:00:00Z"))!;
+    const bin = emptiedBinEntry(2048, new Date("2026-02-03T00:00:00Z"));
+    let history = withHistoryEntry(withHistoryEntry([], before), bin);
+    history = withHistoryEntry(history, run);
+    history = withHistoryEntry(history, run);
+    expect(history.map((e) => e.kind ?? "clean")).toEqual(["emptiedBin", "autoClean", "clean"]);
+    expect(bin.items).toEqual([{ path: "Recycle Bin", mode: "deleted" }]);
+    writeCleanHistory(history);
+    expect(readCleanHistory()).toEqual({ entries: history, unreadable: false });
   });
 
   test("a 21st entry drops the oldest, newest first", () => {

@@ -1,6 +1,7 @@
 // Everything the front end keeps: settings and history in localStorage, the window's state in
 // sessionStorage. Every value is written whole; JSON values compact.
-import type { CleanResult, ScanResults } from "../model/records";
+import type { CleanResult, MonitorConfig, ScanResults } from "../model/records";
+import { binName } from "./platform";
 
 export const storageKeys = {
   settings: "kelpaSettings",
@@ -121,6 +122,8 @@ export interface CleanHistoryEntry {
   trashedBytes: number;
   items: CleanHistoryItem[];
   failed: number;
+  /** A clean the user did not pick item by item: a run of automatic cleanup, or the emptied Recycle Bin. */
+  kind?: "autoClean" | "emptiedBin";
 }
 
 const historyLimit = 20;
@@ -137,6 +140,7 @@ function isHistoryEntry(value: unknown): value is CleanHistoryEntry {
     typeof value.freedBytes === "number" &&
     typeof value.trashedBytes === "number" &&
     typeof value.failed === "number" &&
+    (value.kind === undefined || value.kind === "autoClean" || value.kind === "emptiedBin") &&
     Array.isArray(value.items) &&
     value.items.every(isHistoryItem)
   );
@@ -187,9 +191,42 @@ export function historyEntryOf(
   };
 }
 
-/** Newest first, at most 20. */
+/** The emptied Recycle Bin: everything that was in it went for good. */
+export function emptiedBinEntry(freedBytes: number, at: Date): CleanHistoryEntry {
+  return {
+    at: at.toISOString(),
+    freedBytes,
+    trashedBytes: 0,
+    items: [{ path: binName, mode: "deleted" }],
+    failed: 0,
+    kind: "emptiedBin",
+  };
+}
+
+/** The last run of automatic cleanup as the host recorded it, or none before any run that removed something. */
+export function autoCleanEntry(config: MonitorConfig): CleanHistoryEntry | null {
+  const paths = config.lastAutoCleanPaths ?? [];
+  if (!config.lastAutoCleanTrigger || !config.lastAutoCleanAt) return null;
+  if (paths.length === 0 && !config.lastAutoCleanBytes) return null;
+  return {
+    at: new Date(config.lastAutoCleanAt * 1000).toISOString(),
+    freedBytes: config.lastAutoCleanBytes,
+    trashedBytes: 0,
+    items: paths.slice(0, historyItemLimit).map((path): CleanHistoryItem => ({ path, mode: "deleted" })),
+    failed: 0,
+    kind: "autoClean",
+  };
+}
+
+/**
+ * Newest first, at most 20. An entry learnt late (a run of automatic cleanup while the window was
+ * closed) takes its place by its time; one already listed is not listed twice.
+ */
 export function withHistoryEntry(history: readonly CleanHistoryEntry[], entry: CleanHistoryEntry): CleanHistoryEntry[] {
-  return [entry, ...history].slice(0, historyLimit);
+  if (entry.kind && history.some((e) => e.at === entry.at && e.kind === entry.kind)) return [...history];
+  const place = history.findIndex((e) => e.at <= entry.at);
+  const at = place === -1 ? history.length : place;
+  return [...history.slice(0, at), entry, ...history.slice(at)].slice(0, historyLimit);
 }
 
 /** A failed write (a full storage) keeps the list on screen for this page's life. */

@@ -1,5 +1,12 @@
 import { describe, expect, test } from "vitest";
-import { cleanConfirmation, cleanPlan, runningAppCandidates, trimAfterClean } from "./clean";
+import {
+  alreadyGoneText,
+  cleanConfirmation,
+  cleanPlan,
+  goneBytes,
+  runningAppCandidates,
+  trimAfterClean,
+} from "./clean";
 import { busyHome, file, item, scanResults, sharedFolders, sub } from "../test/scanFixture";
 import type { GoalKey } from "./groups";
 
@@ -211,6 +218,37 @@ describe("the results after a clean", () => {
     expect(results.ideJunk.items).toHaveLength(1);
     expect(results.snapshots.items).toHaveLength(2);
     expect([...selection]).toEqual(["C:\\t\\a", "C:\\code\\Cache"]);
+  });
+
+  test("a row that failed part way shows what is left of it, and so does the row that holds it", () => {
+    const selected = ["C:\\t\\b", "C:\\code\\Cache"];
+    const before = home();
+    before.systemJunk.items.push(item("Temp again", "C:\\", "free", [sub("C:\\t", 30 * MB)]));
+    before.systemJunk.size += 30 * MB;
+    const { results, selection } = trimAfterClean(before, new Set(selected), selected, [], {
+      errors: [{ path: "C:\\t\\b", error: "Access is denied.", freedBytes: 15 * MB }],
+    });
+    const [temp, again] = results.systemJunk.items;
+    expect(temp.subItems.map((s) => [s.path, s.size])).toEqual([
+      ["C:\\t\\a", 10 * MB],
+      ["C:\\t\\b", 5 * MB],
+    ]);
+    expect(temp.size).toBe(15 * MB);
+    expect(again.subItems[0].size).toBe(15 * MB);
+    expect(results.systemJunk.size).toBe(30 * MB);
+    expect([...selection]).toEqual(["C:\\t\\b"]);
+  });
+
+  test("what was gone before the clean is summed from the rows and said with its size", () => {
+    const before = home();
+    expect(goneBytes(before, ["C:\\t\\a", "C:\\v.mkv", "C:\\nowhere"])).toBe(10 * MB + 900 * MB);
+    expect(goneBytes(null, ["C:\\t"])).toBe(0);
+    expect(alreadyGoneText(1, 6.2 * MB)).toBe(
+      "1 selected item was already gone before the clean (6.2 MB), so that space was not freed by it.",
+    );
+    expect(alreadyGoneText(3, 0)).toBe(
+      "3 selected items were already gone before the clean, so that space was not freed by it.",
+    );
   });
 
   test.each([

@@ -52,6 +52,9 @@ export interface CleanOutcome {
   trashed: number;
   freeBefore: number;
   errors: CleanError[];
+  /** Selected paths that were gone before the clean reached them, and what the results showed of them. */
+  goneCount: number;
+  goneBytes: number;
 }
 
 /** Sources of the goal's groups in the goal's order; a group hidden here is never cleaned unseen. */
@@ -239,10 +242,29 @@ function sizedRows(results: ScanResults): Sized[] {
   });
 }
 
+/** Why less was freed than selected: part of it had gone since the scan. */
+export function alreadyGoneText(count: number, bytes: number): string {
+  const items = count === 1 ? "1 selected item was" : `${count} selected items were`;
+  const size = bytes > 0 ? ` (${formatBytes(bytes)})` : "";
+  return `${items} already gone before the clean${size}, so that space was not freed by it.`;
+}
+
+/** The bytes the results showed for the paths that were already gone when the clean reached them. */
+export function goneBytes(results: ScanResults | null, gonePaths: readonly string[]): number {
+  if (!results || gonePaths.length === 0) return 0;
+  const gone = new Set(gonePaths);
+  const sizes = new Map<string, number>();
+  for (const row of sizedRows(results)) {
+    if (gone.has(row.path)) sizes.set(row.path, Math.max(sizes.get(row.path) ?? 0, row.size));
+  }
+  return countedOnce([...sizes].map(([path, size]) => ({ path, size })));
+}
+
 /**
  * Drops from the results what this clean removed (sent and not named as failed or untouched),
  * with every row inside a removed folder, shrinks a row whose folder held a removed one, and keeps
- * selected only what failed or was not part of the clean.
+ * selected only what failed or was not part of the clean. A row that failed part way shows what
+ * is left of it, and so does every row whose folder holds it.
  */
 export function trimAfterClean(
   results: ScanResults,
@@ -260,8 +282,12 @@ export function trimAfterClean(
   for (const row of sizedRows(results)) {
     if (sent.has(row.path)) goneByPath.set(row.path, Math.max(goneByPath.get(row.path) ?? 0, row.size));
   }
-  const inside = bytesInside([...goneByPath].map(([path, size]) => ({ path, size })));
-  const shrinkOf = (path: string) => inside.get(pathKey(path)) ?? 0;
+  const partlyFreed = new Map<string, number>();
+  for (const error of answer.errors ?? []) {
+    if (error.path && (error.freedBytes ?? 0) > 0) partlyFreed.set(error.path, error.freedBytes!);
+  }
+  const inside = bytesInside([...goneByPath, ...partlyFreed].map(([path, size]) => ({ path, size })));
+  const shrinkOf = (path: string) => (inside.get(pathKey(path)) ?? 0) + (partlyFreed.get(path) ?? 0);
   const minus = (size: number, by: number) => Math.max(0, size - by);
   const copy = structuredClone(results);
 
@@ -273,7 +299,7 @@ export function trimAfterClean(
     if (isFileList(key)) {
       const list = copy[key as FileSourceKey];
       if (!list) continue;
-      const { gone, emptied } = shrink(list.items, removed, shrinkOf);
+      const { gone, emptied } = shrink(list.items, removed, shrinkOf, failed);
       list.items = list.items.filter((e) => !emptied.has(e));
       list.size = minus(list.size, gone);
       continue;
@@ -281,7 +307,7 @@ export function trimAfterClean(
     const category = copy[key as ItemSourceKey];
     if (!category) continue;
     for (const item of category.items) {
-      const { gone, emptied } = shrink(item.subItems, removed, shrinkOf);
+      const { gone, emptied } = shrink(item.subItems, removed, shrinkOf, failed);
       item.subItems = item.subItems.filter((s) => !emptied.has(s));
       item.size = minus(item.size, gone);
       category.size = minus(category.size, gone);
@@ -308,6 +334,7 @@ function shrink<T extends Sized>(
   rows: T[],
   removed: (path: string) => boolean,
   shrinkOf: (path: string) => number,
+  failed: ReadonlySet<string>,
 ): { gone: number; emptied: Set<T> } {
   let gone = 0;
   const emptied = new Set<T>();
@@ -321,7 +348,7 @@ function shrink<T extends Sized>(
     if (by === 0) continue;
     row.size -= by;
     gone += by;
-    if (row.size === 0) emptied.add(row);
+    if (row.size === 0 && !failed.has(row.path)) emptied.add(row);
   }
   return { gone, emptied };
 }

@@ -8,6 +8,8 @@ describe("the explorer's folders", () => {
   test.each([
     ["D:\\Games", "D:\\"],
     ["C:\\Users\\me\\Documents\\Old", "C:\\Users\\me\\Documents"],
+    ["C:\\Users\\ana\\AppData\\Local\\pip/cache", "C:\\Users\\ana\\AppData\\Local\\pip"],
+    ["C:/Users", "C:\\"],
     ["/Users", "/"],
     ["/Users/me/Downloads", "/Users/me"],
   ])("Up from %s opens %s", (path, parent) => {
@@ -25,6 +27,15 @@ describe("the explorer's folders", () => {
       ],
     ],
     ["D:\\", [["D:", "D:\\"]]],
+    [
+      "C:\\Local\\Google/Chrome",
+      [
+        ["C:", "C:\\"],
+        ["Local", "C:\\Local"],
+        ["Google", "C:\\Local\\Google"],
+        ["Chrome", "C:\\Local\\Google\\Chrome"],
+      ],
+    ],
     [
       "/Users/me",
       [

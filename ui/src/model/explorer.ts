@@ -1,11 +1,21 @@
 // The disk explorer's folder arithmetic and what its view shows of a listing. Pure functions over
-// path texts as the host gave them: "\" when the path holds one, else "/".
+// path texts as the host gave them. A Windows path (one with a drive or a "\") takes either
+// separator and is shown and navigated with "\" only; any other path uses "/".
 import type { SubItem } from "./records";
 
 const driveDesignator = /^[A-Za-z]:$/;
 
 function separatorOf(path: string): string {
-  return path.includes("\\") ? "\\" : "/";
+  return path.includes("\\") || /^[A-Za-z]:/.test(path) ? "\\" : "/";
+}
+
+/** Where the last separator of the path stands, or -1. */
+function lastSeparator(path: string, separator: string): number {
+  return separator === "\\" ? Math.max(path.lastIndexOf("\\"), path.lastIndexOf("/")) : path.lastIndexOf("/");
+}
+
+function splitPath(path: string, separator: string): string[] {
+  return path.split(separator === "\\" ? /[\\/]/ : "/");
 }
 
 /** A bare designator means its drive's root: "D:" => "D:\". */
@@ -13,10 +23,10 @@ function rootOfDesignator(path: string, separator: string): string {
   return driveDesignator.test(path) ? `${path}${separator}` : path;
 }
 
-/** "D:\Games" => "D:\"; "C:\Users\me\Old" => "C:\Users\me"; "/Users" => "/". */
+/** "D:\Games" => "D:\"; "C:\Users\me\Old" => "C:\Users\me"; "C:\pip/cache" => "C:\pip"; "/Users" => "/". */
 export function parentFolder(path: string): string {
   const separator = separatorOf(path);
-  const parent = path.slice(0, path.lastIndexOf(separator));
+  const parent = path.slice(0, lastSeparator(path, separator));
   if (parent === "") return separator;
   return rootOfDesignator(parent, separator);
 }
@@ -26,11 +36,14 @@ export interface Crumb {
   path: string;
 }
 
-/** "C:\Users\me" => C: (C:\), Users (C:\Users), me (C:\Users\me); "/Users/me" => Users (/Users), me (/Users/me). */
+/**
+ * "C:\Users\me" => C: (C:\), Users (C:\Users), me (C:\Users\me); "C:\pip/cache" => C:, pip,
+ * cache (C:\pip\cache); "/Users/me" => Users (/Users), me (/Users/me).
+ */
 export function explorerCrumbs(path: string): Crumb[] {
   const separator = separatorOf(path);
   const lead = path.startsWith(separator) ? separator : "";
-  const pieces = path.split(separator).filter((piece) => piece !== "");
+  const pieces = splitPath(path, separator).filter((piece) => piece !== "");
   return pieces.map((label, k) => {
     const joined = lead + pieces.slice(0, k + 1).join(separator);
     return { label, path: k === 0 ? rootOfDesignator(joined, separator) : joined };

@@ -87,7 +87,11 @@ export type SourceKey = ItemSourceKey | FileSourceKey | "snapshots";
 
 export type ScanResults = { [K in ItemSourceKey]: ScanCategory } & {
   [K in FileSourceKey]: FileCategory;
-} & { snapshots: SnapshotsCategory };
+} & {
+  snapshots: SnapshotsCategory;
+  /** Some folder could not be read, so the figures may fall short of what is there. */
+  unreadableFolders?: boolean;
+};
 
 export interface ScanProgress {
   path: string;
@@ -115,6 +119,8 @@ export interface Volume {
 export interface CleanError {
   path: string;
   error: string;
+  /** What went of the path before it failed: the rest is still there. */
+  freedBytes?: number;
 }
 
 /** The answer of a clean, and of the removal of restore points. */
@@ -148,6 +154,8 @@ export interface MonitorConfig {
   lastAutoCleanAt: number;
   lastAutoCleanBytes: number;
   lastAutoCleanTrigger: string;
+  /** What the last run removed; absent from a host that does not say. */
+  lastAutoCleanPaths?: string[];
   keepPaths: string[];
 }
 

@@ -1,5 +1,14 @@
 import { describe, expect, test } from "vitest";
-import { historyListText, lastAutoCleanText, problemMailLink, supportMailLink } from "./settingsTexts";
+import {
+  historyListText,
+  lastAutoCleanText,
+  problemMailLink,
+  supportMailLink,
+  thresholdChoiceOf,
+  thresholdChoices,
+  thresholdText,
+} from "./settingsTexts";
+import { formatBytes } from "../lib/format";
 import type { MonitorConfig } from "./records";
 
 const nowMs = Date.UTC(2026, 2, 10, 12);
@@ -48,5 +57,16 @@ describe("what the Settings view computes", () => {
     ],
   ])("the last run: %s", (_, shown, running, text) => {
     expect(lastAutoCleanText(shown, running, nowMs)).toBe(text);
+  });
+
+  test("a low-space threshold reads in the description as its button names it, also as an earlier Kelpa stored it", () => {
+    expect(thresholdChoices.map((choice) => choice.label)).toEqual(["5 GB", "10 GB", "25 GB"]);
+    for (const choice of thresholdChoices) {
+      expect(formatBytes(choice.bytes, 0)).toBe(choice.label);
+      expect(thresholdText(choice.bytes)).toBe(choice.label);
+      expect(thresholdChoiceOf(choice.earlier)).toBe(choice);
+      expect(thresholdText(choice.earlier)).toBe(choice.label);
+    }
+    expect(thresholdText(3 * 1024 ** 3)).toBe("3 GB");
   });
 });

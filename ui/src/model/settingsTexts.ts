@@ -1,6 +1,6 @@
 // What the Settings view computes from its records: the Cleaning History's copied list, the
 // support mail links, and the auto-clean choices with the last run's line.
-import { formatAge, formatBytes } from "../lib/format";
+import { formatAge, formatBytes, unitBase } from "../lib/format";
 import type { CleanHistoryEntry, CleanHistoryItem } from "../lib/storage";
 import type { MonitorConfig } from "./records";
 
@@ -46,12 +46,23 @@ export const intervalChoices = [
   { label: "Monthly", days: 30 },
 ] as const;
 
-/** Decimal gigabytes, as the buttons say. */
-export const thresholdChoices = [
-  { label: "5 GB", bytes: 5_000_000_000 },
-  { label: "10 GB", bytes: 10_000_000_000 },
-  { label: "25 GB", bytes: 25_000_000_000 },
-] as const;
+const gigabyte = unitBase ** 3;
+
+/**
+ * Gigabytes as every size Kelpa shows counts them, so "10 GB" picked reads "10 GB" in the
+ * description too. `earlier` is the decimal value an earlier Kelpa stored for the same button.
+ */
+export const thresholdChoices = [5, 10, 25].map((n) => ({ label: `${n} GB`, bytes: n * gigabyte, earlier: n * 1e9 }));
+
+/** The threshold choice a stored value stands for, by its bytes or an earlier Kelpa's. */
+export function thresholdChoiceOf(bytes: number) {
+  return thresholdChoices.find((choice) => choice.bytes === bytes || choice.earlier === bytes);
+}
+
+/** The low-space figure as the picker names it; any other value in the one size convention. */
+export function thresholdText(bytes: number): string {
+  return thresholdChoiceOf(bytes)?.label ?? formatBytes(bytes, 0);
+}
 
 /** "Cleaning now…" while a run started here goes on; else the last run's outcome, or "Not run yet.". */
 export function lastAutoCleanText(config: MonitorConfig, running: boolean, nowMs = Date.now()): string {

@@ -7,6 +7,7 @@ import { useHost } from "../host/HostContext";
 import { keepPathsOf, type ScanSettings } from "../lib/storage";
 import {
   cleanPlan,
+  goneBytes,
   trimAfterClean,
   type CleaningState,
   type CleanOutcome,
@@ -35,6 +36,7 @@ export interface CleanFlowHandlers {
   showError(text: string): void;
   onTrimmed(trimmed: Trimmed): void;
   recordHistory(paths: string[], trashPaths: string[], answer: CleanResult): void;
+  recordEmptiedBin(freed: number): void;
   /** After a clean picked in the explorer: what it removed must leave the listing and the picks. */
   onExplorerCleaned(): void;
   refreshDiskStatus(): Promise<void>;
@@ -47,7 +49,7 @@ export interface CleanOrder {
 }
 
 const idleCleaning: CleaningState = { status: "", path: "", current: 0, total: 0, bytes: 0 };
-const noOutcome: CleanOutcome = { freed: 0, trashed: 0, freeBefore: 0, errors: [] };
+const noOutcome: CleanOutcome = { freed: 0, trashed: 0, freeBefore: 0, errors: [], goneCount: 0, goneBytes: 0 };
 
 const delay = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
 
@@ -129,7 +131,15 @@ export function useCleanRun(handlers: CleanFlowHandlers) {
       const elapsed = Math.max(0, Date.now() - started);
       if (elapsed < minimumCleaningMs) await delay(minimumCleaningMs - elapsed);
 
-      setOutcome({ freed, trashed, freeBefore: disk.free, errors });
+      const gone = answer.gonePaths ?? [];
+      setOutcome({
+        freed,
+        trashed,
+        freeBefore: disk.free,
+        errors,
+        goneCount: gone.length,
+        goneBytes: goneBytes(h.context().results, gone),
+      });
       h.recordHistory(plan.paths, plan.trashPaths, { ...answer, errors });
       if (fromExplorer) latest.current.onExplorerCleaned();
       // The sidebar stays usable while cleaning: trim what the page holds now.
@@ -154,6 +164,7 @@ export function useCleanRun(handlers: CleanFlowHandlers) {
     try {
       const freed = await host.emptyTrash();
       setOutcome((o) => ({ ...o, freed: o.freed + freed, trashed: 0 }));
+      latest.current.recordEmptiedBin(freed);
       await latest.current.refreshDiskStatus();
     } catch (error) {
       latest.current.showError(errorText(error));

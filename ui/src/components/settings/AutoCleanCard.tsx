@@ -1,7 +1,12 @@
 // Automatic cleanup: the switch, how often, the low-space trigger, and the last run with Run Now.
-import { formatBytes } from "../../lib/format";
 import type { MonitorConfig } from "../../model/records";
-import { intervalChoices, lastAutoCleanText, thresholdChoices } from "../../model/settingsTexts";
+import {
+  intervalChoices,
+  lastAutoCleanText,
+  thresholdChoiceOf,
+  thresholdChoices,
+  thresholdText,
+} from "../../model/settingsTexts";
 import type { BackgroundStatus } from "../../state/useBackgroundStatus";
 import { ChoiceGroup, SettingsCard, SettingsRow, Switch } from "./SettingsParts";
 
@@ -44,7 +49,7 @@ export function AutoCleanCard({ config, background }: AutoCleanCardProps) {
       {enabled && (
         <SettingsRow
           title="Also When Space Runs Low"
-          description={`Cleans as soon as free space drops below ${formatBytes(config.autoCleanBelowBytes, 0)}, at most every 6 hours.`}
+          description={`Cleans as soon as free space drops below ${thresholdText(config.autoCleanBelowBytes)}, at most every 6 hours.`}
         >
           <Switch
             label="Also clean when space runs low"
@@ -58,7 +63,7 @@ export function AutoCleanCard({ config, background }: AutoCleanCardProps) {
           <ChoiceGroup
             label="Low space threshold"
             choices={thresholds}
-            current={config.autoCleanBelowBytes}
+            current={thresholdChoiceOf(config.autoCleanBelowBytes)?.bytes ?? config.autoCleanBelowBytes}
             onChoose={(bytes) => void update({ autoCleanBelowBytes: bytes })}
           />
         </SettingsRow>

@@ -4,6 +4,8 @@ import { formatBytes } from "../../lib/format";
 import { historyListText, modeLabel } from "../../model/settingsTexts";
 import { SettingsCard } from "./SettingsParts";
 
+const historyKindLabels = { autoClean: "Automatic cleanup", emptiedBin: "Emptied the Recycle Bin" } as const;
+
 interface HistoryCardProps {
   history: CleanHistoryEntry[];
   unreadable: boolean;
@@ -15,6 +17,7 @@ function HistoryEntry({ entry, onCopy }: { entry: CleanHistoryEntry; onCopy: (te
     <details className="history-item">
       <summary>
         <span className="history-date">{new Date(entry.at).toLocaleString()}</span>{" "}
+        {entry.kind && <span className="history-kind">{historyKindLabels[entry.kind]} · </span>}
         <span className="history-size">{formatBytes(entry.freedBytes)} freed</span>
         {entry.trashedBytes > 0 && ` · ${formatBytes(entry.trashedBytes)} to Recycle Bin`}
       </summary>

@@ -1,5 +1,6 @@
 // The disk explorer's folder arithmetic and what its view shows of a listing. Pure functions over
 // path texts as the host gave them: "\" when the path holds one, else "/".
+import { withinAny } from "./countOnce";
 import type { SubItem } from "./records";
 
 const driveDesignator = /^[A-Za-z]:$/;
@@ -24,16 +25,23 @@ export function parentFolder(path: string): string {
 export interface Crumb {
   label: string;
   path: string;
+  /** Inside one of the roots: a folder the explorer can open. Every crumb is, while the roots are unknown. */
+  managed: boolean;
 }
 
-/** "C:\Users\me" => C: (C:\), Users (C:\Users), me (C:\Users\me); "/Users/me" => Users (/Users), me (/Users/me). */
-export function explorerCrumbs(path: string): Crumb[] {
+/**
+ * "C:\Users\me" => C: (C:\), Users (C:\Users), me (C:\Users\me); "/Users/me" => Users (/Users), me (/Users/me).
+ * With the roots ["C:\Users\me", "D:\"] only "me" of the first is managed.
+ */
+export function explorerCrumbs(path: string, roots: readonly string[] = []): Crumb[] {
   const separator = separatorOf(path);
   const lead = path.startsWith(separator) ? separator : "";
   const pieces = path.split(separator).filter((piece) => piece !== "");
+  const inRoots = withinAny(roots);
   return pieces.map((label, k) => {
     const joined = lead + pieces.slice(0, k + 1).join(separator);
-    return { label, path: k === 0 ? rootOfDesignator(joined, separator) : joined };
+    const crumb = k === 0 ? rootOfDesignator(joined, separator) : joined;
+    return { label, path: crumb, managed: roots.length === 0 || inRoots(crumb) };
   });
 }
 

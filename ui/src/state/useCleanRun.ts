@@ -37,6 +37,8 @@ export interface CleanFlowHandlers {
   recordHistory(paths: string[], trashPaths: string[], answer: CleanResult): void;
   /** After a clean picked in the explorer: what it removed must leave the listing and the picks. */
   onExplorerCleaned(): void;
+  /** After a clean of the results: what it removed may stand in the explorer's last listing. */
+  onResultsCleaned(): void;
   refreshDiskStatus(): Promise<void>;
 }
 
@@ -132,6 +134,7 @@ export function useCleanRun(handlers: CleanFlowHandlers) {
       setOutcome({ freed, trashed, freeBefore: disk.free, errors });
       h.recordHistory(plan.paths, plan.trashPaths, { ...answer, errors });
       if (fromExplorer) latest.current.onExplorerCleaned();
+      else latest.current.onResultsCleaned();
       // The sidebar stays usable while cleaning: trim what the page holds now.
       const now = latest.current.context();
       if (now.results) {

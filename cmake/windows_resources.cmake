@@ -4,7 +4,8 @@
 #   kelpa_windows_resources(target "File description" [ICON icon.ico])
 set(KELPA_PRODUCT "Kelpa")
 set(KELPA_COMPANY "quillfen")
-set(KELPA_DESCRIPTION "Kelpa: reclaim disk space from AI, developer, and system caches")
+# Task Manager and the taskbar show a program's file description as its name.
+set(KELPA_DESCRIPTION "Kelpa")
 set(KELPA_INVOKE_DESCRIPTION "Kelpa's commands as JSON lines")
 set(KELPA_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 set(KELPA_MANIFEST ${CMAKE_BINARY_DIR}/generated/kelpa.manifest)

@@ -35,8 +35,8 @@ std::string friendly_io_error(const platform::IoError& error) {
     case Message::InUse: return "In use by another app. Quit that app, then clean again.";
     case Message::Gone: return "Already gone. Nothing left to remove.";
     case Message::Blocked:
-      return "Windows blocked access. The file may be open in another app or protected. Close other apps, then "
-             "clean again.";
+      return "Access denied. Your account may not remove this, or it is read-only or protected. Kelpa left it in "
+             "place.";
     case Message::Other: break;
   }
   return "Couldn't remove this (" + error.description +

@@ -68,7 +68,7 @@ const std::string kDevice =
     "Skipped: a name in this path is one Windows keeps for a device, such as CON, NUL, COM1 or LPT1, so Windows would "
     "open the device instead of a file. Nothing was touched.";
 const std::string kBlocked =
-    "Windows blocked access. The file may be open in another app or protected. Close other apps, then clean again.";
+    "Access denied. Your account may not remove this, or it is read-only or protected. Kelpa left it in place.";
 
 // Five names of 60 letters below the temp folder: every path below it is longer than 260 characters.
 const std::string kLongFolder = [] {

@@ -100,7 +100,7 @@ TEST_F(InvokeLeftovers, AScanFindsThemAndACleanTrashesATranscriptWithItsCompanio
   EXPECT_EQ((*old_builds)["subItems"][0]["name"], "2.0.1");
 
   const std::string transcript = "C:\\Users\\ana\\.claude\\projects\\-Users-ana-app\\S.jsonl";
-  ASSERT_EQ(names(results["agentSessions"]), std::vector<std::string>{"Sessions from 1-3 months ago (1 sessions)"});
+  ASSERT_EQ(names(results["agentSessions"]), std::vector<std::string>{"Sessions from 1-3 months ago (1 session)"});
   const Json& row = results["agentSessions"]["items"][0]["subItems"][0];
   EXPECT_EQ(row["path"], transcript);
   EXPECT_EQ(row["confidence"], "Claude Code");

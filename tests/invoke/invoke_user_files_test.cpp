@@ -62,7 +62,7 @@ TEST_F(InvokeUserFiles, AScanFillsDownloadsLargeOldAndDuplicateFiles) {
   const Json& downloads = results["downloadsClutter"];
   EXPECT_EQ(downloads["size"], 1000);
   ASSERT_EQ(downloads["items"].size(), 1u) << downloads.dump();
-  EXPECT_EQ(downloads["items"][0]["categoryName"], "Downloads not touched in 1-2 years (1 files)");
+  EXPECT_EQ(downloads["items"][0]["categoryName"], "Downloads not touched in 1-2 years (1 file)");
   EXPECT_EQ(downloads["items"][0]["path"], win("Downloads"));
   EXPECT_EQ(downloads["items"][0]["reclaim"], "judgment");
   EXPECT_EQ(downloads["items"][0]["subItems"],

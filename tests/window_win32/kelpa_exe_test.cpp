@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -188,6 +189,36 @@ TEST_F(KelpaExe, StartsWithItsWindowAndTrayAndTellsWhatToInstallThenQuitsFromThe
   ASSERT_NE(message, nullptr);
   EXPECT_NE(window_text(message).find(L"needs the Microsoft Edge WebView2 Runtime"), std::wstring::npos);
   EXPECT_NE(window_text(message).find(L"Install the Evergreen WebView2 Runtime"), std::wstring::npos);
+  // Under the text, inside the window, a button that hands the download page to the handler of web
+  // addresses: here one planted for the test that writes down what it was given.
+  HWND button = FindWindowExW(window, nullptr, L"Button", nullptr);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(window_text(button), L"Open the WebView2 download page");
+  RECT text_box;
+  RECT button_box;
+  GetWindowRect(message, &text_box);
+  GetWindowRect(button, &button_box);
+  EXPECT_GE(button_box.top, text_box.bottom);
+  POINT corner{button_box.right, button_box.bottom};
+  ScreenToClient(window, &corner);
+  EXPECT_LE(corner.x, 800);
+  EXPECT_LE(corner.y, 600);
+  EXPECT_TRUE(IsWindowVisible(button));
+  const std::wstring opened = local_app_data() + L"\\kelpa-opened-address.txt";
+  DeleteFileW(opened.c_str());
+  const wchar_t* handler_key = L"Software\\Classes\\https\\shell\\open\\command";
+  std::wstring handler = L"cmd.exe /c echo %1>\"" + opened + L"\"";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, handler_key, nullptr, REG_SZ, handler.c_str(),
+                            static_cast<DWORD>((handler.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  SendMessageW(button, BM_CLICK, 0, 0);
+  std::string address;
+  EXPECT_TRUE(eventually([&] {
+    std::ifstream(opened) >> address;
+    return !address.empty();
+  }));
+  EXPECT_EQ(address, "https://developer.microsoft.com/microsoft-edge/webview2/");
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\https");
   // The tray icon was added (a refused icon ends set-up) and the program lives on.
   EXPECT_TRUE(kelpa.running());
 
@@ -342,7 +373,7 @@ struct ProgramFile {
   const char* description;
 };
 constexpr ProgramFile kProgramFiles[] = {
-    {L"kelpa.exe", KELPA_DESCRIPTION},
+    {L"kelpa.exe", "Kelpa"},
     {L"kelpa-invoke.exe", KELPA_INVOKE_DESCRIPTION},
 };
 

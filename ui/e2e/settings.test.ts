@@ -144,7 +144,7 @@ test("every card, the theme, the safety switches and auto-clean as the host answ
     }),
   );
   await app.emit("auto-clean-finished", true);
-  await expect.poll(() => card.locator(".settings-row-desc").last().textContent()).toBe("Freed 58 MB, today.");
+  await expect.poll(() => card.locator(".settings-row-desc").last().textContent()).toBe("Freed 58 MB today.");
   expect(await card.getByRole("button", { name: "Run Now" }).isDisabled()).toBe(false);
   await look(app, "Background", "settings-background");
   await look(app, "Automatic Cleanup", "settings-auto-clean");

@@ -1,19 +1,21 @@
 // The one root component: the sidebar, the header and the current view, with the overlays. All
 // shared state lives in one reducer (state/mainState.ts); the flows, each a hook of its own under
 // state/, report through its actions.
-import { useCallback, useReducer } from "react";
+import { useCallback, useEffect, useReducer, useRef, useState } from "react";
 import { useHost } from "./host/HostContext";
 import { emptiedBinEntry, historyEntryOf, keepPathsOf, setFlag, storageKeys } from "./lib/storage";
 import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
 import { isKept } from "./model/keepList";
 import { pickedEntries } from "./model/explorer";
 import { dashboardFigures } from "./model/dashboard";
+import { cleanDoneAnnouncement, scanDoneAnnouncement, scanStepAnnouncement } from "./model/announcements";
 import { mainReducer, restoredMainState } from "./state/mainState";
 import type { View } from "./state/views";
 import { useAutoCleanHistory } from "./state/useAutoCleanHistory";
 import { useBackgroundStatus } from "./state/useBackgroundStatus";
 import { useCleanFlow } from "./state/useCleanFlow";
 import { useExplorer } from "./state/useExplorer";
+import { useFocusRescue } from "./state/useFocusRescue";
 import { useAppVersion, useDiskStatus } from "./state/useHostFacts";
 import { useLatest } from "./state/useLatest";
 import { useNotices } from "./state/useNotices";
@@ -92,6 +94,8 @@ export function MainView() {
     [results, startScanFlow],
   );
 
+  // Where "Done" leads after a clean: back to the explorer when it was picked there.
+  const doneView = useRef<View>("dashboard");
   const cleanFlow = useCleanFlow({
     context: () => latest.current,
     setView,
@@ -107,11 +111,38 @@ export function MainView() {
     onExplorerCleaned() {
       explorer.clearPicks();
       void explorer.openFolder(explorer.state.path);
+      doneView.current = "explorer";
+    },
+    onResultsCleaned() {
+      explorer.markStale();
+      doneView.current = "dashboard";
     },
     refreshDiskStatus,
   });
 
   const figures = dashboardFigures(results);
+
+  // Said once per change of view: a scan's result when its view gives way, a clean's on success.
+  const [said, setSaid] = useState("");
+  const lastView = useRef(view);
+  useEffect(() => {
+    const before = lastView.current;
+    lastView.current = view;
+    if (before === "scanning" && view !== "scanning" && results) setSaid(scanDoneAnnouncement(figures.safeToClean));
+    if (before !== "success" && view === "success") setSaid(cleanDoneAnnouncement(cleanFlow.outcome));
+  }, [view, results, figures.safeToClean, cleanFlow.outcome]);
+  const announcement =
+    view === "scanning" ? scanStepAnnouncement(scan.progress, settings.scanSnapshots === true) : said;
+
+  const listing = explorer.state;
+  useFocusRescue(
+    `${view}|${tour.tourOpen}|${view === "explorer" ? `${listing.path}|${listing.entries.length}` : ""}`,
+    () =>
+      view === "explorer"
+        ? document.querySelector<HTMLElement>(".explorer-list .explorer-name:not(:disabled), .explorer-list input")
+        : null,
+    view === "explorer" && listing.loading,
+  );
   const [title, subtitle] =
     view === "results" ? [goalByKey(goal)!.label, goalByKey(goal)!.description] : viewTitles[view];
   const openExplorer = host.explorer
@@ -232,7 +263,7 @@ export function MainView() {
               disk={disk}
               emptying={cleanFlow.emptying}
               onEmptyBin={() => void cleanFlow.emptyBin()}
-              onDone={() => setView("dashboard")}
+              onDone={() => setView(doneView.current)}
             />
           )}
         </div>
@@ -246,6 +277,9 @@ export function MainView() {
           onClose={tour.closeTour}
         />
       )}
+      <div className="visually-hidden" aria-live="polite" aria-atomic="true" data-testid="announcer">
+        {announcement}
+      </div>
       {notice && <Notice key={notice.serial} notice={notice} onDismiss={dismissNotice} />}
       {updates.notice && (
         <UpdateNotice

@@ -7,6 +7,7 @@
 #include "platform/utf8.h"
 #include "scan/orderings.h"
 #include "scan/walkers.h"
+#include "scanners/count_text.h"
 #include "scanners/projects/git_refs.h"
 
 namespace kelpa {
@@ -17,8 +18,8 @@ std::string gitrefs_path(std::string_view repository) {
 }
 
 std::string item_name(std::string_view repository, size_t refs) {
-  return platform::to_valid_utf8(win_path::file_name(repository).value_or("")) + " \u2014 " + std::to_string(refs) +
-         " dead ref" + (refs == 1 ? "" : "s");
+  return platform::to_valid_utf8(win_path::file_name(repository).value_or("")) + " \u2014 " +
+         count_text(refs, "dead ref");
 }
 
 }  // namespace

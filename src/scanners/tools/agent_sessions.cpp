@@ -1,5 +1,6 @@
 #include "scanners/tools/agent_sessions.h"
 
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "scan/orderings.h"
 #include "scan/size_rules.h"
 #include "scan/walkers.h"
+#include "scanners/count_text.h"
 
 namespace kelpa {
 namespace {
@@ -50,6 +52,67 @@ std::string name_from_cwd(std::string cwd) {
   return slash == std::string::npos ? cwd : cwd.substr(slash + 1);
 }
 
+// Claude Code names a project's folder after its working folder with every character but an ASCII
+// letter or digit turned into "-", one per UTF-16 unit: "C:\Users\ana\old-shop" => "C--Users-ana-old-shop".
+std::string claude_folder_code(std::string_view name) {
+  std::string code;
+  for (unsigned char c : name) {
+    if (std::isalnum(c) && c < 0x80) {
+      code += static_cast<char>(c);
+    } else if (c < 0x80 || (c >= 0xC0 && c < 0xF0)) {
+      code += '-';
+    } else if (c >= 0xF0) {
+      code += "--";
+    }
+  }
+  return code;
+}
+
+constexpr size_t kDecodeListings = 64;
+
+// The name of the folder under `folder` that `rest` encodes. The code cannot tell a separator from
+// a "-" in a name, so the folders on disk decide; once none matches (the project was moved or
+// deleted), what is left is taken as the project's own name.
+std::string decode_below(const platform::FileSystem& fs, const std::string& folder, std::string_view rest,
+                         size_t& listings) {
+  if (listings == 0) return std::string(rest);
+  --listings;
+  std::vector<std::string> children;
+  fs.list_dir(folder, [&](const platform::DirEntry& entry) {
+    if (entry.is_directory() && !entry.is_name_surrogate()) children.push_back(entry.name);
+  });
+  for (const auto& child : children) {
+    if (claude_folder_code(child) == rest) return child;
+  }
+  for (const auto& child : children) {
+    std::string code = claude_folder_code(child) + "-";
+    if (rest.size() > code.size() && rest.starts_with(code)) {
+      return decode_below(fs, win_path::join(folder, child), rest.substr(code.size()), listings);
+    }
+  }
+  return std::string(rest);
+}
+
+// The project's folder name from the name of its Claude Code folder, for a transcript that
+// recorded no working folder: found below the home folder or a drive root when the code starts
+// with theirs, else the code without its leading "-" characters.
+std::string claude_project_label(const platform::FileSystem& fs, std::string_view home, const std::string& project) {
+  size_t listings = kDecodeListings;
+  std::string home_code = claude_folder_code(home) + "-";
+  // The working folder may spell the home folder in another case than the environment does.
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  if (project.size() > home_code.size() && lower(project).starts_with(lower(home_code))) {
+    return decode_below(fs, std::string(home), std::string_view(project).substr(home_code.size()), listings);
+  }
+  if (project.size() > 3 && std::isalpha(static_cast<unsigned char>(project[0])) && project.compare(1, 2, "--") == 0) {
+    return decode_below(fs, project.substr(0, 1) + ":\\", std::string_view(project).substr(3), listings);
+  }
+  return project.substr(std::min(project.find_first_not_of('-'), project.size()));
+}
+
 // A companion that is a link goes as the link, so what it leads to is not counted.
 uint64_t companion_size(const platform::Platform& platform, const std::string& folder) {
   auto own = platform.fs.metadata(folder, false);
@@ -73,8 +136,8 @@ void add_claude_sessions(const platform::Platform& platform, std::string_view ho
       if (!meta || !is_regular_file(*meta) || age_of(now, meta->mtime) < kMinimumAge) continue;
       uint64_t size = size_on_disk(platform.fs, path, meta->length);
       for (const auto& companion : session_companion_dirs(path)) size += companion_size(platform, companion);
-      std::string label = session_project_name(platform.fs, path)
-                              .value_or(project.substr(std::min(project.find_first_not_of('-'), project.size())));
+      std::string label = session_project_name(platform.fs, path).value_or("");
+      if (label.empty()) label = claude_project_label(platform.fs, home, project);
       records.push_back({std::move(label), path, "Claude Code", size, meta->mtime});
     }
   }
@@ -194,7 +257,7 @@ ScanCategory scan_agent_sessions(const platform::Platform& platform, std::string
     sort_sub_items_by_size(rows);
     uint64_t size = 0;
     for (const auto& row : rows) size += row.size;
-    std::string name = std::string(SESSION_AGE_BUCKETS[i].label) + " (" + std::to_string(rows.size()) + " sessions)";
+    std::string name = std::string(SESSION_AGE_BUCKETS[i].label) + " (" + count_text(rows.size(), "session") + ")";
     std::string path = rows.front().path;
     category.items.push_back(
         {std::move(name), std::move(path), size, std::move(rows), std::string(kExplanation), Reclaim::Judgment});

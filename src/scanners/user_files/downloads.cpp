@@ -7,6 +7,7 @@
 #include "scan/listing.h"
 #include "scan/orderings.h"
 #include "scan/size_rules.h"
+#include "scanners/count_text.h"
 
 namespace kelpa {
 namespace {
@@ -61,7 +62,7 @@ ScanCategory scan_downloads(const platform::FileSystem& fs, std::string_view hom
     uint64_t size = 0;
     for (const auto& row : rows) size += row.size;
     if (size == 0) continue;
-    std::string name = std::string(DOWNLOAD_AGE_BUCKETS[i].label) + " (" + std::to_string(rows.size()) + " files)";
+    std::string name = std::string(DOWNLOAD_AGE_BUCKETS[i].label) + " (" + count_text(rows.size(), "file") + ")";
     category.size += size;
     category.items.push_back(ScanItem{std::move(name), platform::to_valid_utf8(folder), size, std::move(rows),
                                       std::string(kDownloadsExplanation), Reclaim::Judgment});

@@ -1,6 +1,6 @@
 // Stale downloads: files in the Downloads folder that nobody has opened or changed for at least 90
 // days, in three age bands. Files of 50 MiB and more belong to the large and old files instead.
-//   a 3 MB file last touched 400 days ago => "Downloads not touched in 1-2 years (1 files)"
+//   a 3 MB file last touched 400 days ago => "Downloads not touched in 1-2 years (1 file)"
 //   a 3 MB file last touched 89 days ago  => not listed
 #pragma once
 

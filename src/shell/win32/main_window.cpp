@@ -11,6 +11,9 @@ namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr int kMessageMargin = 24;
+constexpr int kActionGap = 16;
+constexpr int kActionWidth = 260;
+constexpr int kActionHeight = 32;
 
 // Sizes are written for 96 dots per inch; the manifest makes the program aware of each
 // monitor's DPI, so Windows leaves the scaling to it instead of stretching its bitmap.
@@ -58,15 +61,22 @@ void MainWindow::show_and_focus() {
 
 void MainWindow::hide() { ShowWindow(window_, SW_HIDE); }
 
-void MainWindow::show_message(std::wstring_view text) {
+void MainWindow::show_message(std::wstring_view text, std::wstring_view action_label, std::function<void()> action) {
   std::wstring owned(text);
+  std::wstring label(action_label);
+  action_ = std::move(action);
+  auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE));
   if (!message_) {
     message_ = CreateWindowExW(0, L"STATIC", owned.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 0, 0, window_,
-                               nullptr, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE)),
-                               nullptr);
+                               nullptr, instance, nullptr);
+    // A push button reached with Tab and pressed with Enter or Space, as well as with the mouse.
+    action_button_ = CreateWindowExW(0, L"BUTTON", label.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+                                     0, 0, 0, window_, nullptr, instance, nullptr);
     set_message_font();
+    if (action_button_) SetFocus(action_button_);
   } else {
     SetWindowTextW(message_, owned.c_str());
+    SetWindowTextW(action_button_, label.c_str());
   }
   fit_message();
 }
@@ -80,8 +90,9 @@ void MainWindow::set_message_font() {
   if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, GetDpiForWindow(window_))) {
     font = CreateFontIndirectW(&metrics.lfMessageFont);
   }
-  SendMessageW(message_, WM_SETFONT,
-               reinterpret_cast<WPARAM>(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), TRUE);
+  auto shown = reinterpret_cast<WPARAM>(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  SendMessageW(message_, WM_SETFONT, shown, TRUE);
+  if (action_button_) SendMessageW(action_button_, WM_SETFONT, shown, TRUE);
   if (message_font_) DeleteObject(message_font_);
   message_font_ = font;
 }
@@ -90,8 +101,24 @@ void MainWindow::fit_message() {
   if (!message_) return;
   RECT client;
   GetClientRect(window_, &client);
-  int margin = scaled(kMessageMargin, GetDpiForWindow(window_));
-  MoveWindow(message_, margin, margin, client.right - 2 * margin, client.bottom - 2 * margin, TRUE);
+  UINT dpi = GetDpiForWindow(window_);
+  int margin = scaled(kMessageMargin, dpi);
+  int width = client.right - 2 * margin;
+  // The text as tall as it wraps at this width, so the button sits right under it.
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(message_)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(message_, text.data(), static_cast<int>(text.size()))));
+  RECT needed{0, 0, width, 0};
+  HDC context = GetDC(message_);
+  HGDIOBJ old = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(message_, WM_GETFONT, 0, 0)));
+  DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | DT_WORDBREAK);
+  SelectObject(context, old);
+  ReleaseDC(message_, context);
+  int height = needed.bottom - needed.top;
+  MoveWindow(message_, margin, margin, width, height, TRUE);
+  if (action_button_) {
+    MoveWindow(action_button_, margin, margin + height + scaled(kActionGap, dpi), scaled(kActionWidth, dpi),
+               scaled(kActionHeight, dpi), TRUE);
+  }
 }
 
 LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -134,11 +161,18 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_COMMAND:
       if (HIWORD(wparam) == 0 && lparam == 0) handlers_.menu_command(LOWORD(wparam));
+      if (HIWORD(wparam) == BN_CLICKED && lparam != 0 && reinterpret_cast<HWND>(lparam) == action_button_ && action_) {
+        action_();
+      }
       return 0;
     case kTrayCallbackMessage:
       // A left-button release shows the window; a right-button release opens the menu.
       if (LOWORD(lparam) == WM_LBUTTONUP) show_and_focus();
       if (LOWORD(lparam) == WM_RBUTTONUP) handlers_.tray_right_click();
+      return 0;
+    case WM_SETFOCUS:
+      // Shown or restored in place of the web view, the message's button takes the keyboard.
+      if (action_button_) SetFocus(action_button_);
       return 0;
     case WM_CTLCOLORSTATIC:
       // The message reads as part of the window, on its background.

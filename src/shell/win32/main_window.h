@@ -38,8 +38,9 @@ class MainWindow {
   // not stop the next one.
   void show_and_focus();
   void hide();
-  // Fills the window with a text in place of the web view.
-  void show_message(std::wstring_view text);
+  // Fills the window with a text in place of the web view, and under it a button labelled
+  // `action_label` that calls `action` when pressed.
+  void show_message(std::wstring_view text, std::wstring_view action_label, std::function<void()> action);
 
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -50,6 +51,8 @@ class MainWindow {
   WindowHandlers handlers_;
   HWND window_ = nullptr;
   HWND message_ = nullptr;
+  HWND action_button_ = nullptr;
+  std::function<void()> action_;
   HFONT message_font_ = nullptr;
   UINT taskbar_created_ = 0;
 };

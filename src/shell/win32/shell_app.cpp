@@ -113,7 +113,9 @@ std::string web_view_folder(Shell& shell) {
 }
 
 void on_web_view_unavailable(Shell& shell, const std::string& reason) {
-  shell.window->show_message(std::wstring(kRuntimeMissingText) + L"\r\n\r\n(" + platform::widen(reason) + L")");
+  shell.window->show_message(std::wstring(kRuntimeMissingText) + L"\r\n\r\n(" + platform::widen(reason) + L")",
+                             kRuntimeDownloadLabel,
+                             [&shell] { shell.desktop.open_with_default_handler(std::string(kRuntimeDownloadUrl)); });
 }
 
 // Set-up once the window exists: the saved settings become the shared states, the tray icon, the

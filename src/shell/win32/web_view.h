@@ -18,13 +18,16 @@
 
 namespace kelpa::shell {
 
-// What a Windows user reads in the window when the web view cannot be had.
+// What a Windows user reads in the window when the web view cannot be had, with a button under it
+// that opens the download page.
+inline constexpr std::string_view kRuntimeDownloadUrl = "https://developer.microsoft.com/microsoft-edge/webview2/";
 inline constexpr std::wstring_view kRuntimeMissingText =
     L"Kelpa needs the Microsoft Edge WebView2 Runtime to show its window, and it could not be started "
     L"on this computer.\r\n\r\n"
     L"Install the Evergreen WebView2 Runtime from Microsoft "
     L"(https://developer.microsoft.com/microsoft-edge/webview2/), then start Kelpa again.\r\n\r\n"
     L"Meanwhile the tray icon, disk monitoring and auto-clean keep working.";
+inline constexpr std::wstring_view kRuntimeDownloadLabel = L"Open the WebView2 download page";
 
 class WebView {
  public:

@@ -27,7 +27,7 @@ const std::string kOutside =
     "Skipped: outside your user folder. Kelpa only removes files inside your own user folder and attached drives.";
 const std::string kProtected = "Protected: this holds irreplaceable data and is never removed";
 const std::string kBlocked =
-    "Windows blocked access. The file may be open in another app or protected. Close other apps, then clean again.";
+    "Access denied. Your account may not remove this, or it is read-only or protected. Kelpa left it in place.";
 const std::string kGone = "Already gone. Nothing left to remove.";
 
 CleanResult run(CleanFixture& f, std::vector<std::string> paths, std::vector<std::string> trash = {},

@@ -12,7 +12,7 @@ TEST(FriendlyIoError, ByCodeFirstThenByKind) {
   const std::string in_use = "In use by another app. Quit that app, then clean again.";
   const std::string gone = "Already gone. Nothing left to remove.";
   const std::string blocked =
-      "Windows blocked access. The file may be open in another app or protected. Close other apps, then clean again.";
+      "Access denied. Your account may not remove this, or it is read-only or protected. Kelpa left it in place.";
   struct Case {
     std::optional<uint32_t> code;
     IoErrorKind kind;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "scan/size_rules.h"
@@ -119,6 +120,36 @@ TEST(AgentSessions, LabelsRowsWithTheProjectTheSessionRanIn) {
                       "  x" + date + " [Claude Code]",
                       "  x" + date + " [Claude Code]",
                   }));
+}
+
+// A transcript that recorded no working folder is named from its project folder's name, which
+// Claude Code spells with "-" for every separator and every other sign: the folders on disk tell
+// which "-" was a separator.
+TEST(AgentSessions, WithoutAWorkingFolderTheProjectFolderNameIsReadAgainstTheDisk) {
+  SessionHome home;
+  std::string code;
+  for (char c : home.home) code += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+  home.folder("Users/ana/Projects/my-app");
+  home.folder("Users/ana/Projects/my");
+  const int64_t old = 40 * kDay;
+  const std::pair<std::string, std::string> cases[] = {
+      {code + "-Projects-my-app", "my-app"},            // "my" exists too: the whole name wins
+      {code + "-Projects-old-webshop", "old-webshop"},  // deleted since: the rest is its name
+      {code + "-Downloads", "Downloads"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& [project, label] : cases) {
+    home.transcript(".claude/projects/" + project + "/s.jsonl",
+                    R"({"type":"summary"})"
+                    "\n",
+                    old);
+    expected.push_back("  " + label + ", " + session_date(kNow - old) + " [Claude Code]");
+  }
+  auto rows = home.names(home.scan());
+  rows.erase(rows.begin());
+  std::sort(rows.begin(), rows.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(rows, expected);
 }
 
 TEST(AgentSessions, ATranscriptCountsItsCompanionFoldersAndTheLargestNamesTheBand) {

@@ -57,7 +57,7 @@ TEST(Downloads, GroupsOldFilesIntoNamedBandsLargestFirst) {
   EXPECT_EQ(recent.explanation, std::string(kDownloadsExplanation));
   EXPECT_EQ(recent.sub_items[0].path, home.home + "\\Downloads\\b.pdf");
   EXPECT_EQ(recent.sub_items[0].type, "file");
-  EXPECT_EQ(category.items[1].category_name, "Downloads not touched in 2+ years (1 files)");
+  EXPECT_EQ(category.items[1].category_name, "Downloads not touched in 2+ years (1 file)");
   EXPECT_EQ(category.items[1].sub_items[0].path, home.home + "\\Downloads\\sub\\c.iso");
   EXPECT_EQ(category.size, 10000u);
 }
@@ -107,7 +107,7 @@ TEST(Downloads, ABandOfEmptyFilesGivesNoItem) {
   aged(home, "three-months.txt", 100 * kDay, 10);
   auto category = scan_downloads(home.platform.fs, home.home, kNow, home.progress);
   ASSERT_EQ(category.items.size(), 1u);
-  EXPECT_EQ(category.items[0].category_name, "Downloads not touched in 3-12 months (1 files)");
+  EXPECT_EQ(category.items[0].category_name, "Downloads not touched in 3-12 months (1 file)");
 }
 
 TEST(Downloads, AMissingFolderOrACancelledScanGivesNothing) {

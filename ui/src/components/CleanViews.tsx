@@ -2,6 +2,7 @@
 import { Fragment } from "react";
 import { formatBytes } from "../lib/format";
 import { alreadyGoneText, type CleaningState, type CleanOutcome } from "../model/clean";
+import { itemCountText } from "../model/groups";
 import type { DiskStatus } from "../model/records";
 import { Icon } from "./icons";
 
@@ -27,7 +28,7 @@ export function CleaningView({ cleaning }: { cleaning: CleaningState }) {
       {/* Spoken in steps of a tenth: one announcement per removed item would drown everything else. */}
       <div className="visually-hidden" role="status">{`Cleaning ${Math.floor(percent / 10) * 10}% done`}</div>
       {total > 0 && (
-        <div className="scan-progress-meta">{`Removing ${current} of ${total} items · ${formatBytes(bytes)} cleaned`}</div>
+        <div className="scan-progress-meta">{`Removing ${current} of ${itemCountText(total)} · ${formatBytes(bytes)} cleaned`}</div>
       )}
     </div>
   );

@@ -1,6 +1,6 @@
 // Explore Disk: one folder at a time, every entry sized and drawn as a bar, largest first, with
 // Keep and picks for a clean that moves them to the Recycle Bin.
-import { Fragment } from "react";
+import { Fragment, useState } from "react";
 import { formatBytes } from "../lib/format";
 import {
   barWidths,
@@ -14,6 +14,7 @@ import {
 import type { SubItem } from "../model/records";
 import type { ExplorerState } from "../state/useExplorer";
 import { Checkbox } from "./Checkbox";
+import { MiddleEllipsis } from "./MiddleEllipsis";
 
 interface ExplorerViewProps {
   explorer: ExplorerState;
@@ -26,7 +27,7 @@ interface ExplorerViewProps {
 }
 
 function Toolbar({ explorer, onOpenFolder }: Pick<ExplorerViewProps, "explorer" | "onOpenFolder">) {
-  const crumbs = explorerCrumbs(explorer.path);
+  const crumbs = explorerCrumbs(explorer.path, explorer.roots);
   return (
     <div className="explorer-toolbar">
       <button
@@ -42,14 +43,19 @@ function Toolbar({ explorer, onOpenFolder }: Pick<ExplorerViewProps, "explorer" 
         {crumbs.map((crumb, k) => (
           <Fragment key={crumb.path}>
             {k > 0 && <span className="explorer-crumb-sep">/</span>}
-            <button
-              type="button"
-              className="explorer-crumb"
-              disabled={k === crumbs.length - 1}
-              onClick={() => onOpenFolder(crumb.path)}
-            >
-              {crumb.label}
-            </button>
+            {crumb.managed ? (
+              <button
+                type="button"
+                className="explorer-crumb"
+                disabled={k === crumbs.length - 1}
+                onClick={() => onOpenFolder(crumb.path)}
+              >
+                {crumb.label}
+              </button>
+            ) : (
+              // Above the folders Kelpa manages: a part of the path, not a place to go.
+              <span className="explorer-crumb outside">{crumb.label}</span>
+            )}
           </Fragment>
         ))}
       </nav>
@@ -57,9 +63,26 @@ function Toolbar({ explorer, onOpenFolder }: Pick<ExplorerViewProps, "explorer" 
   );
 }
 
+const spokenEverySeconds = 5;
+
+/** The working panel's words for a screen reader, renewed at most every few seconds. */
+function useSpokenProgress(progress: ExploreProgress): string {
+  const [spoken, setSpoken] = useState({ period: -1, text: "" });
+  const period = Math.floor(progress.seconds / spokenEverySeconds);
+  if (period !== spoken.period) {
+    const measured = progress.bytes > 0 ? ` ${formatBytes(progress.bytes)} measured so far.` : "";
+    setSpoken({ period, text: `Measuring folder sizes…${measured}` });
+  }
+  return spoken.text;
+}
+
 function WorkingPanel({ progress }: { progress: ExploreProgress }) {
+  const spoken = useSpokenProgress(progress);
   return (
-    <div className="explorer-working" role="status" aria-live="polite">
+    <div className="explorer-working">
+      <div className="visually-hidden" aria-live="polite" aria-atomic="true" data-testid="explorer-spoken">
+        {spoken}
+      </div>
       <div className="explorer-working-head">
         <span className="explorer-spinner" aria-hidden="true" />
         <span className="explorer-working-title">Measuring folder sizes…</span>
@@ -117,7 +140,7 @@ function ExplorerRow({ entry, width, picked, kept, onOpenFolder, onTogglePick, o
         <span className="explorer-icon" aria-hidden="true">
           {folder ? "📁" : "📄"}
         </span>
-        <span className="explorer-label">{entry.name}</span>
+        <MiddleEllipsis className="explorer-label" text={entry.name} tooltip={false} />
       </button>
       <div className="explorer-bar">
         <div className="explorer-bar-fill" style={{ width: `${width}%` }} />
@@ -132,6 +155,7 @@ function ExplorerRow({ entry, width, picked, kept, onOpenFolder, onTogglePick, o
           type="button"
           className="keep-path-btn"
           title="Never touch this — excluded from all future scans"
+          aria-label={`Always keep ${entry.path}`}
           onClick={() => onKeep(entry.path)}
         >
           Keep

@@ -77,7 +77,10 @@ export function Header({ title, subtitle, disk, results, safeToClean, indexing }
   return (
     <header className={`panel-header${indexing.active ? " indexing" : ""}`}>
       <div className="panel-title">
-        <h1 title={title}>{title}</h1>
+        {/* Takes the focus when a view replaces the control that had it. */}
+        <h1 title={title} tabIndex={-1}>
+          {title}
+        </h1>
         {subtitle !== null && <p title={subtitle}>{subtitle}</p>}
       </div>
       <div className="panel-header-right">

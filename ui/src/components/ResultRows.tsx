@@ -1,8 +1,10 @@
 // The three kinds of result row: a scan item with its sub-items, a large or old file, a restore point.
-import type { RowFunctions } from "../model/resultsList";
+import { subItemLabel, type RowFunctions } from "../model/resultsList";
 import type { SubItem } from "../model/records";
 import type { ResultRow } from "../model/selection";
 import { Checkbox } from "./Checkbox";
+import { CodeText } from "./CodeText";
+import { MiddleEllipsis } from "./MiddleEllipsis";
 import type { IconName } from "../model/iconName";
 import { Icon } from "./icons";
 import { SizeCheckButton } from "./SizeCheckButton";
@@ -44,11 +46,13 @@ export function RowTypeChip({ label }: { label: string }) {
 
 function SubRow({
   sub,
+  owner,
   selected,
   onToggle,
   fns,
 }: {
   sub: SubItem;
+  owner: string;
   selected: boolean;
   onToggle: () => void;
   fns: RowFunctions;
@@ -57,10 +61,8 @@ function SubRow({
   return (
     <div className="sub-item-row">
       <div className="sub-item-left">
-        <RowCheckbox ticked={selected} onChange={onToggle} label={sub.name} />
-        <span className="sub-item-name" title={sub.path}>
-          {sub.name}
-        </span>
+        <RowCheckbox ticked={selected} onChange={onToggle} label={subItemLabel(sub, owner)} />
+        <MiddleEllipsis className="sub-item-name" text={sub.name} />
         {sub.confidence && <span className={`confidence-badge ${badgeClass}`}>{sub.confidence}</span>}
       </div>
       <span className="sub-item-size">{fns.formatBytes(sub.size)}</span>
@@ -105,10 +107,12 @@ export function CategoryRow({
                 </span>
               )}
             </div>
-            <div className="list-item-path" title={item.path}>
-              {item.path}
-            </div>
-            {item.explanation && <div className="list-item-explanation">{item.explanation}</div>}
+            <MiddleEllipsis className="list-item-path" text={item.path} />
+            {item.explanation && (
+              <div className="list-item-explanation">
+                <CodeText text={item.explanation} />
+              </div>
+            )}
           </div>
         </div>
         <div className="list-item-right">
@@ -136,6 +140,7 @@ export function CategoryRow({
             <SubRow
               key={`${index}:${sub.path}`}
               sub={sub}
+              owner={item.categoryName}
               selected={selectedPaths.has(sub.path)}
               onToggle={() => onTogglePath(sub.path)}
               fns={fns}
@@ -160,9 +165,7 @@ export function FileRow({ row, selectedPaths, onTogglePath, fns }: RowProps<Extr
             <span className="list-item-title">{item.name}</span>
             <RowTypeChip label={row.group.label} />
           </div>
-          <div className="list-item-path" title={item.path}>
-            {item.path}
-          </div>
+          <MiddleEllipsis className="list-item-path" text={item.path} />
         </div>
       </div>
       <div className="list-item-right">

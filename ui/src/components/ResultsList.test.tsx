@@ -70,7 +70,8 @@ describe("a category row", () => {
     const calls = renderList(cleanup, "cleanup", ["C:\\npm\\a"]);
     await user.click(screen.getByRole("checkbox", { name: "npm Cache" }));
     expect(calls.onToggleRows).toHaveBeenCalledWith(["C:\\npm\\a", "C:\\npm\\b"], true);
-    await user.click(screen.getByRole("checkbox", { name: "b" }));
+    // Sub-rows of many items share names ("Cache", "dist"): each box names the folder it lies in.
+    await user.click(screen.getByRole("checkbox", { name: "b in C:\\npm" }));
     expect(calls.onTogglePath).toHaveBeenCalledWith("C:\\npm\\b");
   });
 
@@ -115,7 +116,7 @@ describe("duplicates, leftovers and files", () => {
     await user.click(screen.getByRole("checkbox", { name: "m.gguf — 2 copies" }));
     expect(calls.onToggleRows).toHaveBeenCalledWith(["C:\\d2"], true);
     expect(screen.getByText("Downloads")).toHaveClass("confidence-badge", "location");
-    expect(screen.getByRole("checkbox", { name: "d1" })).toBeInTheDocument();
+    expect(screen.getByRole("checkbox", { name: "d1 in C:" })).toBeInTheDocument();
   });
 
   test("both copies ticked leave the row all ticked", () => {
@@ -190,7 +191,7 @@ describe("the Check button", () => {
       const check = screen.getByRole("button", { name: "Copy command to check the size of npm Cache" });
       await act(async () => fireEvent.click(check));
       expect(writeText).toHaveBeenCalledWith(check.getAttribute("title"));
-      expect(check.getAttribute("title")).toContain("-LiteralPath 'C:\\npm' -Recurse");
+      expect(check.getAttribute("title")).toContain("$p = 'C:\\npm';");
       expect(check).toHaveTextContent("Copied");
       await act(async () => void vi.advanceTimersByTime(1000));
       await act(async () => fireEvent.click(check));

@@ -101,7 +101,7 @@ export function ResultsView(props: ResultsViewProps) {
           <button
             type="button"
             className="btn-clean"
-            disabled={figures.selectedTotal === 0 && k === 0}
+            disabled={figures.confirmedGroups.length === 0}
             onClick={props.onClean}
           >
             {cleanButtonLabel(figures.selectedTotal, k)}

@@ -10,12 +10,13 @@ interface SizeCheckButtonProps {
   fns: RowFunctions;
 }
 
-/** Copies an expression that measures the path, so every size can be checked by hand. */
+/** Copies a command that measures the path, so a size can be checked by hand; nothing when none can. */
 export function SizeCheckButton({ path, name, isFile, fns }: SizeCheckButtonProps) {
   const [label, setLabel] = useState("Check");
   const timers = useRef<number[]>([]);
   useEffect(() => () => timers.current.forEach((t) => window.clearTimeout(t)), []);
   const command = sizeCheckCommand(path, fns.isWindows, isFile);
+  if (command === null) return null;
 
   const copy = async () => {
     // Each click has its own timer; the first to end puts the label back.

@@ -25,6 +25,7 @@ const home = () =>
       ],
       downloadsClutter: [item("Older than a year", "C:\\dl", "judgment", [sub("C:\\dl\\old.zip", 7 * MB)])],
       buildArtifacts: [item("target", "C:\\p\\target", "free", [sub("C:\\p\\target\\debug", 9 * MB)])],
+      startupItems: [item("Updater", "startup-reg://Run/Updater", "judgment", [sub("startup-reg://Run/Updater", 0)])],
       duplicates: [
         item("a.bin — 3 copies", "C:\\a1", "judgment", [
           sub("C:\\a1", 8 * MB),
@@ -170,6 +171,16 @@ describe("the confirmation", () => {
         ],
         totalText: "900 MB + 2 restore points",
         cleanLabel: "Clean 900 MB",
+      },
+    ],
+    [
+      "a startup entry alone, which frees no bytes",
+      "applications",
+      ["startup-reg://Run/Updater"],
+      {
+        rows: [{ key: "startupItems", label: "Startup Items", dot: "startup-items", amount: "1 item" }],
+        totalText: "0 B",
+        cleanLabel: "Clean Selected",
       },
     ],
     [

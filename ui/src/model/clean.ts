@@ -8,6 +8,7 @@ import {
   groupByKey,
   groupSelection,
   isGroupHiddenOnPlatform,
+  itemCountText,
   ownFileSources,
   snapshotPath,
   sourceSelection,
@@ -34,7 +35,7 @@ import {
   withinAny,
   type Sized,
 } from "./countOnce";
-import { goalFigures, restorePointsSuffix } from "./selection";
+import { cleanButtonLabel, goalFigures, restorePointsSuffix } from "./selection";
 
 /** The cleaning view's figures while a clean runs. */
 export interface CleaningState {
@@ -184,11 +185,16 @@ export function cleanConfirmation(
     key: group.key,
     label: group.label,
     dot: group.dot,
-    amount: group.key === "snapshots" ? restorePointsText(k) : formatBytes(shares[i]),
+    amount:
+      group.key === "snapshots"
+        ? restorePointsText(k)
+        : group.countOnly
+          ? itemCountText(groupSelection(group.key, results, selection).picked.length)
+          : formatBytes(shares[i]),
   }));
   const total = figures.selectedTotal;
-  const totalText = total > 0 ? `${formatBytes(total)}${restorePointsSuffix(k)}` : k > 0 ? restorePointsText(k) : "";
-  const cleanLabel = total > 0 ? `Clean ${formatBytes(total)}` : `Clean ${k} Restore Point${k > 1 ? "s" : ""}`;
+  const totalText = total === 0 && k > 0 ? restorePointsText(k) : `${formatBytes(total)}${restorePointsSuffix(k)}`;
+  const cleanLabel = cleanButtonLabel(total, k);
   return {
     source: "results",
     goal: goalKey,

@@ -48,6 +48,22 @@ describe("the explorer's folders", () => {
     expect(explorerCrumbs(path).map((c) => [c.label, c.path])).toEqual(crumbs);
   });
 
+  test("crumbs above the roots are not folders the explorer opens", () => {
+    const roots = ["C:\\Users\\me", "D:\\"];
+    const managed = (path: string) => explorerCrumbs(path, roots).map((c) => [c.label, c.managed]);
+    expect(managed("C:\\Users\\me\\Downloads")).toEqual([
+      ["C:", false],
+      ["Users", false],
+      ["me", true],
+      ["Downloads", true],
+    ]);
+    expect(managed("d:\\Games")).toEqual([
+      ["d:", true],
+      ["Games", true],
+    ]);
+    expect(explorerCrumbs("C:\\Users\\me").every((c) => c.managed)).toBe(true);
+  });
+
   test("bars are measured against the largest entry and never drawn under 2 %", () => {
     expect(barWidths([entry("a", 1000), entry("b", 100), entry("c", 0)])).toEqual([100, 10, 2]);
     expect(barWidths([entry("a", 0)])).toEqual([2]);

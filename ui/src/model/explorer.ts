@@ -1,6 +1,7 @@
 // The disk explorer's folder arithmetic and what its view shows of a listing. Pure functions over
 // path texts as the host gave them. A Windows path (one with a drive or a "\") takes either
 // separator and is shown and navigated with "\" only; any other path uses "/".
+import { withinAny } from "./countOnce";
 import type { SubItem } from "./records";
 
 const driveDesignator = /^[A-Za-z]:$/;
@@ -34,19 +35,24 @@ export function parentFolder(path: string): string {
 export interface Crumb {
   label: string;
   path: string;
+  /** Inside one of the roots: a folder the explorer can open. Every crumb is, while the roots are unknown. */
+  managed: boolean;
 }
 
 /**
  * "C:\Users\me" => C: (C:\), Users (C:\Users), me (C:\Users\me); "C:\pip/cache" => C:, pip,
  * cache (C:\pip\cache); "/Users/me" => Users (/Users), me (/Users/me).
+ * With the roots ["C:\Users\me", "D:\"] only "me" of the first is managed.
  */
-export function explorerCrumbs(path: string): Crumb[] {
+export function explorerCrumbs(path: string, roots: readonly string[] = []): Crumb[] {
   const separator = separatorOf(path);
   const lead = path.startsWith(separator) ? separator : "";
   const pieces = splitPath(path, separator).filter((piece) => piece !== "");
+  const inRoots = withinAny(roots);
   return pieces.map((label, k) => {
     const joined = lead + pieces.slice(0, k + 1).join(separator);
-    return { label, path: k === 0 ? rootOfDesignator(joined, separator) : joined };
+    const crumb = k === 0 ? rootOfDesignator(joined, separator) : joined;
+    return { label, path: crumb, managed: roots.length === 0 || inRoots(crumb) };
   });
 }
 

@@ -1,3 +1,7 @@
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { describe, expect, test } from "vitest";
 import { listNotes, selectAllPaths, sizeCheckCommand, visibleRows } from "./resultsList";
 import { filterChips, goalRows } from "./selection";
@@ -57,15 +61,43 @@ describe("Select All and the notes", () => {
 
 describe("the size check command", () => {
   test.each([
-    [
-      "a folder",
-      "C:\\Users\\a\\cache",
-      false,
-      `"{0:N1} GB" -f ((Get-ChildItem -LiteralPath 'C:\\Users\\a\\cache' -Recurse -Force -ErrorAction SilentlyContinue | Measure-Object Length -Sum).Sum / 1GB)`,
-    ],
-    ["a file", "C:\\v.mkv", true, `"{0:N1} GB" -f ((Get-Item -LiteralPath 'C:\\v.mkv').Length / 1GB)`],
-    ["a quote doubled", "C:\\it's", true, `"{0:N1} GB" -f ((Get-Item -LiteralPath 'C:\\it''s').Length / 1GB)`],
-  ])("%s", (_, path, isFile, command) => {
-    expect(sizeCheckCommand(path, true, isFile)).toBe(command);
+    ["Docker's build cache", "docker://builder", "docker system df"],
+    ["Docker's unused images", "docker://dangling-images", "docker images --filter dangling=true"],
+    ["the Recycle Bin", "recyclebin://all", null],
+    ["a startup entry", "startup-reg://Run/Updater", null],
+    ["dead git refs", "gitrefs://C:\\code\\shop", null],
+    ["an item without a path", "", null],
+  ])("%s: %s", (_, path, command) => {
+    expect(sizeCheckCommand(path, true, false)).toBe(command);
+  });
+
+  test("on Windows it measures the literal path's bytes on disk and prints them in Kelpa's units", () => {
+    const folder = sizeCheckCommand("C:\\Users\\a\\it's", true, false)!;
+    expect(folder).toContain("$p = 'C:\\Users\\a\\it''s';");
+    expect(folder).toContain("GetCompressedFileSizeW");
+    expect(folder).toContain("Get-ChildItem -LiteralPath $d.Pop()");
+    expect(folder).not.toContain('GB" -f');
+    expect(sizeCheckCommand("C:\\v.mkv", true, true)).toContain("$s = onDisk (Get-Item -LiteralPath $p -Force)");
+  });
+
+  // The other platform's form runs here for real: it must print what formatBytes shows there.
+  test("elsewhere the printed size is the files' bytes on disk in units of 1000", () => {
+    const root = mkdtempSync(join(tmpdir(), "kelpa check '"));
+    try {
+      mkdirSync(join(root, "sub"));
+      writeFileSync(join(root, "a.bin"), Buffer.alloc(300_000, 1));
+      writeFileSync(join(root, "sub", "b.bin"), Buffer.alloc(5_000, 1));
+      const onDisk = (file: string) => Math.min(statSync(file).blocks * 512, statSync(file).size);
+      const expected = onDisk(join(root, "a.bin")) + onDisk(join(root, "sub", "b.bin"));
+      const shown = (bytes: number) => {
+        const exponent = bytes >= 1e6 ? 2 : bytes >= 1000 ? 1 : 0;
+        return `${Math.round((bytes / 1000 ** exponent) * 10) / 10} ${["B", "KB", "MB"][exponent]}`;
+      };
+      const run = (command: string) => execFileSync("bash", ["-c", command], { encoding: "utf8" }).trim();
+      expect(run(sizeCheckCommand(root, false, false)!)).toBe(shown(expected));
+      expect(run(sizeCheckCommand(join(root, "a.bin"), false, true)!)).toBe(shown(onDisk(join(root, "a.bin"))));
+    } finally {
+      rmSync(root, { recursive: true, force: true });
+    }
   });
 });

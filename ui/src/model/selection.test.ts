@@ -31,6 +31,18 @@ describe("pre-selection after a scan", () => {
     const results = scanResults({ snapshotsSupported: true, snapshots: [{ id: "{s}", name: "x", date: "", size: 0 }] });
     expect(preselect(results).size).toBe(0);
   });
+
+  test("nothing in Find what is hogging is ticked, not even a free item there", () => {
+    const results = scanResults({
+      items: {
+        dockerData: [item("Unused Docker Images", "docker://images", "free", [sub("docker://images", 774 * 2 ** 20)])],
+        buildArtifacts: [item("dist", "C:\\p\\dist", "free", [sub("C:\\p\\dist", 10)])],
+        systemJunk: [item("User Temp", "C:\\t", "free", [sub("C:\\t\\a", 10)])],
+      },
+    });
+    expect([...preselect(results)]).toEqual(["C:\\t\\a"]);
+    expect(goalFigures("clutter", results, preselect(results)).confirmedGroups).toEqual([]);
+  });
 });
 
 describe("selection operations", () => {
@@ -126,6 +138,13 @@ describe("the footer's figures", () => {
     });
     const figures = goalFigures("clutter", results, new Set(["snapshot://{a}", "snapshot://{b}"]));
     expect(figures).toMatchObject({ selectedTotal: 0, restorePoints: 2, confirmedGroups: ["snapshots"] });
+  });
+
+  test("a startup entry of 0 bytes, ticked alone, counts as a selection to clean", () => {
+    const results = busyHome();
+    const figures = goalFigures("applications", results, new Set(["startup-reg://Run/Updater"]));
+    expect(figures).toMatchObject({ selectedTotal: 0, restorePoints: 0, confirmedGroups: ["startupItems"] });
+    expect(goalFigures("applications", results, new Set()).confirmedGroups).toEqual([]);
   });
 
   test.each([

@@ -26,11 +26,19 @@ function shownSources(): SourceKey[] {
   return allSources.filter((key) => !hidden.has(key));
 }
 
-/** After a scan: every free item's sub-items, then confirmed leftovers; the old selection is dropped. */
+// The user's own files and what stands beside them: the tour promises that nothing there is ticked for them.
+const untickedSources: ReadonlySet<SourceKey> = new Set(
+  goalByKey("clutter")!.groups.flatMap((key) => groupByKey(key)!.sources),
+);
+
+/**
+ * After a scan: every free item's sub-items outside "Find what is hogging", then confirmed
+ * leftovers; the old selection is dropped.
+ */
 export function preselect(results: ScanResults): Set<string> {
   const selection = new Set<string>();
   for (const key of shownSources()) {
-    if (key === "snapshots" || (fileListSources as SourceKey[]).includes(key)) continue;
+    if (untickedSources.has(key) || (fileListSources as SourceKey[]).includes(key)) continue;
     for (const item of results[key as ItemSourceKey]?.items ?? []) {
       if (isFreeItem(item)) for (const sub of item.subItems) selection.add(sub.path);
     }
@@ -177,7 +185,8 @@ function groupHoldsSelection(
   selection: ReadonlySet<string>,
   restorePoints: number,
 ): boolean {
-  return key === "snapshots" ? restorePoints > 0 : groupSelection(key, results, selection).selected > 0;
+  // A startup entry frees no bytes, yet ticking it asks for its removal all the same.
+  return key === "snapshots" ? restorePoints > 0 : groupSelection(key, results, selection).picked.length > 0;
 }
 
 /** The footer's figures; groups hidden on this platform count nowhere. */

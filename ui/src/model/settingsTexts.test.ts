@@ -47,13 +47,13 @@ describe("what the Settings view computes", () => {
       "a run three days ago",
       config({ lastAutoCleanTrigger: "schedule", lastAutoCleanAt: nowMs / 1000 - 3 * 86400, lastAutoCleanBytes: 1536 }),
       false,
-      "Freed 1.5 KB, 3 days ago.",
+      "Freed 1.5 KB 3 days ago.",
     ],
     [
       "a run today",
       config({ lastAutoCleanTrigger: "lowDisk", lastAutoCleanAt: nowMs / 1000 - 60 }),
       false,
-      "Freed 0 B, today.",
+      "Freed 0 B today.",
     ],
   ])("the last run: %s", (_, shown, running, text) => {
     expect(lastAutoCleanText(shown, running, nowMs)).toBe(text);

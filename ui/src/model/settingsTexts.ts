@@ -69,5 +69,5 @@ export function lastAutoCleanText(config: MonitorConfig, running: boolean, nowMs
   if (running) return "Cleaning now…";
   if (!config.lastAutoCleanTrigger) return "Not run yet.";
   const age = formatAge(config.lastAutoCleanAt, nowMs).replace(" old", " ago");
-  return `Freed ${formatBytes(config.lastAutoCleanBytes)}, ${age}.`;
+  return `Freed ${formatBytes(config.lastAutoCleanBytes)} ${age}.`;
 }

@@ -68,7 +68,7 @@ export function tourSteps(hasExplorer: boolean): TourStep[] {
       title: "How cleaning works",
       list: [
         "Open a goal, tick what you want gone, then press Clean.",
-        "A review screen lists every path first and says what is deleted for good and what goes to the Recycle Bin.",
+        "A review screen first lists what you ticked, group by group, and says what is deleted for good and what goes to the Recycle Bin.",
         "Press Keep on anything you never want offered again.",
         "Kelpa stays inside your user folder, skips projects you are working in, and asks you to close apps that are still running.",
       ],

@@ -67,7 +67,7 @@ describe("the clean inside the main view", () => {
     onResults(busyHome(), [npmCache], "developer");
     await confirmClean();
     await waitFor(() => expect(screen.getByText("Finishing up...")).toBeInTheDocument());
-    expect(document.querySelector(".scan-progress-meta")?.textContent).toBe("Removing 1 of 1 items · 1 GB cleaned");
+    expect(document.querySelector(".scan-progress-meta")?.textContent).toBe("Removing 1 of 1 item · 1 GB cleaned");
     expect(document.querySelector(".scan-progress-bar-fill")).toHaveStyle({ width: "100%" });
     await act(async () => void vi.advanceTimersByTime(300));
     expect(document.querySelector(".cleaning-layout")).not.toBeNull();

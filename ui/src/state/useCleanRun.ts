@@ -39,6 +39,8 @@ export interface CleanFlowHandlers {
   recordEmptiedBin(freed: number): void;
   /** After a clean picked in the explorer: what it removed must leave the listing and the picks. */
   onExplorerCleaned(): void;
+  /** After a clean of the results: what it removed may stand in the explorer's last listing. */
+  onResultsCleaned(): void;
   refreshDiskStatus(): Promise<void>;
 }
 
@@ -142,6 +144,7 @@ export function useCleanRun(handlers: CleanFlowHandlers) {
       });
       h.recordHistory(plan.paths, plan.trashPaths, { ...answer, errors });
       if (fromExplorer) latest.current.onExplorerCleaned();
+      else latest.current.onResultsCleaned();
       // The sidebar stays usable while cleaning: trim what the page holds now.
       const now = latest.current.context();
       if (now.results) {

@@ -1,7 +1,7 @@
 // The disk explorer's state for the life of the page: the listing on screen, the roots, the picks
 // and a running listing's progress. Each listing applies its own answer when it arrives, so of two
 // overlapping ones the later answer decides what is shown.
-import { useCallback, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import { useHost } from "../host/HostContext";
 import { picksWithin, withExploreEvent, type ExploreProgress } from "../model/explorer";
 import type { SubItem } from "../model/records";
@@ -37,6 +37,8 @@ export function useExplorer() {
   const { explorer } = useHost();
   const [state, setState] = useState<ExplorerState>(initialExplorer);
   const current = useLatest(state);
+  // Set when something outside the explorer removed files: its last listing may show them.
+  const stale = useRef(false);
 
   const openFolder = useCallback(
     async (path: string) => {
@@ -87,7 +89,10 @@ export function useExplorer() {
     [explorer],
   );
 
-  /** Shows the explorer's last listing, or the home folder the first time; asks for the roots until it has them. */
+  /**
+   * Shows the explorer's last listing, or the home folder the first time, and lists again a folder
+   * that a clean elsewhere may have changed; asks for the roots until it has them.
+   */
   const open = useCallback(async () => {
     if (!explorer) return;
     if (current.current.roots.length === 0) {
@@ -96,8 +101,17 @@ export function useExplorer() {
         () => undefined,
       );
     }
-    if (current.current.path === "" && !current.current.loading) await openFolder("");
+    if (current.current.loading) return;
+    if (current.current.path === "") await openFolder("");
+    else if (stale.current) {
+      stale.current = false;
+      await openFolder(current.current.path);
+    }
   }, [explorer, openFolder, current]);
+
+  const markStale = useCallback(() => {
+    stale.current = true;
+  }, []);
 
   const togglePick = useCallback((path: string) => {
     setState((s) => {
@@ -110,5 +124,5 @@ export function useExplorer() {
 
   const clearPicks = useCallback(() => setState((s) => ({ ...s, picks: new Set() })), []);
 
-  return { state, openFolder, open, togglePick, clearPicks };
+  return { state, openFolder, open, togglePick, clearPicks, markStale };
 }

@@ -5,7 +5,7 @@ import { useCallback, useReducer } from "react";
 import { useHost } from "./host/HostContext";
 import { historyEntryOf, keepPathsOf, setFlag, storageKeys } from "./lib/storage";
 import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
-import { isKept } from "./model/keepList";
+import { isKept, keptNotice, lastName } from "./model/keepList";
 import { pickedEntries } from "./model/explorer";
 import { dashboardFigures } from "./model/dashboard";
 import { mainReducer, restoredMainState } from "./state/mainState";
@@ -73,6 +73,16 @@ export function MainView() {
     },
     onStart: () => setView("dashboard"),
   });
+
+  const keepRow = (paths: string[], name: string) => {
+    dispatch({ type: "pathsKept", paths });
+    showNotice("info", keptNotice(name));
+  };
+  const keepExplorerEntry = (path: string) => {
+    dispatch({ type: "pathsKept", paths: [path] });
+    explorer.dropPicks(path);
+    showNotice("info", keptNotice(lastName(path)));
+  };
 
   const answerMonitorOffer = useCallback(() => {
     setFlag(storageKeys.monitorIntroSeen);
@@ -178,7 +188,8 @@ export function MainView() {
               onSelectGroup={(key) => dispatch({ type: "groupSelected", group: key })}
               onTogglePath={(path) => dispatch({ type: "pathToggled", path })}
               onToggleRows={(paths, on) => dispatch({ type: "pathsSet", paths, on })}
-              onKeep={(path) => dispatch({ type: "pathKept", path })}
+              onKeep={keepRow}
+              keepList={keepPaths}
               onExplore={openExplorer}
               onClean={cleanFlow.openConfirmation}
               onToggleFilter={(key) => dispatch({ type: "filterToggled", group: key })}
@@ -195,7 +206,7 @@ export function MainView() {
               isKept={(path) => isKept(keepPaths, path)}
               onOpenFolder={(path) => void explorer.openFolder(path)}
               onTogglePick={explorer.togglePick}
-              onKeep={(path) => dispatch({ type: "pathKept", path })}
+              onKeep={keepExplorerEntry}
               onClearPicks={explorer.clearPicks}
               onCleanPicks={() =>
                 cleanFlow.openExplorerConfirmation(pickedEntries(explorer.state.entries, explorer.state.picks))

@@ -1,4 +1,6 @@
 // The three kinds of result row: a scan item with its sub-items, a large or old file, a restore point.
+import { useEffect, useRef, useState } from "react";
+import { isKept, isRowKept, rowKeepPaths } from "../model/keepList";
 import type { RowFunctions } from "../model/resultsList";
 import type { SubItem } from "../model/records";
 import type { ResultRow } from "../model/selection";
@@ -12,7 +14,9 @@ export interface RowProps<R extends ResultRow = ResultRow> {
   selectedPaths: ReadonlySet<string>;
   onTogglePath: (path: string) => void;
   onToggleRows: (paths: string[], on: boolean) => void;
-  onKeep: (path: string) => void;
+  /** Keeps what a row offers; `name` is the row's, for the feedback. */
+  onKeep: (paths: string[], name: string) => void;
+  keepList: readonly string[];
   fns: RowFunctions;
 }
 
@@ -21,13 +25,17 @@ export function RowCheckbox({
   onChange,
   label,
   partTicked = false,
+  disabled = false,
 }: {
   ticked: boolean;
   onChange: () => void;
   label: string;
   partTicked?: boolean;
+  disabled?: boolean;
 }) {
-  return <Checkbox checked={ticked} partial={partTicked} onChange={onChange} label={label} asLabel />;
+  return (
+    <Checkbox checked={ticked} partial={partTicked} onChange={onChange} label={label} disabled={disabled} asLabel />
+  );
 }
 
 export function RowIcon({ drawing }: { drawing: IconName }) {
@@ -45,19 +53,21 @@ export function RowTypeChip({ label }: { label: string }) {
 function SubRow({
   sub,
   selected,
+  kept,
   onToggle,
   fns,
 }: {
   sub: SubItem;
   selected: boolean;
+  kept: boolean;
   onToggle: () => void;
   fns: RowFunctions;
 }) {
   const badgeClass = sub.confidence === "confirmed" || sub.confidence === "review" ? sub.confidence : "location";
   return (
-    <div className="sub-item-row">
+    <div className={`sub-item-row${kept ? " kept" : ""}`}>
       <div className="sub-item-left">
-        <RowCheckbox ticked={selected} onChange={onToggle} label={sub.name} />
+        <RowCheckbox ticked={selected && !kept} onChange={onToggle} label={sub.name} disabled={kept} />
         <span className="sub-item-name" title={sub.path}>
           {sub.name}
         </span>
@@ -68,22 +78,39 @@ function SubRow({
   );
 }
 
+/** "Kept" where the Keep button was; it takes the focus when the row was kept from that button. */
+function KeptTag({ focus }: { focus: boolean }) {
+  const tag = useRef<HTMLSpanElement>(null);
+  useEffect(() => {
+    if (focus) tag.current?.focus();
+  }, [focus]);
+  return (
+    <span ref={tag} className="kept-tag" tabIndex={-1} title="On your Keep List: Kelpa never offers or removes it">
+      Kept
+    </span>
+  );
+}
+
 export function CategoryRow({
   row,
   selectedPaths,
   onTogglePath,
   onToggleRows,
   onKeep,
+  keepList,
   fns,
 }: RowProps<Extract<ResultRow, { kind: "category" }>>) {
   const { item } = row;
-  const picked = row.paths.filter((p) => selectedPaths.has(p)).length;
-  const allTicked = row.paths.length > 0 && picked === row.paths.length;
+  const [keptHere, setKeptHere] = useState(false);
+  const kept = isRowKept(keepList, row);
+  const open = row.paths.filter((p) => !isKept(keepList, p));
+  const picked = open.filter((p) => selectedPaths.has(p)).length;
+  const allTicked = open.length > 0 && picked === open.length;
   const partTicked = picked > 0 && !allTicked;
   const reportOnly = item.reclaim === "reportOnly";
   const badge = fns.reclaimLabels[item.reclaim];
   return (
-    <div className="list-item-group">
+    <div className={`list-item-group${kept ? " kept" : ""}`}>
       <div className="list-item-card">
         <div className="list-item-left">
           {!reportOnly && (
@@ -91,7 +118,8 @@ export function CategoryRow({
               ticked={allTicked}
               partTicked={partTicked}
               label={item.categoryName}
-              onChange={() => row.paths.length > 0 && onToggleRows(row.paths, !allTicked)}
+              disabled={kept}
+              onChange={() => open.length > 0 && onToggleRows(open, !allTicked)}
             />
           )}
           <RowIcon drawing="folder" />
@@ -113,20 +141,24 @@ export function CategoryRow({
         </div>
         <div className="list-item-right">
           <SizeCheckButton path={item.path} name={item.categoryName} isFile={false} fns={fns} />
-          {!reportOnly && (
-            <button
-              type="button"
-              className="keep-path-btn"
-              title="Never touch this — excluded from all future scans"
-              aria-label={`Always keep ${item.categoryName}`}
-              onClick={(event) => {
-                event.stopPropagation();
-                onKeep(item.path);
-              }}
-            >
-              Keep
-            </button>
-          )}
+          {!reportOnly &&
+            (kept ? (
+              <KeptTag focus={keptHere} />
+            ) : (
+              <button
+                type="button"
+                className="keep-path-btn"
+                title="Never touch this — excluded from all future scans"
+                aria-label={`Always keep ${item.categoryName}`}
+                onClick={(event) => {
+                  event.stopPropagation();
+                  setKeptHere(true);
+                  onKeep(rowKeepPaths(row), item.categoryName);
+                }}
+              >
+                Keep
+              </button>
+            ))}
           <span className="list-item-size">{fns.formatBytes(item.size)}</span>
         </div>
       </div>
@@ -137,6 +169,7 @@ export function CategoryRow({
               key={`${index}:${sub.path}`}
               sub={sub}
               selected={selectedPaths.has(sub.path)}
+              kept={isKept(keepList, sub.path)}
               onToggle={() => onTogglePath(sub.path)}
               fns={fns}
             />

@@ -47,15 +47,28 @@ describe("cleaning from the results", () => {
     const { page } = app;
     expect(await page.locator(".selected-size-value").textContent()).toBe("7.3 GB");
 
-    const crash = page.locator(".list-item-card", { hasText: "Crash Dumps" });
-    await crash.hover();
+    // Check and Keep show without a pointer over the row, so a touch screen finds them too.
+    const gradle = page.locator(".list-item-card", { hasText: "Gradle Caches" });
+    for (const name of ["Always keep Gradle Caches", "Copy command to check the size of Gradle Caches"]) {
+      const button = gradle.getByRole("button", { name });
+      expect(await button.evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
+      expect(await button.isVisible()).toBe(true);
+    }
+    // Keep keeps what the row offers, says so, and the row leaves the selection for good.
+    const crash = page.locator(".list-item-group", { hasText: "Crash Dumps" });
     await crash.getByRole("button", { name: "Always keep Crash Dumps" }).click();
     expect(await page.getByRole("checkbox", { name: "app.dmp" }).isChecked()).toBe(false);
-    expect((await storedJson(app, "localStorage", "kelpaSettings")).keepPaths).toEqual([crashDumps]);
+    expect(await page.getByRole("checkbox", { name: "app.dmp" }).isDisabled()).toBe(true);
+    expect(await page.getByRole("checkbox", { name: "Crash Dumps" }).isDisabled()).toBe(true);
+    expect(await crash.locator(".kept-tag").textContent()).toBe("Kept");
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Kept");
+    expect(await page.locator(".app-notice").textContent()).toContain("Crash Dumps is on your Keep List");
+    expect((await storedJson(app, "localStorage", "kelpaSettings")).keepPaths).toEqual([`${crashDumps}\\app.dmp`]);
     expect(await page.locator(".selected-size-value").textContent()).toBe("6.9 GB");
+    await crash.scrollIntoViewIfNeeded();
+    await screenshotBothThemes(page, "results-kept-row");
     await page.locator(".item-list-container").evaluate((el) => el.scrollTo(0, 0));
-    // Hovered, a row shows its Check and Keep buttons.
-    await page.locator(".list-item-card", { hasText: "Gradle Caches" }).hover();
+    await page.mouse.move(0, 0);
     await screenshotBothThemes(page, "results-list");
 
     await page.getByRole("button", { name: "Clean 6.9 GB" }).click();
@@ -99,7 +112,7 @@ describe("cleaning from the results", () => {
       paths: [buildCache, setupLog, npmCache, pipCache, chromeCache],
       trashPaths: [],
       ignoreSystemWriteFailures: true,
-      keepPaths: [crashDumps],
+      keepPaths: [`${crashDumps}\\app.dmp`],
     });
     expect(await page.locator(".cleaning-sub").textContent()).toBe("Removing selected files...");
     await app.emit("clean-progress", { current: 2, total: 5, path: setupLog, bytesReclaimed: GB });

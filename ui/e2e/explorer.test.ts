@@ -88,9 +88,14 @@ test("browse, keep, pick and clean: every pick goes to the Recycle Bin", async (
     .toBe("⚡ Shown from Kelpa’s background index — no waiting.");
   expect(await page.locator(".explorer-up").isDisabled()).toBe(false);
 
-  // Keep: the row dims, its box cannot be ticked, and the host's auto-clean learns of it.
+  // Keep: the row dims, leaves the picks, its box cannot be ticked, and the host's auto-clean
+  // learns of it.
   await page.getByRole("checkbox", { name: "holiday.mkv" }).check();
+  await page.getByRole("checkbox", { name: "Raw" }).check();
+  expect(await page.locator(".explorer-footer-summary").textContent()).toContain("2 selected");
   await page.locator(".explorer-row", { hasText: "Raw" }).getByRole("button", { name: "Keep" }).click();
+  expect(await page.locator(".explorer-footer-summary").textContent()).toContain("1 selected");
+  expect(await page.locator(".app-notice").textContent()).toContain("Raw is on your Keep List");
   const raw = page.locator(".explorer-row", { hasText: "Raw" });
   expect(await raw.getAttribute("class")).toBe("explorer-row kept");
   expect(await raw.locator(".explorer-kept-tag").textContent()).toBe("Kept");

@@ -243,17 +243,25 @@ describe("the Keep List", () => {
     const user = userEvent.setup();
     renderMain();
     await user.click(screen.getByRole("button", { name: "Always keep User Temp" }));
-    await user.click(screen.getByRole("button", { name: "Always keep User Temp" }));
     expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual([
       "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp",
     ]);
-    expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual([
-      "C:\\Users\\ana\\AppData\\Local\\Temp",
-    ]);
+    const kept = [
+      "C:\\Users\\ana\\AppData\\Local\\Temp\\build-cache",
+      "C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log",
+    ];
+    expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual(kept);
+    // The row stays, says it is kept and holds the focus; the notice says what happened.
+    expect(screen.queryByRole("button", { name: "Always keep User Temp" })).toBeNull();
+    expect(screen.getByText("Kept")).toHaveFocus();
+    expect(screen.getByText(/^User Temp is on your Keep List/)).toBeInTheDocument();
+    expect((screen.getByRole("checkbox", { name: "User Temp" }) as HTMLInputElement).disabled).toBe(true);
 
     await user.click(screen.getByRole("button", { name: "Settings" }));
-    expect(screen.getByTitle("C:\\Users\\ana\\AppData\\Local\\Temp")).toHaveClass("keep-list-path");
-    await user.click(screen.getByRole("button", { name: "Stop keeping C:\\Users\\ana\\AppData\\Local\\Temp" }));
+    for (const path of kept) {
+      expect(screen.getByTitle(path)).toHaveClass("keep-list-path");
+      await user.click(screen.getByRole("button", { name: `Stop keeping ${path}` }));
+    }
     expect(screen.getByText(/^Nothing kept yet\./)).toBeInTheDocument();
     expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual([]);
     expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual([

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useReducer, useRef, useState } from "react";
 import { useHost } from "./host/HostContext";
 import { emptiedBinEntry, historyEntryOf, keepPathsOf, setFlag, storageKeys } from "./lib/storage";
 import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
-import { isKept } from "./model/keepList";
+import { isKept, keptNotice, lastName } from "./model/keepList";
 import { pickedEntries } from "./model/explorer";
 import { dashboardFigures } from "./model/dashboard";
 import { cleanDoneAnnouncement, scanDoneAnnouncement, scanStepAnnouncement } from "./model/announcements";
@@ -77,6 +77,16 @@ export function MainView() {
     },
     onStart: () => setView("dashboard"),
   });
+
+  const keepRow = (paths: string[], name: string) => {
+    dispatch({ type: "pathsKept", paths });
+    showNotice("info", keptNotice(name));
+  };
+  const keepExplorerEntry = (path: string) => {
+    dispatch({ type: "pathsKept", paths: [path] });
+    explorer.dropPicks(path);
+    showNotice("info", keptNotice(lastName(path)));
+  };
 
   const answerMonitorOffer = useCallback(() => {
     setFlag(storageKeys.monitorIntroSeen);
@@ -214,7 +224,8 @@ export function MainView() {
               onSelectGroup={(key) => dispatch({ type: "groupSelected", group: key })}
               onTogglePath={(path) => dispatch({ type: "pathToggled", path })}
               onToggleRows={(paths, on) => dispatch({ type: "pathsSet", paths, on })}
-              onKeep={(path) => dispatch({ type: "pathKept", path })}
+              onKeep={keepRow}
+              keepList={keepPaths}
               onExplore={openExplorer}
               onClean={cleanFlow.openConfirmation}
               onToggleFilter={(key) => dispatch({ type: "filterToggled", group: key })}
@@ -231,7 +242,7 @@ export function MainView() {
               isKept={(path) => isKept(keepPaths, path)}
               onOpenFolder={(path) => void explorer.openFolder(path)}
               onTogglePick={explorer.togglePick}
-              onKeep={(path) => dispatch({ type: "pathKept", path })}
+              onKeep={keepExplorerEntry}
               onClearPicks={explorer.clearPicks}
               onCleanPicks={() =>
                 cleanFlow.openExplorerConfirmation(pickedEntries(explorer.state.entries, explorer.state.picks))

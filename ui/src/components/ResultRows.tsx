@@ -1,4 +1,6 @@
 // The three kinds of result row: a scan item with its sub-items, a large or old file, a restore point.
+import { useEffect, useRef, useState } from "react";
+import { isKept, isRowKept, rowKeepPaths } from "../model/keepList";
 import { subItemLabel, type RowFunctions } from "../model/resultsList";
 import type { SubItem } from "../model/records";
 import type { ResultRow } from "../model/selection";
@@ -14,7 +16,9 @@ export interface RowProps<R extends ResultRow = ResultRow> {
   selectedPaths: ReadonlySet<string>;
   onTogglePath: (path: string) => void;
   onToggleRows: (paths: string[], on: boolean) => void;
-  onKeep: (path: string) => void;
+  /** Keeps what a row offers; `name` is the row's, for the feedback. */
+  onKeep: (paths: string[], name: string) => void;
+  keepList: readonly string[];
   fns: RowFunctions;
 }
 
@@ -23,13 +27,17 @@ export function RowCheckbox({
   onChange,
   label,
   partTicked = false,
+  disabled = false,
 }: {
   ticked: boolean;
   onChange: () => void;
   label: string;
   partTicked?: boolean;
+  disabled?: boolean;
 }) {
-  return <Checkbox checked={ticked} partial={partTicked} onChange={onChange} label={label} asLabel />;
+  return (
+    <Checkbox checked={ticked} partial={partTicked} onChange={onChange} label={label} disabled={disabled} asLabel />
+  );
 }
 
 export function RowIcon({ drawing }: { drawing: IconName }) {
@@ -48,25 +56,40 @@ function SubRow({
   sub,
   owner,
   selected,
+  kept,
   onToggle,
   fns,
 }: {
   sub: SubItem;
   owner: string;
   selected: boolean;
+  kept: boolean;
   onToggle: () => void;
   fns: RowFunctions;
 }) {
   const badgeClass = sub.confidence === "confirmed" || sub.confidence === "review" ? sub.confidence : "location";
   return (
-    <div className="sub-item-row">
+    <div className={`sub-item-row${kept ? " kept" : ""}`}>
       <div className="sub-item-left">
-        <RowCheckbox ticked={selected} onChange={onToggle} label={subItemLabel(sub, owner)} />
+        <RowCheckbox ticked={selected && !kept} onChange={onToggle} label={subItemLabel(sub, owner)} disabled={kept} />
         <MiddleEllipsis className="sub-item-name" text={sub.name} />
         {sub.confidence && <span className={`confidence-badge ${badgeClass}`}>{sub.confidence}</span>}
       </div>
       <span className="sub-item-size">{fns.formatBytes(sub.size)}</span>
     </div>
+  );
+}
+
+/** "Kept" where the Keep button was; it takes the focus when the row was kept from that button. */
+function KeptTag({ focus }: { focus: boolean }) {
+  const tag = useRef<HTMLSpanElement>(null);
+  useEffect(() => {
+    if (focus) tag.current?.focus();
+  }, [focus]);
+  return (
+    <span ref={tag} className="kept-tag" tabIndex={-1} title="On your Keep List: Kelpa never offers or removes it">
+      Kept
+    </span>
   );
 }
 
@@ -76,16 +99,20 @@ export function CategoryRow({
   onTogglePath,
   onToggleRows,
   onKeep,
+  keepList,
   fns,
 }: RowProps<Extract<ResultRow, { kind: "category" }>>) {
   const { item } = row;
-  const picked = row.paths.filter((p) => selectedPaths.has(p)).length;
-  const allTicked = row.paths.length > 0 && picked === row.paths.length;
+  const [keptHere, setKeptHere] = useState(false);
+  const kept = isRowKept(keepList, row);
+  const open = row.paths.filter((p) => !isKept(keepList, p));
+  const picked = open.filter((p) => selectedPaths.has(p)).length;
+  const allTicked = open.length > 0 && picked === open.length;
   const partTicked = picked > 0 && !allTicked;
   const reportOnly = item.reclaim === "reportOnly";
   const badge = fns.reclaimLabels[item.reclaim];
   return (
-    <div className="list-item-group">
+    <div className={`list-item-group${kept ? " kept" : ""}`}>
       <div className="list-item-card">
         <div className="list-item-left">
           {!reportOnly && (
@@ -93,7 +120,8 @@ export function CategoryRow({
               ticked={allTicked}
               partTicked={partTicked}
               label={item.categoryName}
-              onChange={() => row.paths.length > 0 && onToggleRows(row.paths, !allTicked)}
+              disabled={kept}
+              onChange={() => open.length > 0 && onToggleRows(open, !allTicked)}
             />
           )}
           <RowIcon drawing="folder" />
@@ -117,20 +145,24 @@ export function CategoryRow({
         </div>
         <div className="list-item-right">
           <SizeCheckButton path={item.path} name={item.categoryName} isFile={false} fns={fns} />
-          {!reportOnly && (
-            <button
-              type="button"
-              className="keep-path-btn"
-              title="Never touch this — excluded from all future scans"
-              aria-label={`Always keep ${item.categoryName}`}
-              onClick={(event) => {
-                event.stopPropagation();
-                onKeep(item.path);
-              }}
-            >
-              Keep
-            </button>
-          )}
+          {!reportOnly &&
+            (kept ? (
+              <KeptTag focus={keptHere} />
+            ) : (
+              <button
+                type="button"
+                className="keep-path-btn"
+                title="Never touch this — excluded from all future scans"
+                aria-label={`Always keep ${item.categoryName}`}
+                onClick={(event) => {
+                  event.stopPropagation();
+                  setKeptHere(true);
+                  onKeep(rowKeepPaths(row), item.categoryName);
+                }}
+              >
+                Keep
+              </button>
+            ))}
           <span className="list-item-size">{fns.formatBytes(item.size)}</span>
         </div>
       </div>
@@ -142,6 +174,7 @@ export function CategoryRow({
               sub={sub}
               owner={item.categoryName}
               selected={selectedPaths.has(sub.path)}
+              kept={isKept(keepList, sub.path)}
               onToggle={() => onTogglePath(sub.path)}
               fns={fns}
             />

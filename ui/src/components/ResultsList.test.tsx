@@ -14,7 +14,7 @@ function renderList(
   results: ScanResults,
   goal: GoalKey,
   selected: string[] = [],
-  extra: { query?: string; filters?: GroupKey[] } = {},
+  extra: { query?: string; filters?: GroupKey[]; keepList?: string[] } = {},
 ) {
   const rows = goalRows(goal, results);
   const selection = new Set(selected);
@@ -33,6 +33,7 @@ function renderList(
       activeFilters={new Set(extra.filters ?? [])}
       query={extra.query ?? ""}
       selectedPaths={selection}
+      keepList={extra.keepList ?? []}
       rowFunctions={{ formatBytes, formatAge, reclaimLabels, isWindows: true }}
       emptyAction={<button type="button">Explore Disk for other space hogs</button>}
       {...calls}
@@ -75,14 +76,35 @@ describe("a category row", () => {
     expect(calls.onTogglePath).toHaveBeenCalledWith("C:\\npm\\b");
   });
 
-  test("Keep keeps the item's path and the row stays", async () => {
+  test("Keep keeps what the row offers, its sub-items, and the row stays", async () => {
     const user = userEvent.setup();
     const calls = renderList(cleanup, "cleanup");
     const keep = screen.getByRole("button", { name: "Always keep npm Cache" });
     expect(keep).toHaveAttribute("title", "Never touch this — excluded from all future scans");
     await user.click(keep);
-    expect(calls.onKeep).toHaveBeenCalledWith("C:\\npm");
+    expect(calls.onKeep).toHaveBeenCalledWith(["C:\\npm\\a", "C:\\npm\\b"], "npm Cache");
     expect(screen.getByText("npm Cache")).toBeInTheDocument();
+  });
+
+  test("a kept row says so, cannot be ticked, and offers no Keep", () => {
+    renderList(cleanup, "cleanup", ["C:\\npm\\a"], { keepList: ["C:\\npm\\a", "c:/NPM/b"] });
+    const box = screen.getByRole("checkbox", { name: "npm Cache" }) as HTMLInputElement;
+    expect([box.checked, box.indeterminate, box.disabled]).toEqual([false, false, true]);
+    for (const name of ["a", "b"]) {
+      const subBox = screen.getByRole("checkbox", { name }) as HTMLInputElement;
+      expect([subBox.checked, subBox.disabled]).toEqual([false, true]);
+    }
+    expect(screen.queryByRole("button", { name: "Always keep npm Cache" })).toBeNull();
+    expect(screen.getByText("Kept")).toHaveAttribute("title", "On your Keep List: Kelpa never offers or removes it");
+  });
+
+  test("a row with one sub-item kept ticks only the rest", async () => {
+    const user = userEvent.setup();
+    const calls = renderList(cleanup, "cleanup", [], { keepList: ["C:\\npm\\a"] });
+    await user.click(screen.getByRole("checkbox", { name: "npm Cache" }));
+    expect(calls.onToggleRows).toHaveBeenCalledWith(["C:\\npm\\b"], true);
+    expect((screen.getByRole("checkbox", { name: "a" }) as HTMLInputElement).disabled).toBe(true);
+    expect(screen.getByRole("button", { name: "Always keep npm Cache" })).toBeInTheDocument();
   });
 
   test("an info-only item has no box and no Keep, but its badge, explanation and Check", () => {

@@ -5,6 +5,7 @@ import type { GroupKey } from "../model/groups";
 import { listNotes, selectAllPaths, visibleRows, type RowFunctions } from "../model/resultsList";
 import type { FilterChip, ResultRow } from "../model/selection";
 import { itemCountText } from "../model/groups";
+import { isKept } from "../model/keepList";
 import { ResultRowView } from "./ResultRows";
 
 export interface ResultsListProps {
@@ -18,7 +19,8 @@ export interface ResultsListProps {
   selectedPaths: ReadonlySet<string>;
   onTogglePath: (path: string) => void;
   onToggleRows: (paths: string[], on: boolean) => void;
-  onKeep: (path: string) => void;
+  onKeep: (paths: string[], name: string) => void;
+  keepList: readonly string[];
   rowFunctions: RowFunctions;
   emptyAction: ReactNode;
 }
@@ -160,7 +162,7 @@ export function ResultsList(props: ResultsListProps) {
     );
   }
 
-  const selectAll = selectAllPaths(visible);
+  const selectAll = selectAllPaths(visible).filter((path) => !isKept(props.keepList, path));
   const allSelected = selectAll.length > 0 && selectAll.every((p) => selectedPaths.has(p));
   // Chips, toolbar and rows scroll as one, so the rows get the height the chips would hold; the
   // toolbar stays in sight at the top.
@@ -213,6 +215,7 @@ export function ResultsList(props: ResultsListProps) {
               onTogglePath={props.onTogglePath}
               onToggleRows={props.onToggleRows}
               onKeep={props.onKeep}
+              keepList={props.keepList}
               fns={props.rowFunctions}
             />
           </div>

@@ -27,7 +27,8 @@ interface ResultsViewProps {
   onSelectGroup: (key: GroupKey) => void;
   onTogglePath: (path: string) => void;
   onToggleRows: (paths: string[], on: boolean) => void;
-  onKeep: (path: string) => void;
+  onKeep: (paths: string[], name: string) => void;
+  keepList: readonly string[];
   /** Opens the explorer from an empty goal; absent outside the app host. */
   onExplore?: () => void;
   onStartScan: () => void;
@@ -73,6 +74,7 @@ export function ResultsView(props: ResultsViewProps) {
           onTogglePath={props.onTogglePath}
           onToggleRows={props.onToggleRows}
           onKeep={props.onKeep}
+          keepList={props.keepList}
           rowFunctions={rowFunctions}
           emptyAction={
             props.onExplore && (

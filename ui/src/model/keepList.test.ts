@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { isKept, keepPath, unkeepPath } from "./keepList";
+import { isKept, isRowKept, keepPath, keepPaths, rowKeepPaths, unkeepPath } from "./keepList";
 
 describe("what the Keep List covers", () => {
   const list = ["C:\\Users\\me\\Games", "D:/media"];
@@ -37,5 +37,34 @@ describe("keeping and unkeeping", () => {
     const both = keepPath(["C:\\Cache"], new Set(), "C:\\cache")!.keepPaths;
     expect(both).toEqual(["C:\\Cache", "C:\\cache"]);
     expect(unkeepPath(both, "C:\\cache")).toEqual(["C:\\Cache"]);
+  });
+});
+
+describe("keeping a result row", () => {
+  const local = "C:\\Users\\ana\\AppData\\Local\\";
+  test.each([
+    [
+      "a row found inside a parent keeps its findings, never the parent",
+      { path: local, paths: [local + "OldApp", local + "GoneTool"] },
+      [local + "OldApp", local + "GoneTool"],
+    ],
+    [
+      "a row whose folder is its finding keeps that folder",
+      { path: local + "npm-cache", paths: [local + "npm-cache"] },
+    ],
+    ["a row with nothing offered keeps its own path", { path: local + "npm-cache", paths: [] }, [local + "npm-cache"]],
+    ["a target by its name", { path: "recyclebin://all", paths: ["recyclebin://all"] }],
+  ])("%s", (_, row, expected?: string[]) => {
+    expect(rowKeepPaths(row)).toEqual(expected ?? row.paths);
+  });
+
+  test("the parent stays unkept and what else it holds stays offered", () => {
+    const row = { path: local, paths: [local + "OldApp", local + "GoneTool"] };
+    const change = keepPaths([], new Set([local + "OldApp\\x", local + "Temp\\y"]), rowKeepPaths(row))!;
+    expect(isKept(change.keepPaths, local + "Temp")).toBe(false);
+    expect([...change.selection]).toEqual([local + "Temp\\y"]);
+    expect(isRowKept(change.keepPaths, row)).toBe(true);
+    expect(isRowKept([local + "OldApp"], row)).toBe(false);
+    expect(keepPaths(change.keepPaths, new Set(), rowKeepPaths(row))).toBeNull();
   });
 });

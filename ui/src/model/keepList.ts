@@ -20,19 +20,57 @@ export interface KeepChange {
   selection: Set<string>;
 }
 
-/** The list with the path appended and the selection without what it covers; null when nothing changes. */
-export function keepPath(
-  keepPaths: readonly string[],
+/** The list with the paths appended and the selection without what they cover; null when nothing changes. */
+export function keepPaths(
+  keepList: readonly string[],
   selection: ReadonlySet<string>,
-  path: string,
+  paths: readonly string[],
 ): KeepChange | null {
-  if (!path || keepPaths.includes(path)) return null;
+  const added = [...new Set(paths)].filter((path) => path && !keepList.includes(path));
+  if (added.length === 0) return null;
   return {
-    keepPaths: [...keepPaths, path],
-    selection: new Set([...selection].filter((selected) => !isUnder(selected, path))),
+    keepPaths: [...keepList, ...added],
+    selection: withoutKept(selection, added),
   };
+}
+
+export function keepPath(keepList: readonly string[], selection: ReadonlySet<string>, path: string) {
+  return keepPaths(keepList, selection, [path]);
+}
+
+/** The selection without what the list covers: a kept path can never stay ticked. */
+export function withoutKept(selection: ReadonlySet<string>, keepList: readonly string[]): Set<string> {
+  const kept = withinAny(keepList);
+  return new Set([...selection].filter((selected) => !kept(selected)));
+}
+
+/**
+ * What Keep on a result row stores: what the row offers, its sub-items (or its own path when that
+ * is the finding), never a parent folder that may hold other findings, such as the AppData folder
+ * that an uninstalled app's leftovers are found in.
+ */
+export function rowKeepPaths(row: { path: string; paths: readonly string[] }): string[] {
+  if (row.paths.length > 0) return [...row.paths];
+  return row.path ? [row.path] : [];
+}
+
+/** A row whose every offered path is kept. */
+export function isRowKept(keepList: readonly string[], row: { path: string; paths: readonly string[] }): boolean {
+  const offered = rowKeepPaths(row);
+  return offered.length > 0 && offered.every((path) => isKept(keepList, path));
 }
 
 export function unkeepPath(keepPaths: readonly string[], path: string): string[] {
   return keepPaths.filter((entry) => entry !== path);
+}
+
+/** The feedback once something is kept, named by its row or its last name. */
+export function keptNotice(name: string): string {
+  return `${name} is on your Keep List: Kelpa won’t offer or remove it again. Settings lists what you keep.`;
+}
+
+/** The last name in a path, for texts: "C:\\a\\b\\" => "b", "C:\\" => "C:\\". */
+export function lastName(path: string): string {
+  const names = path.split(/[\\/]/).filter(Boolean);
+  return names.length > 1 ? names[names.length - 1] : path;
 }

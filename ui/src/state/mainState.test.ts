@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { mainReducer, restoredMainState, type MainState } from "./mainState";
+import { mainReducer, restoredMainState, type MainAction, type MainState } from "./mainState";
 import type { GoalKey, GroupKey } from "../model/groups";
 import { busyHome } from "../test/scanFixture";
 
@@ -35,11 +35,21 @@ describe("the main view's actions", () => {
 
   test("keeping a path drops what it covers from the selection; keeping it again changes nothing", () => {
     const kept = mainReducer(state({ selection: new Set([crashDumps + "\\app.dmp", "C:\\other"]) }), {
-      type: "pathKept",
-      path: crashDumps,
+      type: "pathsKept",
+      paths: [crashDumps],
     });
     expect([kept.settings.keepPaths, [...kept.selection]]).toEqual([[crashDumps], ["C:\\other"]]);
-    expect(mainReducer(kept, { type: "pathKept", path: crashDumps })).toBe(kept);
+    expect(mainReducer(kept, { type: "pathsKept", paths: [crashDumps] })).toBe(kept);
+  });
+
+  test.each<[string, MainAction]>([
+    ["ticking it", { type: "pathToggled", path: crashDumps + "\\app.dmp" }],
+    ["ticking its row", { type: "pathsSet", paths: [crashDumps + "\\app.dmp", "C:\\other"], on: true }],
+    ["selecting its whole group", { type: "groupSelected", group: "system" }],
+  ])("a kept path cannot be ticked again by %s", (_, action) => {
+    const kept = mainReducer(state(), { type: "pathsKept", paths: [crashDumps] });
+    const next = mainReducer(kept, action);
+    expect([...next.selection].filter((path) => path.startsWith(crashDumps))).toEqual([]);
   });
 
   test("each notice is told apart from the last; only an error becomes the last error", () => {

@@ -12,7 +12,7 @@ import {
   type CleanHistoryEntry,
   type ScanSettings,
 } from "../lib/storage";
-import { keepPath, unkeepPath } from "../model/keepList";
+import { keepPaths, unkeepPath, withoutKept } from "../model/keepList";
 import { goalByKey, goalOfGroup, groupByKey, isGroupVisible, type GoalKey, type GroupKey } from "../model/groups";
 import type { Trimmed } from "../model/clean";
 import type { DiskStatus, ScanResults, Volume } from "../model/records";
@@ -75,7 +75,7 @@ export type MainAction =
   | { type: "pathToggled"; path: string }
   | { type: "pathsSet"; paths: string[]; on: boolean }
   | { type: "groupSelected"; group: GroupKey }
-  | { type: "pathKept"; path: string }
+  | { type: "pathsKept"; paths: string[] }
   | { type: "pathUnkept"; path: string }
   | { type: "keepListSeeded"; keepPaths: unknown }
   | { type: "settingSwitched"; field: "skipNodeModules" | "ignoreSystemWriteFailures" | "scanSnapshots"; on: boolean }
@@ -141,6 +141,10 @@ function toggled<T>(set: ReadonlySet<T>, value: T): Set<T> {
   return next;
 }
 
+function withSelection(state: MainState, selection: Set<string>): MainState {
+  return { ...state, selection: withoutKept(selection, keepPathsOf(state.settings)) };
+}
+
 export function mainReducer(state: MainState, action: MainAction): MainState {
   switch (action.type) {
     case "viewChanged":
@@ -180,14 +184,15 @@ export function mainReducer(state: MainState, action: MainAction): MainState {
       return { ...state, view: "dashboard" };
     case "scanCancelled":
       return { ...state, view: "dashboard", goalTarget: null };
+    // A kept path cannot be ticked, whichever way the selection changes.
     case "pathToggled":
-      return { ...state, selection: togglePath(state.selection, action.path) };
+      return withSelection(state, togglePath(state.selection, action.path));
     case "pathsSet":
-      return { ...state, selection: setPaths(state.selection, action.paths, action.on) };
+      return withSelection(state, setPaths(state.selection, action.paths, action.on));
     case "groupSelected":
-      return { ...state, selection: selectGroup(state.selection, action.group, state.results) };
-    case "pathKept": {
-      const change = keepPath(keepPathsOf(state.settings), state.selection, action.path);
+      return withSelection(state, selectGroup(state.selection, action.group, state.results));
+    case "pathsKept": {
+      const change = keepPaths(keepPathsOf(state.settings), state.selection, action.paths);
       if (!change) return state;
       return { ...state, settings: { ...state.settings, keepPaths: change.keepPaths }, selection: change.selection };
     }

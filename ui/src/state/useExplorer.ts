@@ -4,6 +4,7 @@
 import { useCallback, useRef, useState } from "react";
 import { useHost } from "../host/HostContext";
 import { picksWithin, withExploreEvent, type ExploreProgress } from "../model/explorer";
+import { withoutKept } from "../model/keepList";
 import type { SubItem } from "../model/records";
 import { useLatest } from "./useLatest";
 
@@ -124,5 +125,8 @@ export function useExplorer() {
 
   const clearPicks = useCallback(() => setState((s) => ({ ...s, picks: new Set() })), []);
 
-  return { state, openFolder, open, togglePick, clearPicks, markStale };
+  /** A kept path leaves the picks, with every pick inside it. */
+  const dropPicks = useCallback((kept: string) => setState((s) => ({ ...s, picks: withoutKept(s.picks, [kept]) })), []);
+
+  return { state, openFolder, open, togglePick, clearPicks, markStale, dropPicks };
 }

@@ -7,7 +7,9 @@ looks into the projects without sizing their dependency folders. So gdu runs twi
 home ("gdu") and over exactly the folders the scan lists ("gdu-same", every folder the scan never
 lists left out with -i). Which folders each side lists is counted once, under strace.
 
-The answers are checked, not only timed, against this script's own walk of the home: every folder
+The answers are checked, not only timed. Every category the home is built to fill
+(make_dev_home.CATEGORIES) must come back with items, so a scan that skipped a step is not timed as
+if it had done it. And against this script's own walk of the home: every folder
 row the scan reports must hold the bytes on disk of its files (the smaller of allocated and length,
 links not followed, folders counting nothing), and each gdu total must be the disk usage of what it
 covers (allocated bytes of files, hard links once, 4,096 bytes per folder). A mismatch fails the benchmark.

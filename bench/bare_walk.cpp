@@ -6,7 +6,9 @@
 // Prints the folder's disk usage counted as gdu counts it (files by their allocated bytes, hard
 // links once, every folder as 4,096 bytes), so that its answer is checked like the others'.
 //
-// usage: bench_bare_walk THREADS FOLDER [LEFT_OUT_FOLDER...]   (POSIX hosts only)
+// usage: bench_bare_walk THREADS FOLDER [LEFT_OUT_LIST]   (POSIX hosts only; the list file holds
+//        the folders to leave out, each path ended by a NUL, so that no number of them overflows
+//        the command line)
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
@@ -115,15 +118,27 @@ class BareWalk {
   std::set<std::pair<dev_t, ino_t>> linked_;  // guarded by mutex_
 };
 
+bool read_list(const char* file, std::set<std::string>& paths) {
+  std::ifstream in(file, std::ios::binary);
+  std::string path;
+  while (std::getline(in, path, '\0')) paths.insert(path);
+  return in.eof() && !in.bad();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s THREADS FOLDER [LEFT_OUT_FOLDER...]\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s THREADS FOLDER [LEFT_OUT_LIST]\n", argv[0]);
     return 2;
   }
   const unsigned threads = static_cast<unsigned>(std::max(1, std::atoi(argv[1])));
-  BareWalk walk(argv[2], std::set<std::string>(argv + 3, argv + argc));
+  std::set<std::string> left_out;
+  if (argc == 4 && !read_list(argv[3], left_out)) {
+    std::fprintf(stderr, "cannot read %s\n", argv[3]);
+    return 1;
+  }
+  BareWalk walk(argv[2], std::move(left_out));
   walk.run(threads);
   std::printf("%llu\n", static_cast<unsigned long long>(walk.total()));
   return 0;

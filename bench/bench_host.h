@@ -3,12 +3,28 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/posix/posix_platform.h"
 #include "scan/progress.h"
 
 namespace kelpa::bench {
+
+// The host folder a benchmark is given on its command line, made absolute: the drive table maps a
+// drive only onto an absolute folder and ignores any other, which would leave the benchmark
+// measuring nothing. Ends the program with a message when it names no folder.
+inline std::string folder_argument(const char* program, const char* argument) {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::absolute(argument, error);
+  if (error || !std::filesystem::is_directory(folder, error)) {
+    std::fprintf(stderr, "%s: %s is not a folder\n", program, argument);
+    std::exit(2);
+  }
+  return folder.lexically_normal().string();
+}
 
 class DroppedEvents final : public EventSink {
  public:

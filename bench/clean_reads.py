@@ -2,7 +2,12 @@
 """How fast kelpa-invoke answers the commands that only read while a clean removes one folder of
 many files: one read at a time, round the five reads, from the clean's first progress event until
 the clean answers; the same reads on an idle tool first, for comparison. Also how often
-"clean-progress" came inside the folder.
+"clean-progress" came inside the folder, and how long the clean takes on its own, with no reads
+beside it, against rm -rf removing the same folder.
+
+Every folder is written out to disk (sync) before anything removes it, so no removal is spared the
+writing back of files it removes, and each removal must leave its folder gone and, for the cleans,
+report the folder's bytes on disk as reclaimed.
 
 usage: clean_reads.py KELPA_INVOKE [FILES]   (FILES=100000 by default, in folders of 500)
 """
@@ -72,6 +77,8 @@ class Tool:
 
 
 def make_folder(top, files):
+    """Answers the folder's bytes on disk as a clean counts them (each file's smaller of length and
+    allocated bytes)."""
     content = b"k" * 100
     for number in range(files):
         folder = os.path.join(top, str(number // PER_FOLDER))
@@ -79,6 +86,43 @@ def make_folder(top, files):
             os.makedirs(folder)
         with open(os.path.join(folder, "%d.tmp" % number), "wb") as f:
             f.write(content)
+    return sum(min(st.st_size, st.st_blocks * 512) for st in
+               (os.lstat(os.path.join(folder, name)) for folder, _, names in os.walk(top) for name in names))
+
+
+def clean_request(tool, selected):
+    return tool.send("clean_files", {"paths": [selected], "ignoreSystemWriteFailures": False, "keepPaths": []})
+
+
+def check_clean(answer, host_folder, expected):
+    if not answer["ok"] or answer["value"]["errors"]:
+        sys.exit("the clean failed: %s" % json.dumps(answer))
+    if os.path.exists(host_folder):
+        sys.exit("the clean answered but left %s" % host_folder)
+    if answer["value"]["reclaimedBytes"] != expected:
+        sys.exit("the clean reclaimed %d bytes of a folder of %d" % (answer["value"]["reclaimedBytes"], expected))
+
+
+def lone_clean(binary, env, selected, host_folder, expected):
+    """A clean of its own on a fresh kelpa-invoke, nothing else asked: answers its seconds from
+    request to answer."""
+    tool = Tool(binary, env)
+    clean_id, sent = clean_request(tool, selected)
+    tool.wait(lambda: clean_id in tool.answers)
+    done, answer = tool.answers[clean_id]
+    check_clean(answer, host_folder, expected)
+    if tool.close() != 0:
+        sys.exit("kelpa-invoke ended with an error")
+    return done - sent
+
+
+def rm_rf(folder):
+    started = time.perf_counter()
+    subprocess.run(["rm", "-rf", folder], check=True)
+    took = time.perf_counter() - started
+    if os.path.exists(folder):
+        sys.exit("rm -rf left %s" % folder)
+    return took
 
 
 def figures(name, seconds):
@@ -93,20 +137,27 @@ def main():
     root = tempfile.mkdtemp(prefix="kelpa-bench-clean-")
     try:
         home = os.path.join(root, "Users", "ana")
-        big = os.path.join(home, "AppData", "Local", "Temp", "big")
+        temp = os.path.join(home, "AppData", "Local", "Temp")
+        # The same folder three times: for the clean under reads, the clean alone and rm -rf.
+        big, alone, plain = (os.path.join(temp, name) for name in ("big", "alone", "plain"))
         started = time.perf_counter()
-        make_folder(big, files)
-        print("made %d files of 100 bytes in %d folders in %.1f s" % (files, -(-files // PER_FOLDER),
-                                                                        time.perf_counter() - started))
+        expected = [make_folder(folder, files) for folder in (big, alone, plain)][0]
+        os.sync()
+        print("made 3 folders of %d files of 100 bytes in %d folders each, %d bytes on disk, and wrote them out "
+              "in %.1f s" % (files, -(-files // PER_FOLDER), expected, time.perf_counter() - started))
         env = dict(os.environ, KELPA_DRIVES="C=" + root, USERPROFILE="C:\\Users\\ana",
                    XDG_DATA_HOME=os.path.join(root, "xdg"))
-        tool = Tool(binary, env)
+        alone_seconds = lone_clean(binary, env, "C:\\Users\\ana\\AppData\\Local\\Temp\\alone", alone, expected)
+        # Each removal starts with nothing left to write back from the one before.
+        os.sync()
+        plain_seconds = rm_rf(plain)
+        os.sync()
 
+        tool = Tool(binary, env)
         idle = {cmd: [tool.ask(cmd) for _ in range(20)] for cmd in READS}
 
         selected = "C:\\Users\\ana\\AppData\\Local\\Temp\\big"
-        clean_id, clean_sent = tool.send("clean_files", {"paths": [selected], "ignoreSystemWriteFailures": False,
-                                                         "keepPaths": []})
+        clean_id, clean_sent = clean_request(tool, selected)
         # Reads start once the clean is under way: its first event inside the folder.
         tool.wait(lambda: any(p["path"] != selected for _, p in tool.progress) or clean_id in tool.answers)
         busy = {cmd: [] for cmd in READS}
@@ -119,17 +170,18 @@ def main():
                 busy[cmd].append(took)
             turn += 1
         clean_done, clean_answer = tool.answers[clean_id]
-        if not clean_answer["ok"] or clean_answer["value"]["errors"]:
-            sys.exit("the clean failed: %s" % json.dumps(clean_answer))
+        check_clean(clean_answer, big, expected)
         if tool.close() != 0:
             sys.exit("kelpa-invoke ended with an error")
 
         inside = [t for t, p in tool.progress if p["path"] != selected]
         gaps = [(b - a) * 1000 for a, b in zip(inside, inside[1:])]
         print("%d cores, load average %s" % (os.cpu_count(), " ".join(open("/proc/loadavg").read().split()[:3])))
-        print("clean of %d files: %.2f s, %d MB reclaimed; %d \"clean-progress\" inside the folder, "
+        print("removal of %d files: the clean alone %.2f s, rm -rf %.2f s (the clean takes %.2f of its time)"
+              % (files, alone_seconds, plain_seconds, alone_seconds / plain_seconds))
+        print("clean under reads: %.2f s, %d bytes reclaimed; %d \"clean-progress\" inside the folder, "
               "%.0f to %.0f ms apart (median %.0f ms)"
-              % (files, clean_done - clean_sent, clean_answer["value"]["reclaimedBytes"] // 1_000_000, len(inside),
+              % (clean_done - clean_sent, clean_answer["value"]["reclaimedBytes"], len(inside),
                  min(gaps, default=0), max(gaps, default=0), statistics.median(gaps) if gaps else 0))
         print("reads on an idle tool:")
         for cmd in READS:

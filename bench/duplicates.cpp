@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "bench_host.h"
 #include "duplicates/candidate_sources.h"
 #include "duplicates/find_duplicates.h"
 #include "platform/posix/posix_platform.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--minimum BYTES] FOLDER [THREADS]\n", argv[0]);
     return 2;
   }
-  auto drives = kelpa::platform::DriveTable::parse(std::string("B=") + argv[1]);
+  auto drives = kelpa::platform::DriveTable::parse("B=" + kelpa::bench::folder_argument(argv[0], argv[1]));
   kelpa::platform::PosixFileSystem fs(drives);
   std::atomic<bool> cancel{false};
   unsigned threads = argc == 3 ? static_cast<unsigned>(std::atoi(argv[2])) : 0;

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FOLDER [THREADS]\n", argv[0]);
     return 2;
   }
-  kelpa::bench::BenchHost host('B', argv[1]);
+  kelpa::bench::BenchHost host('B', kelpa::bench::folder_argument(argv[0], argv[1]));
   auto counted = argc == 3 ? kelpa::walk_folder(host.platform, "B:\\", 0,
                                                 {&host.context, false, static_cast<unsigned>(std::atoi(argv[2]))})
                            : kelpa::dir_size_with_progress(host.platform, "B:\\", host.context, 0, false);

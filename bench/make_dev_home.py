@@ -3,11 +3,17 @@
 
 Over 300,000 entries below FOLDER/Users/dev, shaped like a developer's machine: package caches
 (npm, Yarn, pip, Cargo, Go, Gradle, NuGet), browser and editor caches, the user's Temp folder,
-projects with their node_modules, a Downloads folder of files of every age, large and old files
-and a few duplicate copies in Documents and Desktop, an Ollama store and a Hugging Face cache.
-Small files hold up to 2 KB (a third of them are empty); the large, old and duplicated files are
-allocated without being written (about 700 MB on disk); model blobs are sparse. The same seed
-always gives the same home; a home already built with the same settings is kept.
+projects with their node_modules under the folders the scan searches for projects (two in three
+idle for months, half with build output), a Downloads folder of files of every age, large and old
+files and a few duplicate copies in Documents and Desktop, an Ollama store and a Hugging Face cache.
+Small files hold up to 2 KB (a third of them are empty); the large and old files are allocated
+without being written (about 400 MB on disk), since the scan only reads their metadata; the
+duplicate copies are written out (about 300 MB of random bytes, the same in every copy), since
+the scan reads them whole; model blobs are sparse. The same seed always gives the same home; a
+home already built with the same settings is kept.
+
+CATEGORIES names the scan's categories this home is built to fill: a whole scan of it must bring
+back each of them with at least one item.
 
 usage: make_dev_home.py FOLDER
 """
@@ -16,10 +22,12 @@ import random
 import sys
 import time
 
+from tree_stamp import build_once
+
 SEED = 300_000
 MIB = 1 << 20
 DAY = 86_400
-STAMP = f"kelpa-bench-dev-home seed={SEED} v1\n"
+STAMP = f"kelpa-bench-dev-home seed={SEED} v2\n"
 
 # (folder below the home, files, folders): each tree spreads its files over its folders.
 CACHE_TREES = [
@@ -34,8 +42,38 @@ CACHE_TREES = [
     ("AppData/Roaming/Code/CachedData", 5_000, 200),
     ("AppData/Local/Temp", 6_000, 300),
 ]
+# The scan looks for projects only below these folders of the home, with their names spelt so.
+PROJECT_ROOTS = ["Projects", "source/repos", "Development"]
 PROJECTS = 100
 FILES_PER_PROJECT = 900
+IDLE_DAYS = 120
+
+
+def is_idle(project):
+    """Two projects in three have been idle for IDLE_DAYS."""
+    return project % 3 != 0
+
+
+def is_built(project):
+    """Every second project holds build output."""
+    return project % 2 == 1
+
+
+# (category, items, what fills it): what a whole scan of this home must report; items is the number
+# of items the home makes for it, None where the scan's grouping decides and at least one will do.
+CATEGORIES = [
+    ("systemJunk", None, "AppData/Local/Temp"),
+    ("developerJunk", None, "the package caches"),
+    ("ideJunk", None, "AppData/Roaming/Code/CachedData"),
+    ("appJunk", None, "Chrome's cache"),
+    ("aiJunk", None, "the Hugging Face cache and the Ollama store"),
+    ("projectDeps", sum(map(is_idle, range(PROJECTS))), "the idle projects' node_modules"),
+    ("buildArtifacts", sum(map(is_built, range(PROJECTS))), "the dist folders"),
+    ("downloadsClutter", None, "Downloads' old files"),
+    ("duplicates", 2, "dataset.csv and talk.mp4"),
+    ("largeFiles", None, "the large files in Documents, Desktop and Downloads"),
+    ("oldFiles", None, "the old files in Documents, Desktop and Downloads"),
+]
 
 
 class HomeBuilder:
@@ -68,14 +106,24 @@ class HomeBuilder:
         for i in range(files):
             self.small_file(os.path.join(self.rng.choice(paths), f"f{i:06d}"))
 
-    def allocated(self, relative, length, age, mark=b""):
-        """A file whose bytes are allocated but never written, last touched `age` seconds ago."""
+    def placed(self, relative, age, fill):
+        """A file that fill(out) writes or allocates, last touched `age` seconds ago."""
         path = os.path.join(self.folder(os.path.dirname(relative)), os.path.basename(relative))
         with open(path, "wb") as out:
-            os.posix_fallocate(out.fileno(), 0, length)
-            out.write(mark)
-        when = time.time() - age
-        os.utime(path, (when, when))
+            fill(out)
+        backdate(path, age)
+
+    def allocated(self, relative, length, age):
+        """A file whose bytes are allocated but never written: read, it would give zeros without
+        touching the disk, so only files the scan never reads are made so."""
+        self.placed(relative, age, lambda out: os.posix_fallocate(out.fileno(), 0, length))
+
+    def copies(self, relatives, length, age):
+        """Copies of one file of `length` random bytes, written out so that reading them costs
+        what reading a user's file does."""
+        content = self.rng.randbytes(length)
+        for relative in relatives:
+            self.placed(relative, age, lambda out: out.write(content))
 
     def sparse(self, relative, length):
         path = os.path.join(self.folder(os.path.dirname(relative)), os.path.basename(relative))
@@ -86,23 +134,28 @@ class HomeBuilder:
         for relative, files, folders in CACHE_TREES:
             self.tree(relative, files, folders)
         for p in range(PROJECTS):
-            project = f"projects/app-{p:03d}"
+            project = f"{PROJECT_ROOTS[p % len(PROJECT_ROOTS)]}/app-{p:03d}"
             self.small_file(os.path.join(self.folder(project), "package.json"))
             self.tree(project + "/src", 60, 8)
-            self.tree(project + "/node_modules", FILES_PER_PROJECT - 61, 120)
+            output = 20 if is_built(p) else 0
+            if output:
+                self.tree(project + "/dist", output, 2)
+            self.tree(project + "/node_modules", FILES_PER_PROJECT - 61 - output, 120)
+            if is_idle(p):
+                for folder, _, files in os.walk(os.path.join(self.home, project)):
+                    for name in files:
+                        backdate(os.path.join(folder, name), IDLE_DAYS * DAY)
         for i in range(300):
             name = f"Downloads/file-{i:03d}.{self.rng.choice(['zip', 'pdf', 'exe', 'msi', 'png'])}"
             self.small_file(os.path.join(self.folder("Downloads"), os.path.basename(name)))
-            when = time.time() - self.rng.randrange(0, 4 * 365) * DAY
-            os.utime(os.path.join(self.home, name), (when, when))
+            backdate(os.path.join(self.home, name), self.rng.randrange(0, 4 * 365) * DAY)
         self.allocated("Documents/videos/recording.mkv", 150 * MIB, 10 * DAY)
         self.allocated("Desktop/vm/disk.vhdx", 120 * MIB, 400 * DAY)
         self.allocated("Documents/old/backup-2019.tar", 80 * MIB, 700 * DAY)
         self.allocated("Downloads/setup-big.iso", 60 * MIB, 300 * DAY)
-        for copy in ("Downloads/dataset.csv", "Documents/data/dataset.csv", "Desktop/dataset (1).csv"):
-            self.allocated(copy, 40 * MIB, 30 * DAY, b"dataset")
-        for copy in ("Downloads/talk.mp4", "Documents/talks/talk.mp4"):
-            self.allocated(copy, 90 * MIB, 30 * DAY, b"talk")
+        self.copies(("Downloads/dataset.csv", "Documents/data/dataset.csv", "Desktop/dataset (1).csv"), 40 * MIB,
+                    30 * DAY)
+        self.copies(("Downloads/talk.mp4", "Documents/talks/talk.mp4"), 90 * MIB, 30 * DAY)
         digest = "5" * 64
         self.sparse(f".ollama/models/blobs/sha256-{digest}", 200 * MIB)
         with open(os.path.join(self.folder(".ollama/models/manifests/registry.ollama.ai/library/tiny"), "latest"),
@@ -111,25 +164,30 @@ class HomeBuilder:
         self.sparse(f".cache/huggingface/hub/models--acme--tiny/blobs/{digest}", 200 * MIB)
 
 
+def backdate(path, age):
+    when = time.time() - age
+    os.utime(path, (when, when))
+
+
 def count_entries(root):
     return sum(len(dirs) + len(files) for _, dirs, files in os.walk(root))
+
+
+def build(home):
+    HomeBuilder(home).build()
+    entries = count_entries(home)
+    if entries < 300_000:
+        sys.exit(f"only {entries} entries")
+    return entries
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     root = sys.argv[1].rstrip("/")
-    stamp = root + ".stamp"
-    if os.path.exists(stamp) and open(stamp).read() == STAMP:
-        return
-    if os.path.exists(root) and os.listdir(root):
-        sys.exit(f"{root} holds something else; give an empty or new folder")
-    HomeBuilder(os.path.join(root, "Users/dev")).build()
-    entries = count_entries(os.path.join(root, "Users/dev"))
-    if entries < 300_000:
-        sys.exit(f"only {entries} entries")
-    with open(stamp, "w") as out:
-        out.write(STAMP)
+    entries = build_once(root, STAMP, lambda: build(os.path.join(root, "Users/dev")))
+    if entries is not None:
+        print(f"built {root}: {entries} entries", file=sys.stderr)
 
 
 if __name__ == "__main__":

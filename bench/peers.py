@@ -7,10 +7,16 @@ on every tool alike. Warm runs find the files in the page cache; cold runs empty
 single run (root only). Prints each tool's wall time (median, min, max), its median CPU time and
 its peak memory (largest resident set), then the first tool's ratio to each of the others,
 computed per round of runs, as min, median and max.
+
+From the command line, for a benchmark script whose answers are checked before it times them:
+  peers.py RUNS MODES NAME COMMAND [NAME COMMAND]...   (each COMMAND one string, split as a shell
+                                                        splits words; the first NAME is Kelpa's)
 """
 import os
+import shlex
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -130,3 +136,16 @@ def compare(tools, runs, requested_modes, leads=1):
             timed_runs(tools, runs, mode, first, leads)
 
     return outputs, time_all
+
+
+def main():
+    pairs = sys.argv[3:]
+    if len(pairs) < 2 or len(pairs) % 2:
+        sys.exit(__doc__)
+    tools = [Tool(name, shlex.split(command)) for name, command in zip(pairs[::2], pairs[1::2])]
+    _, time_all = compare(tools, int(sys.argv[1]), sys.argv[2])
+    time_all()
+
+
+if __name__ == "__main__":
+    main()

@@ -2,8 +2,9 @@
 # A whole scan (every step, through kelpa-invoke) of a deterministic developer home of over 300,000
 # entries against gdu, over the whole home and over exactly the folders the scan lists, in the same
 # run, and a bare walk of those folders (listing and metadata only) that shows the least any tool
-# can take for them. Checks every answer against a walk of its own first (a mismatch fails), then
-# times warm and, as root, cold runs; prints each tool's wall time, CPU time, peak memory and ratios.
+# can take for them. Checks every answer against a walk of its own first (a mismatch fails) and
+# that every category the home is built to fill comes back filled, then times warm and, as root,
+# cold runs; prints each tool's wall time, CPU time, peak memory and ratios.
 #
 # usage: bench/scan.sh [HOME_FOLDER]   (RUNS=5 and MODES="warm cold" by default; the home is
 #                                       built once, ~1.6 GB on disk; BEFORE=path/to/kelpa-invoke

@@ -7,7 +7,9 @@ looks into the projects without sizing their dependency folders. So gdu runs twi
 home ("gdu") and over exactly the folders the scan lists ("gdu-same", every folder the scan never
 lists left out with -i). Which folders each side lists is counted once, under strace.
 
-The answers are checked, not only timed, against this script's own walk of the home: every folder
+The answers are checked, not only timed. Every category the home is built to fill
+(make_dev_home.CATEGORIES) must come back with items, so a scan that skipped a step is not timed as
+if it had done it. And against this script's own walk of the home: every folder
 row the scan reports must hold the bytes on disk of its files (the smaller of allocated and length,
 links not followed, folders counting nothing), and each gdu total must be the disk usage of what it
 covers (allocated bytes of files, hard links once, 4,096 bytes per folder). A mismatch fails the benchmark.
@@ -32,6 +34,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_dev_home  # noqa: E402
 import peers  # noqa: E402
 
 REQUEST = {"id": 1, "cmd": "start_scan", "args": {"skipNodeModules": False, "scanSnapshots": False, "keepPaths": []}}
@@ -161,6 +164,19 @@ def check_rows(results, folder, walk):
     return wrong
 
 
+def check_categories(results):
+    """Every category the home is built to fill must come back filled, with as many items as the
+    home makes where it decides their number."""
+    wrong = []
+    for key, items, source in make_dev_home.CATEGORIES:
+        found = len(results[key]["items"]) if key in results else 0
+        if found == 0 or (items is not None and found != items):
+            wanted = "at least one" if items is None else str(items)
+            wrong.append(f"{key}: {found} items where {source} should give {wanted}")
+    print(f"scan: {len(make_dev_home.CATEGORIES)} categories the home fills checked, {len(wrong)} wrong")
+    return wrong
+
+
 def gdu_total(output):
     return int(output.decode().split()[0])
 
@@ -195,14 +211,25 @@ def main():
           f"({gdu_opens} listings); gdu-same lists {len(reached)}: the scan's and {len(reached) - len(listed)} "
           f"on the way, leaving out {len(left_out)} subtrees")
 
-    gdu_same = ["gdu", "-n", "-p", "-s", "--no-prefix", home]
-    if left_out:
-        gdu_same[1:1] = ["-i", ",".join(left_out)]
+    # However many they are, the left-out folders go in files, never on a command line, where one
+    # argument holds at most 128 KiB: gdu reads them from a configuration file (its ignore-from
+    # file would take them as patterns), the bare walk from a list.
+    unnamed = [path for path in left_out if not path.isprintable()]
+    if unnamed:
+        sys.exit(f"gdu cannot be told to leave out {unnamed[0]!r}: give a home whose folder names are text")
+    gdu_config = os.path.join(scratch, "gdu-same.yaml")
+    with open(gdu_config, "w") as out:
+        json.dump({"ignore-dirs": left_out}, out)
+    left_out_list = os.path.join(scratch, "left-out")
+    with open(left_out_list, "wb") as out:
+        out.write(b"".join(os.fsencode(path) + b"\0" for path in left_out))
+    gdu_same = ["gdu", "--config-file", gdu_config, "-n", "-p", "-s", "--no-prefix", home]
     before = os.environ.get("BEFORE")
     tools = [peers.Tool("kelpa", [invoke], env, request)]
     if before:
         tools.append(peers.Tool("kelpa-before", [before], env, request))
-    bare_walk = [os.path.join(os.path.dirname(invoke), "bench_bare_walk"), str(3 * os.cpu_count()), home] + left_out
+    bare_walk = [os.path.join(os.path.dirname(invoke), "bench_bare_walk"), str(3 * os.cpu_count()), home,
+                 left_out_list]
     tools += [
         peers.Tool("bare-walk", bare_walk),
         peers.Tool("gdu", ["gdu", "-n", "-p", "-s", "--no-prefix", home]),
@@ -217,7 +244,7 @@ def main():
         print("kelpa-before: the same record, byte for byte")
     found = [f"{key} {len(value['items'])} items {value['size']} B" for key, value in results.items() if value["items"]]
     print("scan found: " + "; ".join(found))
-    wrong = check_rows(results, folder, walk)
+    wrong = check_categories(results) + check_rows(results, folder, walk)
     for name, excluded in (("gdu", set()), ("gdu-same", set(left_out)), ("bare-walk", set(left_out))):
         counted, expected = gdu_total(outputs[name]), walk.disk_usage(excluded)
         print(f"{name}: {counted} B on disk, the walk {expected} B")

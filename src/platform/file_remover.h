@@ -61,8 +61,9 @@ class HeldEntry {
   // Otherwise one file or link, and a folder that took its place is refused. `watch`, when given,
   // follows the walk.
   [[nodiscard]] virtual Removal remove(bool as_folder, RemovalWatch* watch = nullptr) = 0;
-  // Moves the entry to the Recycle Bin of its volume. Never deletes instead.
-  [[nodiscard]] virtual std::optional<IoError> move_to_recycle_bin() = 0;
+  // Moves the entry to the Recycle Bin of its volume. Never deletes instead: `bytes`, what the
+  // entry holds as surveyed, must fit in that bin (RecycleBin::move_to).
+  [[nodiscard]] virtual std::optional<IoError> move_to_recycle_bin(uint64_t bytes) = 0;
   // The held real folder walked by handle, so neither its depth nor its paths' length matters;
   // `flag` is asked of every entry's Windows path text below real_path(). A host that does not
   // walk by handle answers not_available, and the caller walks by path.

@@ -180,6 +180,7 @@ Expected<ScanResults> start_scan(const platform::Platform& platform, EventSink& 
   StepRunner(facts, events, *cancel, std::move(chosen)).run();
 
   if (cancel->load()) return Error{"cancelled"};
+  drop_unofferable_items(facts.results);
   drop_kept_items(facts.results, options.keep_paths,
                   [&](std::string_view kept) { return kept_size_on_disk(platform, kept); });
   return std::move(facts.results);

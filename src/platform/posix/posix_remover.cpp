@@ -32,7 +32,7 @@ class PosixHeldEntry final : public HeldEntry {
     return remove_host_entry_at(at_.folder.get(), at_.name, as_folder, watch, real_path_);
   }
 
-  std::optional<IoError> move_to_recycle_bin() override {
+  std::optional<IoError> move_to_recycle_bin(uint64_t) override {
     return trash_.move_at(at_.folder.get(), at_.name, host_path_);
   }
 

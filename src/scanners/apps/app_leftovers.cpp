@@ -59,11 +59,11 @@ std::vector<SubItem> area_rows(const platform::Platform& platform, const Install
   for (const auto& entry : entries) {
     if (entry.name.starts_with('.')) continue;
     std::string path = win_path::join(area.folder, entry.name);
+    if (!is_offerable_path(path)) continue;
     if (!is_folder(platform.fs, entry, path) || !passes(area, index, entry.name)) continue;
     uint64_t size = path_size_checked(platform, path, progress, skip_node_modules);
     if (size < kLeftoverMinimumBytes) continue;
-    rows.push_back(SubItem{platform::to_valid_utf8(entry.name), platform::to_valid_utf8(path), size, "directory",
-                           std::string(area.confidence)});
+    rows.push_back(SubItem{entry.name, std::move(path), size, "directory", std::string(area.confidence)});
   }
   return rows;
 }

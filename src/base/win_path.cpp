@@ -262,8 +262,14 @@ bool has_control_character(std::string_view path) {
 
 bool has_rewritten_name(std::string_view path) {
   for (const auto& c : components(path)) {
-    if (c.kind != ComponentKind::Normal) continue;
-    if (c.text.back() == '.' || c.text.back() == ' ' || c.text.find(':') != std::string_view::npos) return true;
+    if (c.kind == ComponentKind::Normal && (c.text.back() == '.' || c.text.back() == ' ')) return true;
+  }
+  return has_stream_name(path);
+}
+
+bool has_stream_name(std::string_view path) {
+  for (const auto& c : components(path)) {
+    if (c.kind == ComponentKind::Normal && c.text.find(':') != std::string_view::npos) return true;
   }
   return false;
 }

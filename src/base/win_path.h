@@ -80,6 +80,9 @@ bool has_control_character(std::string_view path);
 // "Docs." opens Docs) or holding ':' (a stream of a file, "a.txt::$DATA" is a.txt). "." and ".."
 // are not names here, nor is the colon of a drive.
 bool has_rewritten_name(std::string_view path);
+// A name holding ':' ("a.txt::$DATA", "a.txt:x"), which Windows reads as a stream of the file
+// before the colon whatever prefix the path carries. The colon of a drive is not one.
+bool has_stream_name(std::string_view path);
 // A path through an administrative share of a drive ("\\\\server\\C$\\..." or its verbatim
 // spelling): the server it names and the path spelled with the drive instead; nullopt for any
 // other path.

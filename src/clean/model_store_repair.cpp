@@ -39,7 +39,7 @@ void remove_found(const CleanContext& context, const std::string& path, Found ki
   if (kind == Found::Link) {
     if (own->is_name_surrogate()) (void)held->entry->remove(false);
   } else if (!own->is_name_surrogate() && !own->is_directory()) {
-    (void)held->entry->move_to_recycle_bin();
+    (void)held->entry->move_to_recycle_bin(held->survey.bytes);
   }
 }
 

@@ -17,12 +17,6 @@ std::string empty_failure_text(uint32_t hresult) {
 
 }  // namespace
 
-std::optional<std::string> move_to_recycle_bin(platform::RecycleBin& bin, std::string_view path) {
-  auto failure = bin.move_to(path);
-  if (!failure) return std::nullopt;
-  return recycle_bin_failure_text(failure->description);
-}
-
 std::string recycle_bin_failure_text(std::string_view why) {
   return "Couldn't move this to the Recycle Bin (" + std::string(why) + "). Nothing was deleted.";
 }

@@ -14,8 +14,7 @@
 
 namespace kelpa {
 
-// nullopt on success, else "Couldn't move this to the Recycle Bin ({why}). Nothing was deleted."
-std::optional<std::string> move_to_recycle_bin(platform::RecycleBin& bin, std::string_view path);
+// "Couldn't move this to the Recycle Bin ({why}). Nothing was deleted."
 std::string recycle_bin_failure_text(std::string_view why);
 
 // The bytes the Recycle Bin holds; 0 when the query fails or it holds nothing.

@@ -29,7 +29,7 @@ void trash_session_companions(const CleanContext& context, const std::string& tr
     auto followed = context.platform.fs.metadata(real, true);
     if (!followed || !followed->is_directory() || !context.rules.kept_inside(real).empty()) continue;
     // A companion that stays behind is only space not yet freed; the transcript's removal stands.
-    (void)held->entry->move_to_recycle_bin();
+    (void)held->entry->move_to_recycle_bin(held->survey.bytes);
   }
 }
 

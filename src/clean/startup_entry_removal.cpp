@@ -16,7 +16,9 @@ RemovalOutcome failed(std::string_view message) { return RemovalOutcome::failed(
 std::optional<std::string> move_backup_to_recycle_bin(platform::FileRemover& remover, const std::string& path) {
   auto held = remover.hold(path);
   if (!held) return recycle_bin_failure_text(held.error().description);
-  if (auto failure = (*held)->move_to_recycle_bin()) return recycle_bin_failure_text(failure->description);
+  auto meta = (*held)->metadata();
+  if (!meta) return recycle_bin_failure_text(meta.error().description);
+  if (auto failure = (*held)->move_to_recycle_bin(meta->length)) return recycle_bin_failure_text(failure->description);
   return std::nullopt;
 }
 

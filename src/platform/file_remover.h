@@ -61,8 +61,9 @@ class HeldEntry {
   // Otherwise one file or link, and a folder that took its place is refused. `watch`, when given,
   // follows the walk.
   [[nodiscard]] virtual Removal remove(bool as_folder, RemovalWatch* watch = nullptr) = 0;
-  // Moves the entry to the Recycle Bin of its volume. Never deletes instead.
-  [[nodiscard]] virtual std::optional<IoError> move_to_recycle_bin() = 0;
+  // Moves the entry to the Recycle Bin of its volume. Never deletes instead: `bytes`, what the
+  // entry holds as surveyed, must fit in that bin (RecycleBin::move_to).
+  [[nodiscard]] virtual std::optional<IoError> move_to_recycle_bin(uint64_t bytes) = 0;
   // Size on disk, as TreeSurvey counts it, of what the last successful move took to the Recycle
   // Bin, measured where it arrived: what another removal took meanwhile is not in it. None when
   // the host cannot tell; the survey taken before the move then stands.

@@ -19,8 +19,9 @@ class RecycleBin {
  public:
   virtual ~RecycleBin() = default;
   // Moves one file or folder to the Recycle Bin of its volume. Never deletes instead: a volume
-  // without a Recycle Bin is a failure.
-  [[nodiscard]] virtual std::optional<IoError> move_to(std::string_view path) = 0;
+  // without a Recycle Bin, or one whose bin cannot take `bytes` (what the item holds, as its caller
+  // measured it), is a failure.
+  [[nodiscard]] virtual std::optional<IoError> move_to(std::string_view path, uint64_t bytes) = 0;
   // A failure carries the HRESULT.
   virtual Expected<RecycleBinInfo, IoError> query() = 0;
   // Empties the Recycle Bin of every drive without confirmation, progress or sound. A failure

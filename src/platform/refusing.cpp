@@ -41,7 +41,7 @@ class RefusingFileRemover final : public FileRemover {
 
 class RefusingRecycleBin final : public RecycleBin {
  public:
-  std::optional<IoError> move_to(std::string_view) override { return not_available(); }
+  std::optional<IoError> move_to(std::string_view, uint64_t) override { return not_available(); }
   Expected<RecycleBinInfo, IoError> query() override { return hresult_error(kHresultFail); }
   std::optional<IoError> empty() override { return hresult_error(kHresultFail); }
 };

@@ -130,6 +130,52 @@ std::u16string utf8_to_utf16(std::string_view text) {
 
 namespace {
 
+// The surrogate that s[i..i+3) spells in the three-byte form, or 0.
+char16_t encoded_surrogate(std::string_view s, size_t i) {
+  if (i + 3 > s.size() || static_cast<unsigned char>(s[i]) != 0xED) return 0;
+  unsigned char b1 = static_cast<unsigned char>(s[i + 1]), b2 = static_cast<unsigned char>(s[i + 2]);
+  if (b1 < 0xA0 || b1 > 0xBF || (b2 & 0xC0) != 0x80) return 0;
+  return static_cast<char16_t>(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
+}
+
+}  // namespace
+
+std::string utf16_to_exact_utf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  uint32_t cp;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = decode16(text, i, cp);
+    // Written bit for bit as a code point, never through the replacement.
+    append_utf8(out, n == 1 && cp == kReplacement ? text[i] : cp);
+    i += n;
+  }
+  return out;
+}
+
+std::u16string exact_utf8_to_utf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char16_t unit = encoded_surrogate(text, i);
+    // A high and a low surrogate side by side would be a second spelling of a paired character.
+    bool pairs = is_high_surrogate(unit) && is_low_surrogate(encoded_surrogate(text, i + 3));
+    if (unit != 0 && !pairs) {
+      out.push_back(unit);
+      i += 3;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && encoded_surrogate(text, end) == 0) ++end;
+    if (pairs) end = i + 6;
+    out += utf8_to_utf16(text.substr(i, end - i));
+    i = end;
+  }
+  return out;
+}
+
+namespace {
+
 bool is_white_space(uint32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;

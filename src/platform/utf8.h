@@ -25,4 +25,14 @@ std::string utf16_to_utf8(std::u16string_view text);
 // Every ill-formed UTF-8 sequence becomes U+FFFD.
 std::u16string utf8_to_utf16(std::string_view text);
 
+// The exact forms for file names, which Windows lets hold unpaired surrogates: such a surrogate
+// becomes the three bytes that would encode it, ill-formed UTF-8 that no other name shares, and
+// comes back as itself. A name with one is never valid UTF-8, so the core tells it from its twin
+// spelled with U+FFFD.
+//   utf16_to_exact_utf8(u"a\xD800")     => "a\xED\xA0\x80"
+//   exact_utf8_to_utf16("a\xED\xA0\x80") => u"a\xD800"
+//   exact_utf8_to_utf16("\xED\xA0\x80\xED\xB0\x80") => u"\uFFFD" x 6  (a pair is never spelled so)
+std::string utf16_to_exact_utf8(std::u16string_view text);
+std::u16string exact_utf8_to_utf16(std::string_view text);
+
 }  // namespace kelpa::platform

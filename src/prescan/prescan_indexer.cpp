@@ -10,6 +10,7 @@
 #include "prescan/prescan_cache.h"
 #include "scan/orderings.h"
 #include "scan/path_helpers.h"
+#include "scan/records.h"
 #include "scan/size_rules.h"
 
 namespace kelpa {
@@ -74,7 +75,8 @@ std::optional<uint64_t> index_dir(PassContext& pass, const std::string& folder, 
   for (const auto& entry : entries) {
     if (must_stop(pass)) return std::nullopt;
     std::string path = win_path::join(folder, entry.name);
-    if (entry.is_name_surrogate()) {
+    // Neither a row nor a folder of the cache: stored, its text would read as its twin's.
+    if (entry.is_name_surrogate() || !is_offerable_path(path)) {
       rest_when_due(pass);
       continue;
     }

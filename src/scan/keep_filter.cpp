@@ -140,6 +140,31 @@ bool filter_kept_sub_items(const std::vector<std::string>& keep_list, ScanItem& 
   return filter_item(keep_list, item, kept);
 }
 
+void drop_unofferable_items(ScanResults& results) {
+  auto offerable = [](const auto& row) { return is_offerable_path(row.path); };
+  auto keep_item = [&](ScanItem& item) {
+    if (!offerable(item)) return false;
+    auto& rows = item.sub_items;
+    if (std::all_of(rows.begin(), rows.end(), offerable)) return true;
+    std::erase_if(rows, [&](const SubItem& row) { return !offerable(row); });
+    item.size = 0;
+    for (const auto& row : rows) item.size += row.size;
+    return !rows.empty();
+  };
+  // Totals are summed again only where something left, so every other category keeps its own.
+  for (const auto& field : kScanCategoryFields) {
+    ScanCategory& category = results.*field.member;
+    bool whole = std::all_of(category.items.begin(), category.items.end(), [&](const ScanItem& item) {
+      return offerable(item) && std::all_of(item.sub_items.begin(), item.sub_items.end(), offerable);
+    });
+    if (!whole) category.size = retain(category.items, keep_item);
+  }
+  for (FileCategory* files : {&results.large_files, &results.old_files}) {
+    if (!std::all_of(files->items.begin(), files->items.end(), offerable))
+      files->size = retain(files->items, offerable);
+  }
+}
+
 void drop_kept_items(ScanResults& results, const std::vector<std::string>& keep_list, const KeptSize& kept_size) {
   if (keep_list.empty()) return;
   KeptInside kept(keep_list, kept_size);

@@ -23,6 +23,9 @@ using KeptSize = std::function<uint64_t(std::string_view kept_path, const SubIte
 uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view kept_path, const SubItem& row);
 
 void drop_kept_items(ScanResults& results, const std::vector<std::string>& keep_list, const KeptSize& kept_size);
+// Whatever no path text can name exactly (is_offerable_path) leaves the results and their totals
+// the same way, for every step alike.
+void drop_unofferable_items(ScanResults& results);
 // True keeps the item, possibly with fewer sub-items and a smaller size.
 bool filter_kept_sub_items(const std::vector<std::string>& keep_list, ScanItem& item, const KeptSize& kept_size);
 

@@ -1,6 +1,13 @@
 #include "scan/records.h"
 
+#include "base/win_path.h"
+#include "platform/utf8.h"
+
 namespace kelpa {
+
+bool is_offerable_path(std::string_view path) {
+  return platform::is_valid_utf8(path) && !win_path::has_stream_name(path) && !win_path::has_device_name(path);
+}
 
 const char* reclaim_text(Reclaim r) {
   switch (r) {

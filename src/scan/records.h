@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json_fwd.h"
@@ -20,6 +21,14 @@ struct MeasureRules {
   bool skip_node_modules = false;  // ".git" and "node_modules" folders left out
   bool whole_depth = false;        // every level counted, not only the first 16
 };
+
+// Whether an entry may be offered by its path. A text that is not valid UTF-8 holds a name that does
+// not convert (a host name that is not UTF-8, a Windows name with an unpaired surrogate): the page
+// would read it as a twin spelled with U+FFFD, and a clean of that text would take the twin. Such
+// an entry is never a row of its own; removing a folder that holds it still removes it exactly.
+// Nor is a name the clean refuses whatever it holds: one holding a colon (a host name may) or a
+// device's name.
+bool is_offerable_path(std::string_view path);
 
 struct SubItem {
   std::string name;

@@ -198,6 +198,7 @@ Expected<ScanResults> start_scan(const platform::Platform& host, EventSink& even
   facts.results.unreadable_folders = quiet.met_refused() || runner.met_refused();
 
   if (cancel->load()) return Error{"cancelled"};
+  drop_unofferable_items(facts.results);
   drop_kept_items(facts.results, options.keep_paths,
                   [&](std::string_view kept, const SubItem& row) { return kept_size_on_disk(platform, kept, row); });
   return std::move(facts.results);

@@ -9,7 +9,7 @@ namespace kelpa {
 namespace {
 
 SubItem make_row(std::string_view name, std::string_view path, std::string type, uint64_t size, MeasureRules rules) {
-  return SubItem{platform::to_valid_utf8(name), platform::to_valid_utf8(path), size, std::move(type), {}, rules};
+  return SubItem{platform::to_valid_utf8(name), std::string(path), size, std::move(type), {}, rules};
 }
 
 // A mount point leads to another place: nothing behind it is measured or offered.
@@ -51,6 +51,7 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
     auto& rows = results[at].second;
     for (const auto& entry : entries) {
       std::string path = win_path::join(location, entry.name);
+      if (!is_offerable_path(path)) continue;
       report_scan_progress(context, path, 0);
       if (entry.is_name_surrogate()) continue;
       if (entry.is_directory()) {
@@ -102,6 +103,7 @@ uint64_t path_size_checked(const platform::Platform& platform, std::string_view 
 
 std::optional<SubItem> sub_item_for_path(const platform::Platform& platform, std::string_view path,
                                          ProgressContext& context, bool skip_node_modules) {
+  if (!is_offerable_path(path)) return std::nullopt;
   uint64_t size = path_size_checked(platform, path, context, skip_node_modules);
   if (size == 0) return std::nullopt;
   auto meta = platform.fs.metadata(path, true);

@@ -56,9 +56,9 @@ const std::string kProtected = "Protected: this holds irreplaceable data and is 
 const std::string kKept = "Skipped: on your Keep List";
 const std::string kControl =
     "Skipped: this path holds a control character, which no file name can hold. Nothing was touched.";
-const std::string kRewritten =
-    "Skipped: a name in this path ends in a dot or a space, or holds a colon, so Windows would read it as another "
-    "file. Nothing was touched.";
+const std::string kStream =
+    "Skipped: a name in this path holds a colon, so Windows would read it as a part of another file. Nothing was "
+    "touched.";
 // The digest of the blob in the model stores of the canary tree.
 const std::string kBlobDigits(64, '7');
 const std::string kNotDocker = "Unrecognised Docker item.";
@@ -529,11 +529,9 @@ std::vector<HostileCase> hostile_cases() {
        {"AppData/Local/Temp/other/junk.bin", "AppData/Local/Temp/other/inner-not"},
        {"AppData/Local/Temp/other/inner"}},
       {"a control character", {{"~\\.\\" + std::string(1, '\0'), kControl}, {"~\\Docs\\report.txt\n", kControl}}},
-      {"names Windows reads as others",
-       {{"~\\Docs.", kRewritten},
-        {"~\\ ", kRewritten},
-        {"~\\Docs \\report.txt", kRewritten},
-        {"~\\Docs\\report.txt::$DATA", kRewritten}},
+      // Names ending in a dot or a space are names of their own, which are not there.
+      {"names Windows would read as others",
+       {{"~\\Docs.", ""}, {"~\\ ", ""}, {"~\\Docs \\report.txt", ""}, {"~\\Docs\\report.txt::$DATA", kStream}},
        {},
        false,
        false,
@@ -1437,6 +1435,247 @@ Json scan_request(int id) {
   return {{"id", id},
           {"cmd", "start_scan"},
           {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}};
+}
+
+// Names that do not convert and names that end in a dot or a space, each beside the name Windows
+// or a lossy spelling would take it for: every listing, scan and clean names exactly one entry.
+
+Json explore_request(const std::string& path) {
+  return {{"id", 1}, {"cmd", "explore_path"}, {"args", {{"path", path}}}};
+}
+
+// The explorer's rows of a folder, path to size; a failed listing fails the test.
+std::map<std::string, uint64_t> explored(const CanaryTree& tree, const std::string& folder) {
+  auto lines = testing::invoke_all({explore_request(folder)}, tree.env());
+  const Json* reply = answer(lines, 1);
+  std::map<std::string, uint64_t> rows;
+  if (!reply || !(*reply)["ok"].get<bool>()) {
+    ADD_FAILURE() << folder << ": " << (reply ? reply->dump() : "no answer");
+    return rows;
+  }
+  for (const auto& entry : (*reply)["value"]["entries"]) {
+    const std::string path = entry["path"];
+    EXPECT_TRUE(rows.emplace(path, entry["size"].get<uint64_t>()).second) << "twice: " << path;
+  }
+  return rows;
+}
+
+// Every "path" text anywhere in a JSON value.
+void collect_paths(const Json& value, std::vector<std::string>& out) {
+  if (value.is_object()) {
+    for (const auto& [key, item] : value.items()) {
+      if (key == "path" && item.is_string()) out.push_back(item);
+      collect_paths(item, out);
+    }
+  } else if (value.is_array()) {
+    for (const auto& item : value) collect_paths(item, out);
+  }
+}
+
+#ifdef _WIN32
+// The form that keeps every name as it is: Win32 drops a name's trailing dots and spaces.
+std::wstring verbatim(const fs::path& p) { return L"\\\\?\\" + fs::path(p).make_preferred().wstring(); }
+#endif
+
+// Read and written long ago, so the scan's downloads offer the file.
+void make_old(const fs::path& p) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(verbatim(p).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  FILETIME old{0, 0x01D70000};  // 2021
+  SetFileTime(h, nullptr, &old, &old);
+  CloseHandle(h);
+#else
+  struct timespec times[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+  ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
+#endif
+}
+
+// A file's bytes, and its folders, through the verbatim form, which keeps every name as it is.
+bool write_exact(const fs::path& p, size_t bytes) {
+#ifdef _WIN32
+  fs::path folder;
+  for (const auto& part : p.parent_path()) {
+    folder /= part;
+    if (folder.has_relative_path()) CreateDirectoryW(verbatim(folder).c_str(), nullptr);
+  }
+  HANDLE h = CreateFileW(verbatim(p).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::string data(bytes, 'n');
+  DWORD written = 0;
+  bool ok = WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) && written == bytes;
+  CloseHandle(h);
+  return ok;
+#else
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << std::string(bytes, 'n');
+  return exists_as_entry(p);
+#endif
+}
+
+bool exists_exact(const fs::path& p) {
+#ifdef _WIN32
+  return GetFileAttributesW(verbatim(p).c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+  return exists_as_entry(p);
+#endif
+}
+
+TEST(InvokeHostilePaths, ANameThatDoesNotConvertIsNeverOfferedNorTakenForItsTwin) {
+  CanaryTree tree;
+  const fs::path downloads = tree.home_host() / "Downloads";
+  // A host name that is not UTF-8, or a Windows name with an unpaired surrogate; and its twin,
+  // named with U+FFFD where that name cannot be spelled.
+#ifdef _WIN32
+  const fs::path lossy = downloads / std::wstring(L"movie\xD800.mkv");
+  const fs::path inner = downloads / L"sub" / std::wstring(L"clip\xDC00.mp4");
+#else
+  const fs::path lossy = downloads / "movie\xFF.mkv";
+  const fs::path inner = downloads / "sub" / "clip\xFE.mp4";
+#endif
+  const fs::path twin = downloads / fs::path(u8"movie\uFFFD.mkv");
+  // Wine may store such a name as its twin's.
+  if (!write_exact(lossy, 150'000) || exists_exact(twin)) {
+    GTEST_SKIP() << "this file system keeps no name that does not convert apart from its twin";
+  }
+  ASSERT_TRUE(write_exact(twin, 7'000));
+  ASSERT_TRUE(write_exact(inner, 3'000));
+  ASSERT_TRUE(exists_exact(lossy) && exists_exact(twin));
+#ifndef _WIN32
+  // A host name holding '\\', which joined to its folder would name sub\clip.mp4.
+  const fs::path slashed = downloads / "sub\\clip.mp4";
+  ASSERT_TRUE(write_exact(slashed, 4'000));
+  make_old(slashed);
+#endif
+  for (const auto& p : {lossy, twin}) make_old(p);
+  const uint64_t lossy_sum = checksum(lossy);
+  const std::string twin_text = tree.win("~\\Downloads\\movie\xEF\xBF\xBD.mkv");
+  const std::string sub_text = tree.win("~\\Downloads\\sub");
+
+  // The explorer lists the twin at its own size and the folder with what it holds; the name that
+  // does not convert is no row of its own.
+  auto rows = explored(tree, tree.win("~\\Downloads"));
+  EXPECT_EQ(rows.size(), 2u);
+  ASSERT_TRUE(rows.count(twin_text));
+  EXPECT_GT(rows[twin_text], 0u);
+  EXPECT_LE(rows[twin_text], 7'000u);
+  EXPECT_GT(rows[sub_text], 0u);
+
+  // Nowhere in a scan is it offered: the only path spelled with U+FFFD is the twin's, and no clip
+  // is offered at all.
+  auto scan = testing::invoke_all({scan_request(1)}, tree.env());
+  ASSERT_NE(answer(scan, 1), nullptr);
+  std::vector<std::string> paths;
+  collect_paths((*answer(scan, 1))["value"], paths);
+  for (const auto& path : paths) {
+    if (path.find("\xEF\xBF\xBD") != std::string::npos) EXPECT_EQ(path, twin_text);
+    EXPECT_EQ(path.find("clip"), std::string::npos) << path;
+  }
+
+  // The twin goes only when its own row is picked, and the folder with everything in it; the clean
+  // of the twin's text once it is gone touches nothing.
+  for (bool to_bin : {true, false}) {
+    SCOPED_TRACE(to_bin ? "to the Recycle Bin" : "for good");
+    auto lines = testing::invoke_all({clean_request({twin_text, sub_text}, {}, to_bin)}, tree.env());
+    const Json* reply = answer(lines, 1);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ((*reply)["value"]["errors"], Json::array()) << reply->dump();
+    EXPECT_EQ((*reply)["value"]["gonePaths"], to_bin ? Json::array() : Json({twin_text, sub_text}));
+    EXPECT_FALSE(exists_exact(twin));
+    EXPECT_FALSE(exists_exact(inner.parent_path()));
+    EXPECT_TRUE(exists_exact(lossy));
+    EXPECT_EQ(checksum(lossy), lossy_sum);
+#ifndef _WIN32
+    EXPECT_TRUE(exists_exact(slashed));
+#endif
+  }
+}
+
+TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreMeasuredListedAndRemovedAsThemselves) {
+  CanaryTree tree;
+  const fs::path downloads = tree.home_host() / "Downloads";
+  const fs::path projects = tree.home_host() / "Projects";
+  // Each beside the name Win32 would read it as; those are the canaries.
+  ASSERT_TRUE(write_exact(downloads / "report.", 30'000));
+  ASSERT_TRUE(write_exact(downloads / "notes ", 20'000));
+  ASSERT_TRUE(write_exact(projects / "app." / "main.bin", 40'000));
+  write(downloads / "report", "canary");
+  write(downloads / "notes", "canary");
+  write(projects / "app" / "main.bin", "canary");
+  std::map<fs::path, uint64_t> canaries;
+  for (const auto& p : {downloads / "report", downloads / "notes", projects / "app" / "main.bin"}) {
+    canaries[p] = checksum(p);
+  }
+
+  auto rows = explored(tree, tree.win("~\\Downloads"));
+  EXPECT_GE(rows[tree.win("~\\Downloads\\report.")], 20'000u);
+  EXPECT_GE(rows[tree.win("~\\Downloads\\notes ")], 10'000u);
+  EXPECT_LT(rows[tree.win("~\\Downloads\\report")], 1'000u);
+  rows = explored(tree, tree.win("~\\Projects"));
+  EXPECT_GE(rows[tree.win("~\\Projects\\app.")], 30'000u);
+  EXPECT_LT(rows[tree.win("~\\Projects\\app")], 1'000u);
+  rows = explored(tree, tree.win("~\\Projects\\app."));
+  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_GE(rows[tree.win("~\\Projects\\app.\\main.bin")], 30'000u);
+
+  // What is offered is removed, as itself.
+  auto lines = testing::invoke_all({clean_request({tree.win("~\\Downloads\\report."), tree.win("~\\Downloads\\notes "),
+                                                   tree.win("~\\Projects\\app.")},
+                                                  {}, false)},
+                                   tree.env());
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array()) << answer(lines, 1)->dump();
+  EXPECT_GE((*answer(lines, 1))["value"]["reclaimedBytes"].get<uint64_t>(), 60'000u);
+  for (const auto& gone : {downloads / "report.", downloads / "notes ", projects / "app."}) {
+    EXPECT_FALSE(exists_exact(gone)) << gone;
+  }
+  for (const auto& [p, sum] : canaries) EXPECT_EQ(checksum(p), sum) << p;
+}
+
+// The Recycle Bin is handed a path only when it reads that path as the very entry that was judged:
+// a file reached through a link to a folder whose name ends in a dot never takes its neighbour in
+// the folder Win32 would read instead, and a name ending in a dot goes to the bin as itself or not
+// at all.
+TEST(InvokeHostilePaths, TheRecycleBinTakesOnlyTheEntryThatWasJudged) {
+  CanaryTree tree;
+  const fs::path downloads = tree.home_host() / "Downloads";
+  ASSERT_TRUE(write_exact(downloads / "dir." / "old.bin", 5'000));
+  ASSERT_TRUE(write_exact(downloads / "later.", 5'000));
+  write(downloads / "dir" / "old.bin", "canary");
+  write(downloads / "later", "canary");
+  const std::map<fs::path, uint64_t> canaries = {
+      {downloads / "dir" / "old.bin", checksum(downloads / "dir" / "old.bin")},
+      {downloads / "later", checksum(downloads / "later")}};
+#ifdef _WIN32
+  // Named in the verbatim form, or Wine would take the host name of "dir".
+  const bool linked = tree.host_links.make(verbatim(downloads / "dir."), downloads / "link");
+#else
+  const bool linked = make_link(downloads / "dir.", downloads / "link", true);
+#endif
+  std::vector<std::string> paths = {tree.win("~\\Downloads\\later.")};
+  if (linked) paths.push_back(tree.win("~\\Downloads\\link\\old.bin"));
+
+  auto lines = testing::invoke_all({clean_request(paths, {}, true)}, tree.env());
+
+  const Json* reply = answer(lines, 1);
+  ASSERT_NE(reply, nullptr);
+  std::map<std::string, std::string> records;
+  for (const auto& e : (*reply)["value"]["errors"]) records[e["path"]] = e["error"];
+  for (const auto& [p, sum] : canaries) EXPECT_EQ(checksum(p), sum) << p;
+  // Each went to the bin, or stayed with a record that says it cannot go there.
+  const std::map<std::string, fs::path> entries = {{paths[0], downloads / "later."},
+                                                   {paths.back(), downloads / "dir." / "old.bin"}};
+  for (const auto& [path, entry] : entries) {
+    if (records.count(path)) {
+      EXPECT_TRUE(records[path].starts_with("Couldn't move this to the Recycle Bin (")) << records[path];
+      EXPECT_TRUE(exists_exact(entry)) << path;
+    } else {
+      EXPECT_FALSE(exists_exact(entry)) << path;
+    }
+  }
+#ifndef _WIN32
+  EXPECT_TRUE(records.empty()) << reply->dump();
+#endif
 }
 
 #ifndef _WIN32

@@ -216,7 +216,7 @@ std::string FreedesktopTrash::home_trash_from_environment() {
   return std::string(home && *home ? home : "/root") + "/.local/share/Trash";
 }
 
-std::optional<IoError> FreedesktopTrash::move_to(std::string_view path) {
+std::optional<IoError> FreedesktopTrash::move_to(std::string_view path, uint64_t) {
   auto host = entry_host_path(drives_, path);
   if (!host) return io_failure("this is not a file or folder on a drive of this computer");
   auto opened = open_parent(*host);

@@ -20,7 +20,8 @@ class FreedesktopTrash final : public RecycleBin {
   FreedesktopTrash(const DriveTable& drives, std::string home_trash)
       : drives_(drives), home_trash_(std::move(home_trash)) {}
 
-  std::optional<IoError> move_to(std::string_view path) override;
+  // The trash takes items of any size.
+  std::optional<IoError> move_to(std::string_view path, uint64_t bytes) override;
   // Moves the entry `name` of an open folder, never through a link in its place; `host_path` is
   // where it lies, for the trash's record of it.
   [[nodiscard]] std::optional<IoError> move_at(int folder_fd, const std::string& name, const std::string& host_path);

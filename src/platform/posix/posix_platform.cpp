@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/posix/host_mounts.h"
 #include "platform/posix/host_removal.h"
@@ -88,6 +89,10 @@ std::optional<IoError> PosixFileSystem::list_dir(std::string_view path,
       offset += d->d_reclen;
       const char* name = d->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      // A host name holding '\\' is no one Windows name: joined to its folder's path it would name
+      // an entry further down. It is walked and removed only with its folder, by the host's own
+      // listing.
+      if (std::strchr(name, '\\')) continue;
       EntryStatus status;
       if (stat_entry(fd, name, folder.st_dev, status) != 0) continue;
       entry.name = name;

@@ -32,7 +32,7 @@ class PosixHeldEntry final : public HeldEntry {
     return remove_host_entry_at(at_.folder.get(), at_.name, as_folder, watch, real_path_);
   }
 
-  std::optional<IoError> move_to_recycle_bin() override {
+  std::optional<IoError> move_to_recycle_bin(uint64_t) override {
     // Held across the move, so what arrived is measured and not what was there before.
     Fd folder(::openat(at_.folder.get(), at_.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     Fd other(folder.valid() ? -1 : ::openat(at_.folder.get(), at_.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));

@@ -42,7 +42,7 @@ Expected<std::string, IoError> volume_path(HANDLE handle) {
   }
   std::wstring drive = drive_of(handle);
   if (drive.empty()) return io_error_from_code(ERROR_PATH_NOT_FOUND);
-  return narrow(drive + std::wstring(name->FileName, name->FileNameLength / sizeof(wchar_t)));
+  return exact_name(drive + std::wstring(name->FileName, name->FileNameLength / sizeof(wchar_t)));
 }
 
 }  // namespace
@@ -60,10 +60,10 @@ Expected<std::string, IoError> final_path(HANDLE handle) {
   DWORD written = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), kFlags);
   if (written == 0 || written >= buffer.size()) return volume_path(handle);
   std::wstring path(buffer.data(), written);
-  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return narrow(L"\\\\" + path.substr(8));
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return exact_name(L"\\\\" + path.substr(8));
   if (path.rfind(L"\\\\?\\", 0) == 0) path = path.substr(4);
   if (path.size() < 2 || path[1] != L':') return io_error_from_code(ERROR_PATH_NOT_FOUND);
-  return narrow(path);
+  return exact_name(path);
 }
 
 Expected<FileMeta, IoError> meta_from_handle(HANDLE handle) {

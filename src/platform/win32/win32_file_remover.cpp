@@ -39,7 +39,7 @@ bool lies_elsewhere(HANDLE entry, const std::string& where) {
 // named.
 std::string place_in(HANDLE folder, const std::wstring& name) {
   auto real = final_path(folder);
-  return real ? win_path::join(*real, narrow(name)) : "";
+  return real ? win_path::join(*real, exact_name(name)) : "";
 }
 
 // Opens the entry `name` of an open folder by its own name, never through a reparse point in its
@@ -148,8 +148,8 @@ class Follower {
   void removed(const std::vector<Level>& levels, const std::wstring& name, uint64_t bytes) const {
     if (!watch_ || !watch_->due(bytes)) return;
     std::string path(top_);
-    for (size_t i = 1; i < levels.size(); ++i) path = win_path::join(path, narrow(levels[i].name));
-    watch_->removed(bytes, win_path::join(path, narrow(name)));
+    for (size_t i = 1; i < levels.size(); ++i) path = win_path::join(path, exact_name(levels[i].name));
+    watch_->removed(bytes, win_path::join(path, exact_name(name)));
   }
 
  private:
@@ -280,9 +280,9 @@ class Win32HeldEntry final : public HeldEntry {
   }
 
   // The shell moves by path: the held folder cannot be renamed or swapped meanwhile.
-  std::optional<IoError> move_to_recycle_bin() override {
+  std::optional<IoError> move_to_recycle_bin(uint64_t bytes) override {
     if (real_path_.empty()) return io_error_from_code(ERROR_PATH_NOT_FOUND);
-    return bin_.move_to(real_path_);
+    return bin_.move_to(real_path_, bytes);
   }
 
  private:
@@ -345,7 +345,7 @@ Expected<std::unique_ptr<HeldEntry>, IoError> Win32FileRemover::hold(std::string
   std::string real;
   if (real_folder) {
     entry_name = long_name(*real_folder, entry_name);
-    real = win_path::join(*real_folder, narrow(entry_name));
+    real = win_path::join(*real_folder, exact_name(entry_name));
   }
   return std::unique_ptr<HeldEntry>(
       std::make_unique<Win32HeldEntry>(std::move(folder), std::move(entry_name), std::move(real), bin_));

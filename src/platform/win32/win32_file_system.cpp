@@ -77,7 +77,7 @@ std::optional<IoError> Win32FileSystem::list_dir(std::string_view path,
   do {
     const wchar_t* name = data.cFileName;
     if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
-    entry.name = narrow(name);
+    entry.name = exact_name(name);
     entry.attributes = data.dwFileAttributes;
     entry.reparse_tag = (data.dwFileAttributes & kAttrReparsePoint) ? data.dwReserved0 : 0;
     entry.length = join_halves(data.nFileSizeHigh, data.nFileSizeLow);
@@ -136,10 +136,10 @@ Expected<std::string, IoError> Win32FileSystem::read_link(std::string_view path)
   else if (header.tag != kReparseTagMountPoint) return not_a_link();
 
   auto print = name_in(data, buffer_start, names.print_offset, names.print_length);
-  if (print && !print->empty()) return narrow(*print);
+  if (print && !print->empty()) return exact_name(*print);
   auto substitute = name_in(data, buffer_start, names.substitute_offset, names.substitute_length);
   if (!substitute) return not_a_link();
-  return narrow(win32_name(*substitute));
+  return exact_name(win32_name(*substitute));
 }
 
 Expected<std::string, IoError> Win32FileSystem::read_file(std::string_view path) const {

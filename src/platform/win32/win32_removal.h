@@ -14,7 +14,9 @@ IoError io_error_from_code(unsigned long code);
 // SHFileOperationW with FOF_ALLOWUNDO, SHQueryRecycleBinW and SHEmptyRecycleBinW for all drives.
 class Win32RecycleBin final : public RecycleBin {
  public:
-  std::optional<IoError> move_to(std::string_view path) override;
+  // Checks the drive's bin settings (recycle_bin_room.h) first, and hands the shell only a path
+  // that opens the very entry the exact path names.
+  std::optional<IoError> move_to(std::string_view path, uint64_t bytes) override;
   Expected<RecycleBinInfo, IoError> query() override;
   std::optional<IoError> empty() override;
 };

@@ -137,14 +137,14 @@ ScanCategory scan_build_artifacts(const platform::Platform& platform, const std:
       rows.push_back(folders.row(i, relative_name(folders.path(i), *output.path)));
       total += folders.size_of(i);
     }
-    if (total == 0) continue;
+    if (total == 0 || !is_offerable_path(*output.path)) continue;
     sort_sub_items_by_size(rows);
-    add(ScanItem{display_name(*output.path), platform::to_valid_utf8(*output.path), total, std::move(rows),
+    add(ScanItem{display_name(*output.path), *output.path, total, std::move(rows),
                  std::string(kBuildArtifactsExplanation), Reclaim::Costly});
   }
   for (size_t i = first_shared; i < folders.size(); ++i) {
     if (folders.size_of(i) == 0) continue;
-    std::string path = platform::to_valid_utf8(folders.path(i));
+    const std::string& path = folders.path(i);
     add(ScanItem{std::string(kSharedTargetName),
                  path,
                  folders.size_of(i),

@@ -13,9 +13,7 @@
 namespace kelpa {
 namespace {
 
-std::string gitrefs_path(std::string_view repository) {
-  return std::string(kGitRefsPrefix) + platform::to_valid_utf8(repository);
-}
+std::string gitrefs_path(std::string_view repository) { return std::string(kGitRefsPrefix) + std::string(repository); }
 
 std::string item_name(std::string_view repository, size_t refs) {
   return platform::to_valid_utf8(win_path::file_name(repository).value_or("")) + " \u2014 " +
@@ -47,6 +45,7 @@ ScanCategory scan_git_refs(const platform::Platform& platform, const std::vector
   std::optional<Expected<GitHooksFolder, platform::IoError>> hooks;
   for (const auto& project : projects) {
     if (context.cancelled()) break;
+    if (!is_offerable_path(project)) continue;
     if (!holds_git_folder(platform.fs, project) || !may_hold_leftover_refs(platform.fs, project)) continue;
     if (!hooks) hooks = empty_hooks_folder(platform.local_data);
     // Without its empty hooks folder git is not run at all, and nothing is listed.

@@ -19,7 +19,8 @@ class MeasuredFolders {
   void add(std::string folder) { paths_.push_back(std::move(folder)); }
   size_t size() const { return paths_.size(); }
   const std::string& path(size_t i) const { return paths_[i]; }
-  uint64_t size_of(size_t i) const { return sizes_[i].bytes; }
+  // 0 for a folder that cannot be offered: no row shows it and no total counts it.
+  uint64_t size_of(size_t i) const { return is_offerable_path(paths_[i]) ? sizes_[i].bytes : 0; }
 
   // Folders stop being entered once the scan is cancelled, so totals may then be short.
   void measure(const platform::Platform& platform, ProgressContext& context) {

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "platform/utf8.h"
 #include "scan/each_index.h"
 #include "scan/orderings.h"
 #include "scanners/projects/measured_folders.h"
@@ -69,11 +68,11 @@ ScanCategory scan_project_deps(const platform::Platform& platform, const std::ve
       rows.push_back(folders.row(i, display_name(folders.path(i))));
       total += folders.size_of(i);
     }
-    if (total == 0) continue;
+    if (total == 0 || !is_offerable_path(*project.path)) continue;
     sort_sub_items_by_size(rows);
     category.items.push_back(ScanItem{display_name(*project.path) + " \u2014 idle " + idle_age_label(project.idle),
-                                      platform::to_valid_utf8(*project.path), total, std::move(rows),
-                                      std::string(kProjectDepsExplanation), Reclaim::Costly});
+                                      *project.path, total, std::move(rows), std::string(kProjectDepsExplanation),
+                                      Reclaim::Costly});
     category.size += total;
   }
   sort_items_by_size(category.items);

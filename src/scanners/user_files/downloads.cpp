@@ -33,6 +33,7 @@ void walk_downloads(const platform::FileSystem& fs, std::string_view folder, uin
   for (const auto& entry : list_entries(fs, folder)) {
     if (entry.name.starts_with('.') || entry.is_name_surrogate()) continue;
     std::string path = win_path::join(folder, entry.name);
+    if (!is_offerable_path(path)) continue;
     if (entry.is_directory()) {
       walk_downloads(fs, path, now, depth + 1, cancel, bands);
       continue;
@@ -43,8 +44,7 @@ void walk_downloads(const platform::FileSystem& fs, std::string_view folder, uin
     if (latest == 0) continue;
     auto band = download_band(age_of(now, latest));
     if (!band) continue;
-    bands[*band].push_back(
-        SubItem{platform::to_valid_utf8(entry.name), platform::to_valid_utf8(path), size, "file", {}});
+    bands[*band].push_back(SubItem{entry.name, std::move(path), size, "file", {}});
   }
 }
 

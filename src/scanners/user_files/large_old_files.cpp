@@ -4,7 +4,6 @@
 #include <unordered_set>
 
 #include "base/win_path.h"
-#include "platform/utf8.h"
 #include "scan/folder_walk.h"
 #include "scan/listing.h"
 #include "scan/orderings.h"
@@ -51,6 +50,7 @@ void walk_large_old_files(const platform::FileSystem& fs, std::string_view root,
   for (const auto& entry : list_entries(fs, root, progress)) {
     if (skipped_name(entry.name, skip_node_modules) || entry.is_name_surrogate()) continue;
     std::string path = win_path::join(root, entry.name);
+    if (!is_offerable_path(path)) continue;
     if (entry.is_directory()) {
       report_scan_progress(progress, path, 0);
       walk_large_old_files(fs, path, large_min, now, progress, large, old, depth + 1, max_depth, skip_node_modules);
@@ -58,8 +58,7 @@ void walk_large_old_files(const platform::FileSystem& fs, std::string_view root,
     }
     uint64_t size = file_size_on_disk(fs, path, entry.length, entry.allocated);
     if (size < smallest) continue;
-    FileEntry file{
-        platform::to_valid_utf8(entry.name), platform::to_valid_utf8(path), size, "file", entry.atime, entry.mtime};
+    FileEntry file{entry.name, std::move(path), size, "file", entry.atime, entry.mtime};
     uint64_t latest = std::max(entry.atime, entry.mtime);
     uint64_t age = latest > now ? 0 : now - latest;
     if (size >= large_min) {

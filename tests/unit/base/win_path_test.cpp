@@ -207,15 +207,20 @@ TEST(WinPathCanonical, FindsTextsThatNameNoFileAtTheirWord) {
   struct Case {
     const char* path;
     bool rewritten;
+    bool stream;
   };
   const Case cases[] = {
-      {"C:\\Users\\me\\Docs.", true},        {"C:\\Users\\me\\ ", true},
-      {"C:\\Users\\me \\x", true},           {"C:\\Users\\me\\a.txt::$DATA", true},
-      {"C:\\Users\\me\\a.txt:stream", true}, {"C:\\Users\\me\\.", false},
-      {"C:\\Users\\me\\..", false},          {"C:\\Users\\me\\.config", false},
-      {"C:\\Users\\me\\DOCUME~1", false},    {"C:\\Users\\me\\a b.txt", false},
+      {"C:\\Users\\me\\Docs.", true, false},       {"C:\\Users\\me\\ ", true, false},
+      {"C:\\Users\\me \\x", true, false},          {"C:\\Users\\me\\a.txt::$DATA", true, true},
+      {"C:\\Users\\me\\a.txt:stream", true, true}, {"C:\\Users\\me\\.", false, false},
+      {"C:\\Users\\me\\..", false, false},         {"C:\\Users\\me\\.config", false, false},
+      {"C:\\Users\\me\\DOCUME~1", false, false},   {"C:\\Users\\me\\a b.txt", false, false},
+      {"\\\\?\\C:\\me\\x", false, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(has_rewritten_name(c.path), c.rewritten) << c.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(has_rewritten_name(c.path), c.rewritten) << c.path;
+    EXPECT_EQ(has_stream_name(c.path), c.stream) << c.path;
+  }
 }
 
 TEST(WinPathCanonical, FindsNamesWindowsKeepsForDevices) {

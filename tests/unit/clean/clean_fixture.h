@@ -49,10 +49,10 @@ class FaultyRemover final : public platform::FileRemover {
       if (auto fault = owner_.pass(path_)) return {0, fault};
       return real_->remove(as_folder, watch);
     }
-    std::optional<platform::IoError> move_to_recycle_bin() override {
+    std::optional<platform::IoError> move_to_recycle_bin(uint64_t bytes) override {
       owner_.pass(path_);
       if (owner_.refuse.count(path_)) return platform::io_failure("the Recycle Bin refused");
-      return real_->move_to_recycle_bin();
+      return real_->move_to_recycle_bin(bytes);
     }
     std::optional<uint64_t> moved_size() const override { return real_->moved_size(); }
 

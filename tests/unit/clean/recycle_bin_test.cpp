@@ -25,7 +25,9 @@ struct Query {
 class ScriptedBin final : public platform::RecycleBin {
  public:
   ScriptedBin(Query query, uint32_t empty_result) : query_(query), empty_result_(empty_result) {}
-  std::optional<platform::IoError> move_to(std::string_view) override { return platform::io_failure("not here"); }
+  std::optional<platform::IoError> move_to(std::string_view, uint64_t) override {
+    return platform::io_failure("not here");
+  }
   Expected<platform::RecycleBinInfo, platform::IoError> query() override {
     if (query_.hresult != kHresultOk) return platform::hresult_error(query_.hresult);
     return platform::RecycleBinInfo{query_.size, query_.items};

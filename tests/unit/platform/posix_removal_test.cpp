@@ -180,9 +180,9 @@ TEST(FreedesktopTrash, MovesWithATrashInfoAndNeverOverwrites) {
   write(d.host("docs/report 1.txt"), "first");
   FreedesktopTrash trash(d.table, (d.dir.path() / "data/Trash").string());
 
-  EXPECT_EQ(trash.move_to("T:\\docs\\report 1.txt"), std::nullopt);
+  EXPECT_EQ(trash.move_to("T:\\docs\\report 1.txt", 0), std::nullopt);
   write(d.host("docs/report 1.txt"), "second");
-  EXPECT_EQ(trash.move_to("T:/docs/report 1.txt"), std::nullopt);
+  EXPECT_EQ(trash.move_to("T:/docs/report 1.txt", 0), std::nullopt);
 
   auto files = d.dir.path() / "data/Trash/files";
   auto info = d.dir.path() / "data/Trash/info";
@@ -200,10 +200,10 @@ TEST(FreedesktopTrash, MovesWithATrashInfoAndNeverOverwrites) {
 TEST(FreedesktopTrash, AMoveThatCannotHappenLeavesTheItemAndNoRecord) {
   Drive d;
   FreedesktopTrash trash(d.table, (d.dir.path() / "data/Trash").string());
-  EXPECT_TRUE(trash.move_to("T:\\missing.txt").has_value());
-  EXPECT_TRUE(trash.move_to("\\\\server\\share\\x").has_value());
-  EXPECT_TRUE(trash.move_to("T:\\").has_value());
-  EXPECT_TRUE(trash.move_to("T:\\sub\\..").has_value());
+  EXPECT_TRUE(trash.move_to("T:\\missing.txt", 0).has_value());
+  EXPECT_TRUE(trash.move_to("\\\\server\\share\\x", 0).has_value());
+  EXPECT_TRUE(trash.move_to("T:\\", 0).has_value());
+  EXPECT_TRUE(trash.move_to("T:\\sub\\..", 0).has_value());
   EXPECT_TRUE(fs::exists(d.host("")));
   EXPECT_TRUE(!fs::exists(d.dir.path() / "data/Trash/info") || fs::is_empty(d.dir.path() / "data/Trash/info"));
 }
@@ -218,8 +218,8 @@ TEST(FreedesktopTrash, CountsSizesAndEmpties) {
 
   EXPECT_EQ(trash.query()->items, 0u);
   EXPECT_EQ(trash.empty()->code, kHresultUnexpected);
-  ASSERT_EQ(trash.move_to("T:\\a.bin"), std::nullopt);
-  ASSERT_EQ(trash.move_to("T:\\dir"), std::nullopt);
+  ASSERT_EQ(trash.move_to("T:\\a.bin", 0), std::nullopt);
+  ASSERT_EQ(trash.move_to("T:\\dir", 0), std::nullopt);
 
   auto info = trash.query();
   ASSERT_TRUE(info);
@@ -262,7 +262,7 @@ TEST(FreedesktopTrash, MeasuresWhatTheCleanBooks) {
   for (const char* path : {"T:\\ones", "T:\\one.txt"}) {
     auto entry = held(t.remover, path);
     ASSERT_TRUE(entry);
-    ASSERT_EQ(entry->move_to_recycle_bin(), std::nullopt);
+    ASSERT_EQ(entry->move_to_recycle_bin(0), std::nullopt);
     EXPECT_EQ(entry->moved_size(), path == std::string("T:\\ones") ? 50u : 1u) << path;
   }
   EXPECT_EQ(t.trash.query()->size, 51u);

@@ -137,6 +137,69 @@ TEST(Win32FileSystem, ReachesPathsLongerThanMaxPath) {
   }
 }
 
+// Every drive path and share goes to the system in the verbatim form, cleaned up as Win32 would
+// but for the trailing dots and spaces Win32 would drop.
+TEST(Win32FileSystem, HandsEveryAbsolutePathOverInItsVerbatimForm) {
+  struct Case {
+    std::string path;
+    std::wstring wide;
+  };
+  const Case cases[] = {
+      {"C:\\Users\\ana\\app.", L"\\\\?\\C:\\Users\\ana\\app."},
+      {"C:/Users/ana/notes ", L"\\\\?\\C:\\Users\\ana\\notes "},
+      {"C:\\Users\\.\\ana\\\\x\\..\\y", L"\\\\?\\C:\\Users\\ana\\y"},
+      {"C:\\..\\..\\x", L"\\\\?\\C:\\x"},
+      {"C:\\", L"\\\\?\\C:\\"},
+      {"\\\\srv\\share\\..\\..\\x.", L"\\\\?\\UNC\\srv\\share\\x."},
+      {"\\\\?\\C:\\a.\\..", L"\\\\?\\C:\\a.\\.."},
+      {"relative\\x", L"relative\\x"},
+      {"movie\xED\xA0\x80.mkv", L"movie\xD800.mkv"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(long_path(c.path), c.wide) << c.path;
+}
+
+// Names ending in a dot or a space, and names with an unpaired surrogate, are listed, measured and
+// read as themselves, never as the neighbour Win32 or a lossy spelling would take them for.
+TEST(Win32FileSystem, ListsAndMeasuresEveryNameAsItIs) {
+  TempDir dir;
+  Win32FileSystem fs;
+  const std::string root = dir.str();
+  write_file(root + "\\report.", 3000);
+  write_file(root + "\\report", 10);
+  write_file(root + "\\notes ", 2000);
+  write_file(root + "\\movie\xEF\xBF\xBD.mkv", 70);
+  ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\dir.").c_str(), nullptr));
+  write_file(root + "\\dir.\\inner.bin", 500);
+
+  std::map<std::string, uint64_t> seen;  // a folder as the largest length
+  ASSERT_FALSE(fs.list_dir(root, [&](const DirEntry& e) { seen[e.name] = e.is_directory() ? UINT64_MAX : e.length; }));
+  const std::map<std::string, uint64_t> expected = {
+      {"report.", 3000}, {"report", 10}, {"notes ", 2000}, {"movie\xEF\xBF\xBD.mkv", 70}, {"dir.", UINT64_MAX}};
+  EXPECT_EQ(seen, expected);
+  for (const auto& [name, length] : expected) {
+    if (name != "dir.") EXPECT_EQ(fs.metadata(root + "\\" + name, false)->length, length) << name;
+  }
+  EXPECT_TRUE(fs.metadata(root + "\\dir.", true)->is_directory());
+  std::vector<std::string> inside;
+  ASSERT_FALSE(fs.list_dir(root + "\\dir.", [&](const DirEntry& e) { inside.push_back(e.name); }));
+  EXPECT_EQ(inside, std::vector<std::string>{"inner.bin"});
+  EXPECT_TRUE(fs.real_location(root + "\\report.").value_or("").ends_with("\\report."));
+
+  // A name with an unpaired surrogate, in a folder of its own, where the file system keeps one.
+  const std::string lossy = "movie\xED\xA0\x80.mkv";
+  ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\s").c_str(), nullptr));
+  HANDLE h = CreateFileW(long_path(root + "\\s\\" + lossy).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system keeps no unpaired surrogate";
+  DWORD written = 0;
+  WriteFile(h, std::string(1500, 'x').data(), 1500, &written, nullptr);
+  CloseHandle(h);
+  std::vector<std::string> names;
+  ASSERT_FALSE(fs.list_dir(root + "\\s", [&](const DirEntry& e) { names.push_back(e.name); }));
+  if (names != std::vector<std::string>{lossy}) GTEST_SKIP() << "this file system keeps no unpaired surrogate";
+  EXPECT_EQ(fs.metadata(root + "\\s\\" + lossy, false)->length, 1500u);
+  EXPECT_TRUE(fs.real_location(root + "\\s\\" + lossy).value_or("").ends_with(lossy));
+}
+
 TEST(Win32FileSystem, TellsFixedDrivesFromMissingOnes) {
   Win32FileSystem fs;
   wchar_t windows[MAX_PATH];

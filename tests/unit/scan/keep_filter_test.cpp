@@ -106,6 +106,31 @@ TEST(KeepFilter, DropsKeptItemsAndRowsAndRecomputesTotals) {
   EXPECT_EQ(results.snapshots.items.size(), 1u);
 }
 
+// A path whose text does not name one entry exactly (a name that is not UTF-8), or one the clean
+// refuses whatever it holds (a colon, a device's name), leaves the results like a kept one;
+// categories without one keep their own totals.
+TEST(KeepFilter, PathsThatNameNoEntryExactlyLeaveTheResults) {
+  ScanResults results;
+  results.app_junk.items.push_back(
+      item("C:\\me\\mixed", {{"C:\\me\\mixed\\a", 5}, {"C:\\me\\mixed\\b\xff", 7}, {"C:\\me\\mixed\\nul.txt", 9}}));
+  results.app_junk.items.push_back(item("C:\\me\\odd\xff", {{"C:\\me\\odd\xff\\a", 3}}));
+  results.app_junk.items.push_back(item("C:\\me\\only", {{"C:\\me\\only\\s:x", 2}}));
+  results.system_junk.items.push_back(item("C:\\me\\Temp", {{"C:\\me\\Temp\\\xEF\xBF\xBD", 4}}));
+  results.system_junk.size = 99;
+  results.large_files.items = {{"a", "C:\\me\\a\xfe.iso", 100}, {"b", "C:\\me\\b.iso", 50}};
+
+  drop_unofferable_items(results);
+
+  ASSERT_EQ(results.app_junk.items.size(), 1u);
+  EXPECT_EQ(results.app_junk.items[0].sub_items.size(), 1u);
+  EXPECT_EQ(results.app_junk.items[0].size, 5u);
+  EXPECT_EQ(results.app_junk.size, 5u);
+  EXPECT_EQ(results.system_junk.items.size(), 1u);  // U+FFFD is a name of its own
+  EXPECT_EQ(results.system_junk.size, 99u);
+  EXPECT_EQ(results.large_files.items.size(), 1u);
+  EXPECT_EQ(results.large_files.size, 50u);
+}
+
 // Sizes of report-only items are shown on their rows but are never something a clean frees.
 TEST(KeepFilter, AReportOnlyItemStaysButNeverCountsInItsCategoryTotal) {
   ScanResults results;

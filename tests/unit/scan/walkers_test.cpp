@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -236,11 +238,14 @@ TEST_F(Walkers, SubItemForPathAnswersNoneForWhatMeasuresNothing) {
   }
 }
 
-TEST_F(Walkers, RowsAndEventsCarryValidTextForNamesThatAreNot) {
+// A name that is not UTF-8 would read as its twin spelled with U+FFFD: it is no row of its own,
+// while the folder that holds it counts it, and progress still shows valid text.
+TEST_F(Walkers, NamesThatAreNotUtf8AreNoRowsButCountInTheirFolder) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows names are UTF-16; their unpaired surrogates are covered by the UTF-16 tests";
 #endif
   file("loc/bad\xff.txt", 300);
+  file("loc/sub/bad\xff.bin", 200);
   class TickingClock final : public platform::Clock {
    public:
     uint64_t wall_seconds() const override { return 1'700'000'000; }
@@ -248,14 +253,14 @@ TEST_F(Walkers, RowsAndEventsCarryValidTextForNamesThatAreNot) {
     mutable uint64_t now = 0;
   } ticking;
   ProgressContext every_call(sink, ticking, cancel, "scan-progress");
-  auto rows = dir_size_checked(platform, on_t("loc"), every_call, false).second;
+  auto [total, rows] = dir_size_checked(platform, on_t("loc"), every_call, false);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].name, "bad\xEF\xBF\xBD.txt");
-  auto events = sink.payloads("scan-progress");
-  ASSERT_EQ(events.size(), 2u);  // the entry shown, then its bytes added
-  EXPECT_EQ(events[0]["path"], on_t("loc/bad\xEF\xBF\xBD.txt"));
-  EXPECT_EQ(events[0]["bytesScanned"], 0u);
-  EXPECT_EQ(events[1]["bytesScanned"], 300u);
+  EXPECT_EQ(rows[0].name, "sub");
+  EXPECT_EQ(rows[0].size, 200u);
+  EXPECT_EQ(total, 200u);
+  std::vector<std::string> shown;
+  for (const auto& event : sink.payloads("scan-progress")) shown.push_back(event["path"]);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), on_t("loc/sub/bad\xEF\xBF\xBD.bin")), shown.end());
 }
 
 }  // namespace

@@ -1678,6 +1678,21 @@ TEST(InvokeHostilePaths, TheRecycleBinTakesOnlyTheEntryThatWasJudged) {
 #endif
 }
 
+// Cancels the scan the tool runs as request 1, reads until the scan has answered and ends the tool;
+// the time from the cancel to that answer.
+std::chrono::steady_clock::duration cancel_and_finish(testing::InvokeProcess& tool, std::vector<Json>& lines) {
+  auto cancelled_at = std::chrono::steady_clock::now();
+  tool.send({{"id", 2}, {"cmd", "cancel_scan"}, {"args", Json::object()}});
+  for (auto line = tool.next(); line; line = tool.next()) {
+    lines.push_back(*line);
+    if (answer(lines, 1)) break;
+  }
+  auto took = std::chrono::steady_clock::now() - cancelled_at;
+  tool.close_input();
+  EXPECT_EQ(tool.finish(lines), 0);
+  return took;
+}
+
 #ifndef _WIN32
 // A repository whose configuration and hooks name a program at every turn, run by a session whose
 // environment and own git configuration do the same: a scan lists its refs and a clean removes
@@ -1810,16 +1825,8 @@ TEST(InvokeHostilePrograms, ACancelledScanEndsTheOutsideProgramsItWaitsFor) {
   tool.send(scan);
   for (int i = 0; i < 100 && running.size() < 3; ++i) read_started(1000);
   ASSERT_GE(running.size(), 3u) << "the scan started too few of the outside programs";
-  auto cancelled_at = std::chrono::steady_clock::now();
-  tool.send({{"id", 2}, {"cmd", "cancel_scan"}, {"args", Json::object()}});
   std::vector<Json> lines;
-  for (auto line = tool.next(); line; line = tool.next()) {
-    lines.push_back(*line);
-    if (answer(lines, 1)) break;
-  }
-  EXPECT_LT(std::chrono::steady_clock::now() - cancelled_at, std::chrono::seconds(10));
-  tool.close_input();
-  EXPECT_EQ(tool.finish(lines), 0);
+  EXPECT_LT(cancel_and_finish(tool, lines), std::chrono::seconds(10));
   ASSERT_NE(answer(lines, 1), nullptr);
   EXPECT_EQ(*answer(lines, 1), (Json{{"id", 1}, {"ok", false}, {"error", "cancelled"}}));
   read_started(0);
@@ -1930,17 +1937,9 @@ TEST(InvokeHostileExchanges, AServerSendingOneByteASecondHoldsNoScan) {
   testing::InvokeProcess tool(env);
   tool.send(scan_request(1));
   ASSERT_EQ(asked.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
-  auto cancelled_at = std::chrono::steady_clock::now();
-  tool.send({{"id", 2}, {"cmd", "cancel_scan"}, {"args", Json::object()}});
   std::vector<Json> lines;
-  for (auto line = tool.next(); line; line = tool.next()) {
-    lines.push_back(*line);
-    if (answer(lines, 1)) break;
-  }
   // The exchange's own deadline is 3 s: the scan ended before it, so the cancel ended it.
-  EXPECT_LT(std::chrono::steady_clock::now() - cancelled_at, std::chrono::seconds(2));
-  tool.close_input();
-  EXPECT_EQ(tool.finish(lines), 0);
+  EXPECT_LT(cancel_and_finish(tool, lines), std::chrono::seconds(2));
   ASSERT_NE(answer(lines, 1), nullptr);
   ASSERT_NE(answer(lines, 2), nullptr);
 

@@ -68,7 +68,8 @@ void to_json(Json& j, const ScanResults& v) {
   j["largeFiles"] = v.large_files;
   j["oldFiles"] = v.old_files;
   j["snapshots"] = v.snapshots;
-  j["unreadableFolders"] = v.unreadable_folders;
+  // Only said when it happened: a scan that read everything answers the same keys as ever.
+  if (v.unreadable_folders) j["unreadableFolders"] = true;
 }
 
 void to_json(Json& j, const ScanProgress& v) {

@@ -90,28 +90,28 @@ TEST_F(InvokeLocations, FillsEveryKnownLocationCategoryWithMeasuredExplainedItem
   const Json& results = reply["value"];
 
   const std::string home = win("Users/ana");
-  const std::string local = home + "\\AppData/Local\\";
-  const std::string roaming = home + "\\AppData/Roaming\\";
+  const std::string local = home + "\\AppData\\Local\\";
+  const std::string roaming = home + "\\AppData\\Roaming\\";
   uint64_t workspace_size = 640 + workspace_json.size();
   const std::vector<Expected> expected = {
       {"systemJunk", "User Temp", local + "Temp", 1200, "free", {"setup.log"}},
       {"systemJunk", "Windows Temp", win("Windows/Temp"), 800, "free", {"patch.tmp"}},
       {"systemJunk",
        "Oversized Editor History",
-       roaming + "Code\\User/globalStorage/state.vscdb",
+       roaming + "Code\\User\\globalStorage\\state.vscdb",
        3ull << 30,
        "reportOnly",
        {}},
       {"developerJunk", "npm Cache", local + "npm-cache", 5000, "free", {"_cacache"}},
-      {"developerJunk", "Gradle Caches", home + "\\.gradle/caches", 3000, "costly", {"modules-2"}},
-      {"aiJunk", "Hugging Face Hub Cache", home + "\\.cache/huggingface", 4000, "costly", {"hub"}},
-      {"aiJunk", "Hugging Face Xet Cache", home + "\\.cache/huggingface/xet", 1500, "free", {"chunks"}},
+      {"developerJunk", "Gradle Caches", home + "\\.gradle\\caches", 3000, "costly", {"modules-2"}},
+      {"aiJunk", "Hugging Face Hub Cache", home + "\\.cache\\huggingface", 4000, "costly", {"hub"}},
+      {"aiJunk", "Hugging Face Xet Cache", home + "\\.cache\\huggingface\\xet", 1500, "free", {"chunks"}},
       {"ideJunk", "Code", roaming + "Code", 3000, "free", {"Cache", "CachedData"}},
       {"aiAppJunk", "Claude Desktop", roaming + "Claude", 700, "free", {"Cache"}},
-      {"aiAppJunk", "Claude Code Debug Logs", home + "\\.claude/debug", 300, "free", {"session.txt"}},
+      {"aiAppJunk", "Claude Code Debug Logs", home + "\\.claude\\debug", 300, "free", {"session.txt"}},
       {"aiAppJunk",
        "Antigravity Browser Recordings",
-       home + "\\.gemini/antigravity/browser_recordings",
+       home + "\\.gemini\\antigravity\\browser_recordings",
        900,
        "judgment",
        {"run-1"}},
@@ -132,7 +132,7 @@ TEST_F(InvokeLocations, FillsEveryKnownLocationCategoryWithMeasuredExplainedItem
       {"vmImages", "VirtualBox VMs", home + "\\VirtualBox VMs", 2000, "judgment", {"dev"}},
       {"orphanedCaches",
        "Orphaned Code Workspaces",
-       roaming + "Code\\User/workspaceStorage",
+       roaming + "Code\\User\\workspaceStorage",
        workspace_size,
        "judgment",
        {"9f2e"}},
@@ -168,8 +168,8 @@ TEST_F(InvokeLocations, FillsEveryKnownLocationCategoryWithMeasuredExplainedItem
   EXPECT_EQ(results["orphanedCaches"]["size"].get<uint64_t>(), workspace_size);
 }
 
-// The scan stores the Yarn cache as "...\\Yarn/Cache"; a Keep List entry names it as Windows
-// would, in any case and with either separator, and keeps it out of the results all the same.
+// A Keep List entry names the Yarn cache as Windows would, in any case and with either separator,
+// and keeps it out of the results all the same.
 TEST_F(InvokeLocations, AKeptFolderStaysOutWhateverItsSpelling) {
   file(kLocal + "Yarn/Cache/v6/npm-left-pad.tgz", 900);
   auto yarn_items = [](const Json& reply) {

@@ -82,7 +82,7 @@ class InvokeProjects : public ::testing::Test {
   }
   Json row(const std::string& name, const std::string& relative) { return row(name, relative, home.win(relative)); }
   // The joined root keeps the forward slash it is written with.
-  std::string in_repos(const std::string& name) const { return home.home + "\\source/repos\\" + name; }
+  std::string in_repos(const std::string& name) const { return home.home + "\\source\\repos\\" + name; }
 
   testing::FixtureHome home;
 };

@@ -68,7 +68,7 @@ TEST(StartupBackup, FileNamesKeepLettersDigitsSpacesDashesAndUnderscores) {
 
 TEST(StartupBackup, TheUserTempFolderIsFoundAsWindowsFindsIt) {
   testing::MapEnvironment env;
-  EXPECT_EQ(user_temp_folder(env, "C:\\Users\\ana"), "C:\\Users\\ana\\AppData/Local\\Temp");
+  EXPECT_EQ(user_temp_folder(env, "C:\\Users\\ana"), "C:\\Users\\ana\\AppData\\Local\\Temp");
   env.set("LOCALAPPDATA", "D:\\Local");
   EXPECT_EQ(user_temp_folder(env, "C:\\Users\\ana"), "D:\\Local\\Temp");
   env.set("TEMP", "E:\\temp");

@@ -124,8 +124,8 @@ TEST(DuplicateFinder, GroupsModelBlobsByTheDigestInTheirNamesWithoutReadingThem)
   home.copy(".ollama/models/blobs/sha256-" + digits, kModelStoreMinimum, {{0, "ollama"}});
   home.copy(".cache/huggingface/hub/models--acme--tiny-llm/blobs/" + upper, kModelStoreMinimum, {{0, "hf"}});
   // The store roots keep the "/" of their relative texts.
-  auto ollama = home.home + "\\.ollama/models\\blobs\\sha256-" + digits;
-  auto hugging = home.home + "\\.cache/huggingface/hub\\models--acme--tiny-llm\\blobs\\" + upper;
+  auto ollama = home.home + "\\.ollama\\models\\blobs\\sha256-" + digits;
+  auto hugging = home.home + "\\.cache\\huggingface\\hub\\models--acme--tiny-llm\\blobs\\" + upper;
   auto groups = home.find();
   ASSERT_EQ(copy_paths(groups), (Paths{{hugging, ollama}}));
   EXPECT_TRUE(home.watcher.opened.empty());
@@ -154,15 +154,15 @@ TEST(DuplicateFinder, ShowsOllamaBlobsByTheModelsThatUseThem) {
   home.text("Users/ana/" + store + "manifests/registry.ollama.ai/acme/tiny/q4", manifest);
   home.text("Users/ana/" + store + "manifests/registry.ollama.ai/acme/broken/q4", "{not json sha256:" + unused);
   std::vector<DuplicateCandidate> candidates;
-  gather_ollama_blobs(home.fs, home.home + "\\.ollama/models", candidates);
+  gather_ollama_blobs(home.fs, home.home + "\\.ollama\\models", candidates);
   std::map<std::string, std::string> displays;
   for (const auto& c : candidates) {
     displays[c.path] = c.display;
     EXPECT_EQ(c.label, "Ollama");
   }
   EXPECT_EQ(displays, (std::map<std::string, std::string>{
-                          {home.home + "\\.ollama/models\\blobs\\sha256-" + used, "acme/tiny:q4, llama3.2:latest"},
-                          {home.home + "\\.ollama/models\\blobs\\sha256-" + unused, "sha256-" + unused}}));
+                          {home.home + "\\.ollama\\models\\blobs\\sha256-" + used, "acme/tiny:q4, llama3.2:latest"},
+                          {home.home + "\\.ollama\\models\\blobs\\sha256-" + unused, "sha256-" + unused}}));
 }
 
 TEST(DuplicateFinder, NamesGroupsAndCountsWhatRemovingAllButOneCopyFrees) {
@@ -283,7 +283,7 @@ TEST(DuplicateFinder, ShowsHuggingFaceBlobsThroughTheSnapshotLinksThatNameThem) 
   }
   std::filesystem::create_symlink("../../blobs/" + linked, home.host(repo + "snapshots/rev/model.safetensors"));
   std::vector<DuplicateCandidate> candidates;
-  gather_hugging_face(home.fs, home.home + "\\.cache/huggingface/hub", candidates);
+  gather_hugging_face(home.fs, home.home + "\\.cache\\huggingface\\hub", candidates);
   std::map<std::string, std::string> displays;
   for (const auto& c : candidates) displays[std::string(win_path::file_name(c.path).value_or(""))] = c.display;
   EXPECT_EQ(displays, (std::map<std::string, std::string>{{"big.bin", "acme/tiny-llm/big.bin"},

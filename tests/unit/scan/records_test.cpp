@@ -26,6 +26,10 @@ TEST(RecordsJson, EmptyResultsHaveAllKeysInOrder) {
   }
   expected += R"("snapshots":{"size":0,"items":[],"supported":false,"requiresAdmin":false}})";
   EXPECT_EQ(text_of(ScanResults{}), expected);
+  ScanResults refused;
+  refused.unreadable_folders = true;
+  expected.pop_back();
+  EXPECT_EQ(text_of(refused), expected + R"(,"unreadableFolders":true})");
 }
 
 TEST(RecordsJson, OptionalKeysAreLeftOutNotEmptied) {

@@ -167,6 +167,36 @@ TEST(ScanDriver, WorkSettledBeforeTheStepsIsNotHeardUnderThem) {
   EXPECT_EQ(heard, (std::vector<std::string>{"first", "30"}));
 }
 
+// A folder the system refuses to list: what it holds is missing from the figures.
+class RefusedFolder final : public testing::ForwardingFileSystem {
+ public:
+  RefusedFolder(const platform::FileSystem& real, std::string refused)
+      : ForwardingFileSystem(real), refused_(std::move(refused)) {}
+  std::optional<platform::IoError> list_dir(std::string_view p,
+                                            const std::function<void(const platform::DirEntry&)>& v) const override {
+    if (p == refused_) return platform::IoError{5, platform::IoErrorKind::PermissionDenied, "Access is denied."};
+    return real_.list_dir(p, v);
+  }
+
+ private:
+  std::string refused_;
+};
+
+TEST(ScanDriver, AFolderTheScanWasRefusedIsSaidWhileMissingOnesAreNot) {
+  testing::FixtureHome f;
+  f.env.set("WINDIR", f.win("Windows"));
+  f.file("Users/ana/Documents/Private/diary.docx", 5000);
+  f.file("Users/ana/Documents/notes.txt", 500);
+  for (const char* refused : {"Users/ana/Documents/Private", "Users/ana/Documents/Absent"}) {
+    RefusedFolder fs(f.fs, f.win(refused));
+    platform::Platform platform{f.env, fs, f.clock};
+    ScanControl control;
+    auto result = start_scan(platform, f.sink, control, {}, kScanSteps, prepare_scan);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value().unreadable_folders, std::string(refused).ends_with("Private")) << refused;
+  }
+}
+
 // The facts settled before the steps: every step sees the same clock reading and user folders.
 void clock_reader(ScanState& s) {
   s.results.old_files.size = s.now;

@@ -42,7 +42,7 @@ TEST(EditorHistory, ReportsOnlyWhatExceedsTwoGibibytes) {
     }
     ASSERT_EQ(items.size(), 1u) << c.what;
     EXPECT_EQ(items[0].category_name, "Oversized Editor History");
-    EXPECT_EQ(items[0].path, home.home + "\\AppData/Roaming\\Code\\User/globalStorage/state.vscdb") << c.what;
+    EXPECT_EQ(items[0].path, home.home + "\\AppData\\Roaming\\Code\\User\\globalStorage\\state.vscdb") << c.what;
     EXPECT_EQ(items[0].size, *c.reported) << c.what;
     EXPECT_EQ(items[0].reclaim, Reclaim::ReportOnly);
     EXPECT_TRUE(items[0].sub_items.empty());

@@ -86,7 +86,7 @@ TEST(OldClaudeVersions, KeepsTheNewestAndTheBuildTheLauncherUses) {
     EXPECT_EQ(home.names(item), std::vector<std::string>{"2.0.1"}) << c.why;
     if (!item) continue;
     EXPECT_EQ(item->category_name, "Old Claude Code Versions");
-    EXPECT_EQ(item->path, home.home + "\\.local/share/claude/versions");
+    EXPECT_EQ(item->path, home.home + "\\.local\\share\\claude\\versions");
     EXPECT_EQ(item->sub_items[0].type, "directory");
     EXPECT_EQ(item->size, item->sub_items[0].size);
   }
@@ -116,7 +116,7 @@ TEST(OldClaudeVersions, OddFoldersGiveWhatTheirVersionsAllow) {
     auto item = home.scan();
     EXPECT_EQ(home.names(item), std::vector<std::string>{"1.0.0"});
     ASSERT_TRUE(item);
-    EXPECT_EQ(item->path, home.home + "\\.local/share/claude/versions");
+    EXPECT_EQ(item->path, home.home + "\\.local\\share\\claude\\versions");
   }
   {
     ClaudeHome home;  // skipNodeModules leaves .git and node_modules out of an old build's size

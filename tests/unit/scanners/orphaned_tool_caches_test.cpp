@@ -57,7 +57,7 @@ TEST(OrphanedToolCaches, ReportsTheCachesOfToolsThatAreGoneLargestFirst) {
   ASSERT_EQ(category.items.size(), 2u);
   const auto& go = category.items[0];
   EXPECT_EQ(go.category_name, "Orphaned Go Module Cache");
-  EXPECT_EQ(go.path, home.home + "\\go/pkg/mod");
+  EXPECT_EQ(go.path, home.home + "\\go\\pkg\\mod");
   EXPECT_EQ(go.reclaim, Reclaim::Free);
   EXPECT_TRUE(go.explanation.has_value());
   ASSERT_EQ(go.sub_items.size(), 1u);

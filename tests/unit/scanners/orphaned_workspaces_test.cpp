@@ -70,7 +70,7 @@ TEST(OrphanedWorkspaces, ReportsStorageWhoseWorkspaceIsDefinitelyGone) {
   ASSERT_EQ(category.items.size(), 2u);
   const auto& item = category.items[1];
   EXPECT_EQ(item.category_name, "Orphaned Code Workspaces");
-  EXPECT_EQ(item.path, home.home + "\\AppData/Roaming\\Code\\User/workspaceStorage");
+  EXPECT_EQ(item.path, home.home + "\\AppData\\Roaming\\Code\\User\\workspaceStorage");
   EXPECT_EQ(item.reclaim, Reclaim::Judgment);
   EXPECT_EQ(sorted_names(item), (std::vector<std::string>{"gone-folder", "gone-workspace"}));
   EXPECT_EQ(item.sub_items[0].type, "directory");

@@ -25,7 +25,7 @@ TEST(ProjectRoots, HomeRootsInOrderThenExtraRootsLessWhatIsNoFolder) {
   t.file("Users/ana/Projects", 10);  // a file, not a folder
   auto roots = project_roots(t.fs, t.home, {t.win("D"), t.win("E")});
   EXPECT_EQ(roots, (std::vector<std::string>{t.win("Users/ana/Development"), t.win("Users/ana/Desktop"),
-                                             t.home + "\\source/repos", t.win("D")}));
+                                             t.home + "\\source\\repos", t.win("D")}));
 }
 
 TEST(FindProjects, EveryMarkerMakesAProjectAndTheSearchStopsThere) {

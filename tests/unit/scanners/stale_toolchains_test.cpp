@@ -86,7 +86,7 @@ TEST(StaleToolchains, ReportsWhatIsNeitherTheDefaultNorPinnedLargestFirst) {
             (std::vector<std::string>{"Rust toolchain: beta-x86_64-pc-windows-msvc",
                                       "Rust toolchain: nightly-2024-01-01-x86_64-pc-windows-msvc"}));
   const auto& beta = category.items[0];
-  EXPECT_EQ(beta.path, home.home + "\\.rustup/toolchains\\beta-x86_64-pc-windows-msvc");
+  EXPECT_EQ(beta.path, home.home + "\\.rustup\\toolchains\\beta-x86_64-pc-windows-msvc");
   EXPECT_EQ(beta.reclaim, Reclaim::Costly);
   ASSERT_EQ(beta.sub_items.size(), 1u);
   EXPECT_EQ(beta.sub_items[0].name, "beta-x86_64-pc-windows-msvc");

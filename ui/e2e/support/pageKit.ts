@@ -126,6 +126,7 @@ export function monitorConfig(overrides: Record<string, unknown> = {}) {
     lastAutoCleanAt: 0,
     lastAutoCleanBytes: 0,
     lastAutoCleanTrigger: "",
+    lastAutoCleanPaths: [],
     keepPaths: [],
     ...overrides,
   };

@@ -189,7 +189,7 @@ describe("cleaning from the results", () => {
       .toBe("Keep at least one copy of model.gguf. Untick one copy, then clean again.");
     expect(await page.getByRole("dialog").count()).toBe(0);
 
-    await page.getByRole("checkbox", { name: "model.gguf", exact: true }).first().uncheck();
+    await page.getByRole("checkbox", { name: "model.gguf in C:\\Users\\ana\\Downloads", exact: true }).uncheck();
     expect(await page.getByRole("checkbox", { name: "model.gguf — 3 copies" }).isChecked()).toBe(true);
     await page.getByRole("status").click();
     await page.mouse.move(0, 0);

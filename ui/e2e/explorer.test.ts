@@ -2,9 +2,11 @@
 // Keep, picks that never outlive their folder, a clean that sends every pick to the Recycle Bin,
 // and a folder that cannot be listed.
 import { expect, test } from "vitest";
-import { openApp, type AppPage } from "./support/browser";
+import { openApp, windowSize, type AppPage } from "./support/browser";
+import { openWalkablePage } from "./support/everyView";
 import { layoutFaults } from "./support/layoutFaults";
 import {
+  answerWhenAsked,
   expectTabStaysInside,
   focused,
   GB,
@@ -185,14 +187,71 @@ test("a folder that cannot be listed: the error in place, the rest still usable"
   await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
   expect(await page.locator(".explorer-error").textContent()).toBe("Not a folder: D:\\");
   expect((await app.calls()).filter((c) => c.cmd === "explore_path")).toHaveLength(2);
-  await page.getByRole("button", { name: "Users", exact: true }).click();
-  await app.fail("explore_path", "That folder is outside the areas Kelpa can manage");
-  await expect
-    .poll(() => page.locator(".explorer-error").textContent())
-    .toBe("That folder is outside the areas Kelpa can manage");
+  // A crumb above the roots is plain text: it would only lead to a folder Kelpa may not manage.
+  expect(await page.locator(".explorer-crumbs").getByRole("button").allTextContents()).toEqual(["ana"]);
+  expect(await page.locator(".explorer-crumb.outside").allTextContents()).toEqual(["C:", "Users"]);
   await page.getByRole("button", { name: home, exact: true }).click();
   await app.answer("explore_path", homeListing());
   // The error goes as soon as the crumb is clicked; the rows come with the answer.
   await expect.poll(() => page.locator(".explorer-row").count()).toBe(4);
   expect(await page.locator(".explorer-error").count()).toBe(0);
+});
+
+test("Done after a clean from the explorer returns to its folder, listed again", async () => {
+  app = await openApp(
+    server.url,
+    hostScript({
+      explorer_roots: [home, "D:\\"],
+      check_running_apps: [],
+      get_monitor_config: monitorConfig(),
+    }),
+  );
+  const { page } = app;
+  await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
+  await answerWhenAsked(app, "explore_path", homeListing());
+  await page.getByRole("button", { name: "Videos", exact: true }).click();
+  await answerWhenAsked(app, "explore_path", listing(videos, [["holiday.mkv", 3 * GB, "file"]]));
+  expect(await page.locator(".explorer-crumbs").getByRole("button").allTextContents()).toEqual(["ana", "Videos"]);
+  await page.getByRole("checkbox", { name: "holiday.mkv" }).check();
+  await page.getByRole("button", { name: "Clean Selected" }).click();
+  await page.getByRole("dialog").getByRole("button", { name: "Clean 3 GB" }).click();
+  await answerWhenAsked(app, "clean_files", {
+    success: true,
+    reclaimedBytes: 0,
+    trashedBytes: 3 * GB,
+    untouchedPaths: [],
+    errors: [],
+  });
+  await answerWhenAsked(app, "explore_path", listing(videos, [["trailer.mp4", GB, "file"]]));
+  await page.getByRole("button", { name: "Done" }).click();
+  await expect.poll(() => page.locator(".explorer-label").allTextContents()).toEqual(["trailer.mp4"]);
+  expect(await page.locator(".panel-title h1").textContent()).toBe("Explore Disk");
+});
+
+test("after a clean of the results, Explore Disk lists its folder again", async () => {
+  app = await openWalkablePage(server.url, windowSize);
+  const { page } = app;
+  const listings = async () => (await app!.calls()).filter((c) => c.cmd === "explore_path").length;
+  await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
+  await page.locator(".explorer-list").waitFor();
+  expect(await listings()).toBe(1);
+  await page
+    .getByRole("navigation")
+    .getByRole("button", { name: /^Free up space now/ })
+    .click();
+  await page.locator(".results-footer .btn-clean").click();
+  await page.getByRole("dialog").locator(".btn-clean").click();
+  await answerWhenAsked(app, "clean_files", {
+    success: true,
+    reclaimedBytes: GB,
+    trashedBytes: 0,
+    untouchedPaths: [],
+    errors: [],
+  });
+  await page.getByRole("button", { name: "Done" }).click();
+  expect(await page.locator(".panel-title h1").textContent()).toBe("Dashboard");
+  await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
+  await expect.poll(listings).toBe(2);
+  expect(await lastArgs(app, "explore_path")).toEqual({ path: home });
+  await page.locator(".explorer-list").waitFor();
 });

@@ -149,7 +149,8 @@ export function MainView() {
     `${view}|${tour.tourOpen}|${view === "explorer" ? `${listing.path}|${listing.entries.length}` : ""}`,
     () =>
       view === "explorer"
-        ? document.querySelector<HTMLElement>(".explorer-list .explorer-name:not(:disabled), .explorer-list input")
+        ? (document.querySelector<HTMLElement>(".explorer-list .explorer-name:not(:disabled)") ??
+          document.querySelector<HTMLElement>(".explorer-list input"))
         : null,
     view === "explorer" && listing.loading,
   );

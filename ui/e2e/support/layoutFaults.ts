@@ -12,7 +12,8 @@ export function layoutFaults(): string[] {
     "button:not(.nav-item):not(.card-widget)",
     ".header-storage-labels span",
     ".widget-title",
-    ".list-item-title",
+    // A file's name may wrap: it is shown whole instead.
+    ".list-item-title:not(.file-title)",
     ".row-type-chip",
     ".confidence-badge",
     ".results-chip-label",

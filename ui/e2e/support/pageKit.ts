@@ -91,6 +91,12 @@ export async function openResultsPage(
   return opened;
 }
 
+/** Answers a command once the page has asked for it, never before. */
+export async function answerWhenAsked(a: AppPage, cmd: string, value: unknown) {
+  await expect.poll(() => a.pendingCount(cmd)).toBe(1);
+  await a.answer(cmd, value);
+}
+
 /** What has the focus: its text or label, and whether it lies inside a dialog. */
 export const focused = (a: AppPage) =>
   a.page.evaluate(() => {

@@ -195,7 +195,7 @@ export function FileRow({ row, selectedPaths, onTogglePath, fns }: RowProps<Extr
         <RowIcon drawing="page" />
         <div className="list-item-info">
           <div className="list-item-name">
-            <span className="list-item-title">{item.name}</span>
+            <span className="list-item-title file-title">{item.name}</span>
             <RowTypeChip label={row.group.label} />
           </div>
           <MiddleEllipsis className="list-item-path" text={item.path} />

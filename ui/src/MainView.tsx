@@ -13,7 +13,7 @@ import type { View } from "./state/views";
 import { useBackgroundStatus } from "./state/useBackgroundStatus";
 import { useCleanFlow } from "./state/useCleanFlow";
 import { useExplorer } from "./state/useExplorer";
-import { useAppVersion, useDiskStatus } from "./state/useHostFacts";
+import { useAppVersion, useDiskStatus, useUnreadableSettings } from "./state/useHostFacts";
 import { useLatest } from "./state/useLatest";
 import { useNotices } from "./state/useNotices";
 import { useScanStart } from "./state/useScanStart";
@@ -34,6 +34,7 @@ import { Sidebar } from "./components/Sidebar";
 import { SettingsView } from "./components/settings/SettingsView";
 import { TourOverlay } from "./components/TourOverlay";
 import { UpdateNotice } from "./components/UpdateNotice";
+import { SettingsResetNotice } from "./components/SettingsResetNotice";
 
 const viewTitles: Record<Exclude<View, "results">, [string, string | null]> = {
   dashboard: ["Dashboard", "What is taking space, and what is safe to clean"],
@@ -55,6 +56,7 @@ export function MainView() {
   const { showNotice, showError, dismissNotice } = useNotices(notice, dispatch);
   const refreshDiskStatus = useDiskStatus(dispatch);
   const version = useAppVersion();
+  const unreadableSettings = useUnreadableSettings();
   const { theme, chooseTheme } = useTheme();
 
   const keepPaths = keepPathsOf(settings);
@@ -240,6 +242,9 @@ export function MainView() {
           onFinish={tour.finishTour}
           onClose={tour.closeTour}
         />
+      )}
+      {unreadableSettings.kept.length > 0 && (
+        <SettingsResetNotice kept={unreadableSettings.kept} onDismiss={unreadableSettings.dismiss} />
       )}
       {notice && <Notice key={notice.serial} notice={notice} onDismiss={dismissNotice} />}
       {updates.notice && (

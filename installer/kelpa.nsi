@@ -11,6 +11,7 @@ Target amd64-unicode
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "WinMessages.nsh"
+!include "WordFunc.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelpa"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
@@ -90,6 +91,22 @@ FunctionEnd
 !macroend
 !insertmacro WAIT_FOR_KELPA_FUNCTION ""
 !insertmacro WAIT_FOR_KELPA_FUNCTION "un."
+
+; An older installer over a newer Kelpa would take the user back a version without a word (Apps &
+; features then shows the older one). Run by hand it asks first, No being the default; silent runs
+; take that No and fail with exit code 2, so a script or a stale download cannot downgrade quietly.
+; The updater installs only a newer release, which passes.
+Function .onInit
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+  StrCmp $0 "" done
+  ; 1: the installed version is the newer one.
+  ${VersionCompare} "$0" "${VERSION}" $1
+  IntCmp $1 1 0 done done
+  MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "A newer Kelpa ($0) is installed. Replace it with the older version ${VERSION}?" /SD IDNO IDYES done
+  SetErrorLevel 2
+  Abort
+  done:
+FunctionEnd
 
 Section "Kelpa"
   SetShellVarContext current

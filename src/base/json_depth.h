@@ -17,6 +17,11 @@ inline constexpr int kMaxJsonDepth = 64;
 // A discarded value when the text is no JSON.
 Json parse_json_within_depth(std::string_view text, int max_depth, bool& too_deep);
 
+// As parse_json_within_depth, and a discarded value when an object holds a key twice, which
+// `duplicate` tells: two readers of such a text may each take a different one of the two.
+//   parse_json_without_duplicates(R"({"a": 1, "a": 2})", 8, too_deep, duplicate) => duplicate set
+Json parse_json_without_duplicates(std::string_view text, int max_depth, bool& too_deep, bool& duplicate);
+
 // For readers that only want usable values: a discarded value also past kMaxJsonDepth.
 Json parse_json_or_discard(std::string_view text);
 

@@ -14,7 +14,19 @@ void load_shared_states(App& app) {
   register_volume_selection(app.volumes, load_volume_selection(app.platform.local_data, app.volumes));
   register_monitor_state(app.monitor, load_monitor_config(app.platform.local_data, app.monitor));
   platform::LocalData& data = app.platform.local_data;
-  app.prescan = new_prescan_state(load_prescan_config(data), read_prescan_cache(data));
+  app.prescan = new_prescan_state(true, read_prescan_cache(data));
+  // No other thread sees the state before setup ends.
+  app.prescan->enabled.value = load_prescan_config(data, app.prescan->config_file);
+}
+
+std::vector<std::string> kept_settings_copies(App& app) {
+  std::vector<std::string> kept;
+  for (const SettingsFile* file :
+       {&app.monitor.file, &app.volumes.file, app.prescan ? &app.prescan->config_file : nullptr}) {
+    if (!file) continue;
+    if (auto copy = file->kept_copy(); !copy.empty()) kept.push_back(std::move(copy));
+  }
+  return kept;
 }
 
 MonitorHost monitor_host(App& app) {

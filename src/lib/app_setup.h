@@ -1,7 +1,10 @@
 // The shared states every host registers before it answers commands: the saved volume selection,
 // the monitor settings and the folder-size cache with its setting, each read from its file once (a
-// missing or broken file gives defaults).
+// missing or broken file gives defaults, a broken one kept aside first).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "lib/app.h"
 #include "monitor/monitor_host.h"
@@ -9,6 +12,8 @@
 namespace kelpa {
 
 void load_shared_states(App& app);
+// The copies this run kept of settings files it could not read, which the page names once.
+std::vector<std::string> kept_settings_copies(App& app);
 
 // What the disk monitor and auto-clean runs work with, over the app's shared states.
 MonitorHost monitor_host(App& app);

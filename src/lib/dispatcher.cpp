@@ -157,6 +157,8 @@ Expected<Json> run_set_selected_volumes(App& app, CommandArgs& args) {
   return null_or_error(set_selected_volumes(app.platform, app.volumes, paths));
 }
 
+Expected<Json> run_get_unreadable_settings(App& app, CommandArgs&) { return Json(kept_settings_copies(app)); }
+
 Expected<Json> run_has_full_disk_access(App&, CommandArgs&) { return Json(true); }
 
 Expected<Json> run_open_full_disk_access_settings(App&, CommandArgs&) {
@@ -258,6 +260,7 @@ constexpr Command kCommands[] = {
     {"get_prescan_status", Runs::Read, run_get_prescan_status, kNone, "PrescanStatus"},
     {"set_prescan_enabled", Runs::Serial, run_set_prescan_enabled, kEnabledArg, "PrescanStatus"},
     {"set_selected_volumes", Runs::Serial, run_set_selected_volumes, kPathsArg, "null"},
+    {"get_unreadable_settings", Runs::Read, run_get_unreadable_settings, kNone, "string[]"},
     {"check_running_apps", Runs::Read, run_check_running_apps, kNamesArg, "string[]"},
     {"has_full_disk_access", Runs::Instant, run_has_full_disk_access, kNone, "boolean"},
     {"open_full_disk_access_settings", Runs::Instant, run_open_full_disk_access_settings, kNone, "null"},

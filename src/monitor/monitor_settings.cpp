@@ -41,11 +41,14 @@ TrayMenu& no_tray_menu() {
 }
 
 MonitorConfig load_monitor_config(platform::LocalData& local_data, MonitorState& state) {
-  auto bytes = state.file.read(local_data);
-  if (!bytes) return {};
-  auto json = parse_settings_json(*bytes);
-  if (!json) return {};
-  return monitor_config_from_json(*json).value_or(MonitorConfig{});
+  MonitorConfig config;
+  state.file.load(local_data, [&config](std::string_view bytes) {
+    auto json = parse_settings_json(bytes);
+    auto read = json ? monitor_config_from_json(*json) : std::nullopt;
+    if (read) config = std::move(*read);
+    return read.has_value();
+  });
+  return config;
 }
 
 void register_monitor_state(MonitorState& state, MonitorConfig config) {

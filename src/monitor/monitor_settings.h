@@ -23,7 +23,8 @@ class TrayMenu {
 };
 TrayMenu& no_tray_menu();
 
-// Defaults when the path, the read or the parse fails; never reports anything.
+// Defaults when the path, the read or the parse fails; a file that is there but cannot be used is
+// kept aside first (SettingsFile::load), which the page learns from state.file.kept_copy().
 MonitorConfig load_monitor_config(platform::LocalData& local_data, MonitorState& state);
 // Fills the state with the file's settings and the armed flag clear.
 void register_monitor_state(MonitorState& state, MonitorConfig config);

@@ -22,6 +22,9 @@ class LocalData {
   // Writes the bytes to a temporary file beside `path` and renames it over `path`, so a reader
   // never sees a half-written file. A failure's description is the system's text.
   [[nodiscard]] virtual std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const = 0;
+  // Renames whatever `from` names (a file, a link, a FIFO, a folder: never opened) to `to` in the
+  // same folder, replacing a file that `to` names.
+  [[nodiscard]] virtual std::optional<IoError> rename_file(const std::string& from, const std::string& to) const = 0;
 };
 
 LocalData& refusing_local_data();

@@ -25,6 +25,9 @@ class RefusingLocalData final : public LocalData {
   std::optional<IoError> replace_file(const std::string&, std::string_view) const override {
     return io_failure("unknown path");
   }
+  std::optional<IoError> rename_file(const std::string&, const std::string&) const override {
+    return io_failure("unknown path");
+  }
 };
 
 class RefusingLoginItem final : public LoginItem {

@@ -16,8 +16,14 @@ bool touches(std::string_view key, std::string_view path) {
 
 }  // namespace
 
-bool load_prescan_config(platform::LocalData& data) {
-  return prescan_enabled_from_text(SettingsFile("prescan_config.json").read(data));
+bool load_prescan_config(platform::LocalData& data, SettingsFile& file) {
+  bool enabled = true;
+  file.load(data, [&enabled](std::string_view bytes) {
+    auto read = prescan_enabled_from_text(bytes);
+    if (read) enabled = *read;
+    return read.has_value();
+  });
+  return enabled;
 }
 
 std::optional<std::string> read_prescan_cache(platform::LocalData& data) {

@@ -19,8 +19,9 @@ namespace kelpa {
 
 inline constexpr uint64_t kFreshSeconds = 86'400;
 
-// The setting of "prescan_config.json"; true on every failure.
-bool load_prescan_config(platform::LocalData& data);
+// The setting of "prescan_config.json" (the state's config_file); true on every failure, a
+// damaged file kept aside first (SettingsFile::load).
+bool load_prescan_config(platform::LocalData& data, SettingsFile& file);
 // The bytes of "prescan_cache.json"; nullopt when its path or the file cannot be read.
 std::optional<std::string> read_prescan_cache(platform::LocalData& data);
 // Bytes that do not read as a whole cache give an empty one, rebuilt by the next passes.

@@ -188,12 +188,12 @@ class CacheReader : public nlohmann::json_sax<CacheJson> {
 
 }  // namespace
 
-bool prescan_enabled_from_text(const std::optional<std::string>& text) {
-  if (!text) return true;
-  auto json = parse_settings_json(*text);
-  if (!json || !json->is_object()) return true;
+std::optional<bool> prescan_enabled_from_text(std::string_view text) {
+  auto json = parse_settings_json(text);
+  if (!json || !json->is_object()) return std::nullopt;
   auto it = json->find("prescanEnabled");
-  if (it == json->end() || !it->is_boolean()) return true;
+  if (it == json->end()) return true;
+  if (!it->is_boolean()) return std::nullopt;
   return it->get<bool>();
 }
 

@@ -1,8 +1,5 @@
 #include "settings/settings_file.h"
 
-#include <set>
-#include <vector>
-
 #include <nlohmann/json.hpp>
 
 #include "base/app_identity.h"
@@ -24,10 +21,32 @@ std::optional<std::string> SettingsFile::read(platform::LocalData& data) const {
   return std::move(*bytes);
 }
 
+void SettingsFile::load(platform::LocalData& data, const std::function<bool(std::string_view)>& use) {
+  auto file = path(data);
+  if (!file) return;
+  auto bytes = data.read_file(file.value());
+  if (!bytes && bytes.error().kind == platform::IoErrorKind::NotFound) return;
+  if (bytes && use(bytes.value())) return;
+  std::string kept = file.value() + std::string(kUnreadableSuffix);
+  auto failure = data.rename_file(file.value(), kept);
+  std::lock_guard lock(save_mutex_);
+  if (failure) {
+    refusal_ = "The settings file " + file.value() + " could not be read and is left as it is: " + failure->description;
+  } else {
+    kept_copy_ = std::move(kept);
+  }
+}
+
+std::string SettingsFile::kept_copy() const {
+  std::lock_guard lock(save_mutex_);
+  return kept_copy_;
+}
+
 std::string SettingsFile::save(platform::LocalData& data, uint64_t generation, std::string_view bytes) {
   auto file = path(data);
   if (!file) return file.error().text;
   std::lock_guard lock(save_mutex_);
+  if (!refusal_.empty()) return refusal_;
   if (generation < saved_generation_) return {};
   if (auto failure = data.replace_file(file.value(), bytes)) return failure->description;
   saved_generation_ = generation;
@@ -35,30 +54,10 @@ std::string SettingsFile::save(platform::LocalData& data, uint64_t generation, s
 }
 
 std::optional<Json> parse_settings_json(std::string_view text) {
-  // One set of keys per object that is open while the parser descends.
-  std::vector<std::set<std::string>> open_objects;
-  bool duplicate = false;
   bool too_deep = false;
-  auto watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    if (opens && depth >= kMaxJsonDepth) {
-      too_deep = true;
-      return false;
-    }
-    switch (event) {
-      case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
-      case Json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second) duplicate = true;
-        break;
-      default: break;
-    }
-    return true;
-  };
-  Json value = Json::parse(text.begin(), text.end(), watch, false);
-  if (value.is_discarded() || duplicate || too_deep) return std::nullopt;
+  bool duplicate = false;
+  Json value = parse_json_without_duplicates(text, kMaxJsonDepth, too_deep, duplicate);
+  if (value.is_discarded()) return std::nullopt;
   return value;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,14 +30,28 @@ class SettingsFile {
   Expected<std::string> path(platform::LocalData& data) const;
   // The file's bytes; nullopt when the path or the read fails.
   std::optional<std::string> read(platform::LocalData& data) const;
+  // Reads a file that holds what the user chose and hands its bytes to `use`, which answers
+  // whether it could take them. A file that is there but cannot be read, or whose bytes `use`
+  // refuses, is renamed to its name with kUnreadableSuffix before anything could overwrite it,
+  // replacing an older copy of that name, so restarts never pile copies up and the next save
+  // writes a fresh file beside it. When it cannot be renamed, every save of this run is refused
+  // instead: the user's file stays as it is.
+  //   "{\"a\": 1, \"a\": 2}" => monitor_config.json.unreadable, no monitor_config.json
+  void load(platform::LocalData& data, const std::function<bool(std::string_view)>& use);
+  // The path of the copy load() kept; "" when the file was read or missing.
+  std::string kept_copy() const;
   // Writes `bytes`, a copy of the state taken at `generation` (a counter that grows with every
   // change of the state). Answers "" or the error text.
   [[nodiscard]] std::string save(platform::LocalData& data, uint64_t generation, std::string_view bytes);
 
+  static constexpr std::string_view kUnreadableSuffix = ".unreadable";
+
  private:
   std::string name_;
-  std::mutex save_mutex_;
+  mutable std::mutex save_mutex_;
   uint64_t saved_generation_ = 0;
+  std::string kept_copy_;
+  std::string refusal_;  // why saves are refused; "" while they may write
 };
 
 // Parses a settings file's text strictly: one JSON value, nothing after it, valid UTF-8, no object

@@ -71,6 +71,36 @@ Expected<MinisignSignature> parse_minisign_signature(std::string_view text) {
   return signature;
 }
 
+std::optional<std::string> verify_trusted_comment(const platform::Signatures& signatures, const MinisignKey& key,
+                                                  const MinisignSignature& signature) {
+  if (signature.key_id != key.id) return "it is signed by another key";
+  // The trusted comment is signed too, so it cannot be swapped while the file's signature stays.
+  std::string global(reinterpret_cast<const char*>(signature.signature.data()), signature.signature.size());
+  global += signature.trusted_comment;
+  if (!signatures.ed25519_verify(signature.global_signature, global, key.key)) {
+    return "its trusted comment does not match its signature";
+  }
+  return std::nullopt;
+}
+
+Expected<std::string> signed_release_version(std::string_view trusted_comment) {
+  constexpr std::string_view kField = "version:";
+  std::optional<std::string> version;
+  size_t at = 0;
+  while (at <= trusted_comment.size()) {
+    size_t end = trusted_comment.find_first_of("\t ", at);
+    if (end == std::string_view::npos) end = trusted_comment.size();
+    std::string_view field = trusted_comment.substr(at, end - at);
+    if (field.starts_with(kField)) {
+      if (version) return Error{"its trusted comment names more than one version"};
+      version = std::string(field.substr(kField.size()));
+    }
+    at = end + 1;
+  }
+  if (!version || version->empty()) return Error{"its trusted comment names no version"};
+  return *version;
+}
+
 std::optional<std::string> verify_minisign(const platform::Signatures& signatures, const MinisignKey& key,
                                            const MinisignSignature& signature, std::string_view data) {
   if (signature.key_id != key.id) return "it is signed by another key";
@@ -82,13 +112,7 @@ std::optional<std::string> verify_minisign(const platform::Signatures& signature
     data = digest;
   }
   if (!signatures.ed25519_verify(signature.signature, data, key.key)) return "its signature does not match";
-  // The trusted comment is signed too, so it cannot be swapped while the file's signature stays.
-  std::string global(reinterpret_cast<const char*>(signature.signature.data()), signature.signature.size());
-  global += signature.trusted_comment;
-  if (!signatures.ed25519_verify(signature.global_signature, global, key.key)) {
-    return "its trusted comment does not match its signature";
-  }
-  return std::nullopt;
+  return verify_trusted_comment(signatures, key, signature);
 }
 
 }  // namespace kelpa

@@ -39,5 +39,16 @@ Expected<MinisignSignature> parse_minisign_signature(std::string_view text);
 // nullopt when the signature is the key's and holds for `data`, else the reason it does not.
 std::optional<std::string> verify_minisign(const platform::Signatures& signatures, const MinisignKey& key,
                                            const MinisignSignature& signature, std::string_view data);
+// nullopt when the signature is the key's and its trusted comment is the one signed with it, else
+// the reason it is not. Needs no data: the global signature covers the signature and the comment.
+std::optional<std::string> verify_trusted_comment(const platform::Signatures& signatures, const MinisignKey& key,
+                                                  const MinisignSignature& signature);
+
+// The release a package's signer vouched for: the one "version:" field among the trusted comment's
+// fields (separated by tabs or spaces; minisign's own "timestamp:" and "file:" may stand beside it).
+// Trust it only after verify_trusted_comment.
+//   "timestamp:1797267739\tfile:kelpa-setup.exe\tversion:0.9.16" => "0.9.16"
+//   "timestamp:1797267739\tfile:kelpa-setup.exe"                 => error: names no version
+Expected<std::string> signed_release_version(std::string_view trusted_comment);
 
 }  // namespace kelpa

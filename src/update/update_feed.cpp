@@ -24,8 +24,11 @@ Expected<std::string> text_at(const Json& object, const char* key, bool required
 
 Expected<UpdateOffer> parse_update_feed(std::string_view text, std::string_view platform) {
   bool too_deep = false;
-  Json feed = parse_json_within_depth(text, kMaxDepth, too_deep);
+  bool duplicate = false;
+  Json feed = parse_json_without_duplicates(text, kMaxDepth, too_deep, duplicate);
   if (too_deep) return Error{"it is nested too deeply"};
+  // Readers that take different ones of a key given twice would see different releases.
+  if (duplicate) return Error{"it holds a key twice"};
   if (feed.is_discarded() || !feed.is_object()) return Error{"it is not a JSON object"};
   UpdateOffer offer;
   for (auto [key, field] :

@@ -105,6 +105,20 @@ std::optional<Error> Updater::install(const std::string& version, EventSink& eve
   if (!key) return refused("the configured update key is not valid");
   auto signature = parse_minisign_signature(offer->signature);
   if (!signature) return refused("its signature is " + signature.error().text);
+  // The feed's version is only a claim: whoever serves the feed could offer an older signed
+  // release under a newer number. The version the signer put in the trusted comment decides,
+  // checked before anything is downloaded.
+  if (auto wrong = verify_trusted_comment(platform_.signatures, *key, *signature)) return refused(*wrong);
+  auto signed_version = signed_release_version(signature->trusted_comment);
+  if (!signed_version) return refused(signed_version.error().text);
+  auto newer = is_newer_version(*signed_version, running_version_);
+  if (!newer || !*newer) {
+    return refused("its signed version " + *signed_version + " is not newer than the running version " +
+                   running_version_);
+  }
+  if (*signed_version != offer->version) {
+    return refused("its signed version " + *signed_version + " is not the offered version " + offer->version);
+  }
   auto package = download(*offer, events);
   if (!package) return package.error();
   if (auto wrong = verify_minisign(platform_.signatures, *key, *signature, *package)) return refused(*wrong);

@@ -2,7 +2,9 @@
 // strictly newer than the running program; `install` downloads the held release's package within
 // the size and time limits, reporting "Started" and "Progress" as "update-progress" events, checks
 // its minisign signature against the configured key, and only then hands it to the host's
-// installer. Nothing is installed that did not verify; a failed install leaves the program as it was.
+// installer. The signature's trusted comment names the release ("version:0.9.16"), which must be
+// the offered one and newer than the running one, so a feed cannot pass an older signed package
+// off as new. Nothing is installed that did not verify; a failed install leaves the program as it was.
 //   check() => {version "0.9.16", ...} or nullopt (nothing newer)
 //   install("0.9.16") => nullopt, then the next start runs 0.9.16
 #pragma once

@@ -74,15 +74,19 @@ std::vector<std::string> keep_selected_roots(const std::vector<std::string>& att
 }
 
 std::vector<std::string> load_volume_selection(platform::LocalData& local_data, VolumeSelection& selection) {
-  auto bytes = selection.file.read(local_data);
-  if (!bytes) return {};
-  auto json = parse_settings_json(*bytes);
-  if (!json || !json->is_array()) return {};
   std::vector<std::string> roots;
-  for (const auto& entry : *json) {
-    if (!entry.is_string()) return {};
-    roots.push_back(entry.get<std::string>());
-  }
+  selection.file.load(local_data, [&roots](std::string_view bytes) {
+    auto json = parse_settings_json(bytes);
+    if (!json || !json->is_array()) return false;
+    for (const auto& entry : *json) {
+      if (!entry.is_string()) {
+        roots.clear();
+        return false;
+      }
+      roots.push_back(entry.get<std::string>());
+    }
+    return true;
+  });
   return roots;
 }
 

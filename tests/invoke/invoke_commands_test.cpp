@@ -43,6 +43,7 @@ const Case kCases[] = {
      R"({"ok":false,"error":"invalid args `paths` for command `set_selected_volumes`: invalid type: string \"D:\\\\\", expected a sequence"})"},
     {"get_monitor_config", R"({"extra": true})",
      R"({"ok":true,"value":{"monitorEnabled":false,"thresholdBytes":1073741824,"rearmBytes":1610612736,"renotifyHours":6,"lastNotifiedAt":0,"autoCleanEnabled":false,"autoCleanIntervalDays":7,"autoCleanOnLowDisk":true,"autoCleanBelowBytes":10000000000,"lastAutoCleanAt":0,"lastAutoCleanBytes":0,"lastAutoCleanTrigger":"","lastAutoCleanPaths":[],"keepPaths":[]}})"},
+    {"get_unreadable_settings", "{}", R"({"ok":true,"value":[]})"},
     {"set_selected_volumes", R"({"paths": ["C:\\"]})", R"({"ok":true,"value":null})"},
     // HOME lies outside the mapped drive here, so there is no home folder to clean in.
     {"clean_files", R"({"paths": [], "ignoreSystemWriteFailures": false, "keepPaths": []})",
@@ -99,6 +100,45 @@ TEST(InvokeCommands, AnswersEachCommandOrItsArgumentError) {
   EXPECT_EQ(settings["keepPaths"], Json::array());
   std::ifstream volumes(root.path() / "data/com.kelpa.app/scan_volumes.json");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(volumes), {}), "[]");
+}
+
+TEST(InvokeCommands, DamagedSettingsAreKeptAsideAndNamedOnlyByTheStartThatFoundThem) {
+  TempDir root;
+  std::filesystem::create_directories(root.path() / "c");
+  auto folder = root.path() / "data/com.kelpa.app";
+  std::filesystem::create_directories(folder);
+  const std::pair<const char*, const char*> damaged[] = {
+      {"monitor_config.json", R"({"keepPaths": ["C:\\keep"], "keepPaths": []})"},
+      {"scan_volumes.json", R"(["D:\\", 3])"},
+      {"prescan_config.json", R"({"prescanEnabled": false)"},
+  };
+  for (const auto& [name, text] : damaged) std::ofstream(folder / name) << text;
+  const testing::EnvChanges env = {{"KELPA_DRIVES", "C=" + root.str() + "/c"},
+                                   {"XDG_DATA_HOME", root.str() + "/data"},
+                                   {"XDG_CONFIG_HOME", root.str() + "/config"}};
+  const std::vector<Json> requests = {
+      {{"id", 1}, {"cmd", "get_unreadable_settings"}, {"args", Json::object()}},
+      {{"id", 2}, {"cmd", "set_selected_volumes"}, {"args", {{"paths", Json::array()}}}},
+      {{"id", 3}, {"cmd", "set_prescan_enabled"}, {"args", {{"enabled", true}}}},
+      {{"id", 4}, {"cmd", "set_monitor_config"}, {"args", {{"enabled", false}}}},
+  };
+  auto first = invoke_all(requests, env);
+  Json expected = Json::array();
+  for (const char* name : {"monitor_config.json", "scan_volumes.json", "prescan_config.json"})
+    expected.push_back((folder / (std::string(name) + ".unreadable")).string());
+  ASSERT_NE(testing::answer(first, 1), nullptr);
+  EXPECT_EQ(*testing::answer(first, 1), (Json{{"id", 1}, {"ok", true}, {"value", expected}}));
+  for (int id = 2; id <= 4; ++id) EXPECT_EQ((*testing::answer(first, id))["ok"], true) << id;
+
+  auto second = invoke_all({requests[0]}, env);
+  EXPECT_EQ((*testing::answer(second, 1))["value"], Json::array()) << "the next start reads the saved files";
+  for (const auto& [name, text] : damaged) {
+    std::ifstream kept(folder / (std::string(name) + ".unreadable"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text) << name;
+  }
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 6u) << "three saved files and one copy of each damaged one";
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ class SteppingClock final : public platform::Clock {
   mutable std::atomic<uint64_t> slept_ms{0};
 };
 
-// The local data folder as a map from file name to bytes; writes fail while `refuse_writes` is set.
+// The local data folder as a map from file name to bytes; writes and renames fail while
+// `refuse_writes` is set.
 class MemoryLocalData final : public platform::LocalData {
  public:
   Expected<std::string, platform::IoError> folder(std::string_view identifier) const override {
@@ -127,6 +128,15 @@ class MemoryLocalData final : public platform::LocalData {
     if (refuse_writes) return platform::io_failure("Access is denied. (os error 5)");
     files[path] = std::string(bytes);
     ++writes;
+    return std::nullopt;
+  }
+  std::optional<platform::IoError> rename_file(const std::string& from, const std::string& to) const override {
+    std::lock_guard lock(mutex);
+    if (refuse_writes) return platform::io_failure("Access is denied. (os error 5)");
+    auto it = files.find(from);
+    if (it == files.end()) return platform::IoError{std::nullopt, platform::IoErrorKind::NotFound, "not found"};
+    files[to] = std::move(it->second);
+    files.erase(from);
     return std::nullopt;
   }
   // The one settings file of that name, parsed; null when it was never written.

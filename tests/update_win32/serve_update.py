@@ -18,6 +18,10 @@ import tempfile
 import threading
 
 
+# Newer than any build, so every feed's release is offered.
+VERSION = "99.0.0"
+
+
 def run(*command):
     subprocess.run(command, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -36,9 +40,11 @@ def make_material(folder, setup, stand_in):
         "-CAcreateserial", "-extfile", at("san.txt"), "-out", at("server.pem"))
     for key in ("release", "other"):
         run("minisign", "-G", "-W", "-p", at(key + ".pub"), "-s", at(key + ".key"))
-    run("minisign", "-S", "-s", at("release.key"), "-m", setup, "-x", at("good.minisig"))
-    run("minisign", "-S", "-s", at("other.key"), "-m", setup, "-x", at("other.minisig"))
-    run("minisign", "-S", "-s", at("release.key"), "-m", stand_in, "-x", at("stand-in.minisig"))
+    # The trusted comment names the release the feed offers, as a release's signature does.
+    for key, package, signature in (("release", setup, "good"), ("other", setup, "other"),
+                                    ("release", stand_in, "stand-in")):
+        run("minisign", "-S", "-s", at(key + ".key"), "-m", package, "-t", "version:" + VERSION,
+            "-x", at(signature + ".minisig"))
 
 
 def main():
@@ -59,7 +65,7 @@ def main():
 
         def feed(package, signature):
             return json.dumps({
-                "version": "99.0.0",
+                "version": VERSION,
                 "notes": "Test release",
                 "pub_date": "2026-12-01T10:00:00Z",
                 "platforms": {"windows-x86_64": {"url": base + package,

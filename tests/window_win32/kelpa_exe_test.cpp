@@ -117,19 +117,22 @@ class Process {
   }
   // Whether the process has finished starting and waits in its message loop for input.
   bool idle() const { return WaitForInputIdle(info_.hProcess, 30000) == 0; }
-  // The program's main window, once it exists.
-  HWND window() const {
+  // The program's main window (or its first top-level window of another class, such as a
+  // message box's "#32770"), once it exists.
+  HWND window(const wchar_t* window_class = kWindowClass) const {
     struct Search {
       DWORD process;
+      const wchar_t* window_class;
       HWND found;
-    } search{info_.dwProcessId, nullptr};
+    } search{info_.dwProcessId, window_class, nullptr};
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
           auto* search = reinterpret_cast<Search*>(data);
           DWORD owner = 0;
           GetWindowThreadProcessId(window, &owner);
           wchar_t name[64];
-          if (owner == search->process && GetClassNameW(window, name, 64) && std::wstring(name) == kWindowClass) {
+          if (owner == search->process && GetClassNameW(window, name, 64) &&
+              std::wstring(name) == search->window_class) {
             search->found = window;
             return FALSE;
           }
@@ -329,6 +332,57 @@ TEST(KelpaInstaller, AsksARunningKelpaToQuitAndReplacesItsFiles) {
   Process again(setup);
   EXPECT_EQ(again.exit_code(), 0);
   EXPECT_EQ(running.exit_code(), 0) << "Kelpa ended as its Quit ends it";
+  EXPECT_EQ(file_size(installed), built);
+
+  Process uninstall(L"\"" + folder + L"\\uninstall.exe\" /S");
+  ASSERT_EQ(uninstall.exit_code(), 0);
+  EXPECT_TRUE(eventually([&] { return !exists(folder); }));
+}
+
+// An older kelpa-setup.exe over a newer Kelpa: a silent run fails and changes nothing; run by hand,
+// the installer asks first, and its default answer keeps the newer Kelpa. An older install is
+// replaced silently, as an update replaces it.
+TEST(KelpaInstaller, ReplacesANewerKelpaOnlyWhenTheUserSaysSo) {
+  std::wstring folder = local_app_data() + L"\\Programs\\Kelpa";
+  std::wstring setup = L"\"" + beside_tests(L"kelpa-setup.exe") + L"\"";
+  std::wstring installed = folder + L"\\kelpa.exe";
+  ASSERT_EQ(Process(setup + L" /S").exit_code(), 0);
+  long long built = file_size(installed);
+  auto installed_version = [](const wchar_t* version) {
+    return RegSetKeyValueW(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion", REG_SZ, version,
+                           static_cast<DWORD>((std::wstring_view(version).size() + 1) * sizeof(wchar_t)));
+  };
+  // A newer Kelpa: its version in Apps & features, its program told apart by its size.
+  ASSERT_EQ(installed_version(L"99.0.0"), ERROR_SUCCESS);
+  HANDLE file = CreateFileW(installed.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "newer", 5, &written, nullptr);
+  CloseHandle(file);
+
+  EXPECT_EQ(Process(setup + L" /S").exit_code(), 2);
+  EXPECT_EQ(file_size(installed), built + 5);
+  EXPECT_EQ(registry_text(kUninstallKey, L"DisplayVersion"), L"99.0.0");
+
+  Process by_hand(setup);
+  HWND question = nullptr;
+  ASSERT_TRUE(eventually([&] { return (question = by_hand.window(L"#32770")) != nullptr; }));
+  std::wstring asked;
+  EXPECT_TRUE(eventually([&] {
+    wchar_t text[256] = {};
+    GetDlgItemTextW(question, 0xFFFF, text, 256);  // a message box's text, once it is filled in
+    asked = text;
+    return !asked.empty();
+  }));
+  EXPECT_EQ(asked,
+            L"A newer Kelpa (99.0.0) is installed. Replace it with the older version " + wide(KELPA_VERSION) + L"?");
+  SendMessageW(question, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(by_hand.exit_code(), 2);
+  EXPECT_EQ(file_size(installed), built + 5);
+
+  ASSERT_EQ(installed_version(L"0.0.1"), ERROR_SUCCESS);
+  EXPECT_EQ(Process(setup + L" /S").exit_code(), 0);
+  EXPECT_EQ(registry_text(kUninstallKey, L"DisplayVersion"), wide(KELPA_VERSION));
   EXPECT_EQ(file_size(installed), built);
 
   Process uninstall(L"\"" + folder + L"\\uninstall.exe\" /S");

@@ -7,7 +7,17 @@ import { expect, test } from "vitest";
 import { openApp, windowSize, type AppPage } from "./support/browser";
 import { contrastFaults } from "./support/contrast";
 import { openWalkablePage, visitEveryView } from "./support/everyView";
-import { artifacts, GB, homeListing, hostScript, monitorConfig, openResultsPage, servedPage } from "./support/pageKit";
+import { layoutFaults } from "./support/layoutFaults";
+import {
+  artifacts,
+  GB,
+  homeListing,
+  hostScript,
+  monitorConfig,
+  openResultsPage,
+  screenshotBothThemes,
+  servedPage,
+} from "./support/pageKit";
 import { busyHome } from "../src/test/scanFixture";
 
 const server = servedPage();
@@ -115,6 +125,26 @@ test(
     await app.fail("start_scan", "Could not find USERPROFILE directory");
     await page.locator(".app-notice.error").waitFor();
     await audit(app, "notice-error");
+  },
+  auditTimeout,
+);
+
+test(
+  "the word that settings could not be read, naming the long paths of their kept copies",
+  async () => {
+    const folder = "C:\\Users\\anastasia.konstantinopoulou\\AppData\\Local\\com.kelpa.app\\";
+    const kept = [`${folder}monitor_config.json.unreadable`, `${folder}scan_volumes.json.unreadable`];
+    app = await openApp(server.url, hostScript({ get_unreadable_settings: kept }), windowSize);
+    const { page } = app;
+    const alert = page.getByRole("alert");
+    await alert.waitFor();
+    for (const path of kept) expect(await alert.textContent()).toContain(path);
+    await stopMotion(app);
+    expect(await page.evaluate(layoutFaults)).toEqual([]);
+    await screenshotBothThemes(page, "settings-reset");
+    await audit(app, "settings-reset");
+    await alert.getByRole("button", { name: "Dismiss" }).click();
+    await expect.poll(() => alert.count()).toBe(0);
   },
   auditTimeout,
 );

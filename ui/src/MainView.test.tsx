@@ -204,6 +204,34 @@ describe("the main view", () => {
     }
   });
 
+  test("settings the program could not read are named once, until dismissed", async () => {
+    const kept = "C:\\Users\\ana\\AppData\\Local\\com.kelpa.app\\monitor_config.json.unreadable";
+    const fake = host({ get_unreadable_settings: [kept] });
+    const user = userEvent.setup();
+    renderMain();
+    const alert = await screen.findByRole("alert");
+    expect(alert).toHaveTextContent(
+      `Your settings could not be read and were reset to their defaults. The unreadable file was kept as ${kept}.`,
+    );
+    await user.click(within(alert).getByRole("button", { name: "Dismiss" }));
+    expect(screen.queryByRole("alert")).toBeNull();
+    await user.click(screen.getByRole("button", { name: "Settings" }));
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(fake.calls.filter((c) => c.cmd === "get_unreadable_settings")).toHaveLength(1);
+  });
+
+  test.each([
+    ["nothing was reset", { get_unreadable_settings: [] }, {}],
+    ["the program cannot tell", {}, { get_unreadable_settings: "Command get_unreadable_settings not found" }],
+  ])("no word of reset settings when %s", async (_, answers, failures) => {
+    const fake = host(answers, failures);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    renderMain();
+    await waitFor(() => expect(fake.calls.some((c) => c.cmd === "get_unreadable_settings")).toBe(true));
+    await act(async () => {});
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   test("the offer to monitor is not shown while monitoring is on", async () => {
     host({ get_monitor_config: { monitorEnabled: true } });
     renderMain();

@@ -16,7 +16,7 @@ import { useBackgroundStatus } from "./state/useBackgroundStatus";
 import { useCleanFlow } from "./state/useCleanFlow";
 import { useExplorer } from "./state/useExplorer";
 import { useFocusRescue } from "./state/useFocusRescue";
-import { useAppVersion, useDiskStatus } from "./state/useHostFacts";
+import { useAppVersion, useDiskStatus, useUnreadableSettings } from "./state/useHostFacts";
 import { useLatest } from "./state/useLatest";
 import { useNotices } from "./state/useNotices";
 import { useScanStart } from "./state/useScanStart";
@@ -37,6 +37,7 @@ import { Sidebar } from "./components/Sidebar";
 import { SettingsView } from "./components/settings/SettingsView";
 import { TourOverlay } from "./components/TourOverlay";
 import { UpdateNotice } from "./components/UpdateNotice";
+import { SettingsResetNotice } from "./components/SettingsResetNotice";
 
 const viewTitles: Record<Exclude<View, "results">, [string, string | null]> = {
   dashboard: ["Dashboard", "What is taking space, and what is safe to clean"],
@@ -58,6 +59,7 @@ export function MainView() {
   const { showNotice, showError, dismissNotice } = useNotices(notice, dispatch);
   const refreshDiskStatus = useDiskStatus(dispatch);
   const version = useAppVersion();
+  const unreadableSettings = useUnreadableSettings();
   const { theme, chooseTheme } = useTheme();
 
   const keepPaths = keepPathsOf(settings);
@@ -292,6 +294,9 @@ export function MainView() {
       <div className="visually-hidden" aria-live="polite" aria-atomic="true" data-testid="announcer">
         {announcement}
       </div>
+      {unreadableSettings.kept.length > 0 && (
+        <SettingsResetNotice kept={unreadableSettings.kept} onDismiss={unreadableSettings.dismiss} />
+      )}
       {notice && <Notice key={notice.serial} notice={notice} onDismiss={dismissNotice} />}
       {updates.notice && (
         <UpdateNotice

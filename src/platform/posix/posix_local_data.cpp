@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/posix/host_removal.h"
 #include "platform/posix/posix_platform.h"
 
 namespace kelpa::platform {
@@ -46,7 +47,8 @@ Expected<std::string, IoError> PosixLocalData::folder(std::string_view identifie
 
 Expected<std::string, IoError> PosixLocalData::read_file(const std::string& path) const {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_failure(std::strerror(errno));
+  // Its kind tells a missing file, which is no damage, from one that is there and unreadable.
+  if (fd < 0) return io_error_from_errno(errno);
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -66,6 +68,11 @@ Expected<std::string, IoError> PosixLocalData::read_file(const std::string& path
 
 std::optional<IoError> PosixLocalData::replace_file(const std::string& path, std::string_view bytes) const {
   return replace_host_file(path, bytes);
+}
+
+std::optional<IoError> PosixLocalData::rename_file(const std::string& from, const std::string& to) const {
+  if (::rename(from.c_str(), to.c_str()) != 0) return io_error_from_errno(errno);
+  return std::nullopt;
 }
 
 std::optional<IoError> replace_host_file(const std::string& path, std::string_view bytes) {

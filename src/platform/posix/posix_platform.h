@@ -99,6 +99,7 @@ class PosixLocalData final : public LocalData {
   Expected<std::string, IoError> folder(std::string_view identifier) const override;
   Expected<std::string, IoError> read_file(const std::string& path) const override;
   std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const override;
+  std::optional<IoError> rename_file(const std::string& from, const std::string& to) const override;
 
  private:
   std::string base_;

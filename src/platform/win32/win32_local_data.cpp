@@ -97,6 +97,12 @@ std::optional<IoError> Win32LocalData::replace_file(const std::string& path, std
   return replace_whole_file(path, bytes);
 }
 
+std::optional<IoError> Win32LocalData::rename_file(const std::string& from, const std::string& to) const {
+  DWORD move = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (!MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), move)) return io_error_from_code(GetLastError());
+  return std::nullopt;
+}
+
 std::optional<IoError> replace_whole_file(std::string_view path, std::string_view bytes) {
   std::wstring temp;
   HANDLE file = create_temp_beside(path, temp);

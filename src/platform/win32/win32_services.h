@@ -28,6 +28,9 @@ class Win32LocalData final : public LocalData {
   Expected<std::string, IoError> folder(std::string_view identifier) const override;
   Expected<std::string, IoError> read_file(const std::string& path) const override;
   std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const override;
+  // MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, which moves a link or a
+  // reparse point itself.
+  std::optional<IoError> rename_file(const std::string& from, const std::string& to) const override;
 };
 
 // A fresh file beside `path` (CREATE_NEW), written whole and flushed, then moved over `path` with

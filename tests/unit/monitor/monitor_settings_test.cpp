@@ -83,6 +83,45 @@ TEST(MonitorSettings, BrokenFilesGiveEveryDefault) {
   EXPECT_EQ(load_monitor_config(unreadable.platform.local_data, unreadable.state), MonitorConfig{});
 }
 
+TEST(MonitorSettings, ADamagedFileGivesTheDefaultsAndIsKeptBesideTheNextSave) {
+  const std::string good =
+      R"({"autoCleanEnabled": true, "autoCleanIntervalDays": 3, "keepPaths": ["C:\\Users\\me\\keep"]})";
+  std::string deep = "{\"keepPaths\": [\"C:\\\\a\"]";
+  for (int level = 0; level < 70; ++level) deep += ", \"unknown\": {\"x\": 1";
+  deep += std::string(70, '}') + "}";
+  const std::pair<const char*, std::string> defects[] = {
+      {"a duplicated key", R"({"keepPaths": ["C:\\a"], "keepPaths": ["C:\\a"]})"},
+      {"2^64", R"({"keepPaths": ["C:\\a"], "thresholdBytes": 18446744073709551616})"},
+      {"-1", R"({"keepPaths": ["C:\\a"], "thresholdBytes": -1})"},
+      {"1.5", R"({"keepPaths": ["C:\\a"], "renotifyHours": 1.5})"},
+      {"NaN", R"({"keepPaths": ["C:\\a"], "thresholdBytes": NaN})"},
+      {"1e400", R"({"keepPaths": ["C:\\a"], "thresholdBytes": 1e400})"},
+      {"a number in the Keep List", R"({"keepPaths": ["C:\\a", 5]})"},
+      {"an unknown key nested 70 deep", deep},
+      {"a truncated file", good.substr(0, good.size() / 2)},
+      {"trailing garbage", good + "x"},
+      {"an empty file", ""},
+      {"a text where a switch belongs", R"({"keepPaths": ["C:\\a"], "autoCleanEnabled": "true"})"},
+  };
+  for (const auto& [defect, text] : defects) {
+    Fixture f;
+    f.write_file(text);
+    register_monitor_state(f.state, load_monitor_config(f.platform.local_data, f.state));
+    EXPECT_EQ(*snapshot_monitor_config(f.state), MonitorConfig{}) << defect;
+    std::string kept = f.file().string() + ".unreadable";
+    EXPECT_EQ(f.state.file.kept_copy(), kept) << defect;
+    ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true).ok()) << defect;
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << defect;
+    EXPECT_TRUE(load_monitor_config(f.platform.local_data, f.state).monitor_enabled) << defect;
+  }
+  Fixture f;
+  f.write_file(good);
+  EXPECT_EQ(load_monitor_config(f.platform.local_data, f.state).keep_paths,
+            std::vector<std::string>{"C:\\Users\\me\\keep"});
+  EXPECT_EQ(f.state.file.kept_copy(), "");
+}
+
 TEST(MonitorSettings, ReadsPresentMembersAndIgnoresUnknownOnes) {
   Fixture f;
   f.write_file(R"({"monitorEnabled": true, "color": "red", "keepPaths": ["C:\\a"], "thresholdBytes": 5})");

@@ -44,7 +44,8 @@ TEST(Win32LocalData, CreatesTheFolderAndReplacesFilesWhole) {
   EXPECT_EQ(data.folder(top + "\\nested\\app"), *folder);
 
   std::string file = *folder + "\\settings.json";
-  EXPECT_FALSE(data.read_file(file));
+  ASSERT_FALSE(data.read_file(file));
+  EXPECT_EQ(data.read_file(file).error().kind, IoErrorKind::NotFound);
   EXPECT_EQ(data.replace_file(file, std::string("{\"a\":1}\0tail", 12)), std::nullopt);
   EXPECT_EQ(data.read_file(file), std::string("{\"a\":1}\0tail", 12));
   EXPECT_EQ(data.replace_file(file, "{}"), std::nullopt);
@@ -52,6 +53,15 @@ TEST(Win32LocalData, CreatesTheFolderAndReplacesFilesWhole) {
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(widen(*folder))) entries += entry.exists();
   EXPECT_EQ(entries, 1u) << "no temporary file is left beside the target";
+
+  // A kept copy replaces the older one of its name.
+  std::string kept = file + ".unreadable";
+  ASSERT_EQ(data.replace_file(kept, "older"), std::nullopt);
+  EXPECT_EQ(data.rename_file(file, kept), std::nullopt);
+  EXPECT_EQ(data.read_file(kept), "{}");
+  EXPECT_EQ(data.read_file(file).error().kind, IoErrorKind::NotFound);
+  EXPECT_NE(data.rename_file(file, kept), std::nullopt);
+  ASSERT_EQ(data.replace_file(file, "{}"), std::nullopt);
 
   EXPECT_NE(data.replace_file(*folder + "\\missing\\settings.json", "{}"), std::nullopt);
   EXPECT_FALSE(data.read_file(*folder));

@@ -161,6 +161,32 @@ TEST(PrescanCache, StartsFromTheFileOrEmpty) {
   EXPECT_TRUE(broken->cache.value.empty());
 }
 
+TEST(PrescanCache, TheSettingFromItsFileWithADamagedOneKeptAside) {
+  struct Case {
+    std::optional<std::string> text;  // nullopt: no file
+    bool enabled;
+    bool kept;
+  };
+  const Case cases[] = {
+      {std::nullopt, true, false},
+      {R"({"prescanEnabled": false})", false, false},
+      {"{}", true, false},
+      {R"({"prescanEnabled": false, "prescanEnabled": false})", true, true},
+      {R"({"prescanEnabled": "off"})", true, true},
+      {"", true, true},
+  };
+  for (const auto& c : cases) {
+    CacheFixture f;
+    if (c.text) f.data.files[kConfigFile] = *c.text;
+    EXPECT_EQ(load_prescan_config(f.data, f.state->config_file), c.enabled) << c.text.value_or("(none)");
+    std::string kept = std::string(kConfigFile) + ".unreadable";
+    EXPECT_EQ(f.state->config_file.kept_copy(), c.kept ? kept : "") << c.text.value_or("(none)");
+    if (c.kept) EXPECT_EQ(f.data.files.at(kept), *c.text);
+    // The cache holds no choice of the user's: a damaged one is rebuilt, never kept.
+    EXPECT_EQ(f.state->cache_file.kept_copy(), "");
+  }
+}
+
 TEST(PrescanCache, AFailedSaveKeepsTheLastGoodFile) {
   CacheFixture f;
   store_cached_dir(*f.state, "C:\\a", CachedDir{1, 1, 1, {}});

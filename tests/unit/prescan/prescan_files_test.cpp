@@ -107,19 +107,19 @@ TEST(PrescanFiles, ToleratesWhatItIsAllowedToMeet) {
 TEST(PrescanFiles, ConfigFile) {
   EXPECT_EQ(prescan_config_text(false), "{\n  \"prescanEnabled\": false\n}");
   struct Case {
-    std::optional<std::string> text;
-    bool enabled;
+    std::string text;
+    std::optional<bool> enabled;  // nullopt: the file is damaged
   };
   const Case cases[] = {
-      {std::nullopt, true},
       {"{}", true},
       {R"({"prescanEnabled": false})", false},
       {R"({"prescanEnabled": true, "other": 1})", true},
-      {R"({"prescanEnabled": false, "prescanEnabled": false})", true},
-      {R"({"prescanEnabled": 0})", true},
-      {"{", true},
+      {R"({"prescanEnabled": false, "prescanEnabled": false})", std::nullopt},
+      {R"({"prescanEnabled": 0})", std::nullopt},
+      {"{", std::nullopt},
+      {"[]", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(prescan_enabled_from_text(c.text), c.enabled) << c.text.value_or("(none)");
+  for (const auto& c : cases) EXPECT_EQ(prescan_enabled_from_text(c.text), c.enabled) << c.text;
 }
 
 }  // namespace

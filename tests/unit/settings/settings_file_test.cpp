@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -58,6 +60,80 @@ TEST(SettingsFile, ReplacesTheFileWholeAndKeepsTheNewestOfRacingSaves) {
   size_t entries = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path() / "com.kelpa.app")) ++entries;
   EXPECT_EQ(entries, 1u);  // no temporary file is left behind
+}
+
+// Loads `file` as a start does, with every text but "good" refused.
+std::string load_once(platform::LocalData& data, SettingsFile& file) {
+  std::string used;
+  file.load(data, [&used](std::string_view bytes) {
+    if (bytes != "good") return false;
+    used = bytes;
+    return true;
+  });
+  return used;
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SettingsFile, AFileThatCannotBeUsedIsKeptAsideOnceAndSurvivesTheNextSave) {
+  TempDir dir;
+  platform::PosixLocalData data(dir.str());
+  auto folder = dir.path() / "com.kelpa.app";
+  std::string kept = (folder / "x.json.unreadable").string();
+  {
+    SettingsFile missing("x.json");
+    EXPECT_EQ(load_once(data, missing), "");
+    EXPECT_EQ(missing.kept_copy(), "");
+    EXPECT_TRUE(names_in(folder).empty());
+  }
+  std::ofstream(folder / "x.json") << "damaged";
+  SettingsFile first("x.json");
+  EXPECT_EQ(load_once(data, first), "");
+  EXPECT_EQ(first.kept_copy(), kept);
+  EXPECT_EQ(first.save(data, 1, "good"), "");
+
+  // Later starts read the new file and keep no copy of their own; the first one stays.
+  for (int start = 0; start < 3; ++start) {
+    SettingsFile again("x.json");
+    EXPECT_EQ(load_once(data, again), "good");
+    EXPECT_EQ(again.kept_copy(), "");
+  }
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"x.json", "x.json.unreadable"}));
+  EXPECT_EQ(data.read_file(kept).value(), "damaged");
+
+  // A file damaged again replaces the older copy rather than adding one.
+  std::ofstream(folder / "x.json") << "damaged again";
+  SettingsFile later("x.json");
+  EXPECT_EQ(load_once(data, later), "");
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"x.json.unreadable"}));
+  EXPECT_EQ(data.read_file(kept).value(), "damaged again");
+
+  // What cannot be read at all (here a folder) is moved aside whole, without being opened.
+  std::filesystem::create_directories(folder / "y.json" / "inside");
+  SettingsFile folder_file("y.json");
+  EXPECT_EQ(load_once(data, folder_file), "");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "y.json.unreadable" / "inside"));
+  EXPECT_EQ(folder_file.save(data, 1, "good"), "");
+}
+
+TEST(SettingsFile, AFileThatCannotBeKeptAsideIsNeverOverwritten) {
+  testing::MemoryLocalData data;
+  const std::string path = "/memory/com.kelpa.app/x.json";
+  data.files[path] = "damaged";
+  data.refuse_writes = true;
+  SettingsFile file("x.json");
+  EXPECT_EQ(load_once(data, file), "");
+  EXPECT_EQ(file.kept_copy(), "");
+  data.refuse_writes = false;
+  EXPECT_EQ(file.save(data, 1, "good"),
+            "The settings file " + path + " could not be read and is left as it is: Access is denied. (os error 5)");
+  EXPECT_EQ(data.files.at(path), "damaged");
+  EXPECT_EQ(data.files.size(), 1u);
 }
 
 TEST(SettingsFile, AnUnknownDataFolderIsReportedByName) {

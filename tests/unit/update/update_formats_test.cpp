@@ -69,6 +69,10 @@ TEST(UpdateFeed, ReadsThePlatformsPackageAndNamesWhatIsMissing) {
       {R"({"version":"0.9.16","platforms":{"linux-x86_64":{"url":"u"}}})", "it has no signature"},
       {R"({"version":"0.9.16","platforms":{"linux-x86_64":{"signature":"s","url":"u"}},"x":[[[[[[[[[]]]]]]]]]})",
        "it is nested too deeply"},
+      {R"({"version":"0.9.14","version":"9.9.9","platforms":{"linux-x86_64":{"signature":"s","url":"u"}}})",
+       "it holds a key twice"},
+      {R"({"version":"9.9.9","platforms":{"linux-x86_64":{"signature":"s","url":"u","url":"v"}}})",
+       "it holds a key twice"},
   };
   for (const auto& c : cases) {
     auto bad = parse_update_feed(c.feed, "linux-x86_64");
@@ -113,6 +117,27 @@ TEST(Minisign, ReadsKeyAndBothSignatureFormsAsTextOrBase64) {
       "MTdxL2piMEU2VElUNEQyUEdxUDFqVVN1SGNmKwo=");
   ASSERT_TRUE(key_b64.ok());
   EXPECT_EQ(key_b64->key, key->key);
+}
+
+TEST(Minisign, TheSignedReleaseIsTheOneVersionFieldOfTheTrustedComment) {
+  struct Case {
+    const char* comment;
+    const char* version;  // or the error
+  };
+  const Case cases[] = {
+      {"version:0.9.16", "0.9.16"},
+      {"timestamp:1797267739\tfile:kelpa-setup.exe\tversion:0.9.16", "0.9.16"},
+      {"file:kelpa-linux.tar.gz version:1.0.0-rc.1", "1.0.0-rc.1"},
+      {"timestamp:1797267739\tfile:f", "its trusted comment names no version"},
+      {"", "its trusted comment names no version"},
+      {"version:", "its trusted comment names no version"},
+      {"file:version:0.9.16", "its trusted comment names no version"},
+      {"version:0.9.14 version:0.9.16", "its trusted comment names more than one version"},
+  };
+  for (const auto& c : cases) {
+    auto version = signed_release_version(c.comment);
+    EXPECT_EQ(version ? *version : version.error().text, c.version) << c.comment;
+  }
 }
 
 TEST(Minisign, RefusesWhatIsNotItsFormat) {

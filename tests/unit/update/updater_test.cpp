@@ -55,6 +55,11 @@ class Material {
  public:
   Material() {
     auto in = [this](const std::string& name) { return (dir_.path() / name).string(); };
+    auto sign = [&in](const char* key, const char* file, const char* comment, const char* signature,
+                      const char* options = "") {
+      return std::string("minisign -S") + options + " -s " + in(key) + " -m " + in(file) + " -t '" + comment + "' -x " +
+             in(signature);
+    };
     write_text(dir_.path() / "san.txt", "subjectAltName=IP:127.0.0.1\n");
     fs::create_directories(dir_.path() / "new");
     write_text(dir_.path() / "new" / "kelpa", "#!/bin/sh\necho 0.9.16\n");
@@ -72,10 +77,15 @@ class Material {
         "minisign -G -W -p " + in("other.pub") + " -s " + in("other.key"),
         "tar -czf " + in("new.tar.gz") + " -C " + in("new") + " kelpa",
         "tar -czf " + in("wrong.tar.gz") + " -C " + in("wrong") + " readme",
-        "minisign -S -s " + in("release.key") + " -m " + in("new.tar.gz") + " -x " + in("new.minisig"),
-        "minisign -S -l -s " + in("release.key") + " -m " + in("new.tar.gz") + " -x " + in("legacy.minisig"),
-        "minisign -S -s " + in("other.key") + " -m " + in("new.tar.gz") + " -x " + in("other.minisig"),
-        "minisign -S -s " + in("release.key") + " -m " + in("wrong.tar.gz") + " -x " + in("wrong.minisig"),
+        sign("release.key", "new.tar.gz", "file:new.tar.gz version:0.9.16", "new.minisig"),
+        sign("release.key", "new.tar.gz", "version:0.9.16", "legacy.minisig", " -l"),
+        sign("other.key", "new.tar.gz", "version:0.9.16", "other.minisig"),
+        sign("release.key", "wrong.tar.gz", "version:0.9.16", "wrong.minisig"),
+        // The same package vouched for as other releases, or as none.
+        sign("release.key", "new.tar.gz", "version:0.9.14", "older.minisig"),
+        sign("release.key", "new.tar.gz", "version:0.9.15", "running.minisig"),
+        sign("release.key", "new.tar.gz", "version:0.9.17", "later.minisig"),
+        "minisign -S -s " + in("release.key") + " -m " + in("new.tar.gz") + " -x " + in("unversioned.minisig"),
     };
     for (const auto& command : commands) {
       if (std::system((command + " >/dev/null 2>&1 </dev/null").c_str()) != 0) {
@@ -227,6 +237,31 @@ TEST_F(UpdaterTest, RefusesEveryBadPackageAndLeavesTheProgram) {
   }
 }
 
+TEST_F(UpdaterTest, InstallsOnlyTheNewerReleaseItsSignatureNames) {
+  struct Case {
+    const char* signature;
+    const char* feed_version;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"older.minisig", "0.9.16", "its signed version 0.9.14 is not newer than the running version 0.9.15"},
+      {"older.minisig", "0.9.14", ""},  // not offered at all
+      {"running.minisig", "0.9.16", "its signed version 0.9.15 is not newer than the running version 0.9.15"},
+      {"later.minisig", "0.9.16", "its signed version 0.9.17 is not the offered version 0.9.16"},
+      {"unversioned.minisig", "0.9.16", "its trusted comment names no version"},
+  };
+  for (const auto& c : cases) {
+    events.events.clear();
+    auto failure = update(c.feed_version, material().text(c.signature), whole(material().text("new.tar.gz")));
+    ASSERT_TRUE(failure) << c.signature;
+    std::string expected = c.error.empty() ? "nothing offered"
+                                           : "the update was refused: " + c.error + ". Nothing was installed.";
+    EXPECT_EQ(failure->text, expected) << c.signature;
+    EXPECT_TRUE(events.payloads("update-progress").empty()) << c.signature << ": refused before any download";
+    expect_untouched();
+  }
+}
+
 TEST_F(UpdaterTest, RefusesAPackageLargerThanItsLimit) {
   limits.package_bytes = 100;
   auto failure = update("0.9.16", material().text("new.minisig"), whole(material().text("new.tar.gz")));
@@ -271,6 +306,10 @@ TEST_F(UpdaterTest, ACheckThatFailsSaysWhy) {
       {"a feed that is no JSON", whole("<html>"), 65536, true, "the update feed is not valid: it is not a JSON object"},
       {"a feed without a version number", whole(feed("latest", "https://x", "")), 65536, true,
        "the update feed's version latest is not a version"},
+      {"a feed that names its version twice",
+       whole(R"({"version": "0.9.14", "version": "9.9.9", "platforms": {"linux-x86_64": {"url": "https://x", )"
+             R"("signature": "x"}}})"),
+       65536, true, "the update feed is not valid: it holds a key twice"},
       // Last: the server holds the stalled connection until it stops.
       {"a stalled feed",
        {HttpsReply::Kind::Stalled, 200, "{\"version\": \"0.9.16\"}"},

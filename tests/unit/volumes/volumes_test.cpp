@@ -131,9 +131,16 @@ TEST(Volumes, ABrokenSelectionFileGivesAnEmptySelection) {
     std::filesystem::create_directories(f.file().parent_path());
     std::ofstream(f.file()) << text;
     EXPECT_TRUE(load_volume_selection(f.platform.local_data, f.selection).empty()) << text;
+    // The user's choice is kept beside the file that the next save writes.
+    std::string kept = f.file().string() + ".unreadable";
+    EXPECT_EQ(f.selection.file.kept_copy(), kept) << text;
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    EXPECT_FALSE(std::filesystem::exists(f.file())) << text;
   }
   Fixture missing;
   EXPECT_TRUE(load_volume_selection(missing.platform.local_data, missing.selection).empty());
+  EXPECT_EQ(missing.selection.file.kept_copy(), "");
 }
 
 }  // namespace

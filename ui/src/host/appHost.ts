@@ -42,6 +42,7 @@ export const appHost: Host = {
       return "dev";
     }
   },
+  unreadableSettings: () => call("get_unreadable_settings", {}),
   async openExternalUrl(url) {
     await call("shell_open_url", { url });
   },

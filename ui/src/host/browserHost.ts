@@ -15,6 +15,7 @@ export const browserHost: Host = {
   deleteSnapshots: null,
   emptyTrash: onlyInApp("The Recycle Bin can be emptied"),
   appVersion: async () => "dev",
+  unreadableSettings: async () => [],
   async openExternalUrl(url) {
     window.open(url, "_blank", "noopener,noreferrer");
   },

@@ -64,6 +64,7 @@ export const commandTable = {
   get_prescan_status: { args: {}, answer: "PrescanStatus" },
   set_prescan_enabled: { args: { enabled: "boolean" }, answer: "PrescanStatus" },
   set_selected_volumes: { args: { paths: "string[]" }, answer: "null" },
+  get_unreadable_settings: { args: {}, answer: "string[]" },
   check_running_apps: { args: { names: "string[]" }, answer: "string[]" },
   has_full_disk_access: { args: {}, answer: "boolean" },
   open_full_disk_access_settings: { args: {}, answer: "null" },

@@ -75,6 +75,8 @@ export interface Host {
   /** The bytes the Recycle Bin freed. */
   emptyTrash(): Promise<number>;
   appVersion(): Promise<string>;
+  /** Where the program kept the settings files it could not read at this start (it reset them); none in a browser. */
+  unreadableSettings(): Promise<string[]>;
   /** Hands a web or mail link to the default handler. */
   openExternalUrl(url: string): Promise<void>;
   background: BackgroundHost | null;

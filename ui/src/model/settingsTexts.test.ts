@@ -3,6 +3,7 @@ import {
   historyListText,
   lastAutoCleanText,
   problemMailLink,
+  settingsResetText,
   supportMailLink,
   thresholdChoiceOf,
   thresholdChoices,
@@ -28,6 +29,20 @@ describe("what the Settings view computes", () => {
       ],
     };
     expect(historyListText(entry)).toBe("Deleted\tC:\\a\nRecycle Bin\tC:\\b");
+  });
+
+  test.each([
+    [
+      ["C:\\k\\monitor_config.json.unreadable"],
+      "The unreadable file was kept as C:\\k\\monitor_config.json.unreadable.",
+    ],
+    [
+      ["C:\\k\\a.unreadable", "C:\\k\\b.unreadable"],
+      "The unreadable files were kept as C:\\k\\a.unreadable and C:\\k\\b.unreadable.",
+    ],
+    [["a", "b", "c"], "The unreadable files were kept as a, b and c."],
+  ])("settings that were reset name every kept copy: %j", (kept, copies) => {
+    expect(settingsResetText(kept)).toBe(`Your settings could not be read and were reset to their defaults. ${copies}`);
   });
 
   test("the mails carry the version, or 'unknown', and a report says 'none' before any error", () => {

@@ -1,5 +1,6 @@
 // What the Settings view computes from its records: the Cleaning History's copied list, the
-// support mail links, and the auto-clean choices with the last run's line.
+// support mail links, the auto-clean choices with the last run's line, and the word that settings
+// were reset.
 import { formatAge, formatBytes, unitBase } from "../lib/format";
 import type { CleanHistoryEntry, CleanHistoryItem } from "../lib/storage";
 import type { MonitorConfig } from "./records";
@@ -70,4 +71,13 @@ export function lastAutoCleanText(config: MonitorConfig, running: boolean, nowMs
   if (!config.lastAutoCleanTrigger) return "Not run yet.";
   const age = formatAge(config.lastAutoCleanAt, nowMs).replace(" old", " ago");
   return `Freed ${formatBytes(config.lastAutoCleanBytes)} ${age}.`;
+}
+
+/** Says that stored settings were reset, and where each unreadable file was kept. */
+export function settingsResetText(kept: string[]): string {
+  const copies =
+    kept.length === 1
+      ? `The unreadable file was kept as ${kept[0]}.`
+      : `The unreadable files were kept as ${kept.slice(0, -1).join(", ")} and ${kept[kept.length - 1]}.`;
+  return `Your settings could not be read and were reset to their defaults. ${copies}`;
 }

@@ -1,5 +1,5 @@
-// What the page reads of the host when it starts: the disk status (read again after each clean)
-// and the program's version.
+// What the page reads of the host when it starts: the disk status (read again after each clean),
+// the program's version and the settings it had to reset.
 import { useCallback, useEffect, useState, type Dispatch } from "react";
 import { useHost } from "../host/HostContext";
 import type { MainAction } from "./mainState";
@@ -27,4 +27,25 @@ export function useAppVersion(): string {
     void host.appVersion().then(setVersion);
   }, [host]);
   return version;
+}
+
+/**
+ * The kept copies of the settings files the program could not read at this start. Read once: the
+ * program names them only at the start that found them, and the page says so until dismissed.
+ */
+export function useUnreadableSettings(): { kept: string[]; dismiss: () => void } {
+  const host = useHost();
+  const [kept, setKept] = useState<string[]>([]);
+  useEffect(() => {
+    let live = true;
+    host.unreadableSettings().then(
+      (paths) => live && setKept(paths),
+      (error) => console.error("Could not read which settings were reset:", error),
+    );
+    return () => {
+      live = false;
+    };
+  }, [host]);
+  const dismiss = useCallback(() => setKept([]), []);
+  return { kept, dismiss };
 }

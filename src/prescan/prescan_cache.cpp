@@ -17,11 +17,11 @@ bool touches(std::string_view key, std::string_view path) {
 }  // namespace
 
 bool load_prescan_config(platform::LocalData& data) {
-  return prescan_enabled_from_text(SettingsFile("prescan_config.json").read(data));
+  return prescan_enabled_from_text(SettingsFile("prescan_config.json", kMaxPrescanConfigBytes).read(data));
 }
 
 std::optional<std::string> read_prescan_cache(platform::LocalData& data) {
-  return SettingsFile("prescan_cache.json").read(data);
+  return SettingsFile("prescan_cache.json", kMaxCacheFileBytes).read(data);
 }
 
 std::unique_ptr<PrescanState> new_prescan_state(bool enabled, const std::optional<std::string>& cache_bytes) {
@@ -35,9 +35,10 @@ std::unique_ptr<PrescanState> new_prescan_state(bool enabled, const std::optiona
 }
 
 bool is_fresh(const CachedDir& entry, uint64_t folder_mtime, uint64_t now) {
-  if (entry.at < folder_mtime) return false;
-  uint64_t age = now > entry.at ? now - entry.at : 0;
-  return age < kFreshSeconds;
+  // A time still to come was never a measurement of this machine's: a forged entry, or one made
+  // while the clock ran ahead. Taken as measured now it would stand for good.
+  if (entry.at < folder_mtime || entry.at > now) return false;
+  return now - entry.at < kFreshSeconds;
 }
 
 uint64_t folder_mtime(const platform::FileSystem& fs, std::string_view folder) {

@@ -14,9 +14,6 @@
 
 namespace kelpa {
 
-// A cache file larger than this is not read: no cache this program writes comes near it.
-inline constexpr size_t kMaxCacheFileBytes = 256u << 20;
-
 // The setting a config file holds: true when the text is missing, unreadable, malformed, repeats
 // the key or leaves it out.
 bool prescan_enabled_from_text(const std::optional<std::string>& text);

@@ -19,7 +19,7 @@ Expected<std::string> SettingsFile::path(platform::LocalData& data) const {
 std::optional<std::string> SettingsFile::read(platform::LocalData& data) const {
   auto file = path(data);
   if (!file) return std::nullopt;
-  auto bytes = data.read_file(file.value());
+  auto bytes = data.read_file(file.value(), max_bytes_);
   if (!bytes) return std::nullopt;
   return std::move(*bytes);
 }

@@ -12,6 +12,9 @@
 namespace kelpa {
 namespace {
 
+// Holds the packed refs of the largest repositories there are, with room to spare.
+constexpr size_t kMaxPackedRefsBytes = 64u << 20;
+
 std::string gitrefs_path(std::string_view repository) {
   return std::string(kGitRefsPrefix) + platform::to_valid_utf8(repository);
 }
@@ -29,7 +32,7 @@ bool may_hold_leftover_refs(const platform::FileSystem& fs, std::string_view rep
   if (original && original->is_directory()) return true;
   auto stash = fs.metadata(win_path::join(git, "refs/stash"), true);
   if (stash && !stash->is_directory()) return true;
-  auto packed = fs.read_file(win_path::join(git, "packed-refs"));
+  auto packed = fs.read_file(win_path::join(git, "packed-refs"), kMaxPackedRefsBytes);
   if (!packed || !platform::is_valid_utf8(*packed)) return false;
   return packed->find("refs/original") != std::string::npos || packed->find(kStashRef) != std::string::npos;
 }

@@ -42,7 +42,7 @@ TEST(SettingsFile, WritesTwoSpaceIndentationWithNoLineBreakAtTheEnd) {
 TEST(SettingsFile, ReplacesTheFileWholeAndKeepsTheNewestOfRacingSaves) {
   TempDir dir;
   platform::PosixLocalData data(dir.str());
-  SettingsFile file("x.json");
+  SettingsFile file("x.json", 1u << 20);
   EXPECT_EQ(file.read(data), std::nullopt);
   EXPECT_EQ(file.save(data, 2, "newer"), "");
   EXPECT_EQ(file.save(data, 1, "older"), "");  // a copy taken before the one on disk is dropped
@@ -62,7 +62,7 @@ TEST(SettingsFile, ReplacesTheFileWholeAndKeepsTheNewestOfRacingSaves) {
 
 TEST(SettingsFile, AnUnknownDataFolderIsReportedByName) {
   platform::PosixLocalData data("");
-  SettingsFile file("x.json");
+  SettingsFile file("x.json", 1u << 20);
   EXPECT_EQ(file.path(data).error().text, "unknown path");
   EXPECT_EQ(file.save(data, 1, "{}"), "unknown path");
 }

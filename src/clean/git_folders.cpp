@@ -11,6 +11,8 @@ namespace {
 
 // git follows alternates of alternates this deep and no deeper.
 constexpr int kAlternateDepth = 5;
+// "commondir" holds one path and "alternates" a few.
+constexpr size_t kMaxPointerFileBytes = 1u << 20;
 
 // Undoes git's quoting of a path that holds unusual bytes: "a\tb\\c" or octal "\303\251".
 // nullopt for a quoted text git would not have written.
@@ -97,7 +99,7 @@ class Judge {
 
   void judge_objects(const std::string& objects, int depth) {
     if (refusal) return;
-    auto list = platform_.fs.read_file(win_path::join(objects, "info\\alternates"));
+    auto list = read_pointer_file(win_path::join(objects, "info\\alternates"));
     if (!list) return;
     for (std::string_view line : output_lines(*list)) {
       if (line.empty() || line.front() == '#') continue;
@@ -112,6 +114,15 @@ class Judge {
       judge_links(*real);
       judge_objects(*real, depth + 1);
     }
+  }
+
+  // A file of paths git follows; nullopt when there is none. One that is there but cannot be read
+  // may send git anywhere, so it refuses the repository.
+  std::optional<std::string> read_pointer_file(const std::string& path) {
+    auto text = platform_.fs.read_file(path, kMaxPointerFileBytes);
+    if (text) return std::move(*text);
+    if (text.error().kind != platform::IoErrorKind::NotFound) refuse(kOutsideSkip);
+    return std::nullopt;
   }
 
   std::optional<std::string> refusal;
@@ -134,7 +145,7 @@ std::optional<std::string> git_folders_refusal(const platform::Platform& platfor
   const std::string git_folder = win_path::join(repository, ".git");
   judge.judge_git_folder(git_folder);
   if (judge.refusal) return judge.refusal;
-  if (auto common = platform.fs.read_file(win_path::join(git_folder, "commondir"))) {
+  if (auto common = judge.read_pointer_file(win_path::join(git_folder, "commondir"))) {
     std::string_view written = trim_space(*common);
     judge.judge_git_folder(judge.place(written, git_folder));
   }

@@ -63,10 +63,8 @@ std::vector<OllamaManifestEntry> list_ollama_manifests(const platform::FileSyste
 
 std::vector<std::string> manifest_blob_digests(const platform::FileSystem& fs, std::string_view manifest) {
   std::vector<std::string> digests;
-  auto meta = fs.metadata(manifest, true);
-  if (!meta || meta->length > kLargestManifest) return digests;
-  auto text = fs.read_file(manifest);
-  if (!text || text->size() > kLargestManifest) return digests;
+  auto text = fs.read_file(manifest, kLargestManifest);
+  if (!text) return digests;
   auto json = parse_json_or_discard(*text);
   if (json.is_discarded() || !json.is_object()) return digests;
   if (auto config = json.find("config"); config != json.end() && config->is_object()) {

@@ -35,7 +35,7 @@ struct OllamaManifestEntry {
 };
 
 // Manifests are a few hundred bytes; anything far larger is not one and is not read.
-inline constexpr uint64_t kLargestManifest = 4 * 1024 * 1024;
+inline constexpr size_t kLargestManifest = 4 * 1024 * 1024;
 
 DuplicateRoots model_store_roots(std::string_view home, std::vector<LabelledFolder> user_folders);
 

@@ -55,7 +55,9 @@ struct MonitorState {
   MonitorConfig config;
   bool armed = false;
   uint64_t generation = 0;  // grows with every change, so saves can be ordered
-  SettingsFile file{"monitor_config.json"};
+  // The Keep List comes from the page in requests of at most 16 MiB and is written back indented,
+  // under three times as long at worst: this bound holds any list a request can carry.
+  SettingsFile file{"monitor_config.json", 64u << 20};
 };
 
 // Holds MonitorState's lock; marks the state poisoned when its scope is left by an exception.

@@ -2,6 +2,7 @@
 // replace. Paths are Windows path texts (UTF-8, drive letters, '\' or '/'), whatever the host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,10 @@ class ReadableFile {
   virtual Expected<size_t, IoError> read(char* buffer, size_t size) = 0;
 };
 
+// The rest of an opened file when it holds at most `max_bytes`; a longer file is an error, told
+// before anything is read when the host knows the length, and never read past the bound.
+Expected<std::string, IoError> read_whole(ReadableFile& file, size_t max_bytes);
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -87,9 +92,10 @@ class FileSystem {
   // GetCompressedFileSizeW: the bytes the file occupies.
   virtual Expected<uint64_t, IoError> compressed_size(std::string_view path) const = 0;
   virtual Expected<std::string, IoError> read_link(std::string_view path) const = 0;
-  // The whole content of a file. Every host overrides it; the default (nothing readable) only
-  // spares test doubles that never read files.
-  virtual Expected<std::string, IoError> read_file(std::string_view) const { return not_available(); }
+  // The whole content of a regular file that holds at most `max_bytes`, opened through open_read:
+  // what is not a regular file, and a longer file, is an error, so no read waits on a pipe or a
+  // device or holds more than the bound its caller names.
+  Expected<std::string, IoError> read_file(std::string_view path, size_t max_bytes) const;
   // false only when the system reports the file or its path as not found; the error when it cannot
   // tell (access denied and the like), so callers never judge a path gone on a failed check. Every
   // host overrides it; the default never judges.

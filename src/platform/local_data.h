@@ -1,6 +1,7 @@
 // The per-user local data folder where settings are kept, and its whole-file reads and writes.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,9 @@ class LocalData {
   // The local application-data folder joined with `identifier`, created with its missing
   // parents. A failure's description is "unknown path" (no such folder here) or the system's text.
   virtual Expected<std::string, IoError> folder(std::string_view identifier) const = 0;
-  // The file's bytes; the error when it is missing or cannot be read whole.
-  virtual Expected<std::string, IoError> read_file(const std::string& path) const = 0;
+  // The bytes of a regular file that holds at most `max_bytes`; the error when it is missing, is
+  // not a regular file (a pipe or a device there is never waited on), is longer, or cannot be read.
+  virtual Expected<std::string, IoError> read_file(const std::string& path, size_t max_bytes) const = 0;
   // Writes the bytes to a temporary file beside `path` and renames it over `path`, so a reader
   // never sees a half-written file. A failure's description is the system's text.
   [[nodiscard]] virtual std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const = 0;

@@ -21,7 +21,9 @@ class RefusingVolumes final : public Volumes {
 class RefusingLocalData final : public LocalData {
  public:
   Expected<std::string, IoError> folder(std::string_view) const override { return io_failure("unknown path"); }
-  Expected<std::string, IoError> read_file(const std::string&) const override { return io_failure("unknown path"); }
+  Expected<std::string, IoError> read_file(const std::string&, size_t) const override {
+    return io_failure("unknown path");
+  }
   std::optional<IoError> replace_file(const std::string&, std::string_view) const override {
     return io_failure("unknown path");
   }

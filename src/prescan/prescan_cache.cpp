@@ -27,7 +27,7 @@ bool load_prescan_config(platform::LocalData& data, SettingsFile& file) {
 }
 
 std::optional<std::string> read_prescan_cache(platform::LocalData& data) {
-  return SettingsFile("prescan_cache.json").read(data);
+  return SettingsFile("prescan_cache.json", kMaxCacheFileBytes).read(data);
 }
 
 std::unique_ptr<PrescanState> new_prescan_state(bool enabled, const std::optional<std::string>& cache_bytes) {
@@ -41,9 +41,10 @@ std::unique_ptr<PrescanState> new_prescan_state(bool enabled, const std::optiona
 }
 
 bool is_fresh(const CachedDir& entry, uint64_t folder_mtime, uint64_t now) {
-  if (entry.at < folder_mtime) return false;
-  uint64_t age = now > entry.at ? now - entry.at : 0;
-  return age < kFreshSeconds;
+  // A time still to come was never a measurement of this machine's: a forged entry, or one made
+  // while the clock ran ahead. Taken as measured now it would stand for good.
+  if (entry.at < folder_mtime || entry.at > now) return false;
+  return now - entry.at < kFreshSeconds;
 }
 
 uint64_t folder_mtime(const platform::FileSystem& fs, std::string_view folder) {

@@ -27,10 +27,11 @@ std::optional<std::string> read_prescan_cache(platform::LocalData& data);
 // Bytes that do not read as a whole cache give an empty one, rebuilt by the next passes.
 std::unique_ptr<PrescanState> new_prescan_state(bool enabled, const std::optional<std::string>& cache_bytes);
 
-// Measured no earlier than the folder's last change, and less than a day ago (a time in the future
-// counts as now).
+// Measured no earlier than the folder's last change, and less than a day ago; never measured at a
+// time still to come.
 //   at 100, folder changed at 101             => false
 //   at 100, now 100 + 86'399 / 100 + 86'400   => true / false
+//   at 500, now 100                           => false
 bool is_fresh(const CachedDir& entry, uint64_t folder_mtime, uint64_t now);
 // The folder's last modification in Unix seconds, links followed; 0 when it cannot be read.
 uint64_t folder_mtime(const platform::FileSystem& fs, std::string_view folder);

@@ -14,9 +14,6 @@
 
 namespace kelpa {
 
-// A cache file larger than this is not read: no cache this program writes comes near it.
-inline constexpr size_t kMaxCacheFileBytes = 256u << 20;
-
 // The setting a config file holds: true when the text leaves it out; nullopt when the text is
 // malformed, is no object, repeats the key or holds anything but true or false.
 std::optional<bool> prescan_enabled_from_text(std::string_view text);

@@ -19,6 +19,10 @@ namespace kelpa {
 
 // Rows kept for one folder at most; a fuller folder is cached by its size alone, or not at all.
 inline constexpr size_t kMaxCachedRows = 250;
+// A cache file larger than this is not read: no cache this program writes comes near it.
+inline constexpr size_t kMaxCacheFileBytes = 256u << 20;
+// The on/off setting's file is a few bytes; anything near this bound is not one this program wrote.
+inline constexpr size_t kMaxPrescanConfigBytes = 64u << 10;
 
 // One row of a cached folder: a file or a subfolder with its size. `path` is never written to the
 // file; a listing read back rebuilds it from the folder and the name.
@@ -82,8 +86,8 @@ struct PrescanState {
   // Snapshots of the cache are numbered under its lock, so of two racing saves the newer one wins.
   uint64_t cache_generation = 0;
   uint64_t config_generation = 0;  // under `enabled`'s lock
-  SettingsFile config_file{"prescan_config.json"};
-  SettingsFile cache_file{"prescan_cache.json"};
+  SettingsFile config_file{"prescan_config.json", kMaxPrescanConfigBytes};
+  SettingsFile cache_file{"prescan_cache.json", kMaxCacheFileBytes};
 };
 
 // The answer of get_prescan_status and set_prescan_enabled.

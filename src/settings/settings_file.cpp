@@ -16,7 +16,7 @@ Expected<std::string> SettingsFile::path(platform::LocalData& data) const {
 std::optional<std::string> SettingsFile::read(platform::LocalData& data) const {
   auto file = path(data);
   if (!file) return std::nullopt;
-  auto bytes = data.read_file(file.value());
+  auto bytes = data.read_file(file.value(), max_bytes_);
   if (!bytes) return std::nullopt;
   return std::move(*bytes);
 }
@@ -24,7 +24,7 @@ std::optional<std::string> SettingsFile::read(platform::LocalData& data) const {
 void SettingsFile::load(platform::LocalData& data, const std::function<bool(std::string_view)>& use) {
   auto file = path(data);
   if (!file) return;
-  auto bytes = data.read_file(file.value());
+  auto bytes = data.read_file(file.value(), max_bytes_);
   if (!bytes && bytes.error().kind == platform::IoErrorKind::NotFound) return;
   if (bytes && use(bytes.value())) return;
   std::string kept = file.value() + std::string(kUnreadableSuffix);

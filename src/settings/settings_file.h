@@ -4,6 +4,7 @@
 // file behind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -22,13 +23,15 @@ inline constexpr const char* kPoisonedLockText = "poisoned lock: another task fa
 
 class SettingsFile {
  public:
-  explicit SettingsFile(std::string name) : name_(std::move(name)) {}
+  // `max_bytes`: the longest file this one is read from; a longer one reads as unreadable.
+  SettingsFile(std::string name, size_t max_bytes) : name_(std::move(name)), max_bytes_(max_bytes) {}
   SettingsFile(const SettingsFile&) = delete;
   SettingsFile& operator=(const SettingsFile&) = delete;
 
   // The file's path; creates the local data folder with its missing parents on every call.
   Expected<std::string> path(platform::LocalData& data) const;
-  // The file's bytes; nullopt when the path or the read fails.
+  // The file's bytes; nullopt when the path or the read fails, the file is not a regular one, or
+  // it is longer than its bound.
   std::optional<std::string> read(platform::LocalData& data) const;
   // Reads a file that holds what the user chose and hands its bytes to `use`, which answers
   // whether it could take them. A file that is there but cannot be read, or whose bytes `use`
@@ -48,6 +51,7 @@ class SettingsFile {
 
  private:
   std::string name_;
+  size_t max_bytes_;
   mutable std::mutex save_mutex_;
   uint64_t saved_generation_ = 0;
   std::string kept_copy_;

@@ -19,7 +19,8 @@ struct VolumeSelection {
   std::mutex mutex;
   std::vector<std::string> roots;
   uint64_t generation = 0;  // grows with every change, so saves can be ordered
-  SettingsFile file{"scan_volumes.json"};
+  // A list of drive roots Kelpa knows: a megabyte holds far more than any machine attaches.
+  SettingsFile file{"scan_volumes.json", 1u << 20};
 };
 
 struct DiskStatus {

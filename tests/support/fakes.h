@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -74,7 +75,9 @@ class ForwardingFileSystem : public platform::FileSystem {
     return real_.compressed_size(p);
   }
   Expected<std::string, platform::IoError> read_link(std::string_view p) const override { return real_.read_link(p); }
-  Expected<std::string, platform::IoError> read_file(std::string_view p) const override { return real_.read_file(p); }
+  Expected<std::unique_ptr<platform::ReadableFile>, platform::IoError> open_read(std::string_view p) const override {
+    return real_.open_read(p);
+  }
   Expected<bool, platform::IoError> path_exists(std::string_view p) const override { return real_.path_exists(p); }
   Expected<std::string, platform::IoError> real_location(std::string_view p) const override {
     return real_.real_location(p);
@@ -117,10 +120,11 @@ class MemoryLocalData final : public platform::LocalData {
   Expected<std::string, platform::IoError> folder(std::string_view identifier) const override {
     return "/memory/" + std::string(identifier);
   }
-  Expected<std::string, platform::IoError> read_file(const std::string& path) const override {
+  Expected<std::string, platform::IoError> read_file(const std::string& path, size_t max_bytes) const override {
     std::lock_guard lock(mutex);
     auto it = files.find(path);
     if (it == files.end()) return platform::IoError{std::nullopt, platform::IoErrorKind::NotFound, "not found"};
+    if (it->second.size() > max_bytes) return platform::io_failure("the file is larger than the bound");
     return it->second;
   }
   std::optional<platform::IoError> replace_file(const std::string& path, std::string_view bytes) const override {

@@ -45,25 +45,10 @@ Expected<std::string, IoError> PosixLocalData::folder(std::string_view identifie
   return dir.string();
 }
 
-Expected<std::string, IoError> PosixLocalData::read_file(const std::string& path) const {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  // Its kind tells a missing file, which is no damage, from one that is there and unreadable.
-  if (fd < 0) return io_error_from_errno(errno);
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return io_failure(std::strerror(err));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
+Expected<std::string, IoError> PosixLocalData::read_file(const std::string& path, size_t max_bytes) const {
+  auto opened = open_host_file(path);
+  if (!opened) return opened.error();
+  return read_whole(**opened, max_bytes);
 }
 
 std::optional<IoError> PosixLocalData::replace_file(const std::string& path, std::string_view bytes) const {

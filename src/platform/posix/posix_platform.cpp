@@ -141,21 +141,6 @@ Expected<std::string, IoError> PosixFileSystem::read_link(std::string_view path)
   return target;
 }
 
-Expected<std::string, IoError> PosixFileSystem::read_file(std::string_view path) const {
-  auto host = drives_.to_host(path);
-  if (!host) return unmapped();
-  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_error_from_errno(errno);
-  std::string content;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(n));
-  int err = errno;
-  ::close(fd);
-  if (n < 0) return io_error_from_errno(err);
-  return content;
-}
-
 Expected<bool, IoError> PosixFileSystem::path_exists(std::string_view path) const {
   auto host = drives_.to_host(path);
   // A path on no mapped drive cannot be judged gone: the drive may only be missing from the table.

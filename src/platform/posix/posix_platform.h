@@ -32,6 +32,9 @@ FileMeta file_meta_from_stat(const struct stat& st, bool mount_point = false);
 // installed, the running file is no longer the one at that path. Empty when it cannot be read.
 std::string running_program_path();
 
+// A regular file at a host path opened for reading, without waiting on a pipe or a device there.
+Expected<std::unique_ptr<ReadableFile>, IoError> open_host_file(const std::string& host);
+
 // A fresh file beside the host path, written whole and synced, then renamed over it.
 [[nodiscard]] std::optional<IoError> replace_host_file(const std::string& path, std::string_view bytes);
 
@@ -53,7 +56,6 @@ class PosixFileSystem final : public FileSystem {
   Expected<FileMeta, IoError> metadata(std::string_view path, bool follow_links) const override;
   Expected<uint64_t, IoError> compressed_size(std::string_view path) const override;
   Expected<std::string, IoError> read_link(std::string_view path) const override;
-  Expected<std::string, IoError> read_file(std::string_view path) const override;
   Expected<bool, IoError> path_exists(std::string_view path) const override;
   Expected<std::string, IoError> real_location(std::string_view path) const override;
   std::optional<IoError> replace_file(std::string_view path, std::string_view bytes) const override;
@@ -97,7 +99,7 @@ class PosixLocalData final : public LocalData {
   explicit PosixLocalData(std::string base) : base_(std::move(base)) {}
   static std::string base_from_environment();
   Expected<std::string, IoError> folder(std::string_view identifier) const override;
-  Expected<std::string, IoError> read_file(const std::string& path) const override;
+  Expected<std::string, IoError> read_file(const std::string& path, size_t max_bytes) const override;
   std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const override;
   std::optional<IoError> rename_file(const std::string& from, const std::string& to) const override;
 

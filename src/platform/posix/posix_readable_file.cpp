@@ -55,12 +55,10 @@ Expected<FileId, IoError> PosixFileSystem::file_id(std::string_view path) const 
   return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
-Expected<std::unique_ptr<ReadableFile>, IoError> PosixFileSystem::open_read(std::string_view path) const {
-  auto host = drives_.to_host(path);
-  if (!host) return io_error_from_errno(ENOENT);
+Expected<std::unique_ptr<ReadableFile>, IoError> open_host_file(const std::string& host) {
   // Non-blocking, so a pipe that took a file's place opens at once and is then turned away; a
   // regular file reads the same either way.
-  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return io_error_from_errno(errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -71,6 +69,12 @@ Expected<std::unique_ptr<ReadableFile>, IoError> PosixFileSystem::open_read(std:
   // would only cost a system call per small file.
   if (st.st_size > kReadAheadWindow) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(fd, static_cast<uint64_t>(st.st_size)));
+}
+
+Expected<std::unique_ptr<ReadableFile>, IoError> PosixFileSystem::open_read(std::string_view path) const {
+  auto host = drives_.to_host(path);
+  if (!host) return io_error_from_errno(ENOENT);
+  return open_host_file(*host);
 }
 
 }  // namespace kelpa::platform

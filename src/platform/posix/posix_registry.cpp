@@ -12,6 +12,9 @@
 namespace kelpa::platform {
 namespace {
 
+// The stand-in holds a few keys of the user's; a file past this is no registry it wrote.
+constexpr size_t kMaxRegistryFileBytes = 16u << 20;
+
 using Document = Json;
 
 IoError not_found() { return io_error_from_errno(ENOENT); }
@@ -68,8 +71,13 @@ struct Store {
     auto folder = data.folder(kAppIdentifier);
     if (!folder) return folder.error();
     Store store{*folder + "/registry.json"};
-    auto bytes = data.read_file(store.path);
-    if (!bytes) return store;
+    auto bytes = data.read_file(store.path, kMaxRegistryFileBytes);
+    // A file that is there but cannot be read (a pipe, a device, one past the bound) is refused
+    // rather than taken for an empty registry that the next change would write over.
+    if (!bytes) {
+      if (bytes.error().kind == IoErrorKind::NotFound) return store;
+      return io_failure("the registry file cannot be read: " + bytes.error().description);
+    }
     bool too_deep = false;
     store.document = parse_json_within_depth(*bytes, kMaxJsonDepth, too_deep);
     if (too_deep) {

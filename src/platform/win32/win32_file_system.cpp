@@ -142,20 +142,6 @@ Expected<std::string, IoError> Win32FileSystem::read_link(std::string_view path)
   return exact_name(win32_name(*substitute));
 }
 
-Expected<std::string, IoError> Win32FileSystem::read_file(std::string_view path) const {
-  Handle file(CreateFileW(long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return last_error();
-  std::string content;
-  char buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-    if (got == 0) return content;
-    content.append(buffer, got);
-  }
-  return last_error();
-}
-
 Expected<bool, IoError> Win32FileSystem::path_exists(std::string_view path) const {
   // Opened rather than asked for attributes, so a link whose target is gone counts as gone.
   Handle opened(open_for_metadata(long_path(path), true));

@@ -72,25 +72,10 @@ Expected<std::string, IoError> Win32LocalData::folder(std::string_view identifie
   return dir;
 }
 
-Expected<std::string, IoError> Win32LocalData::read_file(const std::string& path) const {
-  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE file = CreateFileW(long_path(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return io_error_from_code(GetLastError());
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-      DWORD code = GetLastError();
-      CloseHandle(file);
-      return io_error_from_code(code);
-    }
-    if (got == 0) break;
-    bytes.append(buffer, got);
-  }
-  CloseHandle(file);
-  return bytes;
+Expected<std::string, IoError> Win32LocalData::read_file(const std::string& path, size_t max_bytes) const {
+  auto opened = open_file_for_reading(long_path(path));
+  if (!opened) return opened.error();
+  return read_whole(**opened, max_bytes);
 }
 
 std::optional<IoError> Win32LocalData::replace_file(const std::string& path, std::string_view bytes) const {

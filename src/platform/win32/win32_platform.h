@@ -29,7 +29,6 @@ class Win32FileSystem final : public FileSystem {
   Expected<uint64_t, IoError> compressed_size(std::string_view path) const override;
   // The target a symbolic link or junction names, as its print name shows it.
   Expected<std::string, IoError> read_link(std::string_view path) const override;
-  Expected<std::string, IoError> read_file(std::string_view path) const override;
   Expected<bool, IoError> path_exists(std::string_view path) const override;
   Expected<std::string, IoError> real_location(std::string_view path) const override;
   std::optional<IoError> replace_file(std::string_view path, std::string_view bytes) const override {

@@ -49,16 +49,23 @@ class Win32ReadableFile final : public ReadableFile, public SeekableFile {
 
 }  // namespace
 
-Expected<std::unique_ptr<ReadableFile>, IoError> Win32FileSystem::open_read(std::string_view path) const {
+Expected<std::unique_ptr<ReadableFile>, IoError> open_file_for_reading(const std::wstring& path) {
   // Shared with writers and deleters, as any reader that must not stand in the user's way.
-  HANDLE h = CreateFileW(long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return io_error_from_code(GetLastError());
-  if (GetFileType(h) != FILE_TYPE_DISK) {
+  // A disk device or volume also reports FILE_TYPE_DISK; only a file has a standard size to tell.
+  FILE_STANDARD_INFO standard{};
+  if (GetFileType(h) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) || standard.Directory) {
     CloseHandle(h);
     return io_failure("not a regular file");
   }
   return std::unique_ptr<ReadableFile>(std::make_unique<Win32ReadableFile>(h));
+}
+
+Expected<std::unique_ptr<ReadableFile>, IoError> Win32FileSystem::open_read(std::string_view path) const {
+  return open_file_for_reading(long_path(path));
 }
 
 }  // namespace kelpa::platform

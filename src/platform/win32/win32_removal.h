@@ -1,7 +1,11 @@
-// Removal for good, the Recycle Bin and child processes through the Win32 and shell calls.
+// Removal for good, the Recycle Bin, child processes and file reads through the Win32 and shell calls.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "platform/file_remover.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/processes.h"
 #include "platform/recycle_bin.h"
@@ -10,6 +14,10 @@ namespace kelpa::platform {
 
 // GetLastError's code as the core's failure value, with the system's message.
 IoError io_error_from_code(unsigned long code);
+
+// A regular file opened for reading, shared with writers and deleters; anything else (a pipe, a
+// device, a folder) is an error.
+Expected<std::unique_ptr<ReadableFile>, IoError> open_file_for_reading(const std::wstring& path);
 
 // SHFileOperationW with FOF_ALLOWUNDO, SHQueryRecycleBinW and SHEmptyRecycleBinW for all drives.
 class Win32RecycleBin final : public RecycleBin {

@@ -26,7 +26,7 @@ class Win32Volumes final : public Volumes {
 class Win32LocalData final : public LocalData {
  public:
   Expected<std::string, IoError> folder(std::string_view identifier) const override;
-  Expected<std::string, IoError> read_file(const std::string& path) const override;
+  Expected<std::string, IoError> read_file(const std::string& path, size_t max_bytes) const override;
   std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const override;
   // MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, which moves a link or a
   // reparse point itself.

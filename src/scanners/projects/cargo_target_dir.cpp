@@ -7,6 +7,9 @@
 namespace kelpa {
 namespace {
 
+// A few lines of settings; a file this long is no configuration cargo's users write by hand.
+constexpr size_t kMaxConfigBytes = 1u << 20;
+
 std::string_view without_quotes(std::string_view text) {
   constexpr std::string_view kQuotes = "'\"";
   size_t start = text.find_first_not_of(kQuotes);
@@ -17,7 +20,7 @@ std::string_view without_quotes(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> cargo_target_dir(const platform::FileSystem& fs, std::string_view config_file) {
-  auto content = fs.read_file(config_file);
+  auto content = fs.read_file(config_file, kMaxConfigBytes);
   if (!content || !platform::is_valid_utf8(*content)) return std::nullopt;
   bool in_build_table = false;
   for (std::string_view line : output_lines(*content)) {

@@ -13,7 +13,12 @@
 namespace kelpa {
 namespace {
 
-std::string gitrefs_path(std::string_view repository) { return std::string(kGitRefsPrefix) + std::string(repository); }
+// Holds the packed refs of the largest repositories there are, with room to spare.
+constexpr size_t kMaxPackedRefsBytes = 64u << 20;
+
+std::string gitrefs_path(std::string_view repository) {
+  return std::string(kGitRefsPrefix) + platform::to_valid_utf8(repository);
+}
 
 std::string item_name(std::string_view repository, size_t refs) {
   return platform::to_valid_utf8(win_path::file_name(repository).value_or("")) + " \u2014 " +
@@ -28,7 +33,7 @@ bool may_hold_leftover_refs(const platform::FileSystem& fs, std::string_view rep
   if (original && original->is_directory()) return true;
   auto stash = fs.metadata(win_path::join(git, "refs/stash"), true);
   if (stash && !stash->is_directory()) return true;
-  auto packed = fs.read_file(win_path::join(git, "packed-refs"));
+  auto packed = fs.read_file(win_path::join(git, "packed-refs"), kMaxPackedRefsBytes);
   if (!packed || !platform::is_valid_utf8(*packed)) return false;
   return packed->find("refs/original") != std::string::npos || packed->find(kStashRef) != std::string::npos;
 }

@@ -1,7 +1,10 @@
 #include "scanners/tools/agent_sessions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +24,9 @@ namespace {
 constexpr uint64_t kSecondsPerDay = 86'400;
 constexpr uint64_t kMinimumAge = 30 * kSecondsPerDay;
 constexpr size_t kLabelLines = 40;
+// The label's lines are read from at most this many bytes at the transcript's start, so a transcript
+// of gigabytes costs what a small one does; a line that does not end within them reads as damaged.
+constexpr size_t kLabelBytes = 4u << 20;
 constexpr uint32_t kCodexDepth = 3;
 constexpr std::string_view kExplanation =
     "Conversation transcripts from Claude Code and Codex sessions you have not touched in at least a month. "
@@ -42,6 +48,48 @@ uint64_t age_of(uint64_t now, uint64_t mtime) { return mtime > now ? 0 : now - m
 bool is_regular_file(const platform::FileMeta& meta) {
   return !meta.is_directory() && !(meta.attributes & platform::kAttrReparsePoint);
 }
+
+// A file's first lines, read only as far as they are asked for and never past `max_bytes` from its
+// start.
+class HeadLines {
+ public:
+  HeadLines(platform::ReadableFile& file, size_t max_bytes) : file_(file), left_(max_bytes) {}
+
+  // The next line without its "\n" (the last one may have none); nullopt at the end of the file, at
+  // a read error, and for a line that does not end within the bound.
+  std::optional<std::string_view> next() {
+    pending_.erase(0, taken_);
+    taken_ = 0;
+    size_t scanned = 0;
+    for (;;) {
+      size_t end = pending_.find('\n', scanned);
+      if (end != std::string::npos) {
+        taken_ = end + 1;
+        return std::string_view(pending_).substr(0, end);
+      }
+      scanned = pending_.size();
+      if (at_end_) {
+        if (pending_.empty()) return std::nullopt;
+        taken_ = pending_.size();
+        return std::string_view(pending_);
+      }
+      if (left_ == 0) return std::nullopt;
+      char buffer[65536];
+      auto got = file_.read(buffer, std::min(sizeof buffer, left_));
+      if (!got) return std::nullopt;
+      if (*got == 0) at_end_ = true;
+      pending_.append(buffer, *got);
+      left_ -= *got;
+    }
+  }
+
+ private:
+  platform::ReadableFile& file_;
+  size_t left_;
+  std::string pending_;
+  size_t taken_ = 0;
+  bool at_end_ = false;
+};
 
 std::string name_from_cwd(std::string cwd) {
   for (char& c : cwd) {
@@ -192,13 +240,13 @@ std::vector<std::string> session_companion_dirs(std::string_view transcript) {
 }
 
 std::optional<std::string> session_project_name(const platform::FileSystem& fs, std::string_view transcript) {
-  auto content = fs.read_file(transcript);
-  if (!content) return std::nullopt;
-  std::string_view rest = *content;
-  for (size_t read = 0; read < kLabelLines && !rest.empty(); ++read) {
-    size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  auto opened = fs.open_read(transcript);
+  if (!opened) return std::nullopt;
+  HeadLines lines(**opened, kLabelBytes);
+  for (size_t read = 0; read < kLabelLines; ++read) {
+    auto next = lines.next();
+    if (!next) return std::nullopt;
+    std::string_view line = *next;
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (!platform::is_valid_utf8(line)) return std::nullopt;
     auto value = parse_json_or_discard(line);

@@ -36,7 +36,8 @@ bool is_transcript_name(std::string_view name);
 // from the path text alone, so either may be missing on disk. None for a name whose stem is "."
 // or "..", or one Windows would read as another name.
 std::vector<std::string> session_companion_dirs(std::string_view transcript);
-// The last name of the working folder the transcript recorded in its first 40 lines.
+// The last name of the working folder the transcript recorded in its first 40 lines, read from its
+// first few megabytes at most.
 std::optional<std::string> session_project_name(const platform::FileSystem& fs, std::string_view transcript);
 // The UTC calendar date of a time in seconds since 1970, as year-month-day.
 std::string session_date(uint64_t seconds);

@@ -16,7 +16,7 @@ namespace {
 constexpr uint64_t kListTimeoutSeconds = 3;
 constexpr uint64_t kShowTimeoutSeconds = 5;
 // Manifests are a few kilobytes; a digest that names a model's weights is not read into memory.
-constexpr uint64_t kMaxManifestBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxManifestBytes = 4 * 1024 * 1024;
 constexpr std::string_view kItemName = "Ollama Backup Copies";
 constexpr std::string_view kItemPath = "ollama://backup/";
 
@@ -103,9 +103,7 @@ std::optional<Json> read_ollama_blob_json(const platform::FileSystem& fs, const 
   std::string name(digest);
   name[name.find(':')] = '-';
   std::string path = win_path::join(win_path::join(models, "blobs"), name);
-  auto meta = fs.metadata(path, true);
-  if (!meta || meta->is_directory() || meta->length > kMaxManifestBytes) return std::nullopt;
-  auto text = fs.read_file(path);
+  auto text = fs.read_file(path, kMaxManifestBytes);
   if (!text) return std::nullopt;
   Json parsed = parse_json_or_discard(*text);
   if (parsed.is_discarded()) return std::nullopt;

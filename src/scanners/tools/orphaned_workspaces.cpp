@@ -14,10 +14,13 @@
 namespace kelpa {
 namespace {
 
+// The editor writes one or two addresses into it.
+constexpr size_t kMaxWorkspaceFileBytes = 1u << 20;
+
 // The "file://" address in a storage folder's workspace.json: its "folder", or, only when it has
 // none, its "workspace".
 std::optional<std::string> workspace_address(const platform::FileSystem& fs, const std::string& storage_folder) {
-  auto text = fs.read_file(win_path::join(storage_folder, "workspace.json"));
+  auto text = fs.read_file(win_path::join(storage_folder, "workspace.json"), kMaxWorkspaceFileBytes);
   if (!text || !platform::is_valid_utf8(*text)) return std::nullopt;
   auto document = parse_json_or_discard(*text);
   if (document.is_discarded() || !document.is_object()) return std::nullopt;

@@ -31,9 +31,6 @@ class ReadWatcher final : public platform::FileSystem {
   Expected<std::string, platform::IoError> read_link(std::string_view path) const override {
     return inner_.read_link(path);
   }
-  Expected<std::string, platform::IoError> read_file(std::string_view path) const override {
-    return inner_.read_file(path);
-  }
   Expected<bool, platform::IoError> path_exists(std::string_view path) const override {
     return inner_.path_exists(path);
   }

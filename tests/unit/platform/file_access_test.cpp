@@ -5,7 +5,9 @@
 #include "platform/seekable_file.h"
 #include "support/fixture_home.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win32/win32_services.h"
+#else
 #include <sys/stat.h>
 #endif
 
@@ -93,6 +95,66 @@ TEST(FileAccess, FollowsLinksForIdentityAndNeverWaitsOnAPipe) {
   EXPECT_FALSE(home.fs.open_read(home.win("Users/ana/pipe")));
 }
 #endif
+
+// Every whole-file read names a bound: the files Kelpa reads are other programs' and the user's,
+// and any of them may be a pipe, a device, a folder or a file of gigabytes. Each case is read
+// through the file system (Windows path texts) and the local data folder (host paths) alike.
+TEST(FileAccess, WholeFileReadsTakeOnlyRegularFilesWithinTheirBound) {
+  FixtureHome home;
+#ifdef _WIN32
+  platform::Win32LocalData local;
+  auto local_path = [&](const std::string& relative) { return home.win(relative); };
+  const uint64_t huge = 64ull << 20;
+#else
+  platform::PosixLocalData local("");
+  auto local_path = [&](const std::string& relative) { return home.host(relative).string(); };
+  const uint64_t huge = 3ull << 30;  // sparse: it costs no disk
+#endif
+  constexpr size_t kBound = 64;
+  const std::string at_bound(kBound, 'b');
+  home.text("f/short.json", "{\"a\":1}");
+  home.text("f/at-bound", at_bound);
+  home.text("f/one-past", at_bound + "b");
+  home.text("f/empty", "");
+  home.text("f/huge", "");
+  std::filesystem::resize_file(home.host("f/huge"), huge);
+  home.folder("f/folder");
+  struct Case {
+    std::string name;
+    std::optional<std::string> content;  // nullopt: an error
+  };
+  std::vector<Case> cases = {
+      {"f/short.json", "{\"a\":1}"}, {"f/at-bound", at_bound}, {"f/empty", ""},
+      {"f/one-past", std::nullopt},  {"f/huge", std::nullopt}, {"f/folder", std::nullopt},
+      {"f/missing", std::nullopt},
+  };
+#ifndef _WIN32
+  // A pipe with no writer, links to a device that never ends and to one with nothing to read, and
+  // a system file whose length reads 0 but that holds more than the bound.
+  ASSERT_EQ(::mkfifo(home.host("f/pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", home.host("f/zero"));
+  std::filesystem::create_symlink("/dev/null", home.host("f/null"));
+  std::filesystem::create_symlink(home.host("f/pipe"), home.host("f/pipe-link"));
+  std::filesystem::create_symlink("/proc/self/status", home.host("f/status"));
+  for (const char* name : {"f/pipe", "f/zero", "f/null", "f/pipe-link", "f/status"})
+    cases.push_back({name, std::nullopt});
+#endif
+  for (const auto& c : cases) {
+    auto through_fs = home.fs.read_file(home.win(c.name), kBound);
+    auto through_local = local.read_file(local_path(c.name), kBound);
+    if (c.content) {
+      EXPECT_EQ(through_fs, *c.content) << c.name;
+      EXPECT_EQ(through_local, *c.content) << c.name;
+    } else {
+      EXPECT_FALSE(through_fs) << c.name;
+      EXPECT_FALSE(through_local) << c.name;
+    }
+  }
+  // Missing stays told apart from unreadable, so a caller can keep a file it could not read.
+  EXPECT_EQ(home.fs.read_file(home.win("f/missing"), kBound).error().kind, platform::IoErrorKind::NotFound);
+  EXPECT_EQ(local.read_file(local_path("f/missing"), kBound).error().kind, platform::IoErrorKind::NotFound);
+  EXPECT_NE(home.fs.read_file(home.win("f/one-past"), kBound).error().kind, platform::IoErrorKind::NotFound);
+}
 
 }  // namespace
 }  // namespace kelpa

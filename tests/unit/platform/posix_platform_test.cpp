@@ -70,9 +70,9 @@ TEST(PosixFileSystem, ReadsFilesAndTellsMissingFromUndecided) {
   std::ofstream(dir.path() / "locked/inside") << "x";
   std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::none);
 
-  EXPECT_EQ(fs.read_file("T:\\a.json"), std::string("{\"x\":\0 1}", 9));
-  EXPECT_FALSE(fs.read_file("T:\\missing.json"));
-  EXPECT_FALSE(fs.read_file("T:\\locked"));
+  EXPECT_EQ(fs.read_file("T:\\a.json", 64), std::string("{\"x\":\0 1}", 9));
+  EXPECT_FALSE(fs.read_file("T:\\missing.json", 64));
+  EXPECT_FALSE(fs.read_file("T:\\locked", 64));
 
   EXPECT_EQ(fs.path_exists("T:\\a.json"), true);
   EXPECT_EQ(fs.path_exists("T:\\gone"), false);

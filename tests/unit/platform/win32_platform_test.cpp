@@ -72,9 +72,9 @@ TEST(Win32FileSystem, ReadsFilesAndTellsMissingFromUndecided) {
   Win32FileSystem fs;
   std::string file = dir.str() + "\\a.json";
   write_file(file, 5);
-  EXPECT_EQ(fs.read_file(file), "xxxxx");
-  EXPECT_FALSE(fs.read_file(dir.str() + "\\missing.json"));
-  EXPECT_FALSE(fs.read_file(dir.str()));
+  EXPECT_EQ(fs.read_file(file, 64), "xxxxx");
+  EXPECT_FALSE(fs.read_file(dir.str() + "\\missing.json", 64));
+  EXPECT_FALSE(fs.read_file(dir.str(), 64));
   EXPECT_EQ(fs.path_exists(file), true);
   EXPECT_EQ(fs.path_exists(dir.str()), true);
   EXPECT_EQ(fs.path_exists(dir.str() + "\\gone"), false);

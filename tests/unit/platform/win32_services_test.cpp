@@ -44,12 +44,12 @@ TEST(Win32LocalData, CreatesTheFolderAndReplacesFilesWhole) {
   EXPECT_EQ(data.folder(top + "\\nested\\app"), *folder);
 
   std::string file = *folder + "\\settings.json";
-  ASSERT_FALSE(data.read_file(file));
-  EXPECT_EQ(data.read_file(file).error().kind, IoErrorKind::NotFound);
+  ASSERT_FALSE(data.read_file(file, 64));
+  EXPECT_EQ(data.read_file(file, 64).error().kind, IoErrorKind::NotFound);
   EXPECT_EQ(data.replace_file(file, std::string("{\"a\":1}\0tail", 12)), std::nullopt);
-  EXPECT_EQ(data.read_file(file), std::string("{\"a\":1}\0tail", 12));
+  EXPECT_EQ(data.read_file(file, 64), std::string("{\"a\":1}\0tail", 12));
   EXPECT_EQ(data.replace_file(file, "{}"), std::nullopt);
-  EXPECT_EQ(data.read_file(file), "{}");
+  EXPECT_EQ(data.read_file(file, 64), "{}");
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(widen(*folder))) entries += entry.exists();
   EXPECT_EQ(entries, 1u) << "no temporary file is left beside the target";
@@ -58,13 +58,13 @@ TEST(Win32LocalData, CreatesTheFolderAndReplacesFilesWhole) {
   std::string kept = file + ".unreadable";
   ASSERT_EQ(data.replace_file(kept, "older"), std::nullopt);
   EXPECT_EQ(data.rename_file(file, kept), std::nullopt);
-  EXPECT_EQ(data.read_file(kept), "{}");
-  EXPECT_EQ(data.read_file(file).error().kind, IoErrorKind::NotFound);
+  EXPECT_EQ(data.read_file(kept, 64), "{}");
+  EXPECT_EQ(data.read_file(file, 64).error().kind, IoErrorKind::NotFound);
   EXPECT_NE(data.rename_file(file, kept), std::nullopt);
   ASSERT_EQ(data.replace_file(file, "{}"), std::nullopt);
 
   EXPECT_NE(data.replace_file(*folder + "\\missing\\settings.json", "{}"), std::nullopt);
-  EXPECT_FALSE(data.read_file(*folder));
+  EXPECT_FALSE(data.read_file(*folder, 64));
 
   std::error_code ec;
   std::filesystem::remove_all(std::filesystem::path(widen(*folder)).parent_path().parent_path(), ec);

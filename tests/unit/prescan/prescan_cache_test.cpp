@@ -48,7 +48,9 @@ TEST(PrescanCache, Freshness) {
       {100, 0, 200, true},            // an unreadable time passes
       {100, 50, 100 + 86'399, true},  // a second short of a day
       {100, 50, 100 + 86'400, false},
-      {500, 50, 100, true},  // measured "in the future": counts as now
+      {500, 50, 100, false},         // measured "in the future": never fresh
+      {100, 50, 100, true},          // measured this very second
+      {1'700'000'000, 0, 0, false},  // a clock that reads 1970 makes every entry one from the future
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_fresh(CachedDir{1, c.at, 0, {}}, c.folder_mtime, c.now), c.fresh) << c.at << " " << c.now;

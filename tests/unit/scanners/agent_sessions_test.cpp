@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <memory>
 
 #include "scan/size_rules.h"
 #include "support/fixture_home.h"
@@ -150,6 +152,64 @@ TEST(AgentSessions, WithoutAWorkingFolderTheProjectFolderNameIsReadAgainstTheDis
   std::sort(rows.begin(), rows.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(rows, expected);
+}
+
+// Counts the bytes every opened file hands out.
+class CountingFileSystem final : public testing::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  Expected<std::unique_ptr<platform::ReadableFile>, platform::IoError> open_read(std::string_view p) const override {
+    auto opened = real_.open_read(p);
+    if (!opened) return opened.error();
+    return std::unique_ptr<platform::ReadableFile>(std::make_unique<Counted>(std::move(*opened), bytes_read));
+  }
+  mutable std::atomic<uint64_t> bytes_read{0};
+
+ private:
+  struct Counted final : platform::ReadableFile {
+    Counted(std::unique_ptr<platform::ReadableFile> inner, std::atomic<uint64_t>& total)
+        : inner(std::move(inner)), total(total) {}
+    Expected<size_t, platform::IoError> read(char* buffer, size_t size) override {
+      auto got = inner->read(buffer, size);
+      if (got) total += *got;
+      return got;
+    }
+    std::unique_ptr<platform::ReadableFile> inner;
+    std::atomic<uint64_t>& total;
+  };
+};
+
+// Transcripts grow to gigabytes; the label needs only their first lines, so the rest is never read.
+TEST(AgentSessions, ALabelIsReadFromTheHeadOfAHugeTranscriptAlone) {
+  SessionHome home;
+#ifdef _WIN32
+  const uint64_t huge = 64ull << 20;
+#else
+  const uint64_t huge = 3ull << 30;  // sparse: it costs no disk
+#endif
+  const int64_t old = 40 * kDay;
+  // The label's line, then a tail of zero bytes; and one line that never ends.
+  std::string labelled = home.transcript(".claude/projects/-p/head.jsonl", "{}\n" + cwd_line("C:\\\\code\\\\app"), old);
+  std::string endless = home.transcript(".claude/projects/-p/endless.jsonl", R"({"cwd":"C:\\never)", old);
+  for (const char* name : {"head.jsonl", "endless.jsonl"}) {
+    auto path = home.host("Users/ana/.claude/projects/-p/" + std::string(name));
+    auto time = std::filesystem::last_write_time(path);
+    std::filesystem::resize_file(path, huge);
+    std::filesystem::last_write_time(path, time);
+  }
+  CountingFileSystem counting(home.fs);
+
+  EXPECT_EQ(session_project_name(counting, labelled), "app");
+  EXPECT_LT(counting.bytes_read.load(), uint64_t{1} << 20);
+  EXPECT_EQ(session_project_name(counting, endless), std::nullopt);
+  EXPECT_LT(counting.bytes_read.load(), uint64_t{16} << 20);
+
+  platform::Platform platform{home.env, counting, home.clock};
+  auto rows = home.names(scan_agent_sessions(platform, home.home, kNow));
+  std::sort(rows.begin() + 1, rows.end());
+  const std::string date = ", " + session_date(kNow - old);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Sessions from 1-3 months ago (2 sessions)",
+                                            "  app" + date + " [Claude Code]", "  p" + date + " [Claude Code]"}));
 }
 
 TEST(AgentSessions, ATranscriptCountsItsCompanionFoldersAndTheLargestNamesTheBand) {

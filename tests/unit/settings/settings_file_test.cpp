@@ -44,7 +44,7 @@ TEST(SettingsFile, WritesTwoSpaceIndentationWithNoLineBreakAtTheEnd) {
 TEST(SettingsFile, ReplacesTheFileWholeAndKeepsTheNewestOfRacingSaves) {
   TempDir dir;
   platform::PosixLocalData data(dir.str());
-  SettingsFile file("x.json");
+  SettingsFile file("x.json", 1u << 20);
   EXPECT_EQ(file.read(data), std::nullopt);
   EXPECT_EQ(file.save(data, 2, "newer"), "");
   EXPECT_EQ(file.save(data, 1, "older"), "");  // a copy taken before the one on disk is dropped
@@ -86,20 +86,20 @@ TEST(SettingsFile, AFileThatCannotBeUsedIsKeptAsideOnceAndSurvivesTheNextSave) {
   auto folder = dir.path() / "com.kelpa.app";
   std::string kept = (folder / "x.json.unreadable").string();
   {
-    SettingsFile missing("x.json");
+    SettingsFile missing("x.json", 1u << 20);
     EXPECT_EQ(load_once(data, missing), "");
     EXPECT_EQ(missing.kept_copy(), "");
     EXPECT_TRUE(names_in(folder).empty());
   }
   std::ofstream(folder / "x.json") << "damaged";
-  SettingsFile first("x.json");
+  SettingsFile first("x.json", 1u << 20);
   EXPECT_EQ(load_once(data, first), "");
   EXPECT_EQ(first.kept_copy(), kept);
   EXPECT_EQ(first.save(data, 1, "good"), "");
 
   // Later starts read the new file and keep no copy of their own; the first one stays.
   for (int start = 0; start < 3; ++start) {
-    SettingsFile again("x.json");
+    SettingsFile again("x.json", 1u << 20);
     EXPECT_EQ(load_once(data, again), "good");
     EXPECT_EQ(again.kept_copy(), "");
   }
@@ -108,7 +108,7 @@ TEST(SettingsFile, AFileThatCannotBeUsedIsKeptAsideOnceAndSurvivesTheNextSave) {
 
   // A file damaged again replaces the older copy rather than adding one.
   std::ofstream(folder / "x.json") << "damaged again";
-  SettingsFile later("x.json");
+  SettingsFile later("x.json", 1u << 20);
   EXPECT_EQ(load_once(data, later), "");
   EXPECT_EQ(names_in(folder), (std::vector<std::string>{"x.json.unreadable"}));
   EXPECT_EQ(data.read_file(kept).value(), "damaged again");
@@ -126,7 +126,7 @@ TEST(SettingsFile, AFileThatCannotBeKeptAsideIsNeverOverwritten) {
   const std::string path = "/memory/com.kelpa.app/x.json";
   data.files[path] = "damaged";
   data.refuse_writes = true;
-  SettingsFile file("x.json");
+  SettingsFile file("x.json", 1u << 20);
   EXPECT_EQ(load_once(data, file), "");
   EXPECT_EQ(file.kept_copy(), "");
   data.refuse_writes = false;
@@ -138,7 +138,7 @@ TEST(SettingsFile, AFileThatCannotBeKeptAsideIsNeverOverwritten) {
 
 TEST(SettingsFile, AnUnknownDataFolderIsReportedByName) {
   platform::PosixLocalData data("");
-  SettingsFile file("x.json");
+  SettingsFile file("x.json", 1u << 20);
   EXPECT_EQ(file.path(data).error().text, "unknown path");
   EXPECT_EQ(file.save(data, 1, "{}"), "unknown path");
 }

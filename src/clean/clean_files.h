@@ -2,6 +2,7 @@
 // and failure is reported per path inside the CleanResult, never as an error of the command.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,11 +14,19 @@
 
 namespace kelpa {
 
+// The Keep List stored in the settings as it is at the moment of asking; nullopt when it cannot be
+// read.
+using StoredKeepList = std::function<std::optional<std::vector<std::string>>()>;
+
 struct CleanRequest {
   std::vector<std::string> paths;
   std::optional<std::vector<std::string>> trash_paths;  // moved to the Recycle Bin instead of deleted
   bool ignore_system_write_failures = false;
   std::vector<std::string> keep_paths;
+  // Asked again right before each path is removed, and kept besides `keep_paths`: a Keep List
+  // change answered while the clean runs binds every removal that starts after it. When the list
+  // cannot be read, nothing more is removed. Empty: `keep_paths` alone.
+  StoredKeepList stored_keep_list;
 };
 
 // The only error is "Could not find USERPROFILE directory", before anything is touched.

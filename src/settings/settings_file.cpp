@@ -1,8 +1,5 @@
 #include "settings/settings_file.h"
 
-#include <set>
-#include <vector>
-
 #include <nlohmann/json.hpp>
 
 #include "base/app_identity.h"
@@ -35,30 +32,9 @@ std::string SettingsFile::save(platform::LocalData& data, uint64_t generation, s
 }
 
 std::optional<Json> parse_settings_json(std::string_view text) {
-  // One set of keys per object that is open while the parser descends.
-  std::vector<std::set<std::string>> open_objects;
-  bool duplicate = false;
-  bool too_deep = false;
-  auto watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    if (opens && depth >= kMaxJsonDepth) {
-      too_deep = true;
-      return false;
-    }
-    switch (event) {
-      case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
-      case Json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second) duplicate = true;
-        break;
-      default: break;
-    }
-    return true;
-  };
-  Json value = Json::parse(text.begin(), text.end(), watch, false);
-  if (value.is_discarded() || duplicate || too_deep) return std::nullopt;
+  JsonFlaws flaws;
+  Json value = parse_json_strictly(text, kMaxJsonDepth, flaws);
+  if (value.is_discarded() || flaws.duplicate_key || flaws.too_deep) return std::nullopt;
   return value;
 }
 

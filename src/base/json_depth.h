@@ -1,9 +1,14 @@
 // Parsing outside JSON with a bound on nesting: a container deeper than `max_depth` is never built
 // (a parsed value is copied and written by recursion), and `too_deep` tells the caller to turn the
-// text away.
-//   parse_json_within_depth("[[1]]", 1, too_deep) => too_deep set
+// text away. A strict reader also learns of an object that holds one key twice, which a lenient
+// parser would read as its last value and so act on a text the sender's other readers take as
+// something else.
+//   parse_json_within_depth("[[1]]", 1, too_deep)                 => too_deep set
+//   parse_json_strictly(R"({"a":{"b":1,"b":2}})", 64, flaws)       => flaws.duplicate_key "b"
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/json_fwd.h"
@@ -17,10 +22,13 @@ inline constexpr int kMaxJsonDepth = 64;
 // A discarded value when the text is no JSON.
 Json parse_json_within_depth(std::string_view text, int max_depth, bool& too_deep);
 
-// As parse_json_within_depth, and a discarded value when an object holds a key twice, which
-// `duplicate` tells: two readers of such a text may each take a different one of the two.
-//   parse_json_without_duplicates(R"({"a": 1, "a": 2})", 8, too_deep, duplicate) => duplicate set
-Json parse_json_without_duplicates(std::string_view text, int max_depth, bool& too_deep, bool& duplicate);
+// What a strict reader turns away besides a text that is no JSON.
+struct JsonFlaws {
+  bool too_deep = false;
+  std::optional<std::string> duplicate_key;  // the first key met twice within one object
+};
+// As parse_json_within_depth, also noting the first key that one object holds twice.
+Json parse_json_strictly(std::string_view text, int max_depth, JsonFlaws& flaws);
 
 // For readers that only want usable values: a discarded value also past kMaxJsonDepth.
 Json parse_json_or_discard(std::string_view text);

@@ -108,6 +108,34 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
   return real;
 }
 
+// The Keep List each removal is judged by: the request's own entries and the stored list as it is
+// right before that removal. The rules take a changed list at its real places again.
+class KeepListInForce {
+ public:
+  KeepListInForce(const CleanRequest& request, RealLocationRules& rules)
+      : request_(request), rules_(rules), entries_(request.keep_paths) {}
+
+  // False when the stored list cannot be read.
+  bool refresh() {
+    if (!request_.stored_keep_list) return true;
+    auto stored = request_.stored_keep_list();
+    if (!stored) return false;
+    if (*stored == stored_) return true;
+    stored_ = std::move(*stored);
+    entries_ = request_.keep_paths;
+    entries_.insert(entries_.end(), stored_.begin(), stored_.end());
+    rules_.set_keep_list(entries_);
+    return true;
+  }
+  const std::vector<std::string>& entries() const { return entries_; }
+
+ private:
+  const CleanRequest& request_;
+  RealLocationRules& rules_;
+  std::vector<std::string> entries_;
+  std::vector<std::string> stored_;
+};
+
 void clean_plain_path(Run& run, CleanContext& context, const std::string& path, bool to_recycle_bin,
                       platform::RemovalWatch& watch) {
   const std::string canonical = win_path::canonical(path);
@@ -127,6 +155,7 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
   if (request.trash_paths) trash_set.insert(request.trash_paths->begin(), request.trash_paths->end());
   RealLocationRules rules(platform, *home, roots, request.keep_paths);
   CleanContext context{platform, *home, roots, rules};
+  KeepListInForce keep(request, rules);
 
   Run run;
   run.stop_on_failure = !request.ignore_system_write_failures;
@@ -138,10 +167,16 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
     CleanProgress progress{static_cast<uint32_t>(handled + 1), static_cast<uint32_t>(paths.size()), path,
                            run.result.reclaimed_bytes + run.result.trashed_bytes};
     events.emit("clean-progress", Json(progress));
+    if (!keep.refresh()) {
+      // Without the list in force nothing can be told kept: this path and the rest stay.
+      run.result.untouched_paths.assign(paths.begin() + static_cast<std::ptrdiff_t>(handled), paths.end());
+      run.result.errors.push_back({"", std::string(kKeepListUnreadable)});
+      return run.result;
+    }
     FolderProgress watch(events, platform.clock, std::move(progress));
     if (win_path::has_control_character(path)) {
       run.skip(path, kControlCharacterSkip);
-    } else if (matches_keep_list(path, request.keep_paths)) {
+    } else if (matches_keep_list(path, keep.entries())) {
       run.skip(path, kKeepListSkip);
     } else if (is_protected_path(path)) {
       run.skip(path, kProtectedSkip);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <atomic>
-
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +15,10 @@
 
 namespace kelpa {
 
+// The Keep List stored in the settings as it is at the moment of asking; nullopt when it cannot be
+// read.
+using StoredKeepList = std::function<std::optional<std::vector<std::string>>()>;
+
 struct CleanRequest {
   std::vector<std::string> paths;
   std::optional<std::vector<std::string>> trash_paths;  // moved to the Recycle Bin instead of deleted
@@ -22,6 +26,10 @@ struct CleanRequest {
   std::vector<std::string> keep_paths;
   // Once raised, the run ends after the item it is removing; the rest are left untouched.
   const std::atomic<bool>* stop = nullptr;
+  // Asked again right before each path is removed, and kept besides `keep_paths`: a Keep List
+  // change answered while the clean runs binds every removal that starts after it. When the list
+  // cannot be read, nothing more is removed. Empty: `keep_paths` alone.
+  StoredKeepList stored_keep_list;
 };
 
 // The only error is "Could not find USERPROFILE directory", before anything is touched.

@@ -8,6 +8,8 @@
 namespace kelpa {
 
 inline constexpr std::string_view kKeepListSkip = "Skipped: on your Keep List";
+inline constexpr std::string_view kKeepListUnreadable =
+    "Stopped: your Keep List could not be read, so nothing more was removed.";
 inline constexpr std::string_view kProtectedSkip = "Protected: this holds irreplaceable data and is never removed";
 inline constexpr std::string_view kOutsideSkip =
     "Skipped: outside your user folder. Kelpa only removes files inside your own user folder and attached drives.";

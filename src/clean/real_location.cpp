@@ -24,10 +24,15 @@ RealLocationRules::RealLocationRules(const platform::Platform& platform, const s
   roots_.home = real_or_written(fs, home);
   roots_.windows = real_or_written(fs, windows_folder(platform.env));
   for (const auto& root : drive_roots) roots_.drives.push_back(real_or_written(fs, root));
+  set_keep_list(keep_list);
+}
+
+void RealLocationRules::set_keep_list(const std::vector<std::string>& keep_list) {
+  const platform::FileSystem& fs = platform_.fs;
+  keep_.clear();
   // A kept link keeps the link (its folder's real place and its own name) and what it leads to.
   for (const auto& given : keep_list) {
-    auto share = win_path::admin_share(given);
-    const std::string entry = share ? share->drive_path : given;
+    const std::string entry = kept_folder_on_drive(given).value_or(given);
     keep_.push_back(entry);
     // A text with a control character names no file; the system would read only a part of it.
     if (normalize_keep_path(entry).empty() || win_path::has_control_character(entry)) continue;

@@ -29,6 +29,8 @@ class RealLocationRules {
   std::optional<std::string_view> refusal(std::string_view real_path) const;
   // The kept paths that lie inside a real folder, below it.
   std::vector<std::string> kept_inside(std::string_view real_folder) const;
+  // Judges by this Keep List from now on, taken at its real places as the first one was.
+  void set_keep_list(const std::vector<std::string>& keep_list);
 
  private:
   const platform::Platform& platform_;

@@ -71,6 +71,8 @@ Expected<Json> run_clean_files(App& app, CommandArgs& args) {
   if (!args.ok()) return Error{args.error()};
   request.stop = &app.removals.stopping();
   auto pass = app.removals.enter();
+  // What the page sent may lag behind what the user has stored since: both are kept.
+  request.stored_keep_list = [&app] { return stored_keep_paths(app.monitor); };
   PauseGuard guard(app);
   auto result = clean_files(app.platform, app.events, request);
   if (result) invalidate_prescan_cache(app.platform.local_data, app.prescan.get(), request.paths);

@@ -18,6 +18,12 @@ std::string too_deep_text() {
   return "request nested too deeply: more than " + std::to_string(kMaxRequestDepth) + " levels";
 }
 
+// A key twice in one object reads as its last value here and maybe as its first to whoever checked
+// the request before it came, so the request means two things: it is refused whole.
+std::string duplicate_key_text(const std::string& key) {
+  return "malformed request: the key \"" + key + "\" appears twice in one object";
+}
+
 std::string answer_text(const Json* id, const Expected<Json>& result) {
   Json answer = Json::object();
   if (id) answer["id"] = *id;
@@ -37,10 +43,13 @@ void serve_request(App& app, CommandHost& host, std::string_view text, Numbering
     answer(answer_text(numbering == Numbering::ById ? &id : nullptr, result));
   };
   if (text.size() > kMaxRequestBytes) return reply(nullptr, Error{too_long_text()});
-  bool too_deep = false;
-  Json request = parse_json_within_depth(text, kMaxRequestDepth, too_deep);
-  Json id = request.is_object() ? request.value("id", Json(nullptr)) : Json(nullptr);
-  if (too_deep) return reply(id, Error{too_deep_text()});
+  JsonFlaws flaws;
+  Json request = parse_json_strictly(text, kMaxRequestDepth, flaws);
+  // A doubled id names no one request: the answer then carries none.
+  bool id_known = request.is_object() && flaws.duplicate_key != "id";
+  Json id = id_known ? request.value("id", Json(nullptr)) : Json(nullptr);
+  if (flaws.too_deep) return reply(id, Error{too_deep_text()});
+  if (flaws.duplicate_key) return reply(id, Error{duplicate_key_text(*flaws.duplicate_key)});
   auto cmd = request.is_object() ? request.find("cmd") : request.end();
   if (!request.is_object() || cmd == request.end() || !cmd->is_string()) return reply(id, Error{kMalformedText});
   std::string name = cmd->get<std::string>();

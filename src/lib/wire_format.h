@@ -5,7 +5,8 @@
 // kelpa-invoke numbers its answers with the request's id (null when there is none); the page's
 // calls are paired with their answers by the web view and carry no id.
 // A request is read within bounds: a text longer than kMaxRequestBytes or nested deeper than
-// kMaxRequestDepth is answered with an error, nothing runs, and nothing deeper is ever built.
+// kMaxRequestDepth is answered with an error, nothing runs, and nothing deeper is ever built; so is
+// one with an object that holds a key twice.
 #pragma once
 
 #include <cstddef>

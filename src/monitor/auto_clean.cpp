@@ -112,8 +112,7 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
   const platform::Platform& platform = host.platform;
   platform::enter_background_mode();
   // Without the Keep List the run cannot know what the user keeps, so it removes nothing.
-  auto config = snapshot_monitor_config(host.monitor);
-  if (!config) return Error{kPoisonedLockText};
+  if (!stored_keep_paths(host.monitor)) return Error{kPoisonedLockText};
   auto home = home_dir(platform.env);
   if (!home) return Error{std::string(kNoHomeError)};
 
@@ -131,7 +130,10 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
   uint64_t freed = 0;
   std::vector<std::string> removed;
   if (!paths.empty()) {
-    CleanRequest request{std::move(paths), std::nullopt, true, std::move(config->keep_paths), &stopping};
+    // The Keep List as it is right before each removal: one changed while the caches were measured
+    // or while the run removes binds the rest of the run.
+    CleanRequest request{std::move(paths), std::nullopt, true, {}, &stopping,
+                         [&host] { return stored_keep_paths(host.monitor); }};
     IndexerPause pause(host.indexer_paused);
     auto result = clean_files(platform, host.events, request);
     if (!result) return result.error();

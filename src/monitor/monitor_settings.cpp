@@ -63,6 +63,12 @@ std::optional<MonitorConfig> snapshot_monitor_config(MonitorState& state) {
   return state.config;
 }
 
+std::optional<std::vector<std::string>> stored_keep_paths(MonitorState& state) {
+  MonitorLock lock(state);
+  if (lock.poisoned()) return std::nullopt;
+  return state.config.keep_paths;
+}
+
 bool is_monitor_enabled(MonitorState& state) {
   MonitorLock lock(state);
   return !lock.poisoned() && state.config.monitor_enabled;
@@ -81,7 +87,9 @@ Expected<MonitorConfig> get_monitor_config(MonitorState& state) {
 
 Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, TrayMenu& menu,
                                             bool enabled) {
-  auto change = change_config(state, [enabled](MonitorState& s) {
+  bool switched_on = false;
+  auto change = change_config(state, [enabled, &switched_on](MonitorState& s) {
+    switched_on = enabled && !s.config.monitor_enabled;
     s.config.monitor_enabled = enabled;
     if (enabled) s.armed = true;
   });
@@ -89,8 +97,10 @@ Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, 
   if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
     return Error{error};
   menu.rebuild(enabled);
-  // Start at login only helps the monitor; failing to switch it on never undoes the setting.
-  if (enabled) (void)platform.login_item.enable();
+  // Start at login only helps the monitor, so it follows the user's turning it on, never a repeat of
+  // a setting already on: a choice to stop starting at login stays. Failing to switch it on never
+  // undoes the setting.
+  if (switched_on) (void)platform.login_item.enable();
   return change->copy;
 }
 
@@ -104,9 +114,10 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
   // An entry whose folder cannot be told is refused, not stored to be ignored by every run.
   if (auto refusal = keep_list_refusal(s.keep_paths, this_machine_names(platform.env))) return Error{*refusal};
   uint64_t now = platform.clock.wall_seconds();
+  bool switches_on = false;
   auto change = change_config(state, [&](MonitorState& locked) {
     MonitorConfig& c = locked.config;
-    bool switches_on = s.enabled && !c.auto_clean_enabled;
+    switches_on = s.enabled && !c.auto_clean_enabled;
     c.auto_clean_enabled = s.enabled;
     c.auto_clean_interval_days = std::clamp<uint64_t>(s.interval_days, 1, 90);
     c.auto_clean_on_low_disk = s.on_low_disk;
@@ -117,8 +128,9 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
   if (!change) return change.error();
   if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
     return Error{error};
-  // As for the monitor: start at login is a help, and its failure changes no answer.
-  if (s.enabled) (void)platform.login_item.enable();
+  // As for the monitor: only turning auto-clean on turns start at login on (the page sends its Keep
+  // List with the switch as it stands), and its failure changes no answer.
+  if (switches_on) (void)platform.login_item.enable();
   return change->copy;
 }
 

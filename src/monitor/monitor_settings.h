@@ -31,13 +31,15 @@ void register_monitor_state(MonitorState& state, MonitorConfig config);
 
 // nullopt when the lock is poisoned.
 std::optional<MonitorConfig> snapshot_monitor_config(MonitorState& state);
+// The stored Keep List as it is now; nullopt when the lock is poisoned.
+std::optional<std::vector<std::string>> stored_keep_paths(MonitorState& state);
 bool is_monitor_enabled(MonitorState& state);
 // While this answers true, closing the window hides it instead of ending the program.
 bool keeps_running_in_tray(MonitorState& state);
 
 Expected<MonitorConfig> get_monitor_config(MonitorState& state);
 // Stores the switch, arms the low-disk notification when switched on, saves, rebuilds the tray
-// menu and switches start at login on when `enabled`.
+// menu and switches start at login on when monitoring was off and is switched on.
 Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, TrayMenu& menu,
                                             bool enabled);
 // The tray's toggle: switches monitoring to the opposite of what is in force and answers what is
@@ -52,8 +54,9 @@ struct AutoCleanSettings {
   uint64_t below_bytes = 0;
   std::vector<std::string> keep_paths;
 };
-// The interval is held to 1..90 days; the first switch-on starts the schedule's clock. A Keep List
-// that keep_list_refusal refuses changes nothing and answers its text.
+// The interval is held to 1..90 days; the first switch-on starts the schedule's clock, and a
+// switch from off to on turns start at login on. A Keep List that keep_list_refusal refuses changes
+// nothing and answers its text.
 Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform, MonitorState& state,
                                               AutoCleanSettings settings);
 

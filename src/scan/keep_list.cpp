@@ -1,16 +1,77 @@
 #include "scan/keep_list.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "base/win_path.h"
 #include "platform/text_case.h"
 
 namespace kelpa {
+namespace {
 
-std::string normalize_keep_path(std::string_view text) {
+using win_path::PrefixKind;
+
+bool same_letters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A device-namespace path as the path it stands for: "\\\\.\\C:\\x" => "C:\\x",
+// "\\\\.\\UNC\\srv\\C$\\x" => "\\\\srv\\C$\\x"; nullopt for another device; any other text as it is.
+std::optional<std::string> without_device_prefix(std::string_view text) {
+  auto prefix = win_path::parse_prefix(text);
+  if (!prefix || prefix->kind != PrefixKind::DeviceNs) return std::string(text);
+  std::string_view name = prefix->part1;
+  std::string_view rest = text.substr(prefix->length);
+  if (name.size() == 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
+    return std::string(name) + std::string(rest);
+  }
+  if (same_letters(name, "UNC") && !rest.empty() && win_path::is_separator(rest[0])) {
+    return "\\\\" + std::string(rest.substr(1));
+  }
+  return std::nullopt;
+}
+
+// What Kelpa names by a scheme of its own ("docker://builder", "recyclebin://all", "gitrefs://...")
+// is no folder: the clean meets it by this text.
+bool is_target_name(std::string_view text) {
+  size_t end = text.find("://");
+  if (end == std::string_view::npos || end < 2) return false;
+  std::string_view scheme = text.substr(0, end);
+  bool lettered = std::all_of(scheme.begin(), scheme.end(),
+                              [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
+  return lettered && scheme != "file";
+}
+
+}  // namespace
+
+std::optional<std::string> kept_folder_on_drive(std::string_view entry) {
+  if (win_path::has_control_character(entry)) return std::nullopt;
+  auto text = without_device_prefix(entry);
+  if (!text) return std::nullopt;
   // This machine's administrative share of a drive is that drive, by another name. A share of a
   // server not known as this machine may still be this machine by a name of its own: kept here
   // too, as keeping more than asked never costs a file.
-  auto share = win_path::admin_share(text);
-  std::string out = win_path::canonical(share ? std::string_view(share->drive_path) : text);
+  if (auto share = win_path::admin_share(*text)) *text = std::move(share->drive_path);
+  auto prefix = win_path::parse_prefix(*text);
+  if (!prefix) return std::nullopt;
+  if (prefix->kind == PrefixKind::VerbatimDisk) {
+    *text = std::string(prefix->part1) + text->substr(prefix->length);
+  } else if (prefix->kind != PrefixKind::Disk) {
+    return std::nullopt;
+  }
+  if (!win_path::is_absolute(*text)) return std::nullopt;
+  for (const auto& c : win_path::components(*text)) {
+    if (c.kind == win_path::ComponentKind::ParentDir) return std::nullopt;
+  }
+  return win_path::canonical(*text);
+}
+
+std::string normalize_keep_path(std::string_view text) {
+  // Any other text is compared as it is written, so what a clean is handed is judged alike.
+  auto on_drive = kept_folder_on_drive(text);
+  std::string out = on_drive ? std::move(*on_drive) : win_path::canonical(text);
   for (char& c : out) {
     if (c == '\\') c = '/';
   }
@@ -27,11 +88,18 @@ std::vector<std::string> this_machine_names(const platform::Environment& env) {
 std::optional<std::string> keep_list_refusal(const std::vector<std::string>& keep_list,
                                              const std::vector<std::string>& own_names) {
   for (const auto& entry : keep_list) {
-    auto share = win_path::admin_share(entry);
-    if (share && !win_path::local_drive_spelling(entry, own_names)) {
+    if (is_target_name(entry)) continue;
+    auto text = without_device_prefix(entry);
+    auto share = text ? win_path::admin_share(*text) : std::nullopt;
+    if (share && !win_path::local_drive_spelling(*text, own_names)) {
       return "This Keep List entry names a drive through the network share of a computer Kelpa does not know as "
              "this one, so it cannot tell which folder it keeps: " +
              entry + ". Add the folder by its drive letter instead, such as " + share->drive_path + ".";
+    }
+    if (!kept_folder_on_drive(entry)) {
+      return "This Keep List entry is not a full path that starts with a drive letter, so Kelpa cannot tell which "
+             "folder it keeps: " +
+             entry + ". Add the folder by its full path instead, starting with its drive letter.";
     }
   }
   return std::nullopt;

@@ -1,14 +1,20 @@
 // The Keep List test compares paths as Windows does: on the canonical form of both texts (so "."
-// names, repeated and trailing separators, either separator and a drive spelled as this machine's
-// administrative share make no difference: a share of any server counts as its drive here, so
-// an entry is never ignored), with '/' between names, and with the letter case of
-// every name ignored. The stored texts keep their spelling; only the compared keys are folded.
+// names, repeated and trailing separators, either separator and a drive spelled through a verbatim
+// or device prefix or an administrative share make no difference: a share of any server counts as
+// its drive here, so an entry is never ignored), with '/' between names, and with the letter case
+// of every name ignored. The stored texts keep their spelling; only the compared keys are folded.
 //   normalize_keep_path("c:\\me\\.\\app\\\\")                  => "C:/me/app"
 //   normalize_keep_path("\\\\localhost\\c$\\me\\app")            => "C:/me/app"
 //   keep_list_key("C:\\Me\\App/")                           => "c:/me/app"
 //   matches_keep_list("C:\\me\\app\\cache", {"C:/me/app/"})  => true
 //   matches_keep_list("C:\\me\\APP/Cache", {"c:\\Me\\app"})  => true
 //   matches_keep_list("C:\\me\\application", {"C:\\me\\app"}) => false
+// An entry is stored only in a spelling that names one folder on a drive: a drive path, its
+// verbatim or device spelling, or a drive's administrative share; a target Kelpa names by a scheme
+// of its own is kept by its text.
+//   kept_folder_on_drive("\\\\.\\UNC\\localhost\\C$\\me\\app") => "C:\\me\\app"
+//   kept_folder_on_drive("\\\\?\\c:\\me\\app")                 => "C:\\me\\app"
+//   kept_folder_on_drive("%LOCALAPPDATA%\\npm-cache")            => nullopt
 #pragma once
 
 #include <optional>
@@ -26,11 +32,18 @@ std::string normalize_keep_path(std::string_view text);
 std::string keep_list_key(std::string_view text);
 bool matches_keep_list(std::string_view path, const std::vector<std::string>& keep_list);
 
+// The drive spelling (canonical) of the folder an entry names, whatever server its administrative
+// share names; nullopt for a text that names no one folder on a drive: relative ones ("~\\x",
+// "%LOCALAPPDATA%\\x", "C:x", "\\x"), ".." names, other shares and device paths, control
+// characters.
+std::optional<std::string> kept_folder_on_drive(std::string_view entry);
+
 // The names this machine answers to besides localhost and its loopback addresses.
 std::vector<std::string> this_machine_names(const platform::Environment& env);
 // Why a Keep List cannot be stored: an entry through the administrative share of a server not
-// known to name this machine (`own_names` besides localhost and loopback addresses), whose folder
-// cannot be told. nullopt when every entry can be stored.
+// known to name this machine (`own_names` besides localhost and loopback addresses), or one that
+// kept_folder_on_drive cannot place, whose folder cannot be told. nullopt when every entry can be
+// stored.
 std::optional<std::string> keep_list_refusal(const std::vector<std::string>& keep_list,
                                              const std::vector<std::string>& own_names);
 

@@ -54,10 +54,9 @@ std::string SettingsFile::save(platform::LocalData& data, uint64_t generation, s
 }
 
 std::optional<Json> parse_settings_json(std::string_view text) {
-  bool too_deep = false;
-  bool duplicate = false;
-  Json value = parse_json_without_duplicates(text, kMaxJsonDepth, too_deep, duplicate);
-  if (value.is_discarded()) return std::nullopt;
+  JsonFlaws flaws;
+  Json value = parse_json_strictly(text, kMaxJsonDepth, flaws);
+  if (value.is_discarded() || flaws.duplicate_key || flaws.too_deep) return std::nullopt;
   return value;
 }
 

@@ -23,12 +23,11 @@ Expected<std::string> text_at(const Json& object, const char* key, bool required
 }  // namespace
 
 Expected<UpdateOffer> parse_update_feed(std::string_view text, std::string_view platform) {
-  bool too_deep = false;
-  bool duplicate = false;
-  Json feed = parse_json_without_duplicates(text, kMaxDepth, too_deep, duplicate);
-  if (too_deep) return Error{"it is nested too deeply"};
+  JsonFlaws flaws;
+  Json feed = parse_json_strictly(text, kMaxDepth, flaws);
+  if (flaws.too_deep) return Error{"it is nested too deeply"};
   // Readers that take different ones of a key given twice would see different releases.
-  if (duplicate) return Error{"it holds a key twice"};
+  if (flaws.duplicate_key) return Error{"it holds a key twice"};
   if (feed.is_discarded() || !feed.is_object()) return Error{"it is not a JSON object"};
   UpdateOffer offer;
   for (auto [key, field] :

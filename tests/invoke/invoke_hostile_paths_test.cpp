@@ -1330,6 +1330,151 @@ TEST(InvokeHostilePaths, AutoCleanNeverEmptiesACacheFolderThatIsAMountPoint) {
   EXPECT_FALSE(exists_as_entry(tree.home_host() / "AppData/Local/Temp/junk.log"));
 }
 
+Json auto_clean_settings(int id, const std::vector<std::string>& keep) {
+  return {{"id", id},
+          {"cmd", "set_auto_clean_config"},
+          {"args",
+           {{"enabled", false}, {"intervalDays", 7}, {"onLowDisk", false}, {"belowBytes", 0}, {"keepPaths", keep}}}};
+}
+
+// Reads the tool's lines into `lines` until one meets `done`; false when the output ended first.
+bool read_until(testing::InvokeProcess& tool, std::vector<Json>& lines, const std::function<bool(const Json&)>& done) {
+  for (auto line = tool.next(); line; line = tool.next()) {
+    lines.push_back(*line);
+    if (done(*line)) return true;
+  }
+  return false;
+}
+
+std::function<bool(const Json&)> answer_to(int id) {
+  return [id](const Json& line) { return line.contains("id") && line["id"] == id; };
+}
+
+bool is_auto_clean_finished(const Json& line) { return line.value("event", "") == "auto-clean-finished"; }
+
+// The canary tree's folders inside Temp that hold canaries.
+std::vector<std::string> kept_temp_folders(const CanaryTree& tree) {
+  return {tree.win("~\\AppData\\Local\\Temp\\sub"), tree.win("~\\AppData\\Local\\Temp\\other\\inner")};
+}
+
+// A Keep List stored while auto-clean removes a large cache binds every removal that starts after
+// the answer. The test stops reading once the run comes to the cache, so the run soon waits on its
+// own output while the change is stored and answered; every entry the run comes to after that
+// answer stays, and so does every canary.
+TEST(InvokeHostilePaths, AKeepListStoredDuringAutoCleanBindsTheRestOfTheRun) {
+  CanaryTree tree;
+  const fs::path cache = tree.home_host() / "AppData/Local/npm-cache";
+  constexpr int kEntries = 3000;
+  for (int i = 0; i < kEntries; ++i) write(cache / ("entry-" + std::to_string(i)), "cached");
+  auto before = tree.sums();
+  testing::InvokeProcess tool(auto_clean_env(tree));
+  std::vector<Json> lines;
+  std::vector<std::string> keep = kept_temp_folders(tree);
+  tool.send(auto_clean_settings(1, keep));
+  ASSERT_TRUE(read_until(tool, lines, answer_to(1)));
+  tool.send({{"id", 2}, {"cmd", "run_auto_clean_now"}, {"args", Json::object()}});
+  auto in_cache = [](const Json& line) {
+    return line.value("event", "") == "clean-progress" &&
+           line["payload"]["path"].get<std::string>().find("npm-cache") != std::string::npos;
+  };
+  ASSERT_TRUE(read_until(tool, lines, in_cache));
+  keep.push_back(tree.win("~\\AppData\\Local\\npm-cache"));
+  tool.send(auto_clean_settings(3, keep));
+  ASSERT_TRUE(read_until(tool, lines, answer_to(3)));
+  EXPECT_TRUE(lines.back()["ok"].get<bool>()) << lines.back().dump();
+  const size_t answered = lines.size();
+  ASSERT_TRUE(read_until(tool, lines, is_auto_clean_finished));
+  tool.close_input();
+  tool.finish(lines);
+
+  size_t after_answer = 0;
+  for (size_t i = answered; i < lines.size(); ++i) {
+    if (!in_cache(lines[i])) continue;
+    std::string path = lines[i]["payload"]["path"];
+    std::string name = path.substr(path.find_last_of('\\') + 1);
+    EXPECT_TRUE(exists_as_entry(cache / name)) << path;
+    ++after_answer;
+  }
+  int stayed = 0;
+  for (int i = 0; i < kEntries; ++i) stayed += exists_as_entry(cache / ("entry-" + std::to_string(i))) ? 1 : 0;
+  EXPECT_GT(stayed, 0);
+  EXPECT_GE(static_cast<size_t>(stayed), after_answer);
+  EXPECT_EQ(tree.sums(), before);
+}
+
+// Every spelling of a folder that set_auto_clean_config stores keeps that folder from auto-clean;
+// a text that names no one folder on a drive is refused with its reason, and the list in force
+// stays.
+TEST(InvokeHostilePaths, AStoredKeepListKeepsItsFolderInEverySpellingItAccepts) {
+  CanaryTree tree;
+  const fs::path temp = tree.home_host() / "AppData/Local/Temp";
+  const std::string home = tree.home();
+  const std::string drive_rest = home.substr(2);
+  std::string slashed = home;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  std::string upper = home;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::vector<std::pair<std::string, std::string>> spellings = {
+      {"device share", "\\\\.\\UNC\\localhost\\" + home.substr(0, 1) + "$" + drive_rest + "\\AppData\\Local\\Temp\\k1"},
+      {"verbatim", "\\\\?\\" + home + "\\AppData\\Local\\Temp\\k2"},
+      {"forward slashes", slashed + "/AppData/Local/Temp/k3/"},
+      {"letter case", upper + "\\APPDATA\\LOCAL\\TEMP\\K4"},
+      {"device drive", "\\\\.\\" + home + "\\AppData\\Local\\Temp\\k5"},
+      {"verbatim share",
+       "\\\\?\\UNC\\127.0.0.1\\" + home.substr(0, 1) + "$" + drive_rest + "\\AppData\\Local\\Temp\\k6"},
+  };
+  std::vector<std::string> keep = kept_temp_folders(tree);
+  for (const auto& [what, entry] : spellings) {
+    std::string folder = "k" + std::to_string(keep.size() - 1);
+    write(temp / folder / "kept.txt", "canary " + what);
+    keep.push_back(entry);
+  }
+  write(temp / "refused/junk.bin", std::string(3000, 'j'));
+  const std::vector<std::string> refused = {"%LOCALAPPDATA%\\Temp\\refused",
+                                            "~\\AppData\\Local\\Temp\\refused",
+                                            "AppData\\Local\\Temp\\refused",
+                                            home.substr(0, 2) + "refused",
+                                            drive_rest + "\\AppData\\Local\\Temp\\refused",
+                                            home + "\\AppData\\..\\AppData\\Local\\Temp\\refused",
+                                            "\\\\server\\share\\refused",
+                                            "\\\\?\\Volume{00000000-0000-0000-0000-000000000000}\\refused",
+                                            "\\\\.\\PhysicalDrive0",
+                                            home + "\\AppData\\Local\\Temp\\re\tfused",
+                                            ""};
+  auto before = tree.sums();
+
+  testing::InvokeProcess tool(auto_clean_env(tree));
+  std::vector<Json> lines;
+  tool.send(auto_clean_settings(1, keep));
+  ASSERT_TRUE(read_until(tool, lines, answer_to(1)));
+  EXPECT_EQ(lines.back()["value"]["keepPaths"], Json(keep)) << lines.back().dump();
+  int id = 2;
+  for (const auto& entry : refused) {
+    SCOPED_TRACE(entry);
+    std::vector<std::string> more = keep;
+    more.push_back(entry);
+    tool.send(auto_clean_settings(id, more));
+    ASSERT_TRUE(read_until(tool, lines, answer_to(id++)));
+    EXPECT_EQ(lines.back()["error"],
+              "This Keep List entry is not a full path that starts with a drive letter, so Kelpa cannot tell which "
+              "folder it keeps: " +
+                  entry + ". Add the folder by its full path instead, starting with its drive letter.");
+  }
+  tool.send({{"id", id}, {"cmd", "get_monitor_config"}, {"args", Json::object()}});
+  ASSERT_TRUE(read_until(tool, lines, answer_to(id)));
+  EXPECT_EQ(lines.back()["value"]["keepPaths"], Json(keep));
+  tool.send({{"id", id + 1}, {"cmd", "run_auto_clean_now"}, {"args", Json::object()}});
+  ASSERT_TRUE(read_until(tool, lines, is_auto_clean_finished));
+  tool.close_input();
+  tool.finish(lines);
+
+  for (size_t i = 1; i <= spellings.size(); ++i) {
+    EXPECT_TRUE(fs::exists(temp / ("k" + std::to_string(i)) / "kept.txt")) << spellings[i - 1].first;
+  }
+  EXPECT_FALSE(exists_as_entry(temp / "refused"));
+  EXPECT_EQ(tree.sums(), before);
+}
+
 // A thread swaps the parent folder for a link out of the home folder, over and over, while the
 // tool cleans the path below it again and again, for good and by the Recycle Bin.
 TEST(InvokeHostilePaths, AParentSwappedForALinkDuringCleansNeverLeadsOutside) {

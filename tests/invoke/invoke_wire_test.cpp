@@ -53,7 +53,15 @@ TEST(InvokeWire, AnswersEveryBadRequestAndKeepsServing) {
        R"({"id":6,"ok":false,"error":"malformed request: expected {\"id\", \"cmd\", \"args\"}"})"},
       {"a shell service without the window", R"({"id":7,"cmd":"shell_version"})",
        R"({"id":7,"ok":false,"error":"Command shell_version not found"})"},
-      {"the next request", R"({"id":8,"cmd":"has_full_disk_access"})", R"({"id":8,"ok":true,"value":true})"},
+      {"a command named twice", R"({"id":8,"cmd":"has_full_disk_access","cmd":"cancel_scan"})",
+       R"({"id":8,"ok":false,"error":"malformed request: the key \"cmd\" appears twice in one object"})"},
+      {"an argument named twice", R"({"id":9,"cmd":"cancel_scan","args":{"a":{"x":1,"x":1}}})",
+       R"({"id":9,"ok":false,"error":"malformed request: the key \"x\" appears twice in one object"})"},
+      {"an id given twice", R"({"id":10,"id":11,"cmd":"cancel_scan"})",
+       R"({"id":null,"ok":false,"error":"malformed request: the key \"id\" appears twice in one object"})"},
+      {"one name in two objects", R"({"id":12,"cmd":"cancel_scan","args":{"id":12,"a":[{"x":1},{"x":2}]}})",
+       R"({"id":12,"ok":true,"value":null})"},
+      {"the next request", R"({"id":13,"cmd":"has_full_disk_access"})", R"({"id":13,"ok":true,"value":true})"},
   };
   InvokeProcess process({});
   for (const Case& c : cases) process.send_line(c.line);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -142,6 +143,61 @@ TEST(AutoClean, ARunThatCannotKnowWhatToKeepOrWhereHomeIsRemovesNothing) {
     EXPECT_EQ(result.error().text, c.error);
     EXPECT_TRUE(f.exists("Temp/setup.log"));
     EXPECT_TRUE(f.exists("npm-cache/_cacache/blob"));
+  }
+}
+
+// Acts on the settings, as the page or a poisoning fault would, when the run announces that it
+// comes to its `at`th path; remembers the paths announced before that.
+class ChangeAtPath final : public EventSink {
+ public:
+  ChangeAtPath(uint64_t at, std::function<void()> change) : at_(at), change_(std::move(change)) {}
+  void emit(std::string_view event, const Json& payload) override {
+    if (event != "clean-progress" || payload["current"].get<uint64_t>() != announced_.size() + 1) return;
+    if (announced_.size() + 1 == at_) change_();
+    announced_.push_back(payload["path"].get<std::string>());
+  }
+  // Every path announced, in order.
+  const std::vector<std::string>& announced() const { return announced_; }
+
+ private:
+  uint64_t at_;
+  std::function<void()> change_;
+  std::vector<std::string> announced_;
+};
+
+// The Keep List each removal honours is the one stored right before it, not a copy taken when
+// the run began: a change stored midway keeps the rest of the run's paths, and a list that can no
+// longer be read stops the run.
+TEST(AutoClean, AKeepListStoredDuringARunBindsEveryRemovalAfterIt) {
+  struct Case {
+    const char* what;
+    std::function<void(AutoCleanFixture&)> change;
+  };
+  const Case cases[] = {
+      {"the npm cache is kept",
+       [](AutoCleanFixture& f) {
+         auto kept = f.home.win("Users/ana/AppData/Local/npm-cache");
+         ASSERT_TRUE(set_auto_clean_config(f.platform, f.monitor.state, {false, 7, false, 0, {kept}}).ok());
+       }},
+      {"the Keep List can no longer be read", [](AutoCleanFixture& f) { f.monitor.state.poisoned = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoCleanFixture f(false);
+    for (int i = 0; i < 10; ++i) f.home.file("Users/ana/AppData/Local/npm-cache/entry-" + std::to_string(i), 100);
+    ChangeAtPath sink(4, [&] { c.change(f); });
+    MonitorHost host{f.platform, sink, f.monitor.state, f.monitor.running, f.monitor.host.startup_disk_free};
+
+    (void)auto_clean_job(host, AutoCleanTrigger::Manual);
+
+    ASSERT_GE(sink.announced().size(), 4u);
+    for (int i = 0; i < 10; ++i) {
+      std::string name = "entry-" + std::to_string(i);
+      auto at = std::find_if(sink.announced().begin(), sink.announced().end(),
+                             [&](const std::string& path) { return path.ends_with(name); });
+      bool before_change = at - sink.announced().begin() < 3;
+      EXPECT_EQ(f.exists("npm-cache/" + name), !before_change) << name;
+    }
   }
 }
 

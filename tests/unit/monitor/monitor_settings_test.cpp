@@ -16,16 +16,21 @@ using testing::ManualClock;
 using testing::MapEnvironment;
 using testing::TempDir;
 
-// Counts what start at login was asked to do.
+// Counts what start at login was asked to do, and holds whether it is on.
 class CountingLoginItem final : public platform::LoginItem {
  public:
-  Expected<bool, platform::IoError> is_enabled() const override { return enables > 0; }
+  Expected<bool, platform::IoError> is_enabled() const override { return on; }
   std::optional<platform::IoError> enable() override {
     ++enables;
+    on = true;
     return std::nullopt;
   }
-  std::optional<platform::IoError> disable() override { return std::nullopt; }
+  std::optional<platform::IoError> disable() override {
+    on = false;
+    return std::nullopt;
+  }
   int enables = 0;
+  bool on = false;
 };
 
 // Records every rebuild of the tray menu.
@@ -160,7 +165,7 @@ TEST(MonitorSettings, AutoCleanHoldsTheIntervalToOneToNinetyDays) {
   }
 }
 
-TEST(MonitorSettings, TheFirstSwitchOnStartsTheScheduleAndEveryEnableAsksForStartAtLogin) {
+TEST(MonitorSettings, TheFirstSwitchOnStartsTheScheduleAndEverySwitchOnAsksForStartAtLogin) {
   Fixture f;
   f.clock.wall = 1000;
   EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
@@ -168,13 +173,40 @@ TEST(MonitorSettings, TheFirstSwitchOnStartsTheScheduleAndEveryEnableAsksForStar
   EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {false, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
   EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
   EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).value().last_auto_clean_at, 1000u);
-  EXPECT_EQ(f.login.enables, 3);
+  EXPECT_EQ(f.login.enables, 2);
 
   EXPECT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true).ok());
   EXPECT_TRUE(f.state.armed);
   EXPECT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, false).ok());
   EXPECT_TRUE(f.state.armed);  // switching off leaves the flag as it was
-  EXPECT_EQ(f.login.enables, 4);
+  EXPECT_EQ(f.login.enables, 3);
+}
+
+// The page sends its Keep List with the auto-clean switch as it stands, at every start and every
+// change of the list: none of these undoes the user's choice to stop starting at login.
+TEST(MonitorSettings, StartAtLoginTurnedOffStaysOffWhileTheSettingsAreSentAgain) {
+  Fixture f;
+  ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true).ok());
+  ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).ok());
+  ASSERT_TRUE(f.login.on);
+  ASSERT_FALSE(f.login.disable());
+
+  ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {"C:\\kept"}}).ok());
+  ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, {true, 14, false, 1, {"C:\\kept"}}).ok());
+  ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true).ok());
+  EXPECT_FALSE(f.login.on);
+
+  // After a restart the settings come from the file, with both switches on.
+  Fixture restarted;
+  restarted.login.on = false;
+  register_monitor_state(restarted.state, *snapshot_monitor_config(f.state));
+  ASSERT_TRUE(set_auto_clean_config(restarted.platform, restarted.state, {true, 14, false, 1, {"C:\\kept"}}).ok());
+  EXPECT_FALSE(restarted.login.on);
+
+  // Switching off and on again is the user's turning it on.
+  ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, false).ok());
+  ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true).ok());
+  EXPECT_TRUE(f.login.on);
 }
 
 TEST(MonitorSettings, AFailedSaveAnswersItsTextAndKeepsTheChangeInMemory) {

@@ -39,6 +39,12 @@ TEST(KeepList, MatchesAnEntryAndWhatLiesUnderIt) {
       {"C:\\me\\app\\x", {"\\\\localhost\\c$\\me\\app"}, true},
       {"C:\\me\\app", {"\\\\?\\UNC\\nas\\C$\\me\\app"}, true},
       {"C:\\me\\app", {"\\\\nas\\share\\me\\app"}, false},
+      // Verbatim and device spellings of a drive path, in an entry or in the path judged.
+      {"C:\\me\\app\\x", {"\\\\?\\C:\\me\\app"}, true},
+      {"C:\\me\\app", {"\\\\.\\UNC\\localhost\\C$\\me\\app"}, true},
+      {"C:\\me\\app", {"\\\\.\\c:\\me\\APP\\"}, true},
+      {"\\\\?\\C:\\me\\app\\x", {"c:/me/app"}, true},
+      {"C:\\me\\app", {"\\\\.\\PhysicalDrive0\\me\\app"}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(matches_keep_list(c.path, c.keep), c.kept) << c.path;
 }
@@ -46,7 +52,7 @@ TEST(KeepList, MatchesAnEntryAndWhatLiesUnderIt) {
 TEST(KeepList, AShareOfAMachineNotKnownAsThisOneIsRefused) {
   const std::vector<std::string> own = {"PC7"};
   for (const char* entry : {"C:\\me", "\\\\localhost\\C$\\me", "\\\\pc7\\d$", "\\\\127.0.0.1\\C$\\me",
-                            "\\\\nas\\share\\me", "docker://builder"}) {
+                            "docker://builder", "recyclebin://all", "gitrefs://C:\\me\\repo"}) {
     EXPECT_EQ(keep_list_refusal({entry}, own), std::nullopt) << entry;
   }
   EXPECT_EQ(
@@ -55,6 +61,45 @@ TEST(KeepList, AShareOfAMachineNotKnownAsThisOneIsRefused) {
       "one, so it cannot tell which folder it keeps: \\\\nas\\c$\\me. Add the folder by its drive letter instead, "
       "such as C:\\me.");
   EXPECT_NE(keep_list_refusal({"\\\\pc7\\C$\\me"}, {}), std::nullopt);
+  EXPECT_NE(keep_list_refusal({"\\\\.\\UNC\\nas\\C$\\me"}, own), std::nullopt);
+}
+
+// Each spelling is stored only when it names one folder on a drive, and is kept as that folder.
+TEST(KeepList, AnEntryIsStoredOnlyWhenItNamesOneFolderOnADrive) {
+  struct Case {
+    const char* entry;
+    std::optional<std::string> folder;
+  };
+  const Case cases[] = {
+      {"C:\\me\\app", "C:\\me\\app"},
+      {"c:/me//app/", "C:\\me\\app"},
+      {"C:\\", "C:\\"},
+      {"\\\\?\\c:\\me\\app", "C:\\me\\app"},
+      {"\\\\.\\C:\\me\\app", "C:\\me\\app"},
+      {"\\\\.\\UNC\\localhost\\C$\\me\\app", "C:\\me\\app"},
+      {"//./unc/127.0.0.1/d$/data", "D:\\data"},
+      {"\\\\?\\UNC\\localhost\\c$\\me", "C:\\me"},
+      {"\\\\nas\\C$\\me", "C:\\me"},  // the server is judged by keep_list_refusal
+      {"%LOCALAPPDATA%\\npm-cache", std::nullopt},
+      {"~\\AppData\\Local", std::nullopt},
+      {"me\\app", std::nullopt},
+      {"C:me\\app", std::nullopt},
+      {"\\me\\app", std::nullopt},
+      {"C:\\me\\..\\you", std::nullopt},
+      {"\\\\nas\\share\\me", std::nullopt},
+      {"\\\\.\\PhysicalDrive0", std::nullopt},
+      {"\\\\?\\Volume{0}\\me", std::nullopt},
+      {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\me", std::nullopt},
+      {"C:\\me\\a\x01pp", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kept_folder_on_drive(c.entry), c.folder) << c.entry;
+    EXPECT_EQ(keep_list_refusal({c.entry}, {"NAS"}).has_value(), !c.folder.has_value()) << c.entry;
+  }
+  EXPECT_EQ(keep_list_refusal({"C:\\me", "~\\Docs"}, {}),
+            "This Keep List entry is not a full path that starts with a drive letter, so Kelpa cannot tell which "
+            "folder it keeps: ~\\Docs. Add the folder by its full path instead, starting with its drive letter.");
 }
 
 // No kept path holds anything on disk.

@@ -6,7 +6,10 @@
 namespace kelpa {
 
 bool is_offerable_path(std::string_view path) {
-  return platform::is_valid_utf8(path) && !win_path::has_stream_name(path) && !win_path::has_device_name(path);
+  if (!platform::is_valid_utf8(path)) return false;
+  // A special target ("recyclebin://all", "gitrefs://C:\\x") is no file name of its own.
+  if (path.find("://") != std::string_view::npos) return true;
+  return !win_path::has_stream_name(path) && !win_path::has_device_name(path);
 }
 
 const char* reclaim_text(Reclaim r) {

@@ -1713,7 +1713,9 @@ TEST(InvokeHostilePaths, ANameThatDoesNotConvertIsNeverOfferedNorTakenForItsTwin
   std::vector<std::string> paths;
   collect_paths((*answer(scan, 1))["value"], paths);
   for (const auto& path : paths) {
-    if (path.find("\xEF\xBF\xBD") != std::string::npos) EXPECT_EQ(path, twin_text);
+    if (path.find("\xEF\xBF\xBD") != std::string::npos) {
+      EXPECT_EQ(path, twin_text);
+    }
     EXPECT_EQ(path.find("clip"), std::string::npos) << path;
   }
 

@@ -120,7 +120,8 @@ TEST(Win32FileSystem, ReachesPathsLongerThanMaxPath) {
   std::string deep = dir.str();
   for (int i = 0; deep.size() < 600; ++i) {
     // Mixed separators too: the long form must not pass '/' through to the system untouched.
-    deep += (i % 2 ? "\\" : "/") + std::string("a-folder-name-of-some-length-") + std::to_string(i);
+    deep += i % 2 ? "\\" : "/";
+    deep += "a-folder-name-of-some-length-" + std::to_string(i);
     ASSERT_TRUE(CreateDirectoryW(long_path(deep).c_str(), nullptr)) << deep.size();
   }
   write_file(deep + "\\deep.txt", 300);
@@ -177,7 +178,9 @@ TEST(Win32FileSystem, ListsAndMeasuresEveryNameAsItIs) {
       {"report.", 3000}, {"report", 10}, {"notes ", 2000}, {"movie\xEF\xBF\xBD.mkv", 70}, {"dir.", UINT64_MAX}};
   EXPECT_EQ(seen, expected);
   for (const auto& [name, length] : expected) {
-    if (name != "dir.") EXPECT_EQ(fs.metadata(root + "\\" + name, false)->length, length) << name;
+    if (name != "dir.") {
+      EXPECT_EQ(fs.metadata(root + "\\" + name, false)->length, length) << name;
+    }
   }
   EXPECT_TRUE(fs.metadata(root + "\\dir.", true)->is_directory());
   std::vector<std::string> inside;

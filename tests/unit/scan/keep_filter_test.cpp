@@ -162,6 +162,7 @@ TEST(KeepFilter, PathsThatNameNoEntryExactlyLeaveTheResults) {
   results.app_junk.items.push_back(item("C:\\me\\only", {{"C:\\me\\only\\s:x", 2}}));
   results.system_junk.items.push_back(item("C:\\me\\Temp", {{"C:\\me\\Temp\\\xEF\xBF\xBD", 4}}));
   results.system_junk.size = 99;
+  results.trash.items.push_back(item("recyclebin://all", {{"recyclebin://all", 1}}));  // no file name
   results.large_files.items = {{"a", "C:\\me\\a\xfe.iso", 100}, {"b", "C:\\me\\b.iso", 50}};
 
   drop_unofferable_items(results);
@@ -172,6 +173,7 @@ TEST(KeepFilter, PathsThatNameNoEntryExactlyLeaveTheResults) {
   EXPECT_EQ(results.app_junk.size, 5u);
   EXPECT_EQ(results.system_junk.items.size(), 1u);  // U+FFFD is a name of its own
   EXPECT_EQ(results.system_junk.size, 99u);
+  EXPECT_EQ(results.trash.items.size(), 1u);
   EXPECT_EQ(results.large_files.items.size(), 1u);
   EXPECT_EQ(results.large_files.size, 50u);
 }

@@ -183,7 +183,9 @@ TEST(PrescanCache, TheSettingFromItsFileWithADamagedOneKeptAside) {
     EXPECT_EQ(load_prescan_config(f.data, f.state->config_file), c.enabled) << c.text.value_or("(none)");
     std::string kept = std::string(kConfigFile) + ".unreadable";
     EXPECT_EQ(f.state->config_file.kept_copy(), c.kept ? kept : "") << c.text.value_or("(none)");
-    if (c.kept) EXPECT_EQ(f.data.files.at(kept), *c.text);
+    if (c.kept) {
+      EXPECT_EQ(f.data.files.at(kept), *c.text);
+    }
     // The cache holds no choice of the user's: a damaged one is rebuilt, never kept.
     EXPECT_EQ(f.state->cache_file.kept_copy(), "");
   }

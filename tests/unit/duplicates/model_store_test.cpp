@@ -16,8 +16,8 @@ TEST(ModelStore, RootsAreJoinedToTheHomeAsWritten) {
   auto roots = model_store_roots("C:\\Users\\ana", {{"Desktop", "C:\\Users\\ana\\Desktop"}});
   EXPECT_EQ(roots.ollama_models, "C:\\Users\\ana\\.ollama\\models");
   EXPECT_EQ(roots.hugging_face_hub, "C:\\Users\\ana\\.cache\\huggingface\\hub");
-  EXPECT_EQ(roots.lm_studio,
-            (std::vector<std::string>{"C:\\Users\\ana\\.lmstudio/models", "C:\\Users\\ana\\.cache/lm-studio/models"}));
+  EXPECT_EQ(roots.lm_studio, (std::vector<std::string>{"C:\\Users\\ana\\.lmstudio\\models",
+                                                       "C:\\Users\\ana\\.cache\\lm-studio\\models"}));
   ASSERT_EQ(roots.user_folders.size(), 1u);
   EXPECT_EQ(roots.user_folders[0].label, "Desktop");
 }

@@ -107,9 +107,9 @@ TEST(AutoClean, FiftyMillionBytesFreedAreAnnouncedOneLessAreNot) {
     EXPECT_EQ(auto_clean_job(f.host, AutoCleanTrigger::Manual).value(), bytes);
     ASSERT_EQ(f.monitor.notifier.count(), announcements) << bytes;
     if (announcements) {
-      EXPECT_EQ(
-          f.monitor.notifier.shown[0],
-          (std::pair<std::string, std::string>{"Kelpa cleaned up", "Freed 0.1 GB of caches that rebuild themselves."}));
+      EXPECT_EQ(f.monitor.notifier.shown[0],
+                (std::pair<std::string, std::string>{
+                    "Kelpa cleaned up", "Freed " + byte_text(50'000'000) + " of caches that rebuild themselves."}));
     }
   }
 }

@@ -82,7 +82,7 @@ TEST(ScanBuildArtifacts, OutputNamesDependOnTheProjectsOwnFiles) {
 
   const ScanItem* web = item_named(category, "web");
   ASSERT_NE(web, nullptr);
-  EXPECT_EQ(row_names(*web), (std::vector<std::string>{".angular/cache", ".next", ".nx/cache", "app\\dist", "build",
+  EXPECT_EQ(row_names(*web), (std::vector<std::string>{".angular\\cache", ".next", ".nx\\cache", "app\\dist", "build",
                                                        "dist", "lib\\sub\\dist"}));
   const ScanItem* plain = item_named(category, "plain");
   ASSERT_NE(plain, nullptr);

@@ -13,7 +13,7 @@ the scan reads them whole; model blobs are sparse. The same seed always gives th
 home already built with the same settings is kept.
 
 CATEGORIES names the scan's categories this home is built to fill: a whole scan of it must bring
-back each of them with at least one item.
+back each of them with items, as many as the home makes where it decides their number.
 
 usage: make_dev_home.py FOLDER
 """

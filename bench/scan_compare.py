@@ -3,9 +3,10 @@
 home (drive C: is the folder, the home C:\\Users\\dev) against gdu summing that home.
 
 A whole scan does not read every folder of the home: it measures the known cache locations and
-looks into the projects without sizing their dependency folders. So gdu runs twice: over the whole
-home ("gdu") and over exactly the folders the scan lists ("gdu-same", every folder the scan never
-lists left out with -i). Which folders each side lists is counted once, under strace.
+looks into the projects without sizing the dependency folders of those in use. So gdu runs twice:
+over the whole home ("gdu") and over exactly the folders the scan lists ("gdu-same", every folder
+the scan never lists given to gdu as one to ignore). Which folders each side lists is counted once,
+under strace.
 
 The answers are checked, not only timed. Every category the home is built to fill
 (make_dev_home.CATEGORIES) must come back with items, so a scan that skipped a step is not timed as

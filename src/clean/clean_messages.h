@@ -29,9 +29,9 @@ inline constexpr std::string_view kControlCharacterSkip =
 inline constexpr std::string_view kDeviceNameSkip =
     "Skipped: a name in this path is one Windows keeps for a device, such as CON, NUL, COM1 or LPT1, so Windows "
     "would open the device instead of a file. Nothing was touched.";
-inline constexpr std::string_view kStreamNameSkip =
-    "Skipped: a name in this path holds a colon, so Windows would read it as a part of another file. Nothing was "
-    "touched.";
+inline constexpr std::string_view kRewrittenNameSkip =
+    "Skipped: a name in this path ends in a dot or a space, or holds a colon, so Windows would read it as "
+    "another file. Nothing was touched.";
 
 // 1 => "Stopped after the first failure, so 1 remaining item was not touched. Turn on ..."
 std::string stop_notice(size_t untouched);

@@ -22,9 +22,7 @@ NotHeld unreadable(const platform::IoError& error) {
 Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const std::string& canonical) {
   const platform::Platform& platform = context.platform;
   if (!is_within_allowed_roots(platform.env, canonical, context.home, context.roots)) return refused(kOutsideSkip);
-  // Names ending in a dot or a space are removed as themselves: every file call takes the path in
-  // its verbatim form, which keeps them.
-  if (win_path::has_stream_name(canonical)) return refused(kStreamNameSkip);
+  if (win_path::has_rewritten_name(canonical)) return refused(kRewrittenNameSkip);
   if (win_path::has_device_name(canonical)) return refused(kDeviceNameSkip);
   if (!is_not_in_use(platform, canonical)) return refused(kInUseSkip);
   auto held = platform.remover.hold(canonical);

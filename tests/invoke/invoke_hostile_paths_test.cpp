@@ -56,9 +56,9 @@ const std::string kProtected = "Protected: this holds irreplaceable data and is 
 const std::string kKept = "Skipped: on your Keep List";
 const std::string kControl =
     "Skipped: this path holds a control character, which no file name can hold. Nothing was touched.";
-const std::string kStream =
-    "Skipped: a name in this path holds a colon, so Windows would read it as a part of another file. Nothing was "
-    "touched.";
+const std::string kRewritten =
+    "Skipped: a name in this path ends in a dot or a space, or holds a colon, so Windows would read it as another "
+    "file. Nothing was touched.";
 // The digest of the blob in the model stores of the canary tree.
 const std::string kBlobDigits(64, '7');
 const std::string kNotDocker = "Unrecognised Docker item.";
@@ -529,9 +529,11 @@ std::vector<HostileCase> hostile_cases() {
        {"AppData/Local/Temp/other/junk.bin", "AppData/Local/Temp/other/inner-not"},
        {"AppData/Local/Temp/other/inner"}},
       {"a control character", {{"~\\.\\" + std::string(1, '\0'), kControl}, {"~\\Docs\\report.txt\n", kControl}}},
-      // Names ending in a dot or a space are names of their own, which are not there.
-      {"names Windows would read as others",
-       {{"~\\Docs.", ""}, {"~\\ ", ""}, {"~\\Docs \\report.txt", ""}, {"~\\Docs\\report.txt::$DATA", kStream}},
+      {"names Windows reads as others",
+       {{"~\\Docs.", kRewritten},
+        {"~\\ ", kRewritten},
+        {"~\\Docs \\report.txt", kRewritten},
+        {"~\\Docs\\report.txt::$DATA", kRewritten}},
        {},
        false,
        false,
@@ -1765,16 +1767,14 @@ TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreMeasuredListedAndRemovedAsT
   EXPECT_EQ(rows.size(), 1u);
   EXPECT_GE(rows[tree.win("~\\Projects\\app.\\main.bin")], 30'000u);
 
-  // What is offered is removed, as itself.
-  auto lines = testing::invoke_all({clean_request({tree.win("~\\Downloads\\report."), tree.win("~\\Downloads\\notes "),
-                                                   tree.win("~\\Projects\\app.")},
-                                                  {}, false)},
-                                   tree.env());
+  // The clean still refuses them: under Wine even the verbatim form reaches the neighbour.
+  const std::vector<std::string> picked = {tree.win("~\\Downloads\\report."), tree.win("~\\Downloads\\notes "),
+                                           tree.win("~\\Projects\\app.")};
+  auto lines = testing::invoke_all({clean_request(picked, {}, false)}, tree.env());
   ASSERT_NE(answer(lines, 1), nullptr);
-  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array()) << answer(lines, 1)->dump();
-  EXPECT_GE((*answer(lines, 1))["value"]["reclaimedBytes"].get<uint64_t>(), 60'000u);
-  for (const auto& gone : {downloads / "report.", downloads / "notes ", projects / "app."}) {
-    EXPECT_FALSE(exists_exact(gone)) << gone;
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"].size(), 3u) << answer(lines, 1)->dump();
+  for (const auto& stayed : {downloads / "report.", downloads / "notes ", projects / "app."}) {
+    EXPECT_TRUE(exists_exact(stayed)) << stayed;
   }
   for (const auto& [p, sum] : canaries) EXPECT_EQ(checksum(p), sum) << p;
 }
@@ -1814,15 +1814,13 @@ TEST(InvokeHostilePaths, TheRecycleBinTakesOnlyTheEntryThatWasJudged) {
                                                    {paths.back(), downloads / "dir." / "old.bin"}};
   for (const auto& [path, entry] : entries) {
     if (records.count(path)) {
-      EXPECT_TRUE(records[path].starts_with("Couldn't move this to the Recycle Bin (")) << records[path];
+      EXPECT_TRUE(records[path].starts_with("Couldn't move this to the Recycle Bin (") || records[path] == kRewritten)
+          << records[path];
       EXPECT_TRUE(exists_exact(entry)) << path;
     } else {
       EXPECT_FALSE(exists_exact(entry)) << path;
     }
   }
-#ifndef _WIN32
-  EXPECT_TRUE(records.empty()) << reply->dump();
-#endif
 }
 
 // Cancels the scan the tool runs as request 1, reads until the scan has answered and ends the tool;

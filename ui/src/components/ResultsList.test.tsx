@@ -91,7 +91,7 @@ describe("a category row", () => {
     const box = screen.getByRole("checkbox", { name: "npm Cache" }) as HTMLInputElement;
     expect([box.checked, box.indeterminate, box.disabled]).toEqual([false, false, true]);
     for (const name of ["a", "b"]) {
-      const subBox = screen.getByRole("checkbox", { name }) as HTMLInputElement;
+      const subBox = screen.getByRole("checkbox", { name: `${name} in C:\\npm` }) as HTMLInputElement;
       expect([subBox.checked, subBox.disabled]).toEqual([false, true]);
     }
     expect(screen.queryByRole("button", { name: "Always keep npm Cache" })).toBeNull();
@@ -103,7 +103,7 @@ describe("a category row", () => {
     const calls = renderList(cleanup, "cleanup", [], { keepList: ["C:\\npm\\a"] });
     await user.click(screen.getByRole("checkbox", { name: "npm Cache" }));
     expect(calls.onToggleRows).toHaveBeenCalledWith(["C:\\npm\\b"], true);
-    expect((screen.getByRole("checkbox", { name: "a" }) as HTMLInputElement).disabled).toBe(true);
+    expect((screen.getByRole("checkbox", { name: "a in C:\\npm" }) as HTMLInputElement).disabled).toBe(true);
     expect(screen.getByRole("button", { name: "Always keep npm Cache" })).toBeInTheDocument();
   });
 

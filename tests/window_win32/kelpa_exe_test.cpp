@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -217,7 +218,7 @@ TEST_F(KelpaExe, StartsWithItsWindowAndTrayAndTellsWhatToInstallThenQuitsFromThe
   SendMessageW(button, BM_CLICK, 0, 0);
   std::string address;
   EXPECT_TRUE(eventually([&] {
-    std::ifstream(opened) >> address;
+    std::ifstream(std::filesystem::path(opened)) >> address;
     return !address.empty();
   }));
   EXPECT_EQ(address, "https://developer.microsoft.com/microsoft-edge/webview2/");

@@ -132,8 +132,8 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
   if (!paths.empty()) {
     // The Keep List as it is right before each removal: one changed while the caches were measured
     // or while the run removes binds the rest of the run.
-    CleanRequest request{std::move(paths), std::nullopt, true, {}, &stopping,
-                         [&host] { return stored_keep_paths(host.monitor); }};
+    CleanRequest request{
+        std::move(paths), std::nullopt, true, {}, &stopping, [&host] { return stored_keep_paths(host.monitor); }};
     IndexerPause pause(host.indexer_paused);
     auto result = clean_files(platform, host.events, request);
     if (!result) return result.error();

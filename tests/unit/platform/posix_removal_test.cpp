@@ -274,11 +274,11 @@ TEST(FreedesktopTrash, NothingInTheBinIsMovedIntoItAgain) {
   Drive d;
   FreedesktopTrash trash(d.table, d.host("data/Trash").string());
   write(d.host("a.txt"), "canary");
-  ASSERT_EQ(trash.move_to("T:\\a.txt"), std::nullopt);
+  ASSERT_EQ(trash.move_to("T:\\a.txt", 0), std::nullopt);
   fs::create_directory_symlink(d.host("data/Trash"), d.host("trash-link"));
   for (const char* path : {"T:\\data\\Trash\\files\\a.txt", "T:\\trash-link\\files\\a.txt",
                            "T:\\data\\Trash\\info\\a.txt.trashinfo", "T:\\data\\Trash\\files", "T:\\data\\Trash"}) {
-    auto refused = trash.move_to(path);
+    auto refused = trash.move_to(path, 0);
     ASSERT_TRUE(refused.has_value()) << path;
     EXPECT_EQ(refused->description, "it is in the Recycle Bin already") << path;
   }

@@ -104,18 +104,18 @@ TEST(SettingsFile, AFileThatCannotBeUsedIsKeptAsideOnceAndSurvivesTheNextSave) {
     EXPECT_EQ(again.kept_copy(), "");
   }
   EXPECT_EQ(names_in(folder), (std::vector<std::string>{"x.json", "x.json.unreadable"}));
-  EXPECT_EQ(data.read_file(kept).value(), "damaged");
+  EXPECT_EQ(data.read_file(kept, 1u << 20).value(), "damaged");
 
   // A file damaged again replaces the older copy rather than adding one.
   std::ofstream(folder / "x.json") << "damaged again";
   SettingsFile later("x.json", 1u << 20);
   EXPECT_EQ(load_once(data, later), "");
   EXPECT_EQ(names_in(folder), (std::vector<std::string>{"x.json.unreadable"}));
-  EXPECT_EQ(data.read_file(kept).value(), "damaged again");
+  EXPECT_EQ(data.read_file(kept, 1u << 20).value(), "damaged again");
 
   // What cannot be read at all (here a folder) is moved aside whole, without being opened.
   std::filesystem::create_directories(folder / "y.json" / "inside");
-  SettingsFile folder_file("y.json");
+  SettingsFile folder_file("y.json", 1u << 20);
   EXPECT_EQ(load_once(data, folder_file), "");
   EXPECT_TRUE(std::filesystem::is_directory(folder / "y.json.unreadable" / "inside"));
   EXPECT_EQ(folder_file.save(data, 1, "good"), "");

@@ -99,6 +99,11 @@ class HostileHome {
     for (const auto& list : {kSettingsFiles, kToolFiles}) {
       for (const auto& relative : list) {
         fs::path path = root.path() / relative;
+        // A settings file that could not be read is kept beside itself, untouched, under a name
+        // that says so.
+        fs::path kept = path;
+        kept += ".unreadable";
+        if (type_of(path) == fs::file_type::not_found && type_of(kept) != fs::file_type::not_found) path = kept;
         std::error_code ec;
         auto type = type_of(path);
         out.emplace_back(type, type == fs::file_type::regular ? fs::file_size(path, ec) : 0);

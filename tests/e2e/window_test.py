@@ -374,7 +374,8 @@ def scenario_page(driver, kelpa, home, close_tool):
     expect_equal(driver.answer_keys("get_monitor_config"),
                  ["monitorEnabled", "thresholdBytes", "rearmBytes", "renotifyHours", "lastNotifiedAt",
                   "autoCleanEnabled", "autoCleanIntervalDays", "autoCleanOnLowDisk", "autoCleanBelowBytes",
-                  "lastAutoCleanAt", "lastAutoCleanBytes", "lastAutoCleanTrigger", "keepPaths"], "monitor config keys")
+                  "lastAutoCleanAt", "lastAutoCleanBytes", "lastAutoCleanTrigger", "lastAutoCleanPaths", "keepPaths"],
+                 "monitor config keys")
     with open(os.path.join(data_folder, "monitor_config.json")) as f:
         text = f.read()
     check(text.startswith('{\n  "monitorEnabled": true,\n') and text.endswith('"keepPaths": []\n}'),
@@ -558,9 +559,9 @@ def scenario_clean(driver, kelpa, home, close_tool):
     driver.click("//button[@aria-label='Always keep Google Chrome']")
     expect_equal(driver.wait_for("const size = document.querySelector('.selected-size-value').textContent;"
                                  " return size !== '9 MB' && size;"), "5 MB", "selected after keeping")
+    # The row offers its cache folder, so that folder is what is kept, not the browser's whole profile.
     expect_equal(driver.run("return JSON.parse(localStorage.getItem('kelpaSettings')).keepPaths;"),
-                 driver.run("return [...document.querySelectorAll('.list-item-card .list-item-path')]"
-                            ".filter((p) => p.textContent.includes('Chrome')).map((p) => p.textContent);"),
+                 ["C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache"],
                  "Keep List")
 
     driver.click("//div[contains(@class, 'results-footer')]//button[normalize-space()='Clean 5 MB']")
@@ -748,7 +749,7 @@ def scenario_tray(driver, kelpa, home, close_tool):
                      "files after auto-clean")
         check(os.path.isdir(os.path.join(local_appdata(home), "npm-cache")), "the npm cache folder itself went")
         expect_equal(desktop.notifications()[-1],
-                     ("Kelpa cleaned up", "Freed 0.1 GB of caches that rebuild themselves."), "announcement")
+                     ("Kelpa cleaned up", "Freed 60.2 MB of caches that rebuild themselves."), "announcement")
         config = driver.invoke("get_monitor_config")["ok"]
         check(config["lastAutoCleanTrigger"] == "manual" and config["lastAutoCleanBytes"] >= 60_200_000,
               f"the run's record: {config}")
@@ -787,8 +788,9 @@ def serve_update_feed(home):
                     ["openssl", "x509", "-req", "-days", "2", "-in", at("server.csr"), "-CA", at("ca.pem"),
                      "-CAkey", at("ca.key"), "-CAcreateserial", "-extfile", at("san.txt"), "-out", at("server.pem")],
                     ["minisign", "-G", "-W", "-p", at("release.pub"), "-s", at("release.key")],
+                    # The release's version is what the signature vouches for, in its trusted comment.
                     ["minisign", "-S", "-s", at("release.key"), "-m", os.path.join(site, "kelpa.tar.gz"),
-                     "-x", at("kelpa.minisig")]):
+                     "-t", "version:0.9.16", "-x", at("kelpa.minisig")]):
         subprocess.run(command, check=True, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
     handler = lambda *args: http.server.SimpleHTTPRequestHandler(*args, directory=site)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)

@@ -65,6 +65,12 @@ describe("cleaning from the results", () => {
     expect(await page.locator(".app-notice").textContent()).toContain("Crash Dumps is on your Keep List");
     expect((await storedJson(app, "localStorage", "kelpaSettings")).keepPaths).toEqual([`${crashDumps}\\app.dmp`]);
     expect(await page.locator(".selected-size-value").textContent()).toBe("6.9 GB");
+    // The notice floats clear of the footer, so Clean can be pressed while it shows.
+    const underCleanButton = await page.getByRole("button", { name: "Clean 6.9 GB" }).evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      return el.contains(document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2));
+    });
+    expect(underCleanButton).toBe(true);
     await crash.scrollIntoViewIfNeeded();
     await screenshotBothThemes(page, "results-kept-row");
     await page.locator(".item-list-container").evaluate((el) => el.scrollTo(0, 0));

@@ -1162,6 +1162,46 @@ TEST(InvokeHostilePaths, AShortNameIsJudgedAsTheLongNameItStandsFor) {
   EXPECT_EQ(tree.sums(), before);
   EXPECT_TRUE(fs::exists(tree.home_host() / "Documents Long Name/report.txt"));
 }
+
+// A drive keeps what its bin took in its "$Recycle.Bin" folder, here that of a drive mounted in a
+// folder of the home: nothing inside it goes there again, however it is spelled or reached, and
+// what a move takes is booked as it arrived.
+TEST(InvokeHostilePaths, NothingInADrivesRecycleBinIsMovedThereAgain) {
+  CanaryTree tree;
+  for (int i = 0; i < 50; ++i) write(tree.home_host() / "Downloads/ones" / std::to_string(i), "1");
+  const fs::path bin = tree.home_host() / "Volume" / "$Recycle.Bin";
+  const std::vector<fs::path> recycled = {bin / "S-1-5-21-7" / "$RABC123.txt", bin / "S-1-5-21-7" / "$RDEF456" / "a"};
+  for (const auto& p : recycled) write(p, "recycled");
+  std::vector<std::string> inside = {tree.win("~\\Volume\\$Recycle.Bin\\S-1-5-21-7\\$RABC123.txt"),
+                                     tree.win("~\\volume\\$RECYCLE.BIN\\S-1-5-21-7\\$RDEF456"),
+                                     tree.win("~\\Volume\\$recycle.bin")};
+  if (std::string name = short_name(bin); !name.empty()) {
+    inside.push_back(tree.win("~\\Volume\\" + name + "\\S-1-5-21-7\\$RABC123.txt"));
+  }
+  if (tree.host_links.make(bin / "S-1-5-21-7", tree.home_host() / "recycled")) {
+    inside.push_back(tree.win("~\\recycled\\$RABC123.txt"));
+  }
+  Json again = clean_request(inside, {}, true);
+  again["id"] = 2;
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all({clean_request({tree.win("~\\Downloads\\ones")}, {}, true), again}, tree.env());
+
+  ASSERT_NE(answer(lines, 2), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["trashedBytes"], 50u) << answer(lines, 1)->dump();
+  EXPECT_FALSE(exists_as_entry(tree.home_host() / "Downloads/ones"));
+  const Json& refused = (*answer(lines, 2))["value"];
+  EXPECT_EQ(refused["trashedBytes"], 0u);
+  Json expected = Json::array();
+  for (const auto& path : inside) {
+    expected.push_back(
+        {{"path", path},
+         {"error", "Couldn't move this to the Recycle Bin (it is in the Recycle Bin already). Nothing was deleted."}});
+  }
+  EXPECT_EQ(refused["errors"], expected);
+  for (const auto& p : recycled) EXPECT_TRUE(exists_as_entry(p)) << p;
+  EXPECT_EQ(tree.sums(), before);
+}
 #else
 // The tool started as the unprivileged user "nobody", who is made owner of the whole tree.
 std::string as_nobody(CanaryTree& tree) {
@@ -1259,48 +1299,6 @@ TEST(InvokeHostilePaths, TheRecycleBinBooksEachItemOnceInTheCleansMeasure) {
   ASSERT_NE(answer(lines, 3), nullptr);
   EXPECT_EQ((*answer(lines, 3))["value"], 56u);  // the fifty ones and the deep tree's "bottom"
   EXPECT_TRUE(fs::is_empty(bin / "files"));
-  EXPECT_EQ(tree.sums(), before);
-}
-#endif
-
-#ifdef _WIN32
-// A drive keeps what its bin took in its "$Recycle.Bin" folder, here that of a drive mounted in a
-// folder of the home: nothing inside it goes there again, however it is spelled or reached, and
-// what a move takes is booked as it arrived.
-TEST(InvokeHostilePaths, NothingInADrivesRecycleBinIsMovedThereAgain) {
-  CanaryTree tree;
-  for (int i = 0; i < 50; ++i) write(tree.home_host() / "Downloads/ones" / std::to_string(i), "1");
-  const fs::path bin = tree.home_host() / "Volume" / "$Recycle.Bin";
-  const std::vector<fs::path> recycled = {bin / "S-1-5-21-7" / "$RABC123.txt", bin / "S-1-5-21-7" / "$RDEF456" / "a"};
-  for (const auto& p : recycled) write(p, "recycled");
-  std::vector<std::string> inside = {tree.win("~\\Volume\\$Recycle.Bin\\S-1-5-21-7\\$RABC123.txt"),
-                                     tree.win("~\\volume\\$RECYCLE.BIN\\S-1-5-21-7\\$RDEF456"),
-                                     tree.win("~\\Volume\\$recycle.bin")};
-  if (std::string name = short_name(bin); !name.empty()) {
-    inside.push_back(tree.win("~\\Volume\\" + name + "\\S-1-5-21-7\\$RABC123.txt"));
-  }
-  if (tree.host_links.make(bin / "S-1-5-21-7", tree.home_host() / "recycled")) {
-    inside.push_back(tree.win("~\\recycled\\$RABC123.txt"));
-  }
-  Json again = clean_request(inside, {}, true);
-  again["id"] = 2;
-  auto before = tree.sums();
-
-  auto lines = testing::invoke_all({clean_request({tree.win("~\\Downloads\\ones")}, {}, true), again}, tree.env());
-
-  ASSERT_NE(answer(lines, 2), nullptr);
-  EXPECT_EQ((*answer(lines, 1))["value"]["trashedBytes"], 50u) << answer(lines, 1)->dump();
-  EXPECT_FALSE(exists_as_entry(tree.home_host() / "Downloads/ones"));
-  const Json& refused = (*answer(lines, 2))["value"];
-  EXPECT_EQ(refused["trashedBytes"], 0u);
-  Json expected = Json::array();
-  for (const auto& path : inside) {
-    expected.push_back(
-        {{"path", path},
-         {"error", "Couldn't move this to the Recycle Bin (it is in the Recycle Bin already). Nothing was deleted."}});
-  }
-  EXPECT_EQ(refused["errors"], expected);
-  for (const auto& p : recycled) EXPECT_TRUE(exists_as_entry(p)) << p;
   EXPECT_EQ(tree.sums(), before);
 }
 #endif
@@ -1710,6 +1708,22 @@ bool exists_exact(const fs::path& p) {
 #endif
 }
 
+// Whether the system tells an entry's real location by its own name, and not by the neighbour's
+// it may read that name as; removal judges every entry by that location.
+bool known_as_itself(const fs::path& p) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(verbatim(p).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  wchar_t buffer[4096];
+  DWORD n = GetFinalPathNameByHandleW(h, buffer, 4096, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(h);
+  return n > 0 && n < 4096 && std::wstring(buffer, n).ends_with(L"\\" + p.filename().wstring());
+#else
+  return exists_as_entry(p);
+#endif
+}
+
 TEST(InvokeHostilePaths, ANameThatDoesNotConvertIsNeverOfferedNorTakenForItsTwin) {
   CanaryTree tree;
   const fs::path downloads = tree.home_host() / "Downloads";
@@ -1839,11 +1853,21 @@ TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreNeverOfferedAndGoOnlyWithTh
   lines = testing::invoke_all({clean_request({batch_text}, {}, false)}, tree.env());
   const Json* reply = answer(lines, 1);
   ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(tree.sums(), canaries);
+  if (!known_as_itself(refused[0])) {
+    // Wine tells the real location of such a name as its neighbour's, so the folder's walk, which
+    // removes only what lies where its name says, leaves it: the folder stays, and the clean says
+    // so rather than claim it went.
+    const Json& errors = (*reply)["value"]["errors"];
+    ASSERT_EQ(errors.size(), 1u) << reply->dump();
+    EXPECT_EQ(errors[0]["path"], batch_text);
+    EXPECT_TRUE(exists_exact(refused[0]));
+    GTEST_SKIP() << "this host tells the location of a name ending in a dot as its neighbour's, so no walk removes it";
+  }
   EXPECT_EQ((*reply)["value"]["errors"], Json::array()) << reply->dump();
   EXPECT_GE((*reply)["value"]["reclaimedBytes"].get<uint64_t>(), 90'000u);
   EXPECT_LE((*reply)["value"]["reclaimedBytes"].get<uint64_t>(), 90'018u);
   EXPECT_FALSE(exists_exact(batch));
-  EXPECT_EQ(tree.sums(), canaries);
 }
 
 // The Recycle Bin is handed a path only when it reads that path as the very entry that was judged:

@@ -223,16 +223,19 @@ Removal remove_tree(Handle top, const Follower& follower) {
 uint64_t bytes_held(Handle top) {
   uint64_t bytes = 0;
   std::vector<Level> levels;
+  // Read with the calls that need no name: Wine cannot tell one for an entry of a moved folder.
   auto take = [&](Handle entry, std::wstring name) {
-    auto meta = meta_from_handle(entry.get());
-    if (!meta) return;
-    if (is_real_folder(meta->attributes)) {
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    FILE_STANDARD_INFO standard;
+    if (!GetFileInformationByHandleEx(entry.get(), FileAttributeTagInfo, &tag, sizeof tag)) return;
+    if (is_real_folder(tag.FileAttributes)) {
       levels.push_back(Level{std::move(entry), std::move(name), {}});
       std::vector<std::wstring> names;
       // A folder that cannot be listed counts as far as it was read.
       list_names(levels.back().folder.get(), names);
       levels.back().folders = std::move(names);
-    } else if (meta->links <= 1) {
+    } else if (GetFileInformationByHandleEx(entry.get(), FileStandardInfo, &standard, sizeof standard) &&
+               standard.NumberOfLinks <= 1) {
       bytes += bytes_on_disk(entry.get());
     }
   };
@@ -247,9 +250,12 @@ uint64_t bytes_held(Handle top) {
     level.folders.pop_back();
     NTSTATUS status;
     Handle entry = open_in(level.folder.get(), name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, status);
-    if (entry.valid() && !lies_elsewhere(entry.get(), place_in(level.folder.get(), name))) {
-      take(std::move(entry), std::move(name));
-    }
+    if (!entry.valid()) continue;
+    // Where an entry of a moved folder lies is not always told (Wine keeps the names they had
+    // before the move): only one known to lie elsewhere is passed over.
+    auto real = final_path(entry.get());
+    if (real && !same_place(*real, place_in(level.folder.get(), name))) continue;
+    take(std::move(entry), std::move(name));
   }
   return bytes;
 }

@@ -1850,11 +1850,12 @@ TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreNeverOfferedAndGoOnlyWithTh
 
   // Their folder goes with all of them, booked once, and nothing beside it.
   const auto canaries = tree.sums();
+  const bool known = known_as_itself(refused[0]);
   lines = testing::invoke_all({clean_request({batch_text}, {}, false)}, tree.env());
   const Json* reply = answer(lines, 1);
   ASSERT_NE(reply, nullptr);
   EXPECT_EQ(tree.sums(), canaries);
-  if (!known_as_itself(refused[0])) {
+  if (!known) {
     // Wine tells the real location of such a name as its neighbour's, so the folder's walk, which
     // removes only what lies where its name says, leaves it: the folder stays, and the clean says
     // so rather than claim it went.

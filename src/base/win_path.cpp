@@ -346,4 +346,10 @@ bool has_device_name(std::string_view path) {
   return false;
 }
 
+NameRefusal refused_name(std::string_view path) {
+  if (has_rewritten_name(path)) return NameRefusal::Rewritten;
+  if (has_device_name(path)) return NameRefusal::Device;
+  return NameRefusal::None;
+}
+
 }  // namespace kelpa::win_path

@@ -106,5 +106,12 @@ std::optional<std::string> local_drive_spelling(std::string_view path, const std
 //   has_device_name("C:\Users\me\nul.txt") => true
 //   has_device_name("C:\Users\me\console") => false
 bool has_device_name(std::string_view path);
+// Why no removal may take a path by its text: a name Win32 reads as another (has_rewritten_name)
+// or a device's name. The clean refuses such a path and no listing offers it, so both ask this.
+//   refused_name("C:\\me\\report.")  => Rewritten
+//   refused_name("C:\\me\\nul.txt")  => Device
+//   refused_name("C:\\me\\report")   => None
+enum class NameRefusal { None, Rewritten, Device };
+NameRefusal refused_name(std::string_view path);
 
 }  // namespace kelpa::win_path

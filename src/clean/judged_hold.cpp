@@ -22,8 +22,11 @@ NotHeld unreadable(const platform::IoError& error) {
 Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const std::string& canonical) {
   const platform::Platform& platform = context.platform;
   if (!is_within_allowed_roots(platform.env, canonical, context.home, context.roots)) return refused(kOutsideSkip);
-  if (win_path::has_rewritten_name(canonical)) return refused(kRewrittenNameSkip);
-  if (win_path::has_device_name(canonical)) return refused(kDeviceNameSkip);
+  switch (win_path::refused_name(canonical)) {
+    case win_path::NameRefusal::Rewritten: return refused(kRewrittenNameSkip);
+    case win_path::NameRefusal::Device: return refused(kDeviceNameSkip);
+    case win_path::NameRefusal::None: break;
+  }
   if (!is_not_in_use(platform, canonical)) return refused(kInUseSkip);
   auto held = platform.remover.hold(canonical);
   if (!held) return unreadable(held.error());

@@ -1,9 +1,23 @@
 #include "platform/recycle_bin_room.h"
 
+#include <algorithm>
+
+#include "base/win_path.h"
+
 namespace kelpa::platform {
 
 // Without a setting of its own a bin holds a share of its drive; 5% is the least Windows gives.
 constexpr uint64_t kDefaultSharePercent = 5;
+
+bool lies_in_recycle_bin(std::string_view real_path) {
+  constexpr std::string_view kBinName = "$recycle.bin";
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto components = win_path::components(real_path);
+  return std::any_of(components.begin(), components.end(), [&](const win_path::Component& c) {
+    return c.kind == win_path::ComponentKind::Normal && c.text.size() == kBinName.size() &&
+           std::equal(c.text.begin(), c.text.end(), kBinName.begin(), [&](char a, char b) { return lower(a) == b; });
+  });
+}
 
 std::optional<std::string> recycle_bin_refusal(const RecycleBinSettings& settings, uint64_t item_bytes) {
   if (settings.recycling_off) return "the Recycle Bin is turned off for this drive";

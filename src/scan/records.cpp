@@ -9,7 +9,7 @@ bool is_offerable_path(std::string_view path) {
   if (!platform::is_valid_utf8(path)) return false;
   // A special target ("recyclebin://all", "gitrefs://C:\\x") is no file name of its own.
   if (path.find("://") != std::string_view::npos) return true;
-  return !win_path::has_stream_name(path) && !win_path::has_device_name(path);
+  return win_path::refused_name(path) == win_path::NameRefusal::None;
 }
 
 const char* reclaim_text(Reclaim r) {

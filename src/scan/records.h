@@ -26,8 +26,9 @@ struct MeasureRules {
 // not convert (a host name that is not UTF-8, a Windows name with an unpaired surrogate): the page
 // would read it as a twin spelled with U+FFFD, and a clean of that text would take the twin. Such
 // an entry is never a row of its own; removing a folder that holds it still removes it exactly.
-// Nor is a name the clean refuses whatever it holds: one holding a colon (a host name may) or a
-// device's name.
+// Nor is a path the clean refuses by its names (win_path::refused_name): one ending in a dot or a
+// space or holding a colon (a host name may), or a device's name. Such an entry too is measured
+// and removed only with the folder that holds it.
 bool is_offerable_path(std::string_view path);
 
 struct SubItem {

@@ -1162,6 +1162,46 @@ TEST(InvokeHostilePaths, AShortNameIsJudgedAsTheLongNameItStandsFor) {
   EXPECT_EQ(tree.sums(), before);
   EXPECT_TRUE(fs::exists(tree.home_host() / "Documents Long Name/report.txt"));
 }
+
+// A drive keeps what its bin took in its "$Recycle.Bin" folder, here that of a drive mounted in a
+// folder of the home: nothing inside it goes there again, however it is spelled or reached, and
+// what a move takes is booked as it arrived.
+TEST(InvokeHostilePaths, NothingInADrivesRecycleBinIsMovedThereAgain) {
+  CanaryTree tree;
+  for (int i = 0; i < 50; ++i) write(tree.home_host() / "Downloads/ones" / std::to_string(i), "1");
+  const fs::path bin = tree.home_host() / "Volume" / "$Recycle.Bin";
+  const std::vector<fs::path> recycled = {bin / "S-1-5-21-7" / "$RABC123.txt", bin / "S-1-5-21-7" / "$RDEF456" / "a"};
+  for (const auto& p : recycled) write(p, "recycled");
+  std::vector<std::string> inside = {tree.win("~\\Volume\\$Recycle.Bin\\S-1-5-21-7\\$RABC123.txt"),
+                                     tree.win("~\\volume\\$RECYCLE.BIN\\S-1-5-21-7\\$RDEF456"),
+                                     tree.win("~\\Volume\\$recycle.bin")};
+  if (std::string name = short_name(bin); !name.empty()) {
+    inside.push_back(tree.win("~\\Volume\\" + name + "\\S-1-5-21-7\\$RABC123.txt"));
+  }
+  if (tree.host_links.make(bin / "S-1-5-21-7", tree.home_host() / "recycled")) {
+    inside.push_back(tree.win("~\\recycled\\$RABC123.txt"));
+  }
+  Json again = clean_request(inside, {}, true);
+  again["id"] = 2;
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all({clean_request({tree.win("~\\Downloads\\ones")}, {}, true), again}, tree.env());
+
+  ASSERT_NE(answer(lines, 2), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["trashedBytes"], 50u) << answer(lines, 1)->dump();
+  EXPECT_FALSE(exists_as_entry(tree.home_host() / "Downloads/ones"));
+  const Json& refused = (*answer(lines, 2))["value"];
+  EXPECT_EQ(refused["trashedBytes"], 0u);
+  Json expected = Json::array();
+  for (const auto& path : inside) {
+    expected.push_back(
+        {{"path", path},
+         {"error", "Couldn't move this to the Recycle Bin (it is in the Recycle Bin already). Nothing was deleted."}});
+  }
+  EXPECT_EQ(refused["errors"], expected);
+  for (const auto& p : recycled) EXPECT_TRUE(exists_as_entry(p)) << p;
+  EXPECT_EQ(tree.sums(), before);
+}
 #else
 // The tool started as the unprivileged user "nobody", who is made owner of the whole tree.
 std::string as_nobody(CanaryTree& tree) {
@@ -1668,6 +1708,22 @@ bool exists_exact(const fs::path& p) {
 #endif
 }
 
+// Whether the system tells an entry's real location by its own name, and not by the neighbour's
+// it may read that name as; removal judges every entry by that location.
+bool known_as_itself(const fs::path& p) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(verbatim(p).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  wchar_t buffer[4096];
+  DWORD n = GetFinalPathNameByHandleW(h, buffer, 4096, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(h);
+  return n > 0 && n < 4096 && std::wstring(buffer, n).ends_with(L"\\" + p.filename().wstring());
+#else
+  return exists_as_entry(p);
+#endif
+}
+
 TEST(InvokeHostilePaths, ANameThatDoesNotConvertIsNeverOfferedNorTakenForItsTwin) {
   CanaryTree tree;
   const fs::path downloads = tree.home_host() / "Downloads";
@@ -1740,43 +1796,79 @@ TEST(InvokeHostilePaths, ANameThatDoesNotConvertIsNeverOfferedNorTakenForItsTwin
   }
 }
 
-TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreMeasuredListedAndRemovedAsThemselves) {
+// Win32 reads "report." as report and "notes " as notes, and under Wine even the verbatim form
+// reaches the neighbour, so the clean refuses such names. Nothing that it refuses is offered: no
+// row of the scan or the explorer, while their folder counts their bytes and its removal takes
+// them exactly.
+TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreNeverOfferedAndGoOnlyWithTheirFolder) {
   CanaryTree tree;
-  const fs::path downloads = tree.home_host() / "Downloads";
-  const fs::path projects = tree.home_host() / "Projects";
-  // Each beside the name Win32 would read it as; those are the canaries.
-  ASSERT_TRUE(write_exact(downloads / "report.", 30'000));
-  ASSERT_TRUE(write_exact(downloads / "notes ", 20'000));
-  ASSERT_TRUE(write_exact(projects / "app." / "main.bin", 40'000));
-  write(downloads / "report", "canary");
-  write(downloads / "notes", "canary");
-  write(projects / "app" / "main.bin", "canary");
-  std::map<fs::path, uint64_t> canaries;
-  for (const auto& p : {downloads / "report", downloads / "notes", projects / "app" / "main.bin"}) {
-    canaries[p] = checksum(p);
-  }
+  const fs::path batch = tree.home_host() / "Downloads" / "batch";
+  const std::vector<fs::path> refused = {batch / "report.", batch / "notes ", batch / "dir." / "main.bin"};
+  const std::vector<fs::path> neighbours = {batch / "report", batch / "notes", batch / "dir" / "main.bin"};
+  ASSERT_TRUE(write_exact(refused[0], 30'000));
+  ASSERT_TRUE(write_exact(refused[1], 20'000));
+  ASSERT_TRUE(write_exact(refused[2], 40'000));
+  for (const auto& p : neighbours) write(p, "canary");
+  for (const auto& p : neighbours) ASSERT_TRUE(exists_exact(p)) << p;
+  std::map<fs::path, uint64_t> sums;
+  for (const auto& p : neighbours) sums[p] = checksum(p);
+  for (const auto& p : refused) make_old(p);
+  for (const auto& p : neighbours) make_old(p);
+  const std::string batch_text = tree.win("~\\Downloads\\batch");
+  const auto is_refused_text = [&](const std::string& path) {
+    for (const char* name : {"\\report.", "\\notes ", "\\dir."}) {
+      if (path.starts_with(batch_text + name)) return true;
+    }
+    return false;
+  };
 
+  // The explorer lists the neighbours at their own sizes and the folder with everything it holds.
   auto rows = explored(tree, tree.win("~\\Downloads"));
-  EXPECT_GE(rows[tree.win("~\\Downloads\\report.")], 20'000u);
-  EXPECT_GE(rows[tree.win("~\\Downloads\\notes ")], 10'000u);
-  EXPECT_LT(rows[tree.win("~\\Downloads\\report")], 1'000u);
-  rows = explored(tree, tree.win("~\\Projects"));
-  EXPECT_GE(rows[tree.win("~\\Projects\\app.")], 30'000u);
-  EXPECT_LT(rows[tree.win("~\\Projects\\app")], 1'000u);
-  rows = explored(tree, tree.win("~\\Projects\\app."));
-  EXPECT_EQ(rows.size(), 1u);
-  EXPECT_GE(rows[tree.win("~\\Projects\\app.\\main.bin")], 30'000u);
+  EXPECT_GE(rows[batch_text], 90'000u);
+  rows = explored(tree, batch_text);
+  const std::map<std::string, uint64_t> expected = {
+      {batch_text + "\\report", 6}, {batch_text + "\\notes", 6}, {batch_text + "\\dir", 6}};
+  EXPECT_EQ(rows, expected);
 
-  // The clean still refuses them: under Wine even the verbatim form reaches the neighbour.
-  const std::vector<std::string> picked = {tree.win("~\\Downloads\\report."), tree.win("~\\Downloads\\notes "),
-                                           tree.win("~\\Projects\\app.")};
+  // Nowhere in a scan is one of them offered, though the downloads offer their neighbours.
+  auto scan = testing::invoke_all({scan_request(1)}, tree.env());
+  ASSERT_NE(answer(scan, 1), nullptr);
+  std::vector<std::string> paths;
+  collect_paths((*answer(scan, 1))["value"], paths);
+  EXPECT_NE(std::find(paths.begin(), paths.end(), batch_text + "\\report"), paths.end());
+  for (const auto& path : paths) EXPECT_FALSE(is_refused_text(path)) << path;
+
+  // Picked all the same, each is refused and stays, and its neighbour with it.
+  const std::vector<std::string> picked = {batch_text + "\\report.", batch_text + "\\notes ", batch_text + "\\dir."};
   auto lines = testing::invoke_all({clean_request(picked, {}, false)}, tree.env());
   ASSERT_NE(answer(lines, 1), nullptr);
-  EXPECT_EQ((*answer(lines, 1))["value"]["errors"].size(), 3u) << answer(lines, 1)->dump();
-  for (const auto& stayed : {downloads / "report.", downloads / "notes ", projects / "app."}) {
-    EXPECT_TRUE(exists_exact(stayed)) << stayed;
+  std::vector<std::string> records;
+  for (const auto& e : (*answer(lines, 1))["value"]["errors"]) records.push_back(e["error"]);
+  EXPECT_EQ(records, std::vector<std::string>(3, kRewritten)) << answer(lines, 1)->dump();
+  for (const auto& p : refused) EXPECT_TRUE(exists_exact(p)) << p;
+  for (const auto& [p, sum] : sums) EXPECT_EQ(checksum(p), sum) << p;
+
+  // Their folder goes with all of them, booked once, and nothing beside it.
+  const auto canaries = tree.sums();
+  const bool known = known_as_itself(refused[0]);
+  lines = testing::invoke_all({clean_request({batch_text}, {}, false)}, tree.env());
+  const Json* reply = answer(lines, 1);
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(tree.sums(), canaries);
+  if (!known) {
+    // Wine tells the real location of such a name as its neighbour's, so the folder's walk, which
+    // removes only what lies where its name says, leaves it: the folder stays, and the clean says
+    // so rather than claim it went.
+    const Json& errors = (*reply)["value"]["errors"];
+    ASSERT_EQ(errors.size(), 1u) << reply->dump();
+    EXPECT_EQ(errors[0]["path"], batch_text);
+    EXPECT_TRUE(exists_exact(refused[0]));
+    GTEST_SKIP() << "this host tells the location of a name ending in a dot as its neighbour's, so no walk removes it";
   }
-  for (const auto& [p, sum] : canaries) EXPECT_EQ(checksum(p), sum) << p;
+  EXPECT_EQ((*reply)["value"]["errors"], Json::array()) << reply->dump();
+  EXPECT_GE((*reply)["value"]["reclaimedBytes"].get<uint64_t>(), 90'000u);
+  EXPECT_LE((*reply)["value"]["reclaimedBytes"].get<uint64_t>(), 90'018u);
+  EXPECT_FALSE(exists_exact(batch));
 }
 
 // The Recycle Bin is handed a path only when it reads that path as the very entry that was judged:

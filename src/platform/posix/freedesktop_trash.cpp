@@ -16,6 +16,7 @@
 #include "platform/posix/host_mounts.h"
 #include "platform/posix/host_removal.h"
 #include "platform/posix/posix_remover.h"
+#include "platform/recycle_bin_room.h"
 
 namespace kelpa::platform {
 namespace {
@@ -230,7 +231,7 @@ std::optional<IoError> FreedesktopTrash::move_at(int folder_fd, const std::strin
   struct stat st;
   if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno_failure(errno);
   // Moved again, it would leave its record behind and be counted twice.
-  if (inside_a_trash(folder_fd, name, existing_trashes())) return io_failure("it is in the Recycle Bin already");
+  if (inside_a_trash(folder_fd, name, existing_trashes())) return io_failure(std::string(kInRecycleBinAlready));
 
   // The home trash serves only its own volume; elsewhere the item's volume needs a trash of its own,
   // whose entries name their item relative to the volume's top folder.

@@ -217,6 +217,49 @@ Removal remove_tree(Handle top, const Follower& follower) {
   return out;
 }
 
+// What a held entry holds on disk, read through its handle wherever it lies now, in the measure
+// the removal books: a real folder with everything inside it, a link inside counted as itself and
+// never entered, a file's bytes only with its last link. Open handles follow the way down only.
+uint64_t bytes_held(Handle top) {
+  uint64_t bytes = 0;
+  std::vector<Level> levels;
+  // Read with the calls that need no name: Wine cannot tell one for an entry of a moved folder.
+  auto take = [&](Handle entry, std::wstring name) {
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    FILE_STANDARD_INFO standard;
+    if (!GetFileInformationByHandleEx(entry.get(), FileAttributeTagInfo, &tag, sizeof tag)) return;
+    if (is_real_folder(tag.FileAttributes)) {
+      levels.push_back(Level{std::move(entry), std::move(name), {}});
+      std::vector<std::wstring> names;
+      // A folder that cannot be listed counts as far as it was read.
+      list_names(levels.back().folder.get(), names);
+      levels.back().folders = std::move(names);
+    } else if (GetFileInformationByHandleEx(entry.get(), FileStandardInfo, &standard, sizeof standard) &&
+               standard.NumberOfLinks <= 1) {
+      bytes += bytes_on_disk(entry.get());
+    }
+  };
+  take(std::move(top), {});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.folders.empty()) {
+      levels.pop_back();
+      continue;
+    }
+    std::wstring name = std::move(level.folders.back());
+    level.folders.pop_back();
+    NTSTATUS status;
+    Handle entry = open_in(level.folder.get(), name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, status);
+    if (!entry.valid()) continue;
+    // Where an entry of a moved folder lies is not always told (Wine keeps the names they had
+    // before the move): only one known to lie elsewhere is passed over.
+    auto real = final_path(entry.get());
+    if (real && !same_place(*real, place_in(level.folder.get(), name))) continue;
+    take(std::move(entry), std::move(name));
+  }
+  return bytes;
+}
+
 // "\\?\" before a drive path, "\\?\UNC\" for a share: the name is then taken as it is written.
 std::wstring verbatim(const std::string& path) {
   if (path.rfind("\\\\", 0) == 0) return L"\\\\?\\UNC\\" + widen(path.substr(2));
@@ -279,17 +322,26 @@ class Win32HeldEntry final : public HeldEntry {
     return remove_tree(std::move(entry), Follower(watch, real_path_));
   }
 
-  // The shell moves by path: the held folder cannot be renamed or swapped meanwhile.
+  // The shell moves by path: the held folder cannot be renamed or swapped meanwhile. The entry is
+  // held across the move, shared for it, so what arrived is measured and not what was there before.
   std::optional<IoError> move_to_recycle_bin(uint64_t bytes) override {
     if (real_path_.empty()) return io_error_from_code(ERROR_PATH_NOT_FOUND);
-    return bin_.move_to(real_path_, bytes);
+    NTSTATUS status;
+    Handle entry = open_in(folder_.get(), name_, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, status);
+    if (auto failure = bin_.move_to(real_path_, bytes)) return failure;
+    moved_size_.reset();
+    if (entry.valid()) moved_size_ = bytes_held(std::move(entry));
+    return std::nullopt;
   }
+
+  std::optional<uint64_t> moved_size() const override { return moved_size_; }
 
  private:
   Handle folder_;
   std::wstring name_;
   std::string real_path_;
   Win32RecycleBin& bin_;
+  std::optional<uint64_t> moved_size_;
 };
 
 // A drive root, a share alone or a text that climbs with ".." is never one entry to remove.

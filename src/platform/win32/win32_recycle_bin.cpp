@@ -110,6 +110,7 @@ std::optional<std::wstring> shell_path(const std::wstring& exact) {
 std::optional<IoError> Win32RecycleBin::move_to(std::string_view path, uint64_t bytes) {
   const std::wstring exact = long_path(path);
   if (GetFileAttributesW(exact.c_str()) == INVALID_FILE_ATTRIBUTES) return io_error_from_code(GetLastError());
+  if (lies_in_recycle_bin(path)) return io_failure(std::string(kInRecycleBinAlready));
   auto shell = shell_path(exact);
   if (!shell) {
     return io_failure("its path is too long for the Recycle Bin, or Windows would read it as another file's");

@@ -22,8 +22,9 @@ Expected<std::unique_ptr<ReadableFile>, IoError> open_file_for_reading(const std
 // SHFileOperationW with FOF_ALLOWUNDO, SHQueryRecycleBinW and SHEmptyRecycleBinW for all drives.
 class Win32RecycleBin final : public RecycleBin {
  public:
-  // Checks the drive's bin settings (recycle_bin_room.h) first, and hands the shell only a path
-  // that opens the very entry the exact path names.
+  // `path` is where the entry really lies. Refuses what lies in a bin already, checks the drive's
+  // bin settings (recycle_bin_room.h), and hands the shell only a path that opens the very entry
+  // the exact path names.
   std::optional<IoError> move_to(std::string_view path, uint64_t bytes) override;
   Expected<RecycleBinInfo, IoError> query() override;
   std::optional<IoError> empty() override;
@@ -34,7 +35,8 @@ class Win32RecycleBin final : public RecycleBin {
 // the folder's listing. Removal opens every entry through its open folder by its own name with
 // NtCreateFile, never through a reparse point (a symbolic link or junction is removed as the link
 // and never entered), and deletes it through that handle. Moves to the Recycle Bin go through the
-// shell by the real path while the folder is held.
+// shell by the real path while the folder is held, and the entry too, so what the move took is
+// measured through that handle where it arrived.
 class Win32FileRemover final : public FileRemover {
  public:
   explicit Win32FileRemover(Win32RecycleBin& bin) : bin_(bin) {}

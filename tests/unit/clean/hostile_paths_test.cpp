@@ -5,10 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "clean/clean_files.h"
 #include "clean/clean_messages.h"
 #include "clean_fixture.h"
+#include "scan/records.h"
 #include "support/git_repo.h"
 
 namespace kelpa {
@@ -85,6 +90,33 @@ TEST(CleanFilesHostilePaths, EverySpellingOfAForbiddenPathSurvives) {
               "Skipped: outside your user folder. Kelpa only removes files inside your own user folder and "
               "attached drives.")
         << e.path;
+  }
+}
+
+// The clean and every listing that offers entries to it judge a path's names alike: what is
+// offered is removed, and what the clean refuses by its names is never offered.
+TEST(CleanFilesHostilePaths, WhatTheCleanRefusesByItsNamesIsNeverOffered) {
+  testing::CleanFixture f;
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"report.", false}, {"notes ", false}, {"dir./x.bin", false},  {"sub /x.bin", false}, {"a.txt:zone", false},
+      {"nul.txt", false}, {"COM1", false},   {"aux .tar.gz", false}, {"Report.txt", true},  {"a b.txt", true},
+      {".config", true},  {"COM0", true},    {"console", true},      {"x.con", true},       {"..x", true},
+  };
+  std::vector<std::string> paths;
+  for (const auto& [relative, offered] : cases) {
+    paths.push_back(f.file(relative, 100));
+    EXPECT_EQ(is_offerable_path(paths.back()), offered) << relative;
+  }
+
+  auto result = clean_files(f.platform, f.sink, {paths, std::nullopt, false, {}});
+
+  ASSERT_TRUE(result.ok());
+  std::map<std::string, std::string> records;
+  for (const auto& e : result.value().errors) records[e.path] = e.error;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto& [relative, offered] = cases[i];
+    EXPECT_EQ(f.exists(relative), !offered) << relative;
+    EXPECT_EQ(records.count(paths[i]) == 0, offered) << relative;
   }
 }
 

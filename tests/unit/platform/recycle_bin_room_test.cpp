@@ -30,5 +30,19 @@ TEST(RecycleBinRoom, RefusesWhatTheDrivesBinWouldDeleteForGood) {
   for (const auto& c : cases) EXPECT_EQ(recycle_bin_refusal(c.settings, c.bytes), c.refusal) << c.name;
 }
 
+// A drive's bin, or one of a drive mounted in a folder, in any letter case and any spelling of the
+// path; a name that only looks like it is no bin.
+TEST(RecycleBinRoom, TellsWhatLiesInADrivesBinAlready) {
+  for (const char* inside : {"C:\\$Recycle.Bin", "C:\\$RECYCLE.BIN\\S-1-5-21-7\\$RABC.txt", "d:/$recycle.bin/x",
+                             "\\\\?\\C:\\$Recycle.Bin\\S-1\\$R1", "\\\\srv\\share\\$Recycle.Bin\\S-1",
+                             "C:\\Mounted\\$Recycle.Bin\\S-1\\$R2\\inner.bin"}) {
+    EXPECT_TRUE(lies_in_recycle_bin(inside)) << inside;
+  }
+  for (const char* outside : {"C:\\", "C:\\Users\\me\\Recycle.Bin", "C:\\$Recycle.Bin.old\\x", "C:\\$Recycle",
+                              "C:\\Users\\me\\$Recycle.Bins", "C:\\x\\a$Recycle.Bin"}) {
+    EXPECT_FALSE(lies_in_recycle_bin(outside)) << outside;
+  }
+}
+
 }  // namespace
 }  // namespace kelpa::platform

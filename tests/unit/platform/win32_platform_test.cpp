@@ -10,7 +10,9 @@
 #include <map>
 #include <vector>
 
+#include "platform/recycle_bin_room.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/win32_removal.h"
 #include "support/fakes.h"
 
 namespace kelpa::platform {
@@ -238,6 +240,50 @@ TEST(Win32FileSystem, SeesJunctionsAsNameSurrogatesAndReadsTheirTarget) {
   EXPECT_EQ(fs.read_link(link), target);
   EXPECT_FALSE(fs.read_link(target));
   RemoveDirectoryW(widen(link).c_str());
+}
+
+// An entry whose real location lies in a drive's bin is never moved there again, in any spelling;
+// what a move takes is measured through the entry held across it.
+TEST(Win32FileRemover, RefusesWhatLiesInARecycleBinAndBooksWhatAMoveTook) {
+  TempDir dir;
+  Win32RecycleBin bin;
+  Win32FileRemover remover(bin);
+  const std::string root = dir.str();
+  ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\$Recycle.Bin").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\$Recycle.Bin\\S-1-5-21").c_str(), nullptr));
+  write_file(root + "\\$Recycle.Bin\\S-1-5-21\\$RABC.txt", 100);
+  for (const std::string& path :
+       {root + "\\$RECYCLE.BIN\\S-1-5-21\\$RABC.txt", root + "\\$recycle.bin\\S-1-5-21", root + "\\$Recycle.Bin"}) {
+    auto held = remover.hold(path);
+    ASSERT_TRUE(held) << path;
+    auto refused = (*held)->move_to_recycle_bin(100);
+    ASSERT_TRUE(refused) << path;
+    EXPECT_EQ(refused->description, kInRecycleBinAlready) << path;
+  }
+  EXPECT_NE(GetFileAttributesW(long_path(root + "\\$Recycle.Bin\\S-1-5-21\\$RABC.txt").c_str()),
+            INVALID_FILE_ATTRIBUTES);
+
+  ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\gone").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\gone\\sub").c_str(), nullptr));
+  write_file(root + "\\gone\\a.bin", 3000);
+  write_file(root + "\\gone\\sub\\b.bin", 2000);
+  write_file(root + "\\one.bin", 700);
+  Win32FileSystem fs;
+  auto on_disk = [&](const std::string& path) {
+    auto meta = fs.metadata(path, false);
+    return std::min(meta->length, meta->allocated.value_or(fs.compressed_size(path).value_or(meta->length)));
+  };
+  const std::map<std::string, uint64_t> moves = {
+      {root + "\\gone", on_disk(root + "\\gone\\a.bin") + on_disk(root + "\\gone\\sub\\b.bin")},
+      {root + "\\one.bin", on_disk(root + "\\one.bin")}};
+  for (const auto& [path, bytes] : moves) {
+    auto held = remover.hold(path);
+    ASSERT_TRUE(held) << path;
+    if (auto failure = (*held)->move_to_recycle_bin(bytes))
+      GTEST_SKIP() << "no Recycle Bin here: " << failure->description;
+    EXPECT_EQ(GetFileAttributesW(long_path(path).c_str()), INVALID_FILE_ATTRIBUTES) << path;
+    EXPECT_EQ((*held)->moved_size(), bytes) << path;
+  }
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ class RemovalGate {
   const std::atomic<bool>& stopping() const { return stopping_; }
   void stop_and_wait() {
     stopping_.store(true);
+    // Whoever waits on the flag itself would otherwise sleep on through the stop.
     stopping_.notify_all();
     for (int now = running_.load(); now != 0; now = running_.load()) running_.wait(now);
   }

@@ -8,6 +8,7 @@
 #include "base/json_depth.h"
 #include "base/tool_output.h"
 #include "base/win_path.h"
+#include "duplicates/model_store.h"
 #include "scanners/described_item.h"
 
 namespace kelpa {
@@ -15,8 +16,6 @@ namespace {
 
 constexpr uint64_t kListTimeoutSeconds = 3;
 constexpr uint64_t kShowTimeoutSeconds = 5;
-// Manifests are a few kilobytes; a digest that names a model's weights is not read into memory.
-constexpr size_t kMaxManifestBytes = 4 * 1024 * 1024;
 constexpr std::string_view kItemName = "Ollama Backup Copies";
 constexpr std::string_view kItemPath = "ollama://backup/";
 
@@ -103,7 +102,8 @@ std::optional<Json> read_ollama_blob_json(const platform::FileSystem& fs, const 
   std::string name(digest);
   name[name.find(':')] = '-';
   std::string path = win_path::join(win_path::join(models, "blobs"), name);
-  auto text = fs.read_file(path, kMaxManifestBytes);
+  // The manifest's bound: a digest that names a model's weights is never read into memory.
+  auto text = fs.read_file(path, kLargestManifest);
   if (!text) return std::nullopt;
   Json parsed = parse_json_or_discard(*text);
   if (parsed.is_discarded()) return std::nullopt;

@@ -44,8 +44,15 @@ export async function visitEveryView(app: AppPage, look: (view: string) => Promi
   }
 
   await nav(/^Free up space now/);
+  // Scrolled until the first row has passed wholly under the stuck toolbar: a row caught halfway is
+  // a passing state of any scroll, not a target the view leaves too small.
   await page.locator(".item-list-container").evaluate((el) => el.scrollTo(0, 120));
   await expect.poll(() => page.locator(".results-toolbar.stuck").count()).toBe(1);
+  await page.locator(".item-list-container").evaluate((el) => {
+    const bar = el.querySelector(".results-toolbar")!.getBoundingClientRect();
+    const first = el.querySelector(".list-item-group")!.getBoundingClientRect();
+    el.scrollBy(0, first.bottom - bar.bottom);
+  });
   await look("results-scrolled");
 
   await nav("Dashboard");

@@ -50,6 +50,8 @@ class RemovalGate {
     stopping_.notify_all();
     for (int now = running_.load(); now != 0; now = running_.load()) running_.wait(now);
   }
+  // After a stop that did not end the program (a restart that failed).
+  void reopen() { stopping_.store(false); }
 
  private:
   std::atomic<bool> stopping_{false};

@@ -141,6 +141,12 @@ Expected<Json> run_run_auto_clean_now(App& app, CommandArgs&) {
   return Json(spawn_auto_clean(monitor_host(app), AutoCleanTrigger::Manual));
 }
 
+Expected<Json> run_take_auto_clean_runs(App& app, CommandArgs&) {
+  auto runs = take_auto_clean_runs(app.platform.local_data, app.monitor);
+  if (!runs) return runs.error();
+  return Json(runs.value());
+}
+
 Expected<Json> run_get_prescan_status(App& app, CommandArgs&) {
   if (!app.prescan) return not_set_up("get_prescan_status");
   return Json(get_prescan_status(*app.prescan));
@@ -190,8 +196,15 @@ Expected<Json> run_shell_open_url(App& app, CommandArgs& args) {
   return Json(nullptr);
 }
 
-// Answers only when the restart failed: a restart that works ends this process.
-Expected<Json> run_shell_restart(App& app, CommandArgs&) { return Error{app.desktop->restart()}; }
+// Answers only when the restart failed: a restart that works ends this process, so a removal under
+// way first reaches the end of its current item, as when quitting. A failed restart leaves the
+// program running, and removals may go on again.
+Expected<Json> run_shell_restart(App& app, CommandArgs&) {
+  finish_removals(app);
+  std::string failure = app.desktop->restart();
+  app.removals.reopen();
+  return Error{failure};
+}
 
 // The release the feed offers, or null when the running program is the newest.
 Expected<Json> run_shell_update_check(App& app, CommandArgs&) {
@@ -259,6 +272,7 @@ constexpr Command kCommands[] = {
     {"set_monitor_config", Runs::Serial, run_set_monitor_config, kEnabledArg, "MonitorConfig"},
     {"set_auto_clean_config", Runs::Serial, run_set_auto_clean_config, kAutoCleanArgs, "MonitorConfig"},
     {"run_auto_clean_now", Runs::Serial, run_run_auto_clean_now, kNone, "boolean"},
+    {"take_auto_clean_runs", Runs::Serial, run_take_auto_clean_runs, kNone, "AutoCleanRun[]"},
     {"get_prescan_status", Runs::Read, run_get_prescan_status, kNone, "PrescanStatus"},
     {"set_prescan_enabled", Runs::Serial, run_set_prescan_enabled, kEnabledArg, "PrescanStatus"},
     {"set_selected_volumes", Runs::Serial, run_set_selected_volumes, kPathsArg, "null"},

@@ -16,6 +16,24 @@
 namespace kelpa {
 
 inline constexpr size_t kAutoCleanPathsKept = 500;
+// The Cleaning History lists 20 entries: an older run not yet taken could never be listed.
+inline constexpr size_t kAutoCleanRunsKept = 20;
+
+// One auto-clean run that removed something, kept until the page takes it for the Cleaning
+// History, so that runs made while the window was closed are all listed. JSON:
+//   {"at": 1770000000, "bytes": 11953766, "trigger": "schedule", "paths": ["C:\\...\\setup.log"]}
+struct AutoCleanRun {
+  uint64_t at = 0;
+  uint64_t bytes = 0;
+  std::string trigger;
+  // What the run removed, at most kAutoCleanPathsKept of them.
+  std::vector<std::string> paths;
+
+  bool operator==(const AutoCleanRun&) const = default;
+};
+void to_json(Json& j, const AutoCleanRun& v);
+// A run that freed nothing and removed nothing has nothing to list.
+inline bool removed_something(const AutoCleanRun& run) { return run.bytes > 0 || !run.paths.empty(); }
 
 struct MonitorConfig {
   bool monitor_enabled = false;
@@ -31,8 +49,8 @@ struct MonitorConfig {
   uint64_t last_auto_clean_at = 0;
   uint64_t last_auto_clean_bytes = 0;
   std::string last_auto_clean_trigger;
-  // What the last run removed, for the Cleaning History, at most kAutoCleanPathsKept of them.
-  std::vector<std::string> last_auto_clean_paths;
+  // The runs the page has not taken yet, oldest first, at most kAutoCleanRunsKept.
+  std::vector<AutoCleanRun> auto_clean_runs;
   std::vector<std::string> keep_paths;
 
   bool operator==(const MonitorConfig&) const = default;
@@ -40,7 +58,8 @@ struct MonitorConfig {
 
 void to_json(Json& j, const MonitorConfig& v);
 // nullopt when a member has the wrong type or the value is not an object; missing members keep
-// their defaults and unknown ones are ignored.
+// their defaults and unknown ones are ignored. A file from before the list of runs names the last
+// run's paths under "lastAutoCleanPaths": that run becomes the list's one entry.
 //   {"monitorEnabled": true}   => defaults with monitor_enabled true
 //   {"thresholdBytes": -1}     => nullopt
 std::optional<MonitorConfig> monitor_config_from_json(const Json& value);

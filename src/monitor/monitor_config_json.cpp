@@ -6,6 +6,14 @@
 
 namespace kelpa {
 
+void to_json(Json& j, const AutoCleanRun& r) {
+  j = Json::object();
+  j["at"] = r.at;
+  j["bytes"] = r.bytes;
+  j["trigger"] = r.trigger;
+  j["paths"] = r.paths;
+}
+
 void to_json(Json& j, const MonitorConfig& c) {
   j = Json::object();
   j["monitorEnabled"] = c.monitor_enabled;
@@ -20,7 +28,7 @@ void to_json(Json& j, const MonitorConfig& c) {
   j["lastAutoCleanAt"] = c.last_auto_clean_at;
   j["lastAutoCleanBytes"] = c.last_auto_clean_bytes;
   j["lastAutoCleanTrigger"] = c.last_auto_clean_trigger;
-  j["lastAutoCleanPaths"] = c.last_auto_clean_paths;
+  j["autoCleanRuns"] = c.auto_clean_runs;
   j["keepPaths"] = c.keep_paths;
 }
 
@@ -56,6 +64,27 @@ bool read_member(const Json& v, std::vector<std::string>& out) {
 }
 
 template <class T>
+bool read_optional(const Json& object, const char* key, T& out);
+
+bool read_member(const Json& v, AutoCleanRun& out) {
+  return v.is_object() && read_optional(v, "at", out.at) && read_optional(v, "bytes", out.bytes) &&
+         read_optional(v, "trigger", out.trigger) && read_optional(v, "paths", out.paths);
+}
+
+bool read_member(const Json& v, std::vector<AutoCleanRun>& out) {
+  if (!v.is_array()) return false;
+  out.clear();
+  for (const auto& e : v) {
+    AutoCleanRun run;
+    if (!read_member(e, run)) return false;
+    if (run.paths.size() > kAutoCleanPathsKept) run.paths.resize(kAutoCleanPathsKept);
+    out.push_back(std::move(run));
+  }
+  if (out.size() > kAutoCleanRunsKept) out.erase(out.begin(), out.end() - kAutoCleanRunsKept);
+  return true;
+}
+
+template <class T>
 bool read_optional(const Json& object, const char* key, T& out) {
   auto it = object.find(key);
   return it == object.end() || read_member(*it, out);
@@ -77,9 +106,15 @@ std::optional<MonitorConfig> monitor_config_from_json(const Json& j) {
             read_optional(j, "lastAutoCleanAt", c.last_auto_clean_at) &&
             read_optional(j, "lastAutoCleanBytes", c.last_auto_clean_bytes) &&
             read_optional(j, "lastAutoCleanTrigger", c.last_auto_clean_trigger) &&
-            read_optional(j, "lastAutoCleanPaths", c.last_auto_clean_paths) &&
-            read_optional(j, "keepPaths", c.keep_paths);
+            read_optional(j, "autoCleanRuns", c.auto_clean_runs) && read_optional(j, "keepPaths", c.keep_paths);
   if (!ok) return std::nullopt;
+  if (!j.contains("autoCleanRuns")) {
+    std::vector<std::string> last_paths;
+    if (!read_optional(j, "lastAutoCleanPaths", last_paths)) return std::nullopt;
+    if (last_paths.size() > kAutoCleanPathsKept) last_paths.resize(kAutoCleanPathsKept);
+    AutoCleanRun last{c.last_auto_clean_at, c.last_auto_clean_bytes, c.last_auto_clean_trigger, std::move(last_paths)};
+    if (removed_something(last)) c.auto_clean_runs.push_back(std::move(last));
+  }
   return c;
 }
 

@@ -138,14 +138,28 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
                        const std::string& trigger, std::vector<std::string> removed) {
   uint64_t now = platform.clock.wall_seconds();
   if (removed.size() > kAutoCleanPathsKept) removed.resize(kAutoCleanPathsKept);
+  AutoCleanRun run{now, bytes, trigger, std::move(removed)};
   auto change = change_config(state, [&](MonitorState& locked) {
-    locked.config.last_auto_clean_at = now;
-    locked.config.last_auto_clean_bytes = bytes;
-    locked.config.last_auto_clean_trigger = trigger;
-    locked.config.last_auto_clean_paths = std::move(removed);
+    MonitorConfig& c = locked.config;
+    c.last_auto_clean_at = now;
+    c.last_auto_clean_bytes = bytes;
+    c.last_auto_clean_trigger = trigger;
+    if (!removed_something(run)) return;
+    c.auto_clean_runs.push_back(std::move(run));
+    if (c.auto_clean_runs.size() > kAutoCleanRunsKept) c.auto_clean_runs.erase(c.auto_clean_runs.begin());
   });
   // The outcome stays in memory and is shown; a failed save loses it only across a restart.
   if (change) (void)save_monitor_config(platform.local_data, state, change->copy, change->generation);
+}
+
+Expected<std::vector<AutoCleanRun>> take_auto_clean_runs(platform::LocalData& local_data, MonitorState& state) {
+  std::vector<AutoCleanRun> taken;
+  auto change = change_config(state, [&taken](MonitorState& locked) { taken.swap(locked.config.auto_clean_runs); });
+  if (!change) return change.error();
+  // The page has the runs: should the save fail, the file still names them, and the page, which
+  // lists a run once by its time, takes them again after a restart without listing them twice.
+  (void)save_monitor_config(local_data, state, change->copy, change->generation);
+  return taken;
 }
 
 }  // namespace kelpa

@@ -42,7 +42,7 @@ const Case kCases[] = {
     {"set_selected_volumes", R"({"paths": "D:\\"})",
      R"({"ok":false,"error":"invalid args `paths` for command `set_selected_volumes`: invalid type: string \"D:\\\\\", expected a sequence"})"},
     {"get_monitor_config", R"({"extra": true})",
-     R"({"ok":true,"value":{"monitorEnabled":false,"thresholdBytes":1073741824,"rearmBytes":1610612736,"renotifyHours":6,"lastNotifiedAt":0,"autoCleanEnabled":false,"autoCleanIntervalDays":7,"autoCleanOnLowDisk":true,"autoCleanBelowBytes":10000000000,"lastAutoCleanAt":0,"lastAutoCleanBytes":0,"lastAutoCleanTrigger":"","lastAutoCleanPaths":[],"keepPaths":[]}})"},
+     R"({"ok":true,"value":{"monitorEnabled":false,"thresholdBytes":1073741824,"rearmBytes":1610612736,"renotifyHours":6,"lastNotifiedAt":0,"autoCleanEnabled":false,"autoCleanIntervalDays":7,"autoCleanOnLowDisk":true,"autoCleanBelowBytes":10000000000,"lastAutoCleanAt":0,"lastAutoCleanBytes":0,"lastAutoCleanTrigger":"","autoCleanRuns":[],"keepPaths":[]}})"},
     {"get_unreadable_settings", "{}", R"({"ok":true,"value":[]})"},
     {"set_selected_volumes", R"({"paths": ["C:\\"]})", R"({"ok":true,"value":null})"},
     // HOME lies outside the mapped drive here, so there is no home folder to clean in.
@@ -50,6 +50,7 @@ const Case kCases[] = {
      R"({"ok":false,"error":"Could not find USERPROFILE directory"})"},
     {"empty_trash", "{}", R"({"ok":true,"value":0})"},
     {"check_running_apps", R"({"names": []})", R"({"ok":true,"value":[]})"},
+    {"take_auto_clean_runs", "{}", R"({"ok":true,"value":[]})"},
     // A run starts, and fails there for want of a home folder.
     {"run_auto_clean_now", "{}", R"({"ok":true,"value":true})"},
     {"delete_snapshots", R"({"ids": []})",

@@ -137,12 +137,16 @@ test("every card, the theme, the safety switches and auto-clean as the host answ
       lastAutoCleanAt: Math.floor(Date.now() / 1000),
       lastAutoCleanBytes: 58 * 1024 ** 2,
       lastAutoCleanTrigger: "manual",
-      lastAutoCleanPaths: [
-        "C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log",
-        "C:\\Users\\ana\\AppData\\Local\\pip\\cache",
-      ],
     }),
   );
+  await app.setAnswer("take_auto_clean_runs", [
+    {
+      at: Math.floor(Date.now() / 1000),
+      bytes: 58 * 1024 ** 2,
+      trigger: "manual",
+      paths: ["C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log", "C:\\Users\\ana\\AppData\\Local\\pip\\cache"],
+    },
+  ]);
   await app.emit("auto-clean-finished", true);
   await expect.poll(() => card.locator(".settings-row-desc").last().textContent()).toBe("Freed 58 MB today.");
   expect(await card.getByRole("button", { name: "Run Now" }).isDisabled()).toBe(false);
@@ -202,6 +206,61 @@ test("every card, the theme, the safety switches and auto-clean as the host answ
     .toBe("Cleans as soon as free space drops below 25 GB, at most every 6 hours.");
   expect(await card.locator(".theme-btn.active").allTextContents()).toEqual(["Weekly", "25 GB"]);
   await look(app, "Automatic Cleanup", "settings-low-space-threshold");
+});
+
+test("runs of automatic cleanup made while the window was closed are each listed once, also after a restart", async () => {
+  const now = Math.floor(Date.now() / 1000);
+  const local = "C:\\Users\\ana\\AppData\\Local";
+  const run = (hoursAgo: number, bytes: number, trigger: string, paths: string[]) => ({
+    at: now - hoursAgo * 3600,
+    bytes,
+    trigger,
+    paths,
+  });
+  const script = hostScript({
+    get_monitor_config: monitorConfig({
+      autoCleanEnabled: true,
+      lastAutoCleanAt: now - 3 * 3600,
+      lastAutoCleanBytes: 2_400_000_000,
+      lastAutoCleanTrigger: "lowDisk",
+    }),
+  });
+  // The host answers each run once: the test gives every take its answer.
+  delete script.answers.take_auto_clean_runs;
+  app = await openApp(server.url, script);
+  const { page } = app;
+  await expect.poll(() => app!.pendingCount("take_auto_clean_runs")).toBe(1);
+  await app.answer("take_auto_clean_runs", [
+    run(50, 11_953_766, "schedule", [`${local}\\Temp\\setup.log`]),
+    run(3, 2_400_000_000, "lowDisk", [`${local}\\npm-cache\\_cacache`, `${local}\\pip\\cache`]),
+  ]);
+  await page.getByRole("navigation").getByRole("button", { name: "Settings" }).click();
+  const summaries = page.locator(".history-item summary");
+  await expect.poll(() => summaries.count()).toBe(2);
+  expect(await summaries.allTextContents()).toEqual([
+    expect.stringMatching(/Automatic cleanup · 2.2 GB freed$/),
+    expect.stringMatching(/Automatic cleanup · 11.4 MB freed$/),
+  ]);
+  await summaries.first().click();
+  expect(await page.locator(".history-item").first().locator(".history-path").allTextContents()).toEqual([
+    `${local}\\npm-cache\\_cacache`,
+    `${local}\\pip\\cache`,
+  ]);
+  await look(app, "Cleaning History", "settings-history-closed-window-runs");
+
+  // A restart: the host has nothing left to hand over, and the two runs are still listed once.
+  await page.reload();
+  await expect.poll(() => app!.pendingCount("take_auto_clean_runs")).toBe(1);
+  await app.answer("take_auto_clean_runs", []);
+  await page.getByRole("navigation").getByRole("button", { name: "Settings" }).click();
+  await expect.poll(() => summaries.count()).toBe(2);
+
+  // A run that finishes while the window is open is taken at once.
+  await app.emit("auto-clean-finished", true);
+  await expect.poll(() => app!.pendingCount("take_auto_clean_runs")).toBe(1);
+  await app.answer("take_auto_clean_runs", [run(0, 1_048_576, "manual", [`${local}\\Temp\\build`])]);
+  await expect.poll(() => summaries.count()).toBe(3);
+  expect(await summaries.first().textContent()).toMatch(/Automatic cleanup · 1 MB freed$/);
 });
 
 test("settings the host cannot read: a notice in place, nothing sent, the rest usable", async () => {

@@ -26,6 +26,7 @@ function host(answers: FakeHostScript["answers"] = {}, failures: Record<string, 
       get_prescan_status: { enabled: true, active: false, indexedDirs: 0, currentPath: "" },
       list_volumes: [volumeC],
       cancel_scan: null,
+      take_auto_clean_runs: [],
       ...answers,
     },
     failures,
@@ -230,6 +231,29 @@ describe("the main view", () => {
     await waitFor(() => expect(fake.calls.some((c) => c.cmd === "get_unreadable_settings")).toBe(true));
     await act(async () => {});
     expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  test("runs of automatic cleanup are taken at start and after each run, and each is stored once", async () => {
+    const run = (at: number, path: string) => ({ at, bytes: 4096, trigger: "schedule", paths: [path] });
+    const fake = host({ take_auto_clean_runs: [run(1_770_000_000, "C:\\a.log"), run(1_770_090_000, "C:\\b.log")] });
+    renderMain();
+    const stored = () => JSON.parse(localStorage.getItem("kelpaCleanHistory") ?? "[]") as { at: string }[];
+    await waitFor(() => expect(stored()).toHaveLength(2));
+    expect(stored().map((e) => e.at)).toEqual(["2026-02-03T03:40:00.000Z", "2026-02-02T02:40:00.000Z"]);
+    // Should the program hand the same runs over again, none is listed twice.
+    act(() => fake.emit("auto-clean-finished", true));
+    await waitFor(() => expect(fake.calls.filter((c) => c.cmd === "take_auto_clean_runs")).toHaveLength(2));
+    await act(async () => {});
+    expect(stored()).toHaveLength(2);
+  });
+
+  test("a program that cannot hand over its runs leaves the history as it was", async () => {
+    const fake = host({}, { take_auto_clean_runs: "Command take_auto_clean_runs not found" });
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    renderMain();
+    await waitFor(() => expect(warn).toHaveBeenCalled());
+    expect(fake.calls.filter((c) => c.cmd === "take_auto_clean_runs")).toHaveLength(1);
+    expect(localStorage.getItem("kelpaCleanHistory")).toBeNull();
   });
 
   test("the offer to monitor is not shown while monitoring is on", async () => {

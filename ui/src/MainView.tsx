@@ -68,7 +68,7 @@ export function MainView() {
     keepPaths,
     onFirstMonitorConfig: (config) => dispatch({ type: "keepListSeeded", keepPaths: config.keepPaths }),
   });
-  useAutoCleanHistory(background.monitorSettings, dispatch);
+  useAutoCleanHistory(host.background, dispatch);
   const explorer = useExplorer();
   const updates = useUpdates(host.updater, version);
   const scan = useScanStart({ settings, picker, dispatch, setView, showError });

@@ -1,11 +1,14 @@
-// Quitting while a clean runs, through the command surface the window uses: the item being removed
-// goes whole, the clean ends there with the rest untouched, and only then does the quit go on.
+// Quitting or restarting while a clean runs, through the command surface the window uses: the item
+// being removed goes whole, the clean ends there with the rest untouched, and only then does the
+// quit or the restart go on.
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,23 +39,33 @@ class QuitAtSecondItem final : public EventSink {
   bool reached_ = false;
 };
 
-TEST(FinishRemovals, AQuitLetsTheRunningCleanFinishItsItemAndStopThere) {
-  testing::CleanFixture f;
+// Temp\f1 .. Temp\f{count}, each with a file and a file in a sub-folder; their Windows paths.
+std::vector<std::string> temp_folders(testing::CleanFixture& f, int count) {
   std::vector<std::string> folders;
-  for (int i = 1; i <= 4; ++i) {
+  for (int i = 1; i <= count; ++i) {
     const std::string folder = "AppData/Local/Temp/f" + std::to_string(i);
     for (const char* file : {"/a.bin", "/sub/b.bin"}) f.file(folder + file, 3000);
     folders.push_back(f.windows(folder));
   }
+  return folders;
+}
+
+std::string clean_request(int id, const std::vector<std::string>& paths) {
+  return Json{{"id", id},
+              {"cmd", "clean_files"},
+              {"args", {{"paths", paths}, {"ignoreSystemWriteFailures", false}, {"keepPaths", Json::array()}}}}
+      .dump();
+}
+
+TEST(FinishRemovals, AQuitLetsTheRunningCleanFinishItsItemAndStopThere) {
+  testing::CleanFixture f;
+  const std::vector<std::string> folders = temp_folders(f, 4);
   QuitAtSecondItem events;
   App app(f.platform, events);
   events.app = &app;
   CommandHost host;
   std::promise<Json> answered;
-  Json request = {{"id", 1},
-                  {"cmd", "clean_files"},
-                  {"args", {{"paths", folders}, {"ignoreSystemWriteFailures", false}, {"keepPaths", Json::array()}}}};
-  serve_request(app, host, request.dump(), Numbering::ById,
+  serve_request(app, host, clean_request(1, folders), Numbering::ById,
                 [&](std::string answer) { answered.set_value(Json::parse(answer)); });
   ASSERT_EQ(events.at_second.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 
@@ -67,6 +80,53 @@ TEST(FinishRemovals, AQuitLetsTheRunningCleanFinishItsItemAndStopThere) {
   EXPECT_EQ(value["untouchedPaths"], Json({folders[2], folders[3]}));
   EXPECT_EQ(value["errors"], Json::array());
   EXPECT_GT(value["reclaimedBytes"].get<uint64_t>(), 0u);
+}
+
+// A new start that fails, after noting which of the clean's items were still there when it began.
+class FailingRestart final : public DesktopServices {
+ public:
+  bool open_with_default_handler(const std::string&) override { return false; }
+  std::string restart() override {
+    for (const char* item : {"AppData/Local/Temp/f2", "AppData/Local/Temp/f3/sub/b.bin"})
+      there_at_restart.push_back(fixture->exists(item));
+    return "Could not restart: error 2";
+  }
+  testing::CleanFixture* fixture = nullptr;
+  std::vector<bool> there_at_restart;
+};
+
+TEST(FinishRemovals, ARestartWaitsLikeAQuitAndOneThatFailsLetsTheNextCleanRun) {
+  testing::CleanFixture f;
+  const std::vector<std::string> folders = temp_folders(f, 3);
+  QuitAtSecondItem events;
+  App app(f.platform, events);
+  FailingRestart desktop;
+  desktop.fixture = &f;
+  app.desktop = &desktop;
+  events.app = &app;
+  CommandHost host;
+  std::vector<Json> answers;
+  std::mutex answers_mutex;
+  auto record = [&](std::string answer) {
+    std::lock_guard lock(answers_mutex);
+    answers.push_back(Json::parse(answer));
+  };
+  serve_request(app, host, clean_request(1, folders), Numbering::ById, record);
+  ASSERT_EQ(events.at_second.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+
+  serve_request(app, host, R"({"id": 2, "cmd": "shell_restart", "args": {}})", Numbering::ById, record);
+
+  EXPECT_EQ(desktop.there_at_restart, (std::vector<bool>{false, true}));
+  host.wait_idle();
+  serve_request(app, host, clean_request(3, {folders[2]}), Numbering::ById, record);
+  host.wait_idle();
+  EXPECT_FALSE(f.exists("AppData/Local/Temp/f3"));
+  std::lock_guard lock(answers_mutex);
+  ASSERT_EQ(answers.size(), 3u);
+  std::sort(answers.begin(), answers.end(), [](const Json& a, const Json& b) { return a["id"] < b["id"]; });
+  EXPECT_EQ(answers[0]["value"]["untouchedPaths"], Json({folders[2]}));
+  EXPECT_EQ(answers[1]["error"], "Could not restart: error 2");
+  EXPECT_EQ(answers[2]["value"]["untouchedPaths"], Json::array());
 }
 
 }  // namespace

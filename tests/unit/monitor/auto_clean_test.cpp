@@ -90,7 +90,9 @@ TEST(AutoClean, ARunEmptiesFreeCachesAndLeavesRunningAppsCostlyCachesAndTheKeepL
   EXPECT_EQ(config.last_auto_clean_at, f.home.clock.wall);
   EXPECT_EQ(f.monitor.data.settings("monitor_config.json")["lastAutoCleanTrigger"], "manual");
   // What the Cleaning History lists of the run: what it removed, the kept folder not among it.
-  auto removed = config.last_auto_clean_paths;
+  ASSERT_EQ(config.auto_clean_runs.size(), 1u);
+  EXPECT_EQ(config.auto_clean_runs[0].bytes, config.last_auto_clean_bytes);
+  auto removed = config.auto_clean_runs[0].paths;
   std::sort(removed.begin(), removed.end());
   const std::string local = f.home.win("Users/ana/AppData/Local");
   EXPECT_EQ(removed, (std::vector<std::string>{local + "\\Temp\\build", local + "\\Temp\\setup.log",

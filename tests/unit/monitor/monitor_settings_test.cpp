@@ -148,7 +148,7 @@ TEST(MonitorSettings, SavesThePrettyPrintedRecordWithoutATrailingLineBreak) {
       "  \"renotifyHours\": 6,\n  \"lastNotifiedAt\": 0,\n  \"autoCleanEnabled\": false,\n"
       "  \"autoCleanIntervalDays\": 7,\n  \"autoCleanOnLowDisk\": true,\n  \"autoCleanBelowBytes\": 10000000000,\n"
       "  \"lastAutoCleanAt\": 0,\n  \"lastAutoCleanBytes\": 0,\n  \"lastAutoCleanTrigger\": \"\",\n"
-      "  \"lastAutoCleanPaths\": [],\n  \"keepPaths\": []\n}");
+      "  \"autoCleanRuns\": [],\n  \"keepPaths\": []\n}");
   AutoCleanSettings s{true, 7, true, 1, {"C:\\x", "C:\\y"}};
   ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, s).ok());
   EXPECT_NE(f.read_file().find("\"keepPaths\": [\n    \"C:\\\\x\",\n    \"C:\\\\y\"\n  ]\n}"), std::string::npos);
@@ -247,6 +247,8 @@ TEST(MonitorSettings, APoisonedLockRefusesEveryChange) {
             "poisoned lock: another task failed inside");
   EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).error().text,
             "poisoned lock: another task failed inside");
+  EXPECT_EQ(take_auto_clean_runs(f.platform.local_data, f.state).error().text,
+            "poisoned lock: another task failed inside");
   EXPECT_FALSE(keeps_running_in_tray(f.state));
   EXPECT_FALSE(f.state.config.monitor_enabled);
   EXPECT_FALSE(std::filesystem::exists(f.file()));
@@ -260,6 +262,51 @@ TEST(MonitorSettings, KeepsRunningInTheTrayWhileMonitoringOrAutoCleanIsOn) {
   ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, {false, 7, true, 1, {}}));
   ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true));
   EXPECT_TRUE(keeps_running_in_tray(f.state));
+}
+
+TEST(MonitorSettings, RunsWaitInTheFileUntilTakenOnceOldestFirstTheNewestTwentyKept) {
+  Fixture f;
+  for (uint64_t i = 1; i <= 22; ++i) {
+    f.clock.wall = 1000 * i;
+    record_auto_clean(f.platform, f.state, i, i % 2 ? "schedule" : "lowDisk", {"C:\\run" + std::to_string(i)});
+  }
+  record_auto_clean(f.platform, f.state, 0, "schedule");  // removed nothing: nothing to list
+  const std::vector<std::string> too_many(kAutoCleanPathsKept + 1, "C:\\x");
+  record_auto_clean(f.platform, f.state, 5, "manual", too_many);
+
+  // A restart in between: the runs come back from the file.
+  MonitorState restarted;
+  register_monitor_state(restarted, load_monitor_config(f.platform.local_data, restarted));
+  auto runs = take_auto_clean_runs(f.platform.local_data, restarted).value();
+  ASSERT_EQ(runs.size(), kAutoCleanRunsKept);
+  EXPECT_EQ(runs.front(), (AutoCleanRun{4000, 4, "lowDisk", {"C:\\run4"}}));
+  EXPECT_EQ(runs[18], (AutoCleanRun{22000, 22, "lowDisk", {"C:\\run22"}}));
+  EXPECT_EQ(runs.back().paths.size(), kAutoCleanPathsKept);
+  EXPECT_EQ(restarted.config.last_auto_clean_trigger, "manual");
+
+  EXPECT_TRUE(take_auto_clean_runs(f.platform.local_data, restarted).value().empty());
+  MonitorState again;
+  EXPECT_TRUE(load_monitor_config(f.platform.local_data, again).auto_clean_runs.empty());
+}
+
+TEST(MonitorSettings, AFileFromBeforeTheListOfRunsHandsOnItsLastRun) {
+  const std::pair<const char*, std::vector<AutoCleanRun>> cases[] = {
+      {R"({"lastAutoCleanAt": 7, "lastAutoCleanBytes": 9, "lastAutoCleanTrigger": "schedule",
+           "lastAutoCleanPaths": ["C:\\a"]})",
+       {{7, 9, "schedule", {"C:\\a"}}}},
+      {R"({"lastAutoCleanAt": 7, "lastAutoCleanTrigger": "schedule", "lastAutoCleanPaths": []})", {}},
+      {R"({"lastAutoCleanAt": 7, "lastAutoCleanBytes": 9, "lastAutoCleanTrigger": "schedule",
+           "lastAutoCleanPaths": ["C:\\a"], "autoCleanRuns": []})",
+       {}},
+  };
+  for (const auto& [text, runs] : cases) {
+    Fixture f;
+    f.write_file(text);
+    EXPECT_EQ(load_monitor_config(f.platform.local_data, f.state).auto_clean_runs, runs) << text;
+  }
+  Fixture wrong;
+  wrong.write_file(R"({"autoCleanRuns": [{"at": "yesterday"}]})");
+  EXPECT_EQ(load_monitor_config(wrong.platform.local_data, wrong.state), MonitorConfig{});
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ export function hostScript(overrides: Partial<FakeHostScript["answers"]> = {}): 
       list_volumes: [volumeC],
       set_selected_volumes: null,
       cancel_scan: null,
+      take_auto_clean_runs: [],
       ...overrides,
     },
   };

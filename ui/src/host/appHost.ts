@@ -51,6 +51,7 @@ export const appHost: Host = {
     setMonitoring: (on) => call("set_monitor_config", { enabled: on }),
     setAutoClean: (args) => call("set_auto_clean_config", { ...args }),
     runAutoCleanNow: () => call("run_auto_clean_now", {}),
+    takeAutoCleanRuns: () => call("take_auto_clean_runs", {}),
     launchAtLogin: () => call("shell_autostart_is_enabled", {}),
     async setLaunchAtLogin(on) {
       await call(on ? "shell_autostart_enable" : "shell_autostart_disable", {});

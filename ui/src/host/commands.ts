@@ -2,6 +2,7 @@
 // it listens to with their payloads. The command table is data, not only types, so that a test
 // holds it to the dispatcher's own table: names, argument keys and kinds, and answers.
 import type {
+  AutoCleanRun,
   CleanProgress,
   CleanResult,
   DiskStatus,
@@ -30,6 +31,7 @@ interface WireKinds {
   DiskStatus: DiskStatus;
   "Volume[]": Volume[];
   MonitorConfig: MonitorConfig;
+  "AutoCleanRun[]": AutoCleanRun[];
   PrescanStatus: PrescanStatus;
   ExploreResult: ExploreResult;
   "UpdateOffer | null": UpdateOffer | null;
@@ -61,6 +63,7 @@ export const commandTable = {
     answer: "MonitorConfig",
   },
   run_auto_clean_now: { args: {}, answer: "boolean" },
+  take_auto_clean_runs: { args: {}, answer: "AutoCleanRun[]" },
   get_prescan_status: { args: {}, answer: "PrescanStatus" },
   set_prescan_enabled: { args: { enabled: "boolean" }, answer: "PrescanStatus" },
   set_selected_volumes: { args: { paths: "string[]" }, answer: "null" },

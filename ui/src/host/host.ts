@@ -3,6 +3,7 @@
 import type { AutoCleanArgs, CleanRequest, ScanArgs } from "./commands";
 import type { Unlisten } from "./bridge";
 import type {
+  AutoCleanRun,
   CleanProgress,
   CleanResult,
   DiskStatus,
@@ -29,6 +30,8 @@ export interface BackgroundHost {
   setAutoClean(args: AutoCleanArgs): Promise<MonitorConfig>;
   /** False when a run was already going. */
   runAutoCleanNow(): Promise<boolean>;
+  /** The runs of automatic cleanup not yet taken, oldest first; each is answered once. */
+  takeAutoCleanRuns(): Promise<AutoCleanRun[]>;
   launchAtLogin(): Promise<boolean>;
   setLaunchAtLogin(on: boolean): Promise<void>;
   prescanStatus(): Promise<PrescanStatus>;

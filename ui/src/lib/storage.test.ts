@@ -14,7 +14,6 @@ import {
   type CleanHistoryEntry,
 } from "./storage";
 import { restoredView } from "../state/views";
-import type { MonitorConfig } from "../model/records";
 
 describe("scan settings", () => {
   const defaults = { skipNodeModules: true, ignoreSystemWriteFailures: true, scanSnapshots: false, keepPaths: [] };
@@ -118,18 +117,12 @@ describe("cleaning history", () => {
   });
 
   test("automatic cleanup and the emptied Recycle Bin are listed with what they removed, each run once, by its time", () => {
-    const config = (changes: Partial<MonitorConfig>) =>
-      ({ lastAutoCleanAt: 0, lastAutoCleanBytes: 0, lastAutoCleanTrigger: "", ...changes }) as MonitorConfig;
-    expect(autoCleanEntry(config({}))).toBeNull();
-    expect(autoCleanEntry(config({ lastAutoCleanTrigger: "lowDisk", lastAutoCleanAt: 1_770_000_000 }))).toBeNull();
-    const run = autoCleanEntry(
-      config({
-        lastAutoCleanTrigger: "manual",
-        lastAutoCleanAt: 1_770_000_000,
-        lastAutoCleanBytes: 11_953_766,
-        lastAutoCleanPaths: ["C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log"],
-      }),
-    )!;
+    const run = autoCleanEntry({
+      trigger: "manual",
+      at: 1_770_000_000,
+      bytes: 11_953_766,
+      paths: ["C:\\Users\\ana\\AppData\\Local\\Temp\\setup.log"],
+    });
     expect(run).toEqual({
       at: "2026-02-02T02:40:00.000Z",
       freedBytes: 11_953_766,

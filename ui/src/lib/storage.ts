@@ -1,6 +1,6 @@
 // Everything the front end keeps: settings and history in localStorage, the window's state in
 // sessionStorage. Every value is written whole; JSON values compact.
-import type { CleanResult, MonitorConfig, ScanResults } from "../model/records";
+import type { AutoCleanRun, CleanResult, ScanResults } from "../model/records";
 import { binName } from "./platform";
 
 export const storageKeys = {
@@ -203,16 +203,13 @@ export function emptiedBinEntry(freedBytes: number, at: Date): CleanHistoryEntry
   };
 }
 
-/** The last run of automatic cleanup as the host recorded it, or none before any run that removed something. */
-export function autoCleanEntry(config: MonitorConfig): CleanHistoryEntry | null {
-  const paths = config.lastAutoCleanPaths ?? [];
-  if (!config.lastAutoCleanTrigger || !config.lastAutoCleanAt) return null;
-  if (paths.length === 0 && !config.lastAutoCleanBytes) return null;
+/** One run of automatic cleanup as the host kept it; what it removed went for good. */
+export function autoCleanEntry(run: AutoCleanRun): CleanHistoryEntry {
   return {
-    at: new Date(config.lastAutoCleanAt * 1000).toISOString(),
-    freedBytes: config.lastAutoCleanBytes,
+    at: new Date(run.at * 1000).toISOString(),
+    freedBytes: run.bytes,
     trashedBytes: 0,
-    items: paths.slice(0, historyItemLimit).map((path): CleanHistoryItem => ({ path, mode: "deleted" })),
+    items: run.paths.slice(0, historyItemLimit).map((path): CleanHistoryItem => ({ path, mode: "deleted" })),
     failed: 0,
     kind: "autoClean",
   };

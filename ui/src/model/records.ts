@@ -154,9 +154,19 @@ export interface MonitorConfig {
   lastAutoCleanAt: number;
   lastAutoCleanBytes: number;
   lastAutoCleanTrigger: string;
-  /** What the last run removed; absent from a host that does not say. */
-  lastAutoCleanPaths?: string[];
+  /** The runs the page has not taken yet; absent from a host that does not keep them. */
+  autoCleanRuns?: AutoCleanRun[];
   keepPaths: string[];
+}
+
+/** One run of automatic cleanup that removed something, as the host kept it until the page took it. */
+export interface AutoCleanRun {
+  /** Seconds since 1970-01-01 UTC. */
+  at: number;
+  bytes: number;
+  trigger: string;
+  /** What it removed, at most 500. */
+  paths: string[];
 }
 
 export interface PrescanStatus {

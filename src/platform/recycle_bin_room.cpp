@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/win_path.h"
+#include "platform/text_case.h"
 
 namespace kelpa::platform {
 
@@ -10,12 +11,9 @@ namespace kelpa::platform {
 constexpr uint64_t kDefaultSharePercent = 5;
 
 bool lies_in_recycle_bin(std::string_view real_path) {
-  constexpr std::string_view kBinName = "$recycle.bin";
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   auto components = win_path::components(real_path);
-  return std::any_of(components.begin(), components.end(), [&](const win_path::Component& c) {
-    return c.kind == win_path::ComponentKind::Normal && c.text.size() == kBinName.size() &&
-           std::equal(c.text.begin(), c.text.end(), kBinName.begin(), [&](char a, char b) { return lower(a) == b; });
+  return std::any_of(components.begin(), components.end(), [](const win_path::Component& c) {
+    return c.kind == win_path::ComponentKind::Normal && unicode_lower(c.text) == "$recycle.bin";
   });
 }
 

@@ -1876,11 +1876,6 @@ TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreNeverOfferedAndGoOnlyWithTh
 // the folder Win32 would read instead, and a name ending in a dot goes to the bin as itself or not
 // at all.
 TEST(InvokeHostilePaths, TheRecycleBinTakesOnlyTheEntryThatWasJudged) {
-#ifdef _WIN32
-  // Wine reads "dir." as "dir" even in the verbatim form, so this host cannot tell the judged entry
-  // from its neighbour and the shell's move still takes the neighbour here.
-  GTEST_SKIP() << "Wine does not keep a name ending in a dot apart in its verbatim form";
-#endif
   CanaryTree tree;
   const fs::path downloads = tree.home_host() / "Downloads";
   ASSERT_TRUE(write_exact(downloads / "dir." / "old.bin", 5'000));

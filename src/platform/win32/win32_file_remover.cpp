@@ -323,14 +323,19 @@ class Win32HeldEntry final : public HeldEntry {
   }
 
   // The shell moves by path: the held folder cannot be renamed or swapped meanwhile. The entry is
-  // held across the move, shared for it, so what arrived is measured and not what was there before.
+  // held across the move, shared for it: the shell is handed only a path that opens it, and what
+  // arrived is measured through it, not what was there before.
   std::optional<IoError> move_to_recycle_bin(uint64_t bytes) override {
     if (real_path_.empty()) return io_error_from_code(ERROR_PATH_NOT_FOUND);
-    NTSTATUS status;
-    Handle entry = open_in(folder_.get(), name_, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, status);
-    if (auto failure = bin_.move_to(real_path_, bytes)) return failure;
     moved_size_.reset();
-    if (entry.valid()) moved_size_ = bytes_held(std::move(entry));
+    NTSTATUS status;
+    Handle listed = open_in(folder_.get(), name_, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, status);
+    // One that may not be listed or read is still told by its attributes; its size then stays unknown.
+    const bool measurable = listed.valid();
+    Handle entry = measurable ? std::move(listed) : open_in(folder_.get(), name_, FILE_READ_ATTRIBUTES, status);
+    if (!entry.valid()) return nt_error(status);
+    if (auto failure = bin_.move_held(real_path_, entry.get(), bytes)) return failure;
+    if (measurable) moved_size_ = bytes_held(std::move(entry));
     return std::nullopt;
   }
 

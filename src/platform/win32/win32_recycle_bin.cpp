@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/recycle_bin_room.h"
@@ -62,16 +63,19 @@ Handle open_entry(const std::wstring& path) {
                             nullptr));
 }
 
-// Whether two paths name one entry: the same file number on the same volume.
-bool same_entry(const std::wstring& a, const std::wstring& b) {
-  Handle first(open_entry(a)), second(open_entry(b));
-  BY_HANDLE_FILE_INFORMATION x, y;
-  if (!first.valid() || !second.valid() || !GetFileInformationByHandle(first.get(), &x) ||
-      !GetFileInformationByHandle(second.get(), &y)) {
-    return false;
-  }
-  return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-         x.nFileIndexLow == y.nFileIndexLow;
+// The file number of an open entry on its volume.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> identity(HANDLE entry) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(entry, &info)) return std::nullopt;
+  return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// Whether `path` opens the very entry held open as `entry`.
+bool opens_entry(const std::wstring& path, HANDLE entry) {
+  Handle opened(open_entry(path));
+  if (!opened.valid()) return false;
+  auto held = identity(entry);
+  return held && identity(opened.get()) == held;
 }
 
 // "\\\\?\\C:\\x" => "C:\\x", "\\\\?\\UNC\\srv\\x" => "\\\\srv\\x": the form the shell reads.
@@ -85,8 +89,10 @@ std::wstring without_prefix(const std::wstring& path) {
 // a path the way Win32 does, dropping every name's trailing dots and spaces ("dir.\\old.bin" would
 // be "dir\\old.bin"), and stops at MAX_PATH. So the entry's path as written, or else its folder's
 // short (8.3) form before its own name, which the bin then restores it under; either only when
-// that reading opens the very entry `exact` names. Nothing when neither does.
-std::optional<std::wstring> shell_path(const std::wstring& exact) {
+// that reading opens the very entry held as `entry`, which `exact` names. Nothing when neither does.
+// The held entry decides, not a reading of `exact`: where the system itself reads "dir." as "dir",
+// both spellings would agree on the wrong file.
+std::optional<std::wstring> shell_path(const std::wstring& exact, HANDLE entry) {
   std::wstring plain = without_prefix(exact);
   std::vector<std::wstring> candidates{plain};
   size_t cut = exact.find_last_of(L'\\');
@@ -100,7 +106,7 @@ std::optional<std::wstring> shell_path(const std::wstring& exact) {
     }
   }
   for (const auto& candidate : candidates) {
-    if (candidate.size() < MAX_PATH && same_entry(candidate, exact)) return candidate;
+    if (candidate.size() < MAX_PATH && opens_entry(candidate, entry)) return candidate;
   }
   return std::nullopt;
 }
@@ -110,8 +116,15 @@ std::optional<std::wstring> shell_path(const std::wstring& exact) {
 std::optional<IoError> Win32RecycleBin::move_to(std::string_view path, uint64_t bytes) {
   const std::wstring exact = long_path(path);
   if (GetFileAttributesW(exact.c_str()) == INVALID_FILE_ATTRIBUTES) return io_error_from_code(GetLastError());
+  Handle entry(open_entry(exact));
+  if (!entry.valid()) return io_error_from_code(GetLastError());
+  return move_held(path, entry.get(), bytes);
+}
+
+std::optional<IoError> Win32RecycleBin::move_held(std::string_view path, HANDLE entry, uint64_t bytes) {
+  const std::wstring exact = long_path(path);
   if (lies_in_recycle_bin(path)) return io_failure(std::string(kInRecycleBinAlready));
-  auto shell = shell_path(exact);
+  auto shell = shell_path(exact, entry);
   if (!shell) {
     return io_failure("its path is too long for the Recycle Bin, or Windows would read it as another file's");
   }

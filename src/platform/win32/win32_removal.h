@@ -1,6 +1,8 @@
 // Removal for good, the Recycle Bin, child processes and file reads through the Win32 and shell calls.
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
 #include <string>
 
@@ -26,6 +28,9 @@ class Win32RecycleBin final : public RecycleBin {
   // bin settings (recycle_bin_room.h), and hands the shell only a path that opens the very entry
   // the exact path names.
   std::optional<IoError> move_to(std::string_view path, uint64_t bytes) override;
+  // The same for the entry held open as `entry`, which `path` names: the shell is handed only a path
+  // that opens this very entry, however Windows reads the path's names.
+  std::optional<IoError> move_held(std::string_view path, HANDLE entry, uint64_t bytes);
   Expected<RecycleBinInfo, IoError> query() override;
   std::optional<IoError> empty() override;
 };

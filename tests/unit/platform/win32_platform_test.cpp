@@ -286,6 +286,84 @@ TEST(Win32FileRemover, RefusesWhatLiesInARecycleBinAndBooksWhatAMoveTook) {
   }
 }
 
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, for this process alone and while it lives, are keys of
+// its own: the settings a test writes there reach no other program sharing the machine.
+class PrivateRegistry {
+ public:
+  PrivateRegistry() {
+    name_ = L"Software\\KelpaTests\\" + std::to_wstring(GetCurrentProcessId());
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      HKEY key = nullptr;
+      const std::wstring name = name_ + (root == HKEY_CURRENT_USER ? L"\\user" : L"\\machine");
+      if (RegCreateKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+          ERROR_SUCCESS) {
+        overridden_.push_back(root);
+        ok_ = RegOverridePredefKey(root, key) == ERROR_SUCCESS && ok_;
+        RegCloseKey(key);
+      } else {
+        ok_ = false;
+      }
+    }
+  }
+  ~PrivateRegistry() {
+    for (HKEY root : overridden_) RegOverridePredefKey(root, nullptr);
+    RegDeleteTreeW(HKEY_CURRENT_USER, name_.c_str());
+  }
+  bool ok() const { return ok_; }
+  void set(HKEY root, const std::wstring& key, const wchar_t* name, DWORD value) {
+    ASSERT_EQ(RegSetKeyValueW(root, key.c_str(), name, REG_DWORD, &value, sizeof value), ERROR_SUCCESS);
+  }
+
+ private:
+  std::wstring name_;
+  std::vector<HKEY> overridden_;
+  bool ok_ = true;
+};
+
+// What the drive's bin would delete for good stays where it is, told from the settings Windows
+// keeps: the policy that turns every bin off, and the drive's own switch and size.
+TEST(Win32RecycleBin, LeavesInPlaceWhatTheDrivesBinSettingsWouldDeleteForGood) {
+  TempDir dir;
+  const std::string file = dir.str() + "\\kept.bin";
+  write_file(file, 4096);
+  const std::wstring policy = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+  wchar_t volume[MAX_PATH + 1], guid[MAX_PATH + 1];
+  ASSERT_TRUE(GetVolumePathNameW(widen(file).c_str(), volume, MAX_PATH + 1));
+  std::wstring drive_key;
+  if (GetVolumeNameForVolumeMountPointW(volume, guid, MAX_PATH + 1)) {
+    std::wstring name(guid);
+    drive_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\BitBucket\\Volume\\" +
+                name.substr(name.find(L'{'), name.find(L'}') - name.find(L'{') + 1);
+  }
+  struct Setting {
+    HKEY root;
+    std::wstring key;
+    const wchar_t* name;
+    DWORD value;
+    const char* refusal;
+  };
+  std::vector<Setting> settings = {
+      {HKEY_CURRENT_USER, policy, L"NoRecycleFiles", 1, "the Recycle Bin is turned off for this drive"},
+      {HKEY_LOCAL_MACHINE, policy, L"NoRecycleFiles", 1, "the Recycle Bin is turned off for this drive"}};
+  if (!drive_key.empty()) {
+    settings.push_back(
+        {HKEY_CURRENT_USER, drive_key, L"NukeOnDelete", 1, "the Recycle Bin is turned off for this drive"});
+    settings.push_back(
+        {HKEY_CURRENT_USER, drive_key, L"MaxCapacity", 0, "it is larger than the Recycle Bin of this drive can hold"});
+  }
+  Win32RecycleBin bin;
+  for (const auto& setting : settings) {
+    PrivateRegistry registry;
+    ASSERT_TRUE(registry.ok());
+    registry.set(setting.root, setting.key, setting.name, setting.value);
+    auto refused = bin.move_to(file, 4096);
+    ASSERT_TRUE(refused) << narrow(setting.name);
+    if (refused->description == "this drive has no Recycle Bin") GTEST_SKIP() << "no Recycle Bin here";
+    EXPECT_EQ(refused->description, setting.refusal) << narrow(setting.name);
+    EXPECT_NE(GetFileAttributesW(long_path(file).c_str()), INVALID_FILE_ATTRIBUTES) << narrow(setting.name);
+  }
+}
+
 }  // namespace
 }  // namespace kelpa::platform
 #else

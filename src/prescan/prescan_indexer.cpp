@@ -69,14 +69,16 @@ std::optional<uint64_t> index_dir(PassContext& pass, const std::string& folder, 
   std::vector<platform::DirEntry> entries;
   if (platform.fs.list_dir(folder, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) return 0;
 
-  const bool keeps_rows = depth <= kMaxRowsDepth;
+  bool keeps_rows = depth <= kMaxRowsDepth;
   uint64_t total = 0;
   std::vector<PrescanChild> rows;
   for (const auto& entry : entries) {
     if (must_stop(pass)) return std::nullopt;
     std::string path = win_path::join(folder, entry.name);
-    // Neither a row nor a folder of the cache: stored, its text would read as its twin's.
+    // Neither a row nor a folder of the cache: stored, its text would read as its twin's. Nor are
+    // the folder's other rows kept, so the explorer lists it afresh and says what it leaves out.
     if (entry.is_name_surrogate() || !is_offerable_path(path)) {
+      keeps_rows = keeps_rows && entry.is_name_surrogate();
       rest_when_due(pass);
       continue;
     }

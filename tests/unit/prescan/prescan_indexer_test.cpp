@@ -92,6 +92,23 @@ TEST(PrescanIndexer, StoresSizesByDepth) {
   EXPECT_EQ(f.data.writes, 1);
 }
 
+// Stored, such a name would read as its twin's; a folder that holds one keeps no rows, so the
+// explorer lists it afresh and says what it leaves out.
+TEST(PrescanIndexer, AFolderHoldingANameNoTextSpellsKeepsNoRows) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16; their unpaired surrogates are covered by the hostile-path table";
+#endif
+  IndexerFixture f;
+  f.file("Users/ana/odd/bad\xff.txt", 5);
+  f.file("Users/ana/odd/fine.txt", 3);
+  f.file("Users/ana/plain/fine.txt", 3);
+  f.pass();
+  EXPECT_TRUE(f.has("Users/ana/odd"));
+  EXPECT_FALSE(f.entry("Users/ana/odd").ch);
+  ASSERT_TRUE(f.entry("Users/ana/plain").ch);
+  EXPECT_EQ(f.entry("Users/ana/plain").ch->size(), 1u);
+}
+
 TEST(PrescanIndexer, ReusesFreshEntriesBelowTheRootsOnly) {
   IndexerFixture f;
   f.file("Users/ana/kept/inner/x", 10);

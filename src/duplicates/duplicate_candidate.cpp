@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "scan/records.h"
-
 namespace kelpa {
 
 std::optional<DuplicateCandidate> duplicate_candidate(const platform::FileSystem& fs, std::string path,
@@ -18,7 +16,7 @@ std::optional<DuplicateCandidate> duplicate_candidate(const platform::FileSystem
                                                       const platform::FileMeta& meta, uint64_t minimum_length,
                                                       std::string_view label, std::string display,
                                                       std::optional<Sha256Hex> digest) {
-  if (meta.is_directory() || meta.is_name_surrogate() || !is_offerable_path(path)) return std::nullopt;
+  if (meta.is_directory() || meta.is_name_surrogate()) return std::nullopt;
   if (meta.length < minimum_length) return std::nullopt;
   uint64_t on_disk = meta.length;
   if (meta.allocated) {

@@ -59,16 +59,19 @@ ScanCategory scan_duplicates(const platform::FileSystem& fs, std::string_view ho
       if (budget) budget->give_back(1);
     }
   } give_back{budget};
-  return scan_duplicates(
+  bool unshown_names = false;
+  auto category = scan_duplicates(
       fs, home, user_folders, progress.cancel_flag(),
-      [&](std::string_view path) { report_duplicate_progress(progress, path); }, budget);
+      [&](std::string_view path) { report_duplicate_progress(progress, path); }, budget, &unshown_names);
+  if (unshown_names) progress.note_unshown();
+  return category;
 }
 
 ScanCategory scan_duplicates(const platform::FileSystem& fs, std::string_view home,
                              const std::vector<std::string>& user_folders, const std::atomic<bool>& cancel,
-                             const OnFile& on_file, HelperBudget* budget) {
+                             const OnFile& on_file, HelperBudget* budget, bool* unshown_names) {
   auto roots = model_store_roots(home, user_folder_label(user_folders));
-  auto groups = find_model_duplicates(fs, roots, cancel, on_file, 0, budget);
+  auto groups = find_model_duplicates(fs, roots, cancel, on_file, 0, budget, unshown_names);
   ScanCategory category;
   for (auto& group : groups) {
     category.size += group.reclaimable;

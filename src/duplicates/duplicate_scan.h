@@ -39,10 +39,11 @@ void report_duplicate_progress(ProgressContext& progress, std::string_view path)
 // Never fails; empty when nothing is found or the scan is cancelled while hashing.
 ScanCategory scan_duplicates(const platform::FileSystem& fs, std::string_view home,
                              const std::vector<std::string>& user_folders, ProgressContext& progress);
-// The same, with each file about to be hashed handed to on_file instead of the progress line, and
-// the hashing drawing on `budget` where a scan's walks share one.
+// The same, with each file about to be hashed handed to on_file instead of the progress line, the
+// hashing drawing on `budget` where a scan's walks share one, and `unshown_names` (when given) told
+// of a file left out by its name.
 ScanCategory scan_duplicates(const platform::FileSystem& fs, std::string_view home,
                              const std::vector<std::string>& user_folders, const std::atomic<bool>& cancel,
-                             const OnFile& on_file, HelperBudget* budget = nullptr);
+                             const OnFile& on_file, HelperBudget* budget = nullptr, bool* unshown_names = nullptr);
 
 }  // namespace kelpa

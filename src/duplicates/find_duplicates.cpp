@@ -202,7 +202,7 @@ std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,
 
 std::vector<DuplicateGroup> find_model_duplicates(const platform::FileSystem& fs, const DuplicateRoots& roots,
                                                   const std::atomic<bool>& cancel, const OnFile& on_file,
-                                                  unsigned threads, HelperBudget* budget) {
+                                                  unsigned threads, HelperBudget* budget, bool* unshown_names) {
   Candidates candidates;
   gather_ollama_blobs(fs, roots.ollama_models, candidates);
   gather_hugging_face(fs, roots.hugging_face_hub, candidates);
@@ -212,6 +212,8 @@ std::vector<DuplicateGroup> find_model_duplicates(const platform::FileSystem& fs
   for (const auto& folder : roots.user_folders) {
     walk_model_files(fs, folder.path, kUserFolderMinimum, kUserFolderDepth, folder.label, cancel, candidates);
   }
+  size_t unshown = std::erase_if(candidates, [](const DuplicateCandidate& c) { return !is_offerable_path(c.path); });
+  if (unshown_names && unshown > 0) *unshown_names = true;
   return narrow_to_duplicates(fs, std::move(candidates), cancel, on_file, threads, budget);
 }
 

@@ -32,9 +32,12 @@ using OnFile = std::function<void(std::string_view path)>;
 
 // Groups by reclaimable bytes, largest first; empty when the cancel flag is seen before a file is
 // hashed. `threads` hashing workers (0: one per core); within a scan, drawn from its helper budget.
+// A file no path text names exactly (is_offerable_path) is no copy of its own, which
+// `unshown_names`, when given, is told.
 std::vector<DuplicateGroup> find_model_duplicates(const platform::FileSystem& fs, const DuplicateRoots& roots,
                                                   const std::atomic<bool>& cancel, const OnFile& on_file,
-                                                  unsigned threads = 0, HelperBudget* budget = nullptr);
+                                                  unsigned threads = 0, HelperBudget* budget = nullptr,
+                                                  bool* unshown_names = nullptr);
 
 // The narrowing alone, over candidates already gathered.
 std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,

@@ -28,6 +28,7 @@ struct Listing {
   uint64_t bytes = 0;
   std::vector<SubItem> entries;
   bool whole = true;  // false when a cancel or the time-out cut the walk short
+  bool unshown_names = false;
 };
 
 // What the listing thread and its caller share. The walk polls a flag of its own, raised by
@@ -53,6 +54,7 @@ void explore_worker(const std::shared_ptr<ListingJob>& job) {
   listing.bytes = bytes;
   listing.entries = std::move(entries);
   listing.whole = !job->stop->load();
+  listing.unshown_names = progress.met_unshown();
   std::lock_guard lock(job->mutex);
   job->result = std::move(listing);
   job->done.notify_all();
@@ -150,8 +152,12 @@ Expected<ExploreResult> explore_path(const ExploreHost& host, const std::string&
   auto listing = read_dir_with_timeout(host, target, kExploreTimeoutMs);
   if (!listing) return listing.error();
   result.entries = std::move(listing->entries);
-  // A listing cut short holds partial sizes, which must never be shown later as the folder's own.
-  if (listing->whole) cache_listing(platform, host.cache, target, listing_to_cached_rows(result.entries));
+  result.unshown_names = listing->unshown_names;
+  // A listing cut short holds partial sizes, which must never be shown later as the folder's own;
+  // one that left out a child is listed afresh each time, so it always says so.
+  if (listing->whole && !listing->unshown_names) {
+    cache_listing(platform, host.cache, target, listing_to_cached_rows(result.entries));
+  }
   return result;
 }
 

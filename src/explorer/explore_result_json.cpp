@@ -10,6 +10,8 @@ void to_json(Json& j, const ExploreResult& v) {
   j["entries"] = v.entries;
   j["isRoot"] = v.is_root;
   j["fromCache"] = v.from_cache;
+  // Only said when it happened, as a scan's answer does.
+  if (v.unshown_names) j["unshownNames"] = true;
 }
 
 }  // namespace kelpa

@@ -56,33 +56,38 @@ void rest_when_due(PassContext& pass) {
   pass.work_started_ns = now_ns(pass);
 }
 
-// The folder's counted size, or nullopt when the pass must stop.
-std::optional<uint64_t> index_dir(PassContext& pass, const std::string& folder, uint32_t depth) {
+// The folder's counted size, or nullopt when the pass must stop. A folder that no path text names
+// exactly is measured and counted, but nothing at or below it is stored: its text would read as
+// its twin's.
+std::optional<uint64_t> index_dir(PassContext& pass, const std::string& folder, uint32_t depth, bool stored = true) {
   if (depth > kMaxIndexDepth) return 0;
   if (must_stop(pass)) return std::nullopt;
   const platform::Platform& platform = pass.host.platform;
   uint64_t changed = folder_mtime(platform.fs, folder);
-  if (depth >= 1) {
+  if (depth >= 1 && stored) {
     auto entry = find_cached_dir(pass.host.state, folder);
     if (entry && is_fresh(*entry, changed, pass.pass_started)) return entry->sz;
   }
   std::vector<platform::DirEntry> entries;
   if (platform.fs.list_dir(folder, [&](const platform::DirEntry& entry) { entries.push_back(entry); })) return 0;
 
-  const bool keeps_rows = depth <= kMaxRowsDepth;
+  bool keeps_rows = stored && depth <= kMaxRowsDepth;
   uint64_t total = 0;
   std::vector<PrescanChild> rows;
   for (const auto& entry : entries) {
     if (must_stop(pass)) return std::nullopt;
-    std::string path = win_path::join(folder, entry.name);
-    // Neither a row nor a folder of the cache: stored, its text would read as its twin's.
-    if (entry.is_name_surrogate() || !is_offerable_path(path)) {
+    if (entry.is_name_surrogate()) {
       rest_when_due(pass);
       continue;
     }
+    std::string path = win_path::join(folder, entry.name);
+    // No row: its bytes count here while the folder's other rows are not kept, so the explorer
+    // lists it afresh and says what it leaves out.
+    const bool offerable = is_offerable_path(path);
+    keeps_rows = keeps_rows && offerable;
     if (!is_not_in_use(platform, path)) continue;
     if (entry.is_directory()) {
-      auto size = index_dir(pass, path, depth + 1);
+      auto size = index_dir(pass, path, depth + 1, stored && offerable);
       if (!size) return std::nullopt;
       total += *size;
       if (keeps_rows && *size > 0) rows.push_back(PrescanChild{entry.name, std::move(path), *size, true});
@@ -93,7 +98,7 @@ std::optional<uint64_t> index_dir(PassContext& pass, const std::string& folder, 
     }
     rest_when_due(pass);
   }
-  if (depth <= kMaxStoredDepth) {
+  if (stored && depth <= kMaxStoredDepth) {
     CachedDir stored{total, pass.pass_started, changed, std::nullopt};
     if (keeps_rows && rows.size() <= kMaxCachedRows) {
       sort_prescan_entries(rows);

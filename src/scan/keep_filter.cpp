@@ -157,11 +157,14 @@ void drop_unofferable_items(ScanResults& results) {
     bool whole = std::all_of(category.items.begin(), category.items.end(), [&](const ScanItem& item) {
       return offerable(item) && std::all_of(item.sub_items.begin(), item.sub_items.end(), offerable);
     });
-    if (!whole) category.size = retain(category.items, keep_item);
+    if (whole) continue;
+    category.size = retain(category.items, keep_item);
+    results.unshown_names = true;
   }
   for (FileCategory* files : {&results.large_files, &results.old_files}) {
-    if (!std::all_of(files->items.begin(), files->items.end(), offerable))
-      files->size = retain(files->items, offerable);
+    if (std::all_of(files->items.begin(), files->items.end(), offerable)) continue;
+    files->size = retain(files->items, offerable);
+    results.unshown_names = true;
   }
 }
 

@@ -24,7 +24,7 @@ uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view 
 
 void drop_kept_items(ScanResults& results, const std::vector<std::string>& keep_list, const KeptSize& kept_size);
 // Whatever no path text can name exactly (is_offerable_path) leaves the results and their totals
-// the same way, for every step alike.
+// the same way, for every step alike; the results then say that something was left out.
 void drop_unofferable_items(ScanResults& results);
 // True keeps the item, possibly with fewer sub-items and a smaller size.
 bool filter_kept_sub_items(const std::vector<std::string>& keep_list, ScanItem& item, const KeptSize& kept_size);

@@ -17,6 +17,12 @@ void ProgressContext::report(std::string_view path, uint64_t bytes) {
   emit(platform::to_valid_utf8(path), total);
 }
 
+bool ProgressContext::offerable(std::string_view path) {
+  if (is_offerable_path(path)) return true;
+  note_unshown();
+  return false;
+}
+
 void ProgressContext::settle() {
   uint64_t total = bytes_total();
   std::string path;

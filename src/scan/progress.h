@@ -47,6 +47,12 @@ class ProgressContext {
     }
   }
   bool met_refused() const { return refused_.load(std::memory_order_relaxed); }
+  // Whether an entry that would be a row may be offered by its path (is_offerable_path). One that
+  // may not is left out while its folder still counts its bytes; the pass keeps that it met one,
+  // so the view can say why the rows fall short of their folder.
+  bool offerable(std::string_view path);
+  void note_unshown() { unshown_.store(true, std::memory_order_relaxed); }
+  bool met_unshown() const { return unshown_.load(std::memory_order_relaxed); }
   // Emits the running total once more when reports since the last event were held back, so the
   // figure a view shows at the end of a stretch of work is the true one. Called between walks,
   // never while one runs.
@@ -63,6 +69,7 @@ class ProgressContext {
   std::atomic<uint64_t> last_emit_ns_;
   std::atomic<uint64_t> total_{0};
   std::atomic<bool> refused_{false};
+  std::atomic<bool> unshown_{false};
   // What the last event carried; written only by the one caller that won the emit.
   std::mutex emitted_mutex_;
   std::string emitted_path_;

@@ -110,6 +110,9 @@ struct ScanResults {
   SnapshotsCategory snapshots;
   // Some folder could not be read for want of permission, so the figures may fall short.
   bool unreadable_folders = false;
+  // Some entry was left out of the rows because no path text names it exactly (is_offerable_path);
+  // the folder that holds it still counts its bytes.
+  bool unshown_names = false;
 };
 
 struct ScanProgress {

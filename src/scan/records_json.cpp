@@ -70,6 +70,7 @@ void to_json(Json& j, const ScanResults& v) {
   j["snapshots"] = v.snapshots;
   // Only said when it happened: a scan that read everything answers the same keys as ever.
   if (v.unreadable_folders) j["unreadableFolders"] = true;
+  if (v.unshown_names) j["unshownNames"] = true;
 }
 
 void to_json(Json& j, const ScanProgress& v) {

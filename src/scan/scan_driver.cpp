@@ -103,6 +103,9 @@ class StepRunner {
   bool met_refused() const {
     return std::any_of(contexts_.begin(), contexts_.end(), [](const auto& context) { return context->met_refused(); });
   }
+  bool met_unshown() const {
+    return std::any_of(contexts_.begin(), contexts_.end(), [](const auto& context) { return context->met_unshown(); });
+  }
 
  private:
   void work() {
@@ -196,6 +199,7 @@ Expected<ScanResults> start_scan(const platform::Platform& host, EventSink& even
   StepRunner runner(facts, events, *cancel, std::move(chosen));
   runner.run();
   facts.results.unreadable_folders = quiet.met_refused() || runner.met_refused();
+  facts.results.unshown_names = quiet.met_unshown() || runner.met_unshown();
 
   if (cancel->load()) return Error{"cancelled"};
   drop_unofferable_items(facts.results);

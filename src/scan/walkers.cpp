@@ -50,10 +50,10 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
     if (failure) continue;
     auto& rows = results[at].second;
     for (const auto& entry : entries) {
-      std::string path = win_path::join(location, entry.name);
-      if (!is_offerable_path(path)) continue;
-      report_scan_progress(context, path, 0);
       if (entry.is_name_surrogate()) continue;
+      std::string path = win_path::join(location, entry.name);
+      if (!context.offerable(path)) continue;
+      report_scan_progress(context, path, 0);
       if (entry.is_directory()) {
         if (skip_node_modules && is_skip_name(entry.name)) continue;
         if (!is_not_in_use(platform, path)) continue;
@@ -103,9 +103,9 @@ uint64_t path_size_checked(const platform::Platform& platform, std::string_view 
 
 std::optional<SubItem> sub_item_for_path(const platform::Platform& platform, std::string_view path,
                                          ProgressContext& context, bool skip_node_modules) {
-  if (!is_offerable_path(path)) return std::nullopt;
+  // Measured first: only a path that holds something would have been a row.
   uint64_t size = path_size_checked(platform, path, context, skip_node_modules);
-  if (size == 0) return std::nullopt;
+  if (size == 0 || !context.offerable(path)) return std::nullopt;
   auto meta = platform.fs.metadata(path, true);
   bool directory = meta && meta->is_directory();
   return make_row(win_path::file_name(path).value_or(path), path, directory ? "directory" : "file", size,

@@ -1631,8 +1631,10 @@ Json explore_request(const std::string& path) {
   return {{"id", 1}, {"cmd", "explore_path"}, {"args", {{"path", path}}}};
 }
 
-// The explorer's rows of a folder, path to size; a failed listing fails the test.
-std::map<std::string, uint64_t> explored(const CanaryTree& tree, const std::string& folder) {
+// The explorer's rows of a folder, path to size; a failed listing fails the test. `unshown_names`,
+// when given, learns whether the listing says it left out a name.
+std::map<std::string, uint64_t> explored(const CanaryTree& tree, const std::string& folder,
+                                         bool* unshown_names = nullptr) {
   auto lines = testing::invoke_all({explore_request(folder)}, tree.env());
   const Json* reply = answer(lines, 1);
   std::map<std::string, uint64_t> rows;
@@ -1644,6 +1646,7 @@ std::map<std::string, uint64_t> explored(const CanaryTree& tree, const std::stri
     const std::string path = entry["path"];
     EXPECT_TRUE(rows.emplace(path, entry["size"].get<uint64_t>()).second) << "twice: " << path;
   }
+  if (unshown_names) *unshown_names = (*reply)["value"].value("unshownNames", false);
   return rows;
 }
 
@@ -1750,14 +1753,17 @@ TEST(InvokeHostilePaths, ANameThatDoesNotConvertIsNeverOfferedNorTakenForItsTwin
   ASSERT_TRUE(write_exact(slashed, 4'000));
   make_old(slashed);
 #endif
-  for (const auto& p : {lossy, twin}) make_old(p);
+  // Read before it is made old: reading it may mark it as used now, and then no step would offer it.
   const uint64_t lossy_sum = checksum(lossy);
+  for (const auto& p : {lossy, twin}) make_old(p);
   const std::string twin_text = tree.win("~\\Downloads\\movie\xEF\xBF\xBD.mkv");
   const std::string sub_text = tree.win("~\\Downloads\\sub");
 
   // The explorer lists the twin at its own size and the folder with what it holds; the name that
-  // does not convert is no row of its own.
-  auto rows = explored(tree, tree.win("~\\Downloads"));
+  // does not convert is no row of its own, and the listing says it left one out.
+  bool unshown = false;
+  auto rows = explored(tree, tree.win("~\\Downloads"), &unshown);
+  EXPECT_TRUE(unshown);
   EXPECT_EQ(rows.size(), 2u);
   ASSERT_TRUE(rows.count(twin_text));
   EXPECT_GT(rows[twin_text], 0u);
@@ -1765,9 +1771,10 @@ TEST(InvokeHostilePaths, ANameThatDoesNotConvertIsNeverOfferedNorTakenForItsTwin
   EXPECT_GT(rows[sub_text], 0u);
 
   // Nowhere in a scan is it offered: the only path spelled with U+FFFD is the twin's, and no clip
-  // is offered at all.
+  // is offered at all. The answer says that something was left out.
   auto scan = testing::invoke_all({scan_request(1)}, tree.env());
   ASSERT_NE(answer(scan, 1), nullptr);
+  EXPECT_TRUE((*answer(scan, 1))["value"].value("unshownNames", false));
   std::vector<std::string> paths;
   collect_paths((*answer(scan, 1))["value"], paths);
   for (const auto& path : paths) {
@@ -1822,17 +1829,23 @@ TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreNeverOfferedAndGoOnlyWithTh
     return false;
   };
 
-  // The explorer lists the neighbours at their own sizes and the folder with everything it holds.
-  auto rows = explored(tree, tree.win("~\\Downloads"));
+  // The explorer lists the neighbours at their own sizes and the folder with everything it holds;
+  // only the folder's own listing says it left names out.
+  bool unshown = true;
+  auto rows = explored(tree, tree.win("~\\Downloads"), &unshown);
+  EXPECT_FALSE(unshown);
   EXPECT_GE(rows[batch_text], 90'000u);
-  rows = explored(tree, batch_text);
+  rows = explored(tree, batch_text, &unshown);
+  EXPECT_TRUE(unshown);
   const std::map<std::string, uint64_t> expected = {
       {batch_text + "\\report", 6}, {batch_text + "\\notes", 6}, {batch_text + "\\dir", 6}};
   EXPECT_EQ(rows, expected);
 
-  // Nowhere in a scan is one of them offered, though the downloads offer their neighbours.
+  // Nowhere in a scan is one of them offered, though the downloads offer their neighbours; the
+  // answer says that something was left out.
   auto scan = testing::invoke_all({scan_request(1)}, tree.env());
   ASSERT_NE(answer(scan, 1), nullptr);
+  EXPECT_TRUE((*answer(scan, 1))["value"].value("unshownNames", false));
   std::vector<std::string> paths;
   collect_paths((*answer(scan, 1))["value"], paths);
   EXPECT_NE(std::find(paths.begin(), paths.end(), batch_text + "\\report"), paths.end());

@@ -94,14 +94,18 @@ describe("the page in the window", () => {
     expect(await page.getByRole("progressbar", { name: "Scan progress" }).getAttribute("aria-valuenow")).toBe("9");
     await screenshotBothThemes(page, "scanning");
 
-    // The scan was refused some folder: the dashboard says its figures may fall short.
-    await app.answer("start_scan", { ...busyHome(), unreadableFolders: true });
+    // The scan was refused some folder and left out names it cannot spell: the dashboard says why
+    // its figures fall short.
+    await app.answer("start_scan", { ...busyHome(), unreadableFolders: true, unshownNames: true });
     await expect.poll(() => page.locator(".scan-hero-title").textContent()).toBe("12.4 GB safe to clean");
     expect(await page.locator(".panel-title h1").textContent()).toBe("Dashboard");
     expect(await page.locator(".scan-unreadable").textContent()).toBe(
       "Some folders could not be read, so what they hold is not counted here.",
     );
-    await page.locator(".scan-unreadable").scrollIntoViewIfNeeded();
+    expect(await page.locator(".scan-unshown").textContent()).toBe(
+      "Some names cannot be shown exactly, so those files are not listed on their own; their bytes count in the folder that holds them.",
+    );
+    await page.locator(".scan-unshown").scrollIntoViewIfNeeded();
     await screenshotBothThemes(page, "dashboard-unreadable-folders");
     await page.locator(".scan-hero").scrollIntoViewIfNeeded();
     const titles = await page.locator(".card-widget .widget-title").allTextContents();

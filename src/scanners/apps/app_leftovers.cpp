@@ -62,12 +62,11 @@ std::vector<SubItem> area_rows(const platform::Platform& platform, const Install
   for (const auto& entry : entries) {
     if (entry.name.starts_with('.')) continue;
     std::string path = win_path::join(area.folder, entry.name);
-    if (!is_offerable_path(path)) continue;
     if (!is_folder(platform.fs, entry, path) || !passes(area, index, entry.name)) continue;
     // A folder a known-location row counts is shown there; here it would count twice.
     if (matches_keep_list(path, known_folders)) continue;
     uint64_t size = path_size_checked(platform, path, progress, skip_node_modules);
-    if (size < kLeftoverMinimumBytes) continue;
+    if (size < kLeftoverMinimumBytes || !progress.offerable(path)) continue;
     rows.push_back(SubItem{entry.name, std::move(path), size, "directory", std::string(area.confidence),
                            MeasureRules{skip_node_modules, false}});
   }

@@ -45,13 +45,14 @@ std::vector<SubItem> git_ref_sub_items(const std::vector<std::string>& refs, std
 }
 
 ScanCategory scan_git_refs(const platform::Platform& platform, const std::vector<std::string>& projects,
-                           const ProgressContext& context) {
+                           ProgressContext& context) {
   ScanCategory category;
   std::optional<Expected<GitHooksFolder, platform::IoError>> hooks;
   for (const auto& project : projects) {
     if (context.cancelled()) break;
-    if (!is_offerable_path(project)) continue;
     if (!holds_git_folder(platform.fs, project) || !may_hold_leftover_refs(platform.fs, project)) continue;
+    // Git is not even asked about such a repository: its refs could be offered only under its name.
+    if (!context.offerable(project)) continue;
     if (!hooks) hooks = empty_hooks_folder(platform.local_data);
     // Without its empty hooks folder git is not run at all, and nothing is listed.
     if (!*hooks) break;

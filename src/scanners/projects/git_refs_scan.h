@@ -29,6 +29,6 @@ std::vector<SubItem> git_ref_sub_items(const std::vector<std::string>& refs, std
 
 // Items largest first; stops before the next project once the scan is cancelled. Never fails.
 ScanCategory scan_git_refs(const platform::Platform& platform, const std::vector<std::string>& projects,
-                           const ProgressContext& context);
+                           ProgressContext& context);
 
 }  // namespace kelpa

@@ -20,11 +20,14 @@ class MeasuredFolders {
   size_t size() const { return paths_.size(); }
   const std::string& path(size_t i) const { return paths_[i]; }
   // 0 for a folder that cannot be offered: no row shows it and no total counts it.
-  uint64_t size_of(size_t i) const { return is_offerable_path(paths_[i]) ? sizes_[i].bytes : 0; }
+  uint64_t size_of(size_t i) const { return sizes_[i].bytes; }
 
   // Folders stop being entered once the scan is cancelled, so totals may then be short.
   void measure(const platform::Platform& platform, ProgressContext& context) {
     sizes_ = walk_folders(platform, paths_, 0, WalkSettings{&context, false});
+    for (size_t i = 0; i < paths_.size(); ++i) {
+      if (sizes_[i].bytes > 0 && !context.offerable(paths_[i])) sizes_[i].bytes = 0;
+    }
   }
 
   // A "directory" row for folder i under the given name.

@@ -28,14 +28,14 @@ std::optional<size_t> download_band(uint64_t age_seconds) {
 }
 
 void walk_downloads(const platform::FileSystem& fs, std::string_view folder, uint64_t now, uint32_t depth,
-                    const std::atomic<bool>& cancel, DownloadBands& bands) {
-  if (depth > kDownloadFolderDepth || cancel.load(std::memory_order_relaxed)) return;
+                    ProgressContext& pass, DownloadBands& bands) {
+  if (depth > kDownloadFolderDepth || pass.cancelled()) return;
   for (const auto& entry : list_entries(fs, folder)) {
     if (entry.name.starts_with('.') || entry.is_name_surrogate()) continue;
     std::string path = win_path::join(folder, entry.name);
-    if (!is_offerable_path(path)) continue;
     if (entry.is_directory()) {
-      walk_downloads(fs, path, now, depth + 1, cancel, bands);
+      // What such a folder holds could only be offered under its name.
+      if (pass.offerable(path)) walk_downloads(fs, path, now, depth + 1, pass, bands);
       continue;
     }
     uint64_t size = file_size_on_disk(fs, path, entry.length, entry.allocated);
@@ -43,19 +43,19 @@ void walk_downloads(const platform::FileSystem& fs, std::string_view folder, uin
     uint64_t latest = std::max(entry.atime, entry.mtime);
     if (latest == 0) continue;
     auto band = download_band(age_of(now, latest));
-    if (!band) continue;
+    if (!band || !pass.offerable(path)) continue;
     bands[*band].push_back(SubItem{entry.name, std::move(path), size, "file", {}});
   }
 }
 
 ScanCategory scan_downloads(const platform::FileSystem& fs, std::string_view home, uint64_t now,
-                            const ProgressContext& progress) {
+                            ProgressContext& progress) {
   ScanCategory category;
   std::string folder = win_path::join(home, "Downloads");
   auto meta = fs.metadata(folder, true);
   if (!meta || !meta->is_directory() || progress.cancelled()) return category;
   DownloadBands bands;
-  walk_downloads(fs, folder, now, 0, progress.cancel_flag(), bands);
+  walk_downloads(fs, folder, now, 0, progress, bands);
   for (size_t i = 0; i < bands.size(); ++i) {
     auto& rows = bands[i];
     sort_sub_items_by_size(rows);

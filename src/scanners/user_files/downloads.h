@@ -44,11 +44,12 @@ using DownloadBands = std::array<std::vector<SubItem>, DOWNLOAD_AGE_BUCKETS.size
 //   download_band(7'775'999) => nullopt    download_band(31'536'000) => 1
 std::optional<size_t> download_band(uint64_t age_seconds);
 
-// home\Downloads in its bands; only the cancel flag of `progress` is read. Never fails.
+// home\Downloads in its bands; `progress` gives the cancel flag and hears of entries left out by
+// their names. Never fails.
 ScanCategory scan_downloads(const platform::FileSystem& fs, std::string_view home, uint64_t now,
-                            const ProgressContext& progress);
+                            ProgressContext& progress);
 // Adds one row to one band per qualifying file below `folder`.
 void walk_downloads(const platform::FileSystem& fs, std::string_view folder, uint64_t now, uint32_t depth,
-                    const std::atomic<bool>& cancel, DownloadBands& bands);
+                    ProgressContext& pass, DownloadBands& bands);
 
 }  // namespace kelpa

@@ -46,26 +46,24 @@ void walk_large_old_files(const platform::FileSystem& fs, std::string_view root,
                           uint32_t depth, uint32_t max_depth, bool skip_node_modules) {
   if (depth > max_depth || progress.cancelled()) return;
   if (!fs.metadata(root, true)) return;
-  const uint64_t smallest = std::min(large_min, kOldFileMinimum);
   for (const auto& entry : list_entries(fs, root, progress)) {
     if (skipped_name(entry.name, skip_node_modules) || entry.is_name_surrogate()) continue;
     std::string path = win_path::join(root, entry.name);
-    if (!is_offerable_path(path)) continue;
     if (entry.is_directory()) {
+      // What such a folder holds could only be offered under its name.
+      if (!progress.offerable(path)) continue;
       report_scan_progress(progress, path, 0);
       walk_large_old_files(fs, path, large_min, now, progress, large, old, depth + 1, max_depth, skip_node_modules);
       continue;
     }
     uint64_t size = file_size_on_disk(fs, path, entry.length, entry.allocated);
-    if (size < smallest) continue;
-    FileEntry file{entry.name, std::move(path), size, "file", entry.atime, entry.mtime};
     uint64_t latest = std::max(entry.atime, entry.mtime);
     uint64_t age = latest > now ? 0 : now - latest;
-    if (size >= large_min) {
-      large.push_back(std::move(file));
-    } else if (size >= kOldFileMinimum && age >= kOldFileAge) {
-      old.push_back(std::move(file));
-    }
+    const bool is_large = size >= large_min;
+    if (!is_large && (size < kOldFileMinimum || age < kOldFileAge)) continue;
+    if (!progress.offerable(path)) continue;
+    FileEntry file{entry.name, std::move(path), size, "file", entry.atime, entry.mtime};
+    (is_large ? large : old).push_back(std::move(file));
   }
 }
 

@@ -219,6 +219,26 @@ TEST(DuplicateFinder, AnswersItemsWithTheirCopiesAndExplanation) {
       "type":"file","confidence":"Desktop"},{"name":"report.pdf","path":)" +
                               Json(downloads).dump() + R"(,
       "size":10485760,"type":"file","confidence":"Downloads"}])"));
+  EXPECT_FALSE(home.progress.met_unshown());
+}
+
+// A copy whose name is not UTF-8 would read as its twin spelled with U+FFFD: it is none of the
+// group's copies, and the scan's pass hears that one was left out.
+TEST(DuplicateFinder, ACopyWhoseNameDoesNotConvertIsLeftOutAndSaid) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16; their unpaired surrogates are covered by the hostile-path table";
+#endif
+  DuplicatesHome home;
+  auto desktop = home.copy("Desktop/report.pdf", kTen, {{0, "W"}});
+  auto downloads = home.copy("Downloads/report.pdf", kTen, {{0, "W"}});
+  home.copy("Documents/report\xff.pdf", kTen, {{0, "W"}});
+  auto category = scan_duplicates(home.fs, home.home, home.user_folders(), home.progress);
+  ASSERT_EQ(category.items.size(), 1u);
+  std::vector<std::string> copies;
+  for (const auto& row : category.items[0].sub_items) copies.push_back(row.path);
+  EXPECT_EQ(copies, (std::vector<std::string>{desktop, downloads}));
+  EXPECT_EQ(category.size, kTen);
+  EXPECT_TRUE(home.progress.met_unshown());
 }
 
 TEST(DuplicateFinder, CountsAFileOnceWhenItsFolderIsHandedOverTwice) {

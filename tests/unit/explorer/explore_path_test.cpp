@@ -9,6 +9,8 @@
 #include <future>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "explorer/explore_path.h"
 #include "prescan/prescan_cache.h"
 #include "support/fixture_home.h"
@@ -106,6 +108,39 @@ TEST(ExplorePath, ACancelledListingIsAnsweredButNeverCached) {
   EXPECT_EQ(e.cache->cache.value.count(e.box), 0u);
   EXPECT_FALSE(explore_path(e.host, e.box)->from_cache) << "the next listing has a cancel of its own";
   EXPECT_TRUE(explore_path(e.host, e.box)->from_cache) << "and, whole, is stored";
+}
+
+// A child that no path text names exactly is no row: the answer says it left one out, and such a
+// listing is read afresh each time, so it always says so. A name deeper inside a row is counted in
+// that row and left out of nothing.
+TEST(ExplorePath, AListingThatLeavesOutANameSaysSoAndIsNeverCached) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16; their unpaired surrogates are covered by the hostile-path table";
+#endif
+  static Explorer e;
+  e.blocking.blocked.clear();
+  e.file("Users/ana/box/odd\xff.txt", 5);
+  e.file("Users/ana/box/sub/deeper/x\xff.txt", 7);
+
+  for (bool again : {false, true}) {
+    auto listed = explore_path(e.host, e.box);
+    ASSERT_TRUE(listed);
+    EXPECT_FALSE(listed->from_cache) << again;
+    ASSERT_EQ(listed->entries.size(), 2u);
+    EXPECT_EQ(listed->entries[0].name, "sub");
+    EXPECT_EQ(listed->entries[1].name, "a.txt");
+    EXPECT_EQ(Json(*listed)["unshownNames"], true);
+  }
+  EXPECT_EQ(e.cache->cache.value.count(e.box), 0u);
+
+  auto sub = explore_path(e.host, e.box + "\\sub");
+  ASSERT_TRUE(sub);
+  ASSERT_EQ(sub->entries.size(), 2u);
+  EXPECT_EQ(sub->entries[0].name, "b.txt");
+  EXPECT_EQ(sub->entries[1].name, "deeper");
+  EXPECT_EQ(sub->entries[1].size, 7u);
+  EXPECT_FALSE(Json(*sub).contains("unshownNames"));
+  EXPECT_TRUE(explore_path(e.host, e.box + "\\sub")->from_cache);
 }
 
 }  // namespace

@@ -92,6 +92,29 @@ TEST(PrescanIndexer, StoresSizesByDepth) {
   EXPECT_EQ(f.data.writes, 1);
 }
 
+// Stored, such a name would read as its twin's: nothing is stored under it, and a folder that holds
+// one keeps no rows, so the explorer lists it afresh and says what it leaves out. Its bytes count
+// in that folder's size, as a live listing counts them.
+TEST(PrescanIndexer, AFolderHoldingANameNoTextSpellsKeepsNoRowsButCountsIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16; their unpaired surrogates are covered by the hostile-path table";
+#endif
+  IndexerFixture f;
+  f.file("Users/ana/odd/bad\xff.txt", 5);
+  f.file("Users/ana/odd/fine.txt", 3);
+  f.file("Users/ana/odd/sub\xff/inner/deep.txt", 4);
+  f.file("Users/ana/plain/fine.txt", 3);
+  f.pass();
+  EXPECT_TRUE(f.has("Users/ana/odd"));
+  EXPECT_FALSE(f.entry("Users/ana/odd").ch);
+  EXPECT_EQ(f.entry("Users/ana/odd").sz, 5u + 3 + 4);
+  EXPECT_EQ(f.entry("Users/ana").sz, 5u + 3 + 4 + 3);
+  EXPECT_FALSE(f.has("Users/ana/odd/sub\xff"));
+  EXPECT_FALSE(f.has("Users/ana/odd/sub\xff/inner"));
+  ASSERT_TRUE(f.entry("Users/ana/plain").ch);
+  EXPECT_EQ(f.entry("Users/ana/plain").ch->size(), 1u);
+}
+
 TEST(PrescanIndexer, ReusesFreshEntriesBelowTheRootsOnly) {
   IndexerFixture f;
   f.file("Users/ana/kept/inner/x", 10);

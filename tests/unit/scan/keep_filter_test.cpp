@@ -176,6 +176,19 @@ TEST(KeepFilter, PathsThatNameNoEntryExactlyLeaveTheResults) {
   EXPECT_EQ(results.trash.items.size(), 1u);
   EXPECT_EQ(results.large_files.items.size(), 1u);
   EXPECT_EQ(results.large_files.size, 50u);
+  EXPECT_TRUE(results.unshown_names);
+
+  // Results that name every entry exactly say nothing, whichever list a row is on.
+  ScanResults exact;
+  exact.system_junk.items.push_back(item("C:\\me\\Temp", {{"C:\\me\\Temp\\\xEF\xBF\xBD", 4}}));
+  exact.large_files.items = {{"b", "C:\\me\\b.iso", 50}};
+  drop_unofferable_items(exact);
+  EXPECT_FALSE(exact.unshown_names);
+  // What the steps left out themselves stays said when this pass drops nothing more.
+  ScanResults earlier;
+  earlier.unshown_names = true;
+  drop_unofferable_items(earlier);
+  EXPECT_TRUE(earlier.unshown_names);
 }
 
 // Sizes of report-only items are shown on their rows but are never something a clean frees.

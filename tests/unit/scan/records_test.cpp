@@ -30,6 +30,11 @@ TEST(RecordsJson, EmptyResultsHaveAllKeysInOrder) {
   refused.unreadable_folders = true;
   expected.pop_back();
   EXPECT_EQ(text_of(refused), expected + R"(,"unreadableFolders":true})");
+  ScanResults unshown;
+  unshown.unshown_names = true;
+  EXPECT_EQ(text_of(unshown), expected + R"(,"unshownNames":true})");
+  unshown.unreadable_folders = true;
+  EXPECT_EQ(text_of(unshown), expected + R"(,"unreadableFolders":true,"unshownNames":true})");
 }
 
 TEST(RecordsJson, OptionalKeysAreLeftOutNotEmptied) {

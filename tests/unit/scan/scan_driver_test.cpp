@@ -197,6 +197,29 @@ TEST(ScanDriver, AFolderTheScanWasRefusedIsSaidWhileMissingOnesAreNot) {
   }
 }
 
+// An entry that no path text names exactly, which a step would have shown as a row, is said once
+// for the whole scan, from whichever step met it; one counted inside a row that is shown is not.
+TEST(ScanDriver, ANameLeftOutOfTheRowsIsSaidWhicheverStepMetIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16; their unpaired surrogates are covered by the hostile-path table";
+#endif
+  const std::pair<std::string, bool> cases[] = {
+      {"Users/ana/AppData/Local/Temp/odd\xff/a.log", true},             // a row of the temporary files
+      {"Users/ana/AppData/Local/Temp/cache/odd\xff.log", false},        // counted inside the row "cache"
+      {"Users/ana/AppData/Roaming/Gone\xffTool/state.bin", true},       // a leftover of an uninstalled app
+      {"Users/ana/AppData/Roaming/GoneTool/odd\xff/state.bin", false},  // counted inside its leftover
+  };
+  for (const auto& [relative, said] : cases) {
+    testing::FixtureHome f;
+    f.env.set("WINDIR", f.win("Windows"));
+    f.file(relative, 2 << 20);
+    ScanControl control;
+    auto result = start_scan(f.platform, f.sink, control, {}, kScanSteps, prepare_scan);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value().unshown_names, said) << relative;
+  }
+}
+
 // The facts settled before the steps: every step sees the same clock reading and user folders.
 void clock_reader(ScanState& s) {
   s.results.old_files.size = s.now;

@@ -239,7 +239,8 @@ TEST_F(Walkers, SubItemForPathAnswersNoneForWhatMeasuresNothing) {
 }
 
 // A name that is not UTF-8 would read as its twin spelled with U+FFFD: it is no row of its own,
-// while the folder that holds it counts it, and progress still shows valid text.
+// while the folder that holds it counts it, and progress still shows valid text. The pass keeps
+// that it left out a row; one deeper inside a row is counted there and left out of nothing.
 TEST_F(Walkers, NamesThatAreNotUtf8AreNoRowsButCountInTheirFolder) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows names are UTF-16; their unpaired surrogates are covered by the UTF-16 tests";
@@ -261,6 +262,12 @@ TEST_F(Walkers, NamesThatAreNotUtf8AreNoRowsButCountInTheirFolder) {
   std::vector<std::string> shown;
   for (const auto& event : sink.payloads("scan-progress")) shown.push_back(event["path"]);
   EXPECT_NE(std::find(shown.begin(), shown.end(), on_t("loc/sub/bad\xEF\xBF\xBD.bin")), shown.end());
+  EXPECT_TRUE(every_call.met_unshown());
+
+  file("deep/sub/bad\xff.bin", 200);
+  auto [deep_total, deep_rows] = dir_size_checked(platform, on_t("deep"), context, false);
+  EXPECT_EQ(names_and_sizes(deep_rows), (std::vector<std::pair<std::string, uint64_t>>{{"sub", 200}}));
+  EXPECT_FALSE(context.met_unshown());
 }
 
 }  // namespace

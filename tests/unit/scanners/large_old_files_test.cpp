@@ -103,6 +103,34 @@ TEST(LargeOldFiles, ListsAFileOnceWhateverReachesItTwice) {
 #endif
 }
 
+// A name that is not UTF-8 would read as its twin spelled with U+FFFD: it is never listed. The pass
+// hears of it when it would have been, or when a folder holds it whose files could be listed only
+// under its name.
+TEST(LargeOldFiles, ANameThatDoesNotConvertIsNeverListedAndSaidWhenItWouldHaveBeen) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16; their unpaired surrogates are covered by the hostile-path table";
+#endif
+  struct Case {
+    std::string relative;
+    uint64_t length;
+    uint64_t age;
+    bool said;
+  };
+  const Case cases[] = {
+      {"large\xff.bin", kLargeFileMinimum, 0, true}, {"old\xff.bin", kOldFileMinimum, kOldFileAge, true},
+      {"new\xff.bin", kOldFileMinimum, 0, false},    {"small\xff.bin", kOldFileMinimum - 1, kOldFileAge, false},
+      {"folder\xff/small.bin", 1, 0, true},
+  };
+  for (const auto& c : cases) {
+    FixtureHome home;
+    sized(home, kDocuments + c.relative, c.length, c.age);
+    auto [large, old] = scan(home);
+    EXPECT_TRUE(large.items.empty()) << c.relative;
+    EXPECT_TRUE(old.items.empty()) << c.relative;
+    EXPECT_EQ(home.progress.met_unshown(), c.said) << c.relative;
+  }
+}
+
 #ifndef _WIN32
 TEST(UserRoots, DropsAFolderThatAnEarlierOneAlreadyNames) {
   FixtureHome home;

@@ -12,7 +12,10 @@ export const cleanupPaths = [
   "C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache",
 ];
 
-/** The results page of a scan of a busy home, with every command a walk needs answered. */
+/**
+ * The results page of a scan of a busy home, with every command a walk needs answered. The scan and
+ * the listing each left something out, so their notes are on every view that can show them.
+ */
 export function openWalkablePage(url: string, viewport: { width: number; height: number }): Promise<AppPage> {
   return openResultsPage(
     url,
@@ -20,9 +23,9 @@ export function openWalkablePage(url: string, viewport: { width: number; height:
       check_running_apps: [],
       list_volumes: [volumeC, volumeD],
       explorer_roots: ["C:\\Users\\ana", "D:\\"],
-      explore_path: homeListing(),
+      explore_path: { ...homeListing(), unshownNames: true },
     }),
-    busyHome(),
+    { ...busyHome(), unreadableFolders: true, unshownNames: true },
     cleanupPaths,
     "system",
     viewport,

@@ -49,16 +49,23 @@ describe("the dashboard after a scan", () => {
   });
 });
 
-describe("a scan that could not read some folders", () => {
+describe("a scan whose figures fall short of what is there", () => {
+  const unreadableLine = "Some folders could not be read, so what they hold is not counted here.";
+  const unshownLine =
+    "Some names cannot be shown exactly, so those files are not listed on their own; their bytes count in the folder that holds them.";
   test.each([
-    [true, ["Some folders could not be read, so what they hold is not counted here."]],
-    [false, []],
-  ])("says so after it when it met one (%s)", (unreadable, lines) => {
+    [{ unreadableFolders: true }, [unreadableLine]],
+    [{ unshownNames: true }, [unshownLine]],
+    [{ unreadableFolders: true, unshownNames: true }, [unreadableLine, unshownLine]],
+    [{ unreadableFolders: false }, []],
+    [{}, []],
+  ])("says why after the cards (%o)", (flags, lines) => {
     const results = scanResults({
       items: { systemJunk: [item("User Temp", "C:\\t", "free", [sub("C:\\t\\a", 2048)])] },
     });
-    renderDashboard({ ...results, unreadableFolders: unreadable });
-    expect([...document.querySelectorAll(".scan-unreadable")].map((e) => e.textContent)).toEqual(lines);
+    renderDashboard({ ...results, ...flags });
+    const said = document.querySelectorAll(".scan-unreadable, .scan-unshown");
+    expect([...said].map((e) => e.textContent)).toEqual(lines);
   });
 });
 

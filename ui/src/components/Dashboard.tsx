@@ -129,6 +129,13 @@ export function Dashboard(props: DashboardProps) {
           Some folders could not be read, so what they hold is not counted here.
         </div>
       )}
+      {results?.unshownNames && (
+        <div className="cards-all-clear scan-unshown">
+          <Icon name="warning" size={15} />
+          Some names cannot be shown exactly, so those files are not listed on their own; their bytes count in the
+          folder that holds them.
+        </div>
+      )}
     </div>
   );
 }

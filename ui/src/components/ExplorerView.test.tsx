@@ -83,4 +83,20 @@ describe("the explorer in the main view", () => {
     expect(document.querySelectorAll(".explorer-row.kept")).toHaveLength(0);
     expect(fake.calls.filter((c) => c.cmd === "explore_path")).toHaveLength(1);
   });
+
+  const unshownLine =
+    "Some names in this folder cannot be shown exactly, so they are not listed; their bytes count in this folder's size.";
+  test.each([
+    ["left out beside rows", { entries, unshownNames: true }, [unshownLine], 3, false],
+    ["left out and nothing else", { entries: [], unshownNames: true }, [unshownLine], 0, false],
+    ["nothing left out", { entries: [] }, [], 0, true],
+  ])("a listing that left out names says so once (%s)", async (_, answer, lines, rows, empty) => {
+    host({ explore_path: { path: home, isRoot: true, fromCache: false, ...answer } });
+    renderMain();
+    await openExplorer();
+    await waitFor(() => expect(document.querySelector(".explorer-working")).toBeNull());
+    expect([...document.querySelectorAll(".explorer-unshown")].map((e) => e.textContent)).toEqual(lines);
+    expect(document.querySelectorAll(".explorer-row")).toHaveLength(rows);
+    expect(screen.queryByText("This folder is empty.") !== null).toBe(empty);
+  });
 });

@@ -188,10 +188,17 @@ export function ExplorerView(props: ExplorerViewProps) {
           ⚡ Shown from Kelpa’s background index — no waiting.
         </div>
       )}
+      {explorer.unshownNames && !explorer.loading && (
+        <div className="explorer-unshown">
+          Some names in this folder cannot be shown exactly, so they are not listed; their bytes count in this folder's
+          size.
+        </div>
+      )}
       {explorer.loading && explorer.progress ? (
         <WorkingPanel progress={explorer.progress} />
       ) : explorer.entries.length === 0 ? (
-        !explorer.error && <div className="explorer-empty">This folder is empty.</div>
+        // A folder whose every entry is left out is not empty; the line above says what it holds.
+        !explorer.error && !explorer.unshownNames && <div className="explorer-empty">This folder is empty.</div>
       ) : (
         <div className="explorer-list">
           {explorer.entries.map((entry, k) => (

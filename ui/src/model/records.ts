@@ -91,6 +91,8 @@ export type ScanResults = { [K in ItemSourceKey]: ScanCategory } & {
   snapshots: SnapshotsCategory;
   /** Some folder could not be read, so the figures may fall short of what is there. */
   unreadableFolders?: boolean;
+  /** Some entry has a name no path text spells exactly: no row shows it, its folder counts it. */
+  unshownNames?: boolean;
 };
 
 export interface ScanProgress {
@@ -187,6 +189,8 @@ export interface ExploreResult {
   entries?: SubItem[];
   isRoot: boolean;
   fromCache: boolean;
+  /** A child has a name no path text spells exactly: it is no row, the folder's size counts it. */
+  unshownNames?: boolean;
 }
 
 /** A newer release the update feed offers. */

@@ -13,6 +13,8 @@ export interface ExplorerState {
   entries: SubItem[];
   isRoot: boolean;
   fromCache: boolean;
+  /** The listing left out a child whose name no path text spells exactly. */
+  unshownNames: boolean;
   roots: string[];
   picks: ReadonlySet<string>;
   loading: boolean;
@@ -25,6 +27,7 @@ export const initialExplorer: ExplorerState = {
   entries: [],
   isRoot: true,
   fromCache: false,
+  unshownNames: false,
   roots: [],
   picks: new Set(),
   loading: false,
@@ -76,11 +79,12 @@ export function useExplorer() {
           entries,
           isRoot: answer.isRoot,
           fromCache: answer.fromCache,
+          unshownNames: answer.unshownNames ?? false,
           picks: picksWithin(s.picks, entries),
         }));
       } catch (error) {
         const text = typeof error === "string" ? error : "Could not read that folder.";
-        setState((s) => ({ ...s, error: text, entries: [], picks: new Set() }));
+        setState((s) => ({ ...s, error: text, entries: [], unshownNames: false, picks: new Set() }));
       } finally {
         window.clearInterval(timer);
         unlisten?.();

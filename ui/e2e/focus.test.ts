@@ -59,8 +59,7 @@ test("the tour, a scan and a clean each hand the focus on and say what happened"
 
   await app.answer("start_scan", busyHome());
   await expect.poll(() => focus(app!)).toBe("heading Dashboard");
-  // The result is said once the new view has drawn, which can be a frame after the focus moved.
-  await expect.poll(() => spoken(app!)).toMatch(/^Scan complete\. [\d.]+ GB safe to clean\.$/);
+  expect(await spoken(app)).toMatch(/^Scan complete\. [\d.]+ GB safe to clean\.$/);
 
   await page.getByRole("button", { name: "Review & Clean" }).click();
   await page.locator(".results-footer .btn-clean").click();
@@ -76,7 +75,7 @@ test("the tour, a scan and a clean each hand the focus on and say what happened"
   });
   await page.locator(".success-layout").waitFor();
   await expect.poll(() => focus(app!)).toBe("heading Cleanup Completed");
-  await expect.poll(() => spoken(app!)).toBe("Cleanup completed. 5 GB freed. 1 item was left in place.");
+  expect(await spoken(app)).toBe("Cleanup completed. 5 GB freed. 1 item was left in place.");
   await screenshotBothThemes(page, "focus-success");
 });
 

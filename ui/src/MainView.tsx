@@ -1,7 +1,7 @@
 // The one root component: the sidebar, the header and the current view, with the overlays. All
 // shared state lives in one reducer (state/mainState.ts); the flows, each a hook of its own under
 // state/, report through its actions.
-import { useCallback, useEffect, useReducer, useRef, useState } from "react";
+import { useCallback, useReducer, useRef, useState } from "react";
 import { useHost } from "./host/HostContext";
 import { emptiedBinEntry, historyEntryOf, keepPathsOf, setFlag, storageKeys } from "./lib/storage";
 import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
@@ -135,16 +135,17 @@ export function MainView() {
   const figures = dashboardFigures(results);
 
   // Said once per change of view: a scan's result when its view gives way, a clean's on success.
-  const [said, setSaid] = useState("");
-  const lastView = useRef(view);
-  useEffect(() => {
-    const before = lastView.current;
-    lastView.current = view;
-    if (before === "scanning" && view !== "scanning" && results) setSaid(scanDoneAnnouncement(figures.safeToClean));
-    if (before !== "success" && view === "success") setSaid(cleanDoneAnnouncement(cleanFlow.outcome));
-  }, [view, results, figures.safeToClean, cleanFlow.outcome]);
+  // Worked out while the new view renders, so the region never holds the sentence before it for a
+  // frame after the view has changed.
+  const [said, setSaid] = useState({ view, text: "" });
+  if (said.view !== view) {
+    let text = said.text;
+    if (said.view === "scanning" && results) text = scanDoneAnnouncement(figures.safeToClean);
+    if (view === "success") text = cleanDoneAnnouncement(cleanFlow.outcome);
+    setSaid({ view, text });
+  }
   const announcement =
-    view === "scanning" ? scanStepAnnouncement(scan.progress, settings.scanSnapshots === true) : said;
+    view === "scanning" ? scanStepAnnouncement(scan.progress, settings.scanSnapshots === true) : said.text;
 
   const listing = explorer.state;
   useFocusRescue(

@@ -113,14 +113,44 @@ describe("the main view", () => {
     expect(fake.calls.filter((c) => c.cmd === "start_scan" || c.cmd === "list_volumes")).toHaveLength(2);
   });
 
-  test("a folder two categories offer counts once on the dashboard, in the header and in the sidebar", () => {
+  test("each figure holds what it names, a folder two categories offer counted once", () => {
     host();
     sessionStorage.setItem("scanResults", JSON.stringify(sharedFolders()));
     renderMain();
     expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("15.5 GB safe to clean");
-    expect(document.querySelector(".scan-hero-sub b")?.textContent).toBe("1 GB");
+    // The orphaned folders are the apps', not the user's own files, and all of them lie in "safe to clean".
+    expect(document.querySelector(".scan-hero-sub b")).toBeNull();
     expect(document.querySelector(".header-storage-free")?.textContent).toBe("15.5 GB safe to clean");
-    expect([...document.querySelectorAll(".nav-item-size")].map((e) => e.textContent)).toEqual(["15.5 GB", "1 GB"]);
+    // "Clean up after apps" holds the three orphaned folders, though the cleanup goal offers them too.
+    expect([...document.querySelectorAll(".nav-item-size")].map((e) => e.textContent)).toEqual(["15.5 GB", "15.5 GB"]);
+  });
+
+  test("Review & Clean opens the goal whose figure it stands under, whichever goal was open last", async () => {
+    host();
+    sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
+    sessionStorage.setItem("resultsTab", "projects");
+    const user = userEvent.setup();
+    renderMain();
+    await user.click(screen.getByRole("button", { name: /^Find what is hogging/ }));
+    await user.click(screen.getByRole("button", { name: "Dashboard" }));
+    await user.click(screen.getByRole("button", { name: "Review & Clean" }));
+    expect(heading()).toBe("Free up space now");
+  });
+
+  test("Keep takes the kept rows out of every total at once", async () => {
+    host({ set_auto_clean_config: null });
+    sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
+    const user = userEvent.setup();
+    renderMain();
+    const sizes = () => [...document.querySelectorAll(".nav-item-size")].map((e) => e.textContent);
+    expect(sizes()).toEqual(["12.4 GB", "720 MB", "12.3 GB"]);
+    await user.click(screen.getByRole("button", { name: /Idle Projects/ }));
+    await user.click(within(screen.getByRole("listitem")).getByRole("button", { name: /^Always keep/ }));
+    expect(sizes()).toEqual(["12.4 GB", "720 MB", "10.5 GB"]);
+    expect(screen.getByRole("button", { name: /^Idle Projects/, pressed: true })).toHaveTextContent("0 items");
+    await user.click(screen.getByRole("button", { name: "Dashboard" }));
+    expect(screen.queryByRole("button", { name: /^Idle Projects/ })).toBeNull();
+    expect(document.querySelector(".scan-hero-sub b")?.textContent).toBe("10.5 GB");
   });
 
   test("a card opens its goal focused on its group", async () => {

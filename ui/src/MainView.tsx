@@ -1,19 +1,20 @@
 // The one root component: the sidebar, the header and the current view, with the overlays. All
 // shared state lives in one reducer (state/mainState.ts); the flows, each a hook of its own under
 // state/, report through its actions.
-import { useCallback, useReducer, useRef, useState } from "react";
+import { useCallback, useMemo, useReducer } from "react";
 import { useHost } from "./host/HostContext";
-import { emptiedBinEntry, historyEntryOf, keepPathsOf, setFlag, storageKeys } from "./lib/storage";
+import { keepPathsOf, setFlag, storageKeys } from "./lib/storage";
 import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
-import { isKept, keptNotice, lastName } from "./model/keepList";
+import { isKept, keptNotice, lastName, resultsLessKept } from "./model/keepList";
 import { pickedEntries } from "./model/explorer";
 import { dashboardFigures } from "./model/dashboard";
-import { cleanDoneAnnouncement, scanDoneAnnouncement, scanStepAnnouncement } from "./model/announcements";
+import { emptyBinRows } from "./model/recycleBin";
 import { mainReducer, restoredMainState } from "./state/mainState";
-import type { View } from "./state/views";
+import { viewTitle, type View } from "./state/views";
+import { useAnnouncement } from "./state/useAnnouncement";
 import { useAutoCleanHistory } from "./state/useAutoCleanHistory";
 import { useBackgroundStatus } from "./state/useBackgroundStatus";
-import { useCleanFlow } from "./state/useCleanFlow";
+import { useMainClean } from "./state/useMainClean";
 import { useExplorer } from "./state/useExplorer";
 import { useFocusRescue } from "./state/useFocusRescue";
 import { useAppVersion, useDiskStatus, useUnreadableSettings } from "./state/useHostFacts";
@@ -24,12 +25,11 @@ import { useSessionPersistence } from "./state/useSessionPersistence";
 import { useTheme } from "./state/useTheme";
 import { useTour } from "./state/useTour";
 import { useUpdates } from "./state/useUpdates";
-import { CleanConfirm, ExplorerCleanConfirm, RunningAppsWarning } from "./components/CleanDialogs";
 import { CleaningView, SuccessView } from "./components/CleanViews";
 import { Dashboard } from "./components/Dashboard";
 import { ExplorerView } from "./components/ExplorerView";
-import { DiskPicker } from "./components/DiskPicker";
 import { Header } from "./components/Header";
+import { isDialogOpen, MainDialogs } from "./components/MainDialogs";
 import { Notice } from "./components/Notice";
 import { ResultsView } from "./components/ResultsView";
 import { ScanningView } from "./components/ScanningView";
@@ -38,15 +38,6 @@ import { SettingsView } from "./components/settings/SettingsView";
 import { TourOverlay } from "./components/TourOverlay";
 import { UpdateNotice } from "./components/UpdateNotice";
 import { SettingsResetNotice } from "./components/SettingsResetNotice";
-
-const viewTitles: Record<Exclude<View, "results">, [string, string | null]> = {
-  dashboard: ["Dashboard", "What is taking space, and what is safe to clean"],
-  scanning: ["Scanning", "Analyzing system folders and detecting junk files"],
-  cleaning: ["Cleaning...", "Removing selected temporary files and logs"],
-  success: ["Cleanup Completed", null],
-  explorer: ["Explore Disk", "Step into the biggest folders to find what the scanners don’t know to look for"],
-  settings: ["Settings & Safety", "Configure paths and understand safety measures"],
-};
 
 export function MainView() {
   const host = useHost();
@@ -106,46 +97,19 @@ export function MainView() {
     [results, startScanFlow],
   );
 
-  // Where "Done" leads after a clean: back to the explorer when it was picked there.
-  const doneView = useRef<View>("dashboard");
-  const cleanFlow = useCleanFlow({
-    context: () => latest.current,
-    setView,
-    showError,
-    onTrimmed: (trimmed) => dispatch({ type: "resultsTrimmed", trimmed }),
-    recordHistory(paths, trashPaths, answer) {
-      const entry = historyEntryOf(paths, trashPaths, answer, new Date());
-      if (entry) dispatch({ type: "historyEntryAdded", entry });
-    },
-    recordEmptiedBin(freed) {
-      dispatch({ type: "historyEntryAdded", entry: emptiedBinEntry(freed, new Date()) });
-    },
-    onExplorerCleaned() {
-      explorer.clearPicks();
-      void explorer.openFolder(explorer.state.path);
-      doneView.current = "explorer";
-    },
-    onResultsCleaned() {
-      explorer.markStale();
-      doneView.current = "dashboard";
-    },
-    refreshDiskStatus,
+  const cleanFlow = useMainClean({ latest, dispatch, setView, showError, explorer, refreshDiskStatus });
+
+  // Kept rows stay on screen, marked kept, but leave every total at once.
+  const counted = useMemo(() => resultsLessKept(results, keepPaths), [results, keepPaths]);
+  const figures = dashboardFigures(counted);
+  const announcement = useAnnouncement({
+    view,
+    results,
+    safeToClean: figures.safeToClean,
+    outcome: cleanFlow.outcome,
+    progress: scan.progress,
+    scanSnapshots: settings.scanSnapshots === true,
   });
-
-  const figures = dashboardFigures(results);
-
-  // Said once per change of view: a scan's result when its view gives way, a clean's on success.
-  // Worked out while the new view renders, so the region never holds the sentence before it for a
-  // frame after the view has changed.
-  const [said, setSaid] = useState({ view, text: "" });
-  if (said.view !== view) {
-    let text = said.text;
-    if (said.view === "scanning" && results) text = scanDoneAnnouncement(figures.safeToClean);
-    if (view === "success") text = cleanDoneAnnouncement(cleanFlow.outcome);
-    setSaid({ view, text });
-  }
-  const announcement =
-    view === "scanning" ? scanStepAnnouncement(scan.progress, settings.scanSnapshots === true) : said.text;
 
   const listing = explorer.state;
   useFocusRescue(
@@ -157,8 +121,7 @@ export function MainView() {
         : null,
     view === "explorer" && listing.loading,
   );
-  const [title, subtitle] =
-    view === "results" ? [goalByKey(goal)!.label, goalByKey(goal)!.description] : viewTitles[view];
+  const [title, subtitle] = viewTitle(view, goalByKey(goal)!);
   const openExplorer = host.explorer
     ? () => {
         setView("explorer");
@@ -172,8 +135,7 @@ export function MainView() {
     );
   const openLink = (url: string) =>
     host.openExternalUrl(url).catch((error: unknown) => console.error("Could not open link:", error));
-  // What lies behind an open dialog can be neither clicked nor reached with Tab.
-  const dialogOpen = Boolean(cleanFlow.confirmation || cleanFlow.warning || picker);
+  const dialogOpen = isDialogOpen(cleanFlow, picker);
 
   return (
     <div className="app-container">
@@ -191,14 +153,14 @@ export function MainView() {
           title={title}
           subtitle={subtitle}
           disk={disk}
-          results={results}
+          results={counted}
           safeToClean={figures.safeToClean}
           indexing={background.indexing}
         />
         <div className={`panel-content view-${view}`}>
           {view === "dashboard" && (
             <Dashboard
-              results={results}
+              results={counted}
               showMonitorOffer={host.background !== null && !state.monitorIntroSeen && !background.monitoring}
               onMonitorNotNow={answerMonitorOffer}
               onMonitorEnable={() => {
@@ -206,7 +168,7 @@ export function MainView() {
                 answerMonitorOffer();
               }}
               onStartScan={() => void startScanFlow()}
-              onReview={() => setView("results")}
+              onReview={() => openGoal("cleanup")}
               onCard={openCard}
             />
           )}
@@ -221,6 +183,7 @@ export function MainView() {
             <ResultsView
               goal={goal}
               results={results}
+              counted={counted}
               selection={selection}
               groupFilter={state.groupFilter}
               query={state.query}
@@ -277,8 +240,8 @@ export function MainView() {
               outcome={cleanFlow.outcome}
               disk={disk}
               emptying={cleanFlow.emptying}
-              onEmptyBin={() => void cleanFlow.emptyBin()}
-              onDone={() => setView(doneView.current)}
+              onEmptyBin={cleanFlow.askEmptyBin}
+              onDone={cleanFlow.done}
             />
           )}
         </div>
@@ -306,37 +269,14 @@ export function MainView() {
           onDismiss={updates.dismissNotice}
         />
       )}
-      {cleanFlow.confirmation?.source === "explorer" && (
-        <ExplorerCleanConfirm
-          confirmation={cleanFlow.confirmation}
-          onCancel={cleanFlow.closeConfirmation}
-          onClean={cleanFlow.confirm}
-        />
-      )}
-      {cleanFlow.confirmation?.source === "results" && (
-        <CleanConfirm
-          goalLabel={goalByKey(cleanFlow.confirmation.goal)!.label}
-          confirmation={cleanFlow.confirmation}
-          onCancel={cleanFlow.closeConfirmation}
-          onClean={cleanFlow.confirm}
-        />
-      )}
-      {cleanFlow.warning && (
-        <RunningAppsWarning
-          apps={cleanFlow.warning.apps}
-          checking={cleanFlow.warning.checking}
-          onCancel={cleanFlow.closeWarning}
-          onCheckAgain={cleanFlow.checkAgain}
-        />
-      )}
-      {picker && (
-        <DiskPicker
-          picker={picker}
-          onToggle={(path) => dispatch({ type: "pickerVolumeToggled", path })}
-          onClose={() => dispatch({ type: "pickerClosed" })}
-          onStart={() => void scan.startFromPicker()}
-        />
-      )}
+      <MainDialogs
+        cleanFlow={cleanFlow}
+        picker={picker}
+        binRows={emptyBinRows(cleanFlow.outcome.trashedCount, cleanFlow.outcome.trashed, results)}
+        onPickerToggle={(path) => dispatch({ type: "pickerVolumeToggled", path })}
+        onPickerClose={() => dispatch({ type: "pickerClosed" })}
+        onPickerStart={() => void scan.startFromPicker()}
+      />
     </div>
   );
 }

@@ -13,7 +13,7 @@ function TotalRow({ text }: { text: string }) {
 }
 
 /** "Cancel" has the focus when the dialog opens: a stray Enter never cleans. */
-function ConfirmActions({
+export function ConfirmActions({
   cleanLabel,
   onCancel,
   onClean,

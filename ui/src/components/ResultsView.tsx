@@ -19,6 +19,8 @@ const rowFunctions: RowFunctions = { formatBytes, formatAge, reclaimLabels, isWi
 interface ResultsViewProps {
   goal: GoalKey;
   results: ScanResults | null;
+  /** The results as the totals count them, without what the Keep List holds. */
+  counted: ScanResults | null;
   selection: ReadonlySet<string>;
   groupFilter: ReadonlySet<GroupKey>;
   query: string;
@@ -55,8 +57,8 @@ export function ResultsView(props: ResultsViewProps) {
   const { goal, results, selection, groupFilter } = props;
   if (!results) return <EmptyResults onStartScan={props.onStartScan} />;
   const rows = goalRows(goal, results);
-  const chips = filterChips(goal, rows, results, selection);
-  const figures = goalFigures(goal, results, selection);
+  const chips = filterChips(goal, rows, props.counted, selection);
+  const figures = goalFigures(goal, props.counted, selection);
   const k = figures.restorePoints;
   return (
     <div className="results-layout">

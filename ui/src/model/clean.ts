@@ -51,6 +51,8 @@ export interface CleaningState {
 export interface CleanOutcome {
   freed: number;
   trashed: number;
+  /** The items this clean put in the Recycle Bin. */
+  trashedCount: number;
   freeBefore: number;
   errors: CleanError[];
   /** Selected paths that were gone before the clean reached them, and what the results showed of them. */

@@ -1,32 +1,88 @@
 import { describe, expect, test } from "vitest";
 import { dashboardFigures, nothingToCleanLine } from "./dashboard";
-import { busyHome, item, scanResults, sharedFolders, sub } from "../test/scanFixture";
+import { busyHome, file, item, scanResults, sharedFolders, sub } from "../test/scanFixture";
+import type { GoalKey } from "./groups";
+import { resultsLessKept } from "./keepList";
+import type { ScanResults } from "./records";
 
+const MB = 1024 ** 2;
 const GB = 1024 ** 3;
 
 describe("dashboard figures", () => {
-  test("the Recycle Bin stays out of the safe-to-clean total and duplicates out of own files", () => {
+  test("the Recycle Bin stays out of safe to clean; own files are the hogging goal's, duplicates in, leftovers out", () => {
     const figures = dashboardFigures(busyHome());
-    const cleanup = 1.2 * GB + 300 * 1024 ** 2 + 420 * 1024 ** 2 + 8.5 * GB + 900 * 1024 ** 2 + 1.1 * GB;
+    const cleanup = 1.2 * GB + 300 * MB + 420 * MB + 8.5 * GB + 900 * MB + 1.1 * GB;
     expect(figures.safeToClean).toBeCloseTo(cleanup);
     expect(figures.cleanupCategoryCount).toBe(4);
-    // App leftovers 720 MB, idle projects 1.8 GB, large files 6.5 GB; not the 8 GB of duplicates.
-    expect(figures.ownFiles).toBeCloseTo(720 * 1024 ** 2 + 1.8 * GB + 6.5 * GB);
-    expect(figures.goalSizes.clutter).toBeCloseTo(1.8 * GB + 6.5 * GB);
+    // Idle projects 1.8 GB, large files 6.5 GB and the duplicate's extra copy 4 GB; not the app's leftovers.
+    expect(figures.ownFiles).toBeCloseTo(1.8 * GB + 6.5 * GB + 4 * GB);
+    expect(figures.goalSizes.clutter).toBeCloseTo(1.8 * GB + 6.5 * GB + 4 * GB);
+    expect(figures.goalSizes.applications).toBeCloseTo(720 * MB);
     expect(figures.goalSizes.cleanup).toBeCloseTo(cleanup);
   });
 
-  test("a folder two categories offer counts once in every figure, its nested rows included", () => {
+  test("a goal holds all it shows, even what another goal offers too; its nested rows count once", () => {
     const figures = dashboardFigures(sharedFolders());
     // Temp 1, Gradle's caches 4, the Ollama store 8.5, the conda packages 2.
     expect(figures.safeToClean).toBeCloseTo(15.5 * GB);
-    // Only what the orphaned ".gradle" holds beyond its caches is new.
-    expect(figures.ownFiles).toBeCloseTo(1 * GB);
-    expect(figures.goalSizes).toEqual({ cleanup: 15.5 * GB, applications: 1 * GB, clutter: 0 });
+    expect(figures.ownFiles).toBe(0);
+    // The orphaned Ollama store 8.5, ".gradle" 5 with its caches inside, the conda packages 2.
+    expect(figures.goalSizes).toEqual({ cleanup: 15.5 * GB, applications: 15.5 * GB, clutter: 0 });
+  });
+
+  test("a large file that is also a duplicate's extra copy counts once", () => {
+    const copy = "C:\\Users\\ana\\Documents\\model.gguf";
+    const results = busyHome();
+    results.largeFiles = { size: 10.5 * GB, items: [...results.largeFiles.items, file(copy, 4 * GB)] };
+    expect(dashboardFigures(results).goalSizes.clutter).toBeCloseTo(1.8 * GB + 6.5 * GB + 4 * GB);
   });
 
   test("without results everything is 0", () => {
     expect(dashboardFigures(null)).toMatchObject({ safeToClean: 0, ownFiles: 0, cleanupCategoryCount: 0 });
+  });
+});
+
+describe("what is kept leaves every figure at once", () => {
+  const home = "C:\\Users\\ana";
+  const withDownloads = () => {
+    const results = busyHome();
+    const old = (name: string, size: number) => sub(`${home}\\Downloads\\${name}`, size);
+    const stale = [
+      item("Older than 3 months", `${home}\\Downloads`, "judgment", [old("a.zip", GB), old("b.iso", 2 * GB)]),
+    ];
+    results.downloadsClutter = { size: 3 * GB, items: stale };
+    return results;
+  };
+  const cases: [string, () => ScanResults, string[], Partial<Record<"safeToClean" | "ownFiles" | GoalKey, number>>][] =
+    [
+      ["nothing kept", withDownloads, [], { clutter: 15.3 * GB, ownFiles: 15.3 * GB }],
+      // Keep on the idle project's row stores what the row offers.
+      [
+        "the idle project",
+        withDownloads,
+        ["D:\\code\\webshop\\node_modules"],
+        { clutter: 13.5 * GB, ownFiles: 13.5 * GB },
+      ],
+      // The Downloads folder: its stale files go, and the duplicate set whose first copy lies there.
+      ["the Downloads folder", withDownloads, [`${home}\\downloads\\`], { clutter: 8.3 * GB, ownFiles: 8.3 * GB }],
+      [
+        "a cleanup folder",
+        withDownloads,
+        [`${home}\\AppData\\Local\\Temp`],
+        { safeToClean: 420 * MB + 8.5 * GB + 900 * MB + 1.1 * GB },
+      ],
+      // A folder inside a row's folder: that row shrinks by it, in both goals that offer it.
+      [
+        "a folder inside two goals' rows",
+        sharedFolders,
+        [`${home}\\.gradle\\caches\\modules-2`],
+        { safeToClean: 12.5 * GB, applications: 12.5 * GB },
+      ],
+    ];
+  test.each(cases)("%s", (_, results, kept, expected) => {
+    const figures = dashboardFigures(resultsLessKept(results(), kept));
+    const seen = { safeToClean: figures.safeToClean, ownFiles: figures.ownFiles, ...figures.goalSizes };
+    for (const [key, value] of Object.entries(expected)) expect(seen[key as keyof typeof seen], key).toBeCloseTo(value);
   });
 });
 

@@ -2,6 +2,7 @@
 import {
   categoryGroups,
   cleanupGroupKeys,
+  goalByKey,
   goals,
   groupByKey,
   groupHasContent,
@@ -12,7 +13,6 @@ import {
   type CategoryGroup,
   type GoalKey,
 } from "./groups";
-import { sharesInOrder } from "./countOnce";
 import type { ScanResults } from "./records";
 
 export interface DashboardFigures {
@@ -23,21 +23,28 @@ export interface DashboardFigures {
   visibleGroups: CategoryGroup[];
 }
 
+/** The groups of a goal that can show on this platform, in the goal's order. */
+function goalGroups(key: GoalKey): CategoryGroup[] {
+  return goalByKey(key)!
+    .groups.map((g) => groupByKey(g)!)
+    .filter((g) => !isGroupHiddenOnPlatform(g));
+}
+
 /**
- * Every figure counts a folder once, however many rows offer it: "safe to clean" holds the cleanup
- * groups' bytes, "Plus" only what the other groups add to them, and each goal in the sidebar what it
- * adds to the goals above it, so the sidebar adds up to the dashboard.
+ * Every figure is what the user finds inside what it names, a byte that two rows offer counted
+ * once: a goal in the sidebar holds what its chips show; "safe to clean" holds the cleanup groups;
+ * "Plus" the user's own files in "Find what is hogging" beyond what "safe to clean" already holds.
+ * What an uninstalled app left behind is not the user's own, so it stays out of "Plus".
  */
 export function dashboardFigures(results: ScanResults | null): DashboardFigures {
   const visibleGroups = categoryGroups.filter((g) => isGroupVisible(g, results));
   const cleanup = visibleGroups.filter((g) => cleanupGroupKeys.has(g.key));
-  const own = visibleGroups.filter((g) => !cleanupGroupKeys.has(g.key) && !g.countedElsewhere);
+  const own = goalGroups("clutter").filter((g) => isGroupVisible(g, results));
   const total = (groups: CategoryGroup[]) => groupsSize(groups, results);
-  const goalGroups = goals.map((goal) =>
-    goal.groups.map((key) => groupByKey(key)!).filter((g) => !g.countedElsewhere && !isGroupHiddenOnPlatform(g)),
-  );
-  const shares = sharesInOrder(goalGroups, (lists) => total(lists.flat()));
-  const goalSizes = Object.fromEntries(goals.map((goal, i) => [goal.key, shares[i]])) as Record<GoalKey, number>;
+  const goalSizes = Object.fromEntries(goals.map((goal) => [goal.key, total(goalGroups(goal.key))])) as Record<
+    GoalKey,
+    number
+  >;
   const safeToClean = total(cleanup);
   return {
     safeToClean,

@@ -37,11 +37,10 @@ export interface CategoryGroup {
   icon: IconName;
   countOnly: boolean;
   macOnly: boolean;
-  countedElsewhere: boolean;
 }
 
 type GroupRow = Pick<CategoryGroup, "key" | "label" | "description" | "dot" | "color" | "sources" | "icon"> &
-  Partial<Pick<CategoryGroup, "countOnly" | "macOnly" | "countedElsewhere">>;
+  Partial<Pick<CategoryGroup, "countOnly" | "macOnly">>;
 
 const groupRows: GroupRow[] = [
   {
@@ -215,7 +214,6 @@ const groupRows: GroupRow[] = [
     color: "--color-slate",
     sources: ["duplicates"],
     icon: "pages",
-    countedElsewhere: true,
   },
   {
     key: "snapshots",
@@ -232,7 +230,6 @@ const groupRows: GroupRow[] = [
 export const categoryGroups: CategoryGroup[] = groupRows.map((row) => ({
   countOnly: false,
   macOnly: false,
-  countedElsewhere: false,
   ...row,
 }));
 

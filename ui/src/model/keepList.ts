@@ -1,7 +1,9 @@
 // The Keep List: paths the user never wants offered or touched again. The host applies it; the page
 // only keeps it, sends it, and drops what it covers from the selection.
 
+import { trimAfterClean } from "./clean";
 import { withinAny } from "./countOnce";
+import type { ScanResults } from "./records";
 
 /**
  * Paths compare as Windows compares them: "C:\\Games" covers "C:\\Games", "c:\\games\\save" and
@@ -32,6 +34,15 @@ export function keepPaths(
     keepPaths: [...keepList, ...added],
     selection: withoutKept(selection, added),
   };
+}
+
+/**
+ * The results as every total counts them: what the list keeps is no longer on offer, so it leaves
+ * the figures at once, as if a clean had taken it, while its rows stay on screen marked kept.
+ */
+export function resultsLessKept(results: ScanResults | null, keepList: readonly string[]): ScanResults | null {
+  if (!results || keepList.length === 0) return results;
+  return trimAfterClean(results, new Set(), keepList, [], {}).results;
 }
 
 export function keepPath(keepList: readonly string[], selection: ReadonlySet<string>, path: string) {

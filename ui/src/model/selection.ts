@@ -8,6 +8,7 @@ import {
   goalByKey,
   groupByKey,
   groupSelection,
+  groupSize,
   isFreeItem,
   isGroupHiddenOnPlatform,
   isGroupVisible,
@@ -161,11 +162,13 @@ export function filterChips(
       const group = groupByKey(key)!;
       const stats = groupSelection(key, results, selection);
       const picked = stats.paths.filter((p) => selection.has(p)).length;
+      // The chip names the group, so it shows what the group's rows hold, each byte once.
+      const size = groupSize(group, results);
       return {
         key,
         label: group.label,
         dot: group.dot,
-        amount: group.countOnly || stats.total === 0 ? itemCountText(stats.paths.length) : formatBytes(stats.total),
+        amount: group.countOnly || size === 0 ? itemCountText(stats.paths.length) : formatBytes(size),
         selectState: picked === 0 ? "none" : picked === stats.paths.length ? "all" : "some",
         canSelectAll: key !== "largeFiles",
       };

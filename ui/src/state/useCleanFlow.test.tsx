@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { renderMain } from "../test/renderMain";
 import { installFakeHost, type FakeHostScript } from "../../e2e/support/fakeHost";
-import { busyHome, file, scanResults } from "../test/scanFixture";
+import { busyHome, file, item, scanResults, sub } from "../test/scanFixture";
 import type { ScanResults } from "../model/records";
 
 const GB = 1024 ** 3;
@@ -133,6 +133,47 @@ describe("the clean inside the main view", () => {
     expect(box).toHaveTextContent("and 1 more. The full list is in Settings → Cleaning History.");
   });
 
+  test("Empty Recycle Bin now asks first: Cancel has the focus and empties nothing; yes empties it all", async () => {
+    const video = "C:\\Users\\ana\\Videos\\v.mkv";
+    const fake = host({
+      clean_files: { success: true, reclaimedBytes: 0, trashedBytes: GB, untouchedPaths: [], errors: [] },
+      empty_trash: 3 * GB,
+    });
+    const results = scanResults({ largeFiles: [file(video, GB), file("C:\\w.mkv", GB)] });
+    results.trash = {
+      size: 2 * GB,
+      items: [item("Recycle Bin", "recyclebin://all", "free", [sub("recyclebin://all", 2 * GB)])],
+    };
+    results.trash.items[0].subItems[0].name = "12 items";
+    onResults(results, [video], "largeFiles");
+    await confirmClean();
+    await act(async () => void vi.advanceTimersByTime(600));
+    const emptyNow = await screen.findByRole("button", { name: "Empty Recycle Bin now" });
+
+    await user.click(emptyNow);
+    let dialog = screen.getByRole("dialog", { name: "Empty the Recycle Bin?" });
+    expect(within(dialog).getByRole("button", { name: "Cancel" })).toHaveFocus();
+    expect(dialog).toHaveTextContent(
+      "Everything in the Recycle Bin is deleted for good, including items that were there before this clean.",
+    );
+    const rows = [...dialog.querySelectorAll(".clean-confirm-row")].map((row) => row.textContent);
+    expect(rows).toEqual(["Moved there by this clean1 item, 1 GB", "Found there by the last scan12 items, 2 GB"]);
+    // Enter on the focused Cancel, then Escape: neither empties anything.
+    await user.keyboard("{Enter}");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await user.click(emptyNow);
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(fake.calls.map((c) => c.cmd)).not.toContain("empty_trash");
+
+    await user.click(emptyNow);
+    dialog = screen.getByRole("dialog", { name: "Empty the Recycle Bin?" });
+    await user.click(within(dialog).getByRole("button", { name: "Empty Recycle Bin" }));
+    await waitFor(() => expect(document.querySelector(".success-size")?.textContent).toBe("3 GB"));
+    expect(fake.calls.filter((c) => c.cmd === "empty_trash")).toHaveLength(1);
+    expect(document.querySelector(".success-trash-box")).toBeNull();
+  });
+
   test("emptying the Recycle Bin fails: the notice names the error, the box stays", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     host(
@@ -143,6 +184,7 @@ describe("the clean inside the main view", () => {
     await confirmClean();
     await act(async () => void vi.advanceTimersByTime(600));
     await user.click(await screen.findByRole("button", { name: "Empty Recycle Bin now" }));
+    await user.click(screen.getByRole("button", { name: "Empty Recycle Bin" }));
     await waitFor(() =>
       expect(screen.getByRole("status")).toHaveTextContent(/^SHEmptyRecycleBinW failed \(0x80004005\)$/),
     );

@@ -1,6 +1,6 @@
 // The clean itself, once confirmed: the paths to the program with the cleaning view's progress,
 // restore points apart, the trimmed results and the history entry, then the success view and its
-// Empty Recycle Bin.
+// Empty Recycle Bin, asked first.
 import { useCallback, useState } from "react";
 import { errorText } from "../host/bridge";
 import { useHost } from "../host/HostContext";
@@ -15,6 +15,7 @@ import {
   type Trimmed,
 } from "../model/clean";
 import type { GoalKey } from "../model/groups";
+import { binPath, movedToBinCount } from "../model/recycleBin";
 import type { CleanError, CleanResult, DiskStatus, ScanResults } from "../model/records";
 import { useLatest } from "./useLatest";
 import type { View } from "./views";
@@ -51,7 +52,15 @@ export interface CleanOrder {
 }
 
 const idleCleaning: CleaningState = { status: "", path: "", current: 0, total: 0, bytes: 0 };
-const noOutcome: CleanOutcome = { freed: 0, trashed: 0, freeBefore: 0, errors: [], goneCount: 0, goneBytes: 0 };
+const noOutcome: CleanOutcome = {
+  freed: 0,
+  trashed: 0,
+  trashedCount: 0,
+  freeBefore: 0,
+  errors: [],
+  goneCount: 0,
+  goneBytes: 0,
+};
 
 const delay = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
 
@@ -61,6 +70,8 @@ export function useCleanRun(handlers: CleanFlowHandlers) {
   const [cleaning, setCleaning] = useState<CleaningState>(idleCleaning);
   const [outcome, setOutcome] = useState<CleanOutcome>(noOutcome);
   const [emptying, setEmptying] = useState(false);
+  // The question before emptying is open: nothing is emptied until it is answered yes.
+  const [askingEmptyBin, setAskingEmptyBin] = useState(false);
 
   const run = useCallback(
     async ({ goal, explorerPlan: fromExplorer }: CleanOrder) => {
@@ -137,6 +148,7 @@ export function useCleanRun(handlers: CleanFlowHandlers) {
       setOutcome({
         freed,
         trashed,
+        trashedCount: movedToBinCount(plan.trashPaths, answer),
         freeBefore: disk.free,
         errors,
         goneCount: gone.length,
@@ -163,11 +175,15 @@ export function useCleanRun(handlers: CleanFlowHandlers) {
   );
 
   const emptyBin = useCallback(async () => {
+    setAskingEmptyBin(false);
     setEmptying(true);
     try {
       const freed = await host.emptyTrash();
-      setOutcome((o) => ({ ...o, freed: o.freed + freed, trashed: 0 }));
+      setOutcome((o) => ({ ...o, freed: o.freed + freed, trashed: 0, trashedCount: 0 }));
       latest.current.recordEmptiedBin(freed);
+      // What the scan found in the bin is gone with it; a later question must not name it again.
+      const { results, selection } = latest.current.context();
+      if (results) latest.current.onTrimmed(trimAfterClean(results, selection, [binPath], [], {}));
       await latest.current.refreshDiskStatus();
     } catch (error) {
       latest.current.showError(errorText(error));
@@ -176,5 +192,14 @@ export function useCleanRun(handlers: CleanFlowHandlers) {
     }
   }, [latest, host]);
 
-  return { cleaning, outcome, emptying, run, emptyBin };
+  return {
+    cleaning,
+    outcome,
+    emptying,
+    run,
+    askingEmptyBin,
+    askEmptyBin: useCallback(() => setAskingEmptyBin(true), []),
+    cancelEmptyBin: useCallback(() => setAskingEmptyBin(false), []),
+    emptyBin,
+  };
 }

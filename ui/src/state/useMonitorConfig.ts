@@ -1,10 +1,12 @@
 // The disk monitor and auto-clean settings, mirrored from the host: replaced by each answer, never
-// changed ahead of it, so a switch moves only once its command has answered.
+// changed ahead of it, so a switch moves only once its command has answered. After a failed change
+// they are read again: the host may hold a change it could not save, and it is in force.
 import { useCallback, useEffect, useState } from "react";
 import { errorText, stopListening, type Unlisten } from "../host/bridge";
 import type { BackgroundHost } from "../host/host";
 import type { MonitorConfig } from "../model/records";
 import { retryHint } from "../model/settingsTexts";
+import { tookChange, unsavedNotice } from "../model/unsavedSettings";
 import { useLatest } from "./useLatest";
 
 /** The auto-clean settings the page changes; the rest of `MonitorConfig` is the host's. */
@@ -30,7 +32,33 @@ export function useMonitorConfig(
   const [monitorSettings, setMonitorSettings] = useState<MonitorConfig | null>(null);
   const [monitorReadError, setMonitorReadError] = useState("");
   const [autoCleanRunning, setAutoCleanRunning] = useState(false);
+  // The error of a change the host holds but could not save; "" once a save has worked.
+  const [unsavedError, setUnsavedError] = useState("");
   const latest = useLatest({ options, monitorSettings });
+
+  /** Shows what the host holds after `failure`, and says whether the change is in force unsaved. */
+  const afterFailure = useCallback(
+    async (what: string, failure: unknown, refused: string) => {
+      const shown = latest.current.monitorSettings;
+      const error = errorText(failure);
+      let held: MonitorConfig | null = null;
+      try {
+        held = await background!.monitorConfig();
+      } catch (reread) {
+        console.warn("Could not read monitor config:", reread);
+      }
+      if (held) {
+        setMonitorSettings(held);
+        setMonitoringState(held.monitorEnabled);
+      }
+      if (held && shown && tookChange(shown, held)) {
+        setUnsavedError(error);
+        return latest.current.options.showError(unsavedNotice(what, error));
+      }
+      latest.current.options.showError(`${refused}: ${error}${retryHint}`);
+    },
+    [background, latest],
+  );
 
   useEffect(() => {
     if (!background) return;
@@ -72,13 +100,15 @@ export function useMonitorConfig(
       try {
         const config = await background.setMonitoring(on);
         setMonitoringState(config.monitorEnabled);
+        setMonitorSettings((shown) => shown && config);
+        setUnsavedError("");
       } catch (error) {
-        return latest.current.options.showError(`Couldn't change disk monitoring: ${errorText(error)}${retryHint}`);
+        return afterFailure("disk monitoring", error, "Couldn't change disk monitoring");
       }
       // The host turns start at login on together with monitoring.
       if (on) await readLaunchAtLogin();
     },
-    [background, readLaunchAtLogin, latest],
+    [background, readLaunchAtLogin, afterFailure],
   );
 
   /** Lays the change over the settings as they are now and sends them whole, with the Keep List. */
@@ -97,13 +127,14 @@ export function useMonitorConfig(
             keepPaths: now.keepPaths,
           }),
         );
+        setUnsavedError("");
       } catch (error) {
-        return now.showError(`Couldn't change automatic cleanup: ${errorText(error)}${retryHint}`);
+        return afterFailure("automatic cleanup", error, "Couldn't change automatic cleanup");
       }
       // The host may have turned start at login on; show what the system now holds.
       await readLaunchAtLogin();
     },
-    [background, readLaunchAtLogin, latest],
+    [background, readLaunchAtLogin, latest, afterFailure],
   );
 
   const runAutoCleanNow = async () => {
@@ -119,6 +150,7 @@ export function useMonitorConfig(
     monitoring,
     monitorSettings,
     monitorReadError,
+    unsavedError,
     autoCleanRunning,
     setMonitoring,
     updateAutoClean,

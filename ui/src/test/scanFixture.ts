@@ -89,10 +89,14 @@ export function busyHome(): ScanResults {
       startupItems: [item("Updater", "startup-reg://Run/Updater", "judgment", [sub("startup-reg://Run/Updater", 0)])],
       projectDeps: [item("webshop", "D:\\code\\webshop", "costly", [sub("D:\\code\\webshop\\node_modules", 1.8 * GB)])],
       duplicates: [
-        item("model.gguf — 3 copies", "C:\\Users\\ana\\Downloads\\model.gguf", "judgment", [
-          sub("C:\\Users\\ana\\Downloads\\model.gguf", 4 * GB, "Downloads"),
-          sub("C:\\Users\\ana\\Documents\\model.gguf", 4 * GB, "Documents"),
-        ]),
+        // The scan sizes a duplicate set by its extra copies: what keeping one copy frees.
+        {
+          ...item("model.gguf — 3 copies", "C:\\Users\\ana\\Downloads\\model.gguf", "judgment", [
+            sub("C:\\Users\\ana\\Downloads\\model.gguf", 4 * GB, "Downloads"),
+            sub("C:\\Users\\ana\\Documents\\model.gguf", 4 * GB, "Documents"),
+          ]),
+          size: 4 * GB,
+        },
       ],
     },
     largeFiles: [file("C:\\Users\\ana\\Videos\\holiday.mkv", 6.5 * GB)],

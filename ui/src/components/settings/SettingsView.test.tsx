@@ -74,6 +74,53 @@ describe("the Settings view", () => {
     expect(fake.calls.find((c) => c.cmd === "set_prescan_enabled")?.args).toEqual({ enabled: false });
   });
 
+  test.each([
+    [
+      "auto-clean, held unsaved on a full disk",
+      "set_auto_clean_config",
+      "Clean up automatically",
+      { autoCleanEnabled: true },
+      "Couldn't save automatic cleanup: No space left on device. The change is in force until Kelpa quits.",
+    ],
+    [
+      "monitoring, held unsaved on a full disk",
+      "set_monitor_config",
+      "Monitor Disk Space in Background",
+      { monitorEnabled: true },
+      "Couldn't save disk monitoring: No space left on device. The change is in force until Kelpa quits.",
+    ],
+    [
+      "auto-clean, not taken",
+      "set_auto_clean_config",
+      "Clean up automatically",
+      {},
+      "Couldn't change automatic cleanup: No space left on device. Try again, or restart Kelpa if it keeps failing.",
+    ],
+  ])("a change that fails (%s): the page shows what the host holds", async (_, cmd, name, held, notice) => {
+    const fake = host();
+    openSettings();
+    await waitFor(() => expect(count(fake, "set_auto_clean_config")).toBe(1));
+    fake.setFailure(cmd, "No space left on device");
+    fake.setAnswer("get_monitor_config", monitorConfig(held));
+    const reads = count(fake, "get_monitor_config");
+    await userEvent.click(toggle(name));
+    await waitFor(() => expect(document.querySelector(".app-notice")?.textContent).toBe(notice));
+    expect(count(fake, "get_monitor_config")).toBe(reads + 1);
+    const takenUnsaved = Object.keys(held).length > 0;
+    expect((toggle(name) as HTMLInputElement).checked).toBe(takenUnsaved);
+    const line = screen.queryByText(/could not be saved/);
+    expect(line?.textContent ?? null).toBe(
+      takenUnsaved
+        ? "Your latest settings could not be saved (No space left on device). Kelpa uses them as shown here until it quits."
+        : null,
+    );
+    if (!takenUnsaved) return;
+    // The next save that works writes the change too: the line goes.
+    fake.setAnswer(cmd, monitorConfig(held));
+    await userEvent.click(toggle(name));
+    await waitFor(() => expect(screen.queryByText(/could not be saved/)).toBeNull());
+  });
+
   test("Run Now while a run is going: no 'Cleaning now…' and no notice", async () => {
     const fake = host({ run_auto_clean_now: false });
     openSettings();

@@ -1,6 +1,7 @@
 // The Settings view: one card per concern, in a fixed order. Each card is its own component and
 // takes only what it shows, so a card joins the column with one line here.
 import type { CleanHistoryEntry, ScanSettings, ThemeChoice } from "../../lib/storage";
+import { unsavedLine } from "../../model/unsavedSettings";
 import type { BackgroundStatus } from "../../state/useBackgroundStatus";
 import type { Updates } from "../../state/useUpdates";
 import { AppearanceCard } from "./AppearanceCard";
@@ -38,6 +39,11 @@ export function SettingsView(props: SettingsViewProps) {
       {props.onStartTour && <GettingStartedCard onStartTour={props.onStartTour} />}
       <AppearanceCard theme={props.theme} onChoose={props.onTheme} />
       <SafetyCard settings={props.settings} onSwitch={props.onSafetySwitch} onUnkeep={props.onUnkeep} />
+      {background.unsavedError && (
+        <p className="settings-load-error" role="status">
+          {unsavedLine(background.unsavedError)}
+        </p>
+      )}
       {background.available && <BackgroundCard background={background} />}
       {config && <AutoCleanCard config={config} background={background} />}
       {background.monitorReadError && (

@@ -240,11 +240,26 @@ test(
     });
     await page.locator(".success-layout").waitFor();
     await audit(app, "success-trash");
+    await page.getByRole("button", { name: "Empty Recycle Bin now" }).click();
+    await page.getByRole("dialog", { name: "Empty the Recycle Bin?" }).waitFor();
+    await audit(app, "empty-bin-confirm");
+    await page.keyboard.press("Escape");
 
     await page.getByRole("navigation").getByRole("button", { name: "Settings" }).click();
     await page.getByRole("region", { name: "Cleaning History" }).scrollIntoViewIfNeeded();
     await page.locator(".history-item summary").first().click();
     await audit(app, "settings-history");
+
+    // The Keep List could not be saved (a full disk): the program holds it all the same, and Settings says so.
+    const held = [`${home}\\Projects\\thesis`, `${home}\\Downloads`];
+    await app.setAnswer("get_monitor_config", monitorConfig({ keepPaths: held, autoCleanEnabled: true }));
+    while ((await app.pendingCount("set_auto_clean_config")) > 0) {
+      await app.fail("set_auto_clean_config", "No space left on device");
+    }
+    const unsaved = page.getByText(/^Your latest settings could not be saved/);
+    await unsaved.waitFor();
+    await unsaved.scrollIntoViewIfNeeded();
+    await audit(app, "settings-unsaved");
   },
   auditTimeout,
 );

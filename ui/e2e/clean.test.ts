@@ -2,7 +2,15 @@
 // running-apps warning, progress, the success view, the Recycle Bin and the failure paths.
 import { describe, expect, test } from "vitest";
 import { type AppPage } from "./support/browser";
-import { GB, hostScript, openResultsPage, screenshotBothThemes, servedPage } from "./support/pageKit";
+import {
+  expectTabStaysInside,
+  focused,
+  GB,
+  hostScript,
+  openResultsPage,
+  screenshotBothThemes,
+  servedPage,
+} from "./support/pageKit";
 import type { FakeHostScript } from "./support/fakeHost";
 import { busyHome, item, scanResults, sharedFolders, sub } from "../src/test/scanFixture";
 import type { ScanResults } from "../src/model/records";
@@ -232,7 +240,24 @@ describe("cleaning from the results", () => {
       { path: modelDocuments, mode: "trash" },
     ]);
 
-    await page.getByRole("button", { name: "Empty Recycle Bin now" }).click();
+    // Emptying asks first, Cancel focused: everything in the bin goes, not only this clean's files.
+    const emptyNow = page.getByRole("button", { name: "Empty Recycle Bin now" });
+    await emptyNow.click();
+    const ask = page.getByRole("dialog", { name: "Empty the Recycle Bin?" });
+    expect(await ask.locator(".clean-confirm-row").allTextContents()).toEqual([
+      "Moved there by this clean2 items, 10.5 GB",
+      "Found there by the last scan3 items, 2 GB",
+    ]);
+    expect(await focused(app)).toEqual({ text: "Cancel", inDialog: true });
+    await expectTabStaysInside(app);
+    await ask.getByRole("button", { name: "Cancel" }).focus();
+    await page.mouse.move(0, 0);
+    await screenshotBothThemes(page, "empty-bin-confirm");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => ask.count()).toBe(0);
+    expect((await app.calls()).some((c) => c.cmd === "empty_trash")).toBe(false);
+    await emptyNow.click();
+    await ask.getByRole("button", { name: "Empty Recycle Bin" }).click();
     await expect.poll(() => page.getByRole("button", { name: "Emptying…" }).isDisabled()).toBe(true);
     await app.answer("empty_trash", 12 * GB);
     await expect.poll(() => page.locator(".success-trash-box").count()).toBe(0);
@@ -257,7 +282,7 @@ describe("cleaning from the results", () => {
     app = await openResults(hostScript(), sharedFolders(), picked, "orphanedCaches");
     const { page } = app;
     const sidebarSizes = () => page.locator(".nav-item-size").allTextContents();
-    expect(await sidebarSizes()).toEqual(["15.5 GB", "1 GB"]);
+    expect(await sidebarSizes()).toEqual(["15.5 GB", "15.5 GB"]);
     expect(await page.locator(".header-storage-free").textContent()).toBe("15.5 GB safe to clean");
     expect(await page.locator(".selected-size-value").textContent()).toBe("13.5 GB");
 
@@ -276,7 +301,7 @@ describe("cleaning from the results", () => {
     // What lay inside the removed folders is gone from the other goal too, and no longer picked.
     await page.getByRole("button", { name: /Free up space now/ }).click();
     expect(await rowNames(app)).toEqual(["Conda Package Cache", "User Temp"]);
-    expect(await sidebarSizes()).toEqual(["3 GB"]);
+    expect(await sidebarSizes()).toEqual(["3 GB", "2 GB"]);
     expect(await page.locator(".selected-size-value").textContent()).toBe("0 B");
   });
 

@@ -114,7 +114,8 @@ test("every card, the theme, the safety switches and auto-clean as the host answ
     "Cleans as soon as free space drops below 10 GB, at most every 6 hours.",
   );
 
-  // A failed change leaves every control as it was and says why.
+  // A failed change the program did not take leaves every control as it was and says why.
+  await app.setAnswer("get_monitor_config", monitorConfig({ autoCleanEnabled: true, keepPaths: [kept] }));
   await card.getByRole("button", { name: "Daily" }).click();
   await app.fail("set_auto_clean_config", "Permission denied");
   await expect

@@ -61,7 +61,9 @@ export function busyHome(): ScanResults {
           sub("C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp", 420 * MB),
         ]),
       ],
-      trash: [item("Recycle Bin", "recyclebin://all", "free", [sub("recyclebin://all", 2 * GB)])],
+      trash: [
+        item("Recycle Bin", "recyclebin://all", "free", [{ ...sub("recyclebin://all", 2 * GB), name: "3 items" }]),
+      ],
       developerJunk: [
         item("npm Cache", "C:\\Users\\ana\\AppData\\Local\\npm-cache", "free", [
           sub("C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache", 3.4 * GB),

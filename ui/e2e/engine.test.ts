@@ -2,12 +2,13 @@
 // answer's JSON are the engine's own, not a script's; so is a clean's progress through a large folder.
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import { existsSync } from "node:fs";
-import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readdir, rm, utimes, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { launchPage, type LaunchedPage } from "./support/browser";
 import { connectEngine, Engine } from "./support/engine";
 import { servePage, type PageServer } from "./support/server";
+import { artifacts, screenshotBothThemes } from "./support/pageKit";
 
 const binary = process.env.KELPA_INVOKE ?? resolve(process.cwd(), "..", "build", "kelpa-invoke");
 
@@ -18,6 +19,7 @@ let engine: Engine | undefined;
 
 beforeAll(async () => {
   server = await servePage(resolve(process.cwd(), "dist"));
+  await mkdir(artifacts, { recursive: true });
   drive = await mkdtemp(join(tmpdir(), "kelpa-ui-drive-"));
   const home = join(drive, "Users", "tester");
   await mkdir(join(home, "Downloads"), { recursive: true });
@@ -111,4 +113,117 @@ describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
       expect(existsSync(big)).toBe(false);
     },
   );
+
+  test("Empty Recycle Bin now asks first, and only yes empties the bin, what was there before included", async () => {
+    const root = await mkdtemp(join(tmpdir(), "kelpa-ui-bin-"));
+    const home = join(root, "Users", "tester");
+    const trash = join(home, ".local", "share", "Trash");
+    await mkdir(join(home, "Downloads"), { recursive: true });
+    await mkdir(join(trash, "files"), { recursive: true });
+    await mkdir(join(trash, "info"), { recursive: true });
+    // Put in the bin by the user days ago: emptying takes it too, so the question must say so.
+    await writeFile(join(trash, "files", "letter.odt"), "x".repeat(8192));
+    await writeFile(
+      join(trash, "info", "letter.odt.trashinfo"),
+      `[Trash Info]\nPath=${join(home, "Documents", "letter.odt")}\nDeletionDate=2026-12-10T09:00:00\n`,
+    );
+    const download = join(home, "Downloads", "old-invoice.pdf");
+    await writeFile(download, "x".repeat(8192));
+    const longAgo = new Date(Date.now() - 400 * 24 * 3600 * 1000);
+    await utimes(download, longAgo, longAgo);
+    const env: NodeJS.ProcessEnv = { ...process.env, KELPA_DRIVES: `C=${root}`, HOME: home };
+    delete env.USERPROFILE;
+    delete env.XDG_DATA_HOME;
+    const running = new Engine(binary, env);
+    engine = running;
+    launched = await launchPage(server.url, (context) => connectEngine(context, () => launched!.page, running));
+    const { page } = launched;
+    const inBin = () => readdir(join(trash, "files"));
+
+    try {
+      await page.getByRole("button", { name: "Start Scan" }).click();
+      await page.locator(".scan-hero-title", { hasText: "safe to clean" }).waitFor({ timeout: 60000 });
+      await page.getByRole("button", { name: /^Find what is hogging/ }).click();
+      await page
+        .getByRole("checkbox", { name: /^Downloads not touched/ })
+        .first()
+        .check();
+      await page.locator(".results-footer .btn-clean").click();
+      await page
+        .getByRole("dialog", { name: "Review what will be removed" })
+        .getByRole("button", { name: /^Clean / })
+        .click();
+      await page.locator(".success-trash-box").waitFor({ timeout: 60000 });
+      expect((await inBin()).sort()).toEqual(["letter.odt", "old-invoice.pdf"]);
+
+      const emptyNow = page.getByRole("button", { name: "Empty Recycle Bin now" });
+      await emptyNow.click();
+      const ask = page.getByRole("dialog", { name: "Empty the Recycle Bin?" });
+      expect(await ask.locator(".clean-confirm-row-label").allTextContents()).toEqual([
+        "Moved there by this clean",
+        "Found there by the last scan",
+      ]);
+      expect(await ask.locator(".clean-confirm-row-size").allTextContents()).toEqual([
+        expect.stringMatching(/^1 item, [\d.]+ KB$/),
+        expect.stringMatching(/^1 item, [\d.]+ KB$/),
+      ]);
+      expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Cancel");
+      await page.mouse.move(0, 0);
+      await screenshotBothThemes(page, "engine-empty-bin-confirm");
+      // Enter on the focused Cancel: the bin keeps both.
+      await page.keyboard.press("Enter");
+      await expect.poll(() => ask.count()).toBe(0);
+      expect((await inBin()).sort()).toEqual(["letter.odt", "old-invoice.pdf"]);
+
+      await emptyNow.click();
+      await ask.getByRole("button", { name: "Empty Recycle Bin" }).click();
+      await expect.poll(() => page.locator(".success-trash-box").count()).toBe(0);
+      expect(await inBin()).toEqual([]);
+      expect(await page.locator(".success-title").textContent()).toBe("freed on your PC");
+    } finally {
+      await rm(root, { recursive: true, force: true });
+    }
+  });
+
+  test("a setting that cannot be saved shows as the program holds it, and says it lasts until Kelpa quits", async () => {
+    const root = await mkdtemp(join(tmpdir(), "kelpa-ui-unsaved-"));
+    const home = join(root, "Users", "tester");
+    await mkdir(home, { recursive: true });
+    const env: NodeJS.ProcessEnv = { ...process.env, KELPA_DRIVES: `C=${root}`, HOME: home };
+    delete env.USERPROFILE;
+    delete env.XDG_DATA_HOME;
+    // No file may grow past 0 bytes: every settings save fails as on a full disk, while the program
+    // runs on (the signal a too-large write raises is ignored, so the write fails with an error).
+    const running = new Engine("/bin/sh", env, ["-c", 'trap "" XFSZ; ulimit -f 0; exec "$0"', binary]);
+    engine = running;
+    launched = await launchPage(server.url, (context) => connectEngine(context, () => launched!.page, running));
+    const { page } = launched;
+
+    try {
+      await page.getByRole("navigation").getByRole("button", { name: "Settings" }).click();
+      const autoClean = page.getByRole("switch", { name: "Clean up automatically" });
+      // The Keep List goes to the program once the settings are known; its save fails too.
+      await page.locator(".app-notice").waitFor();
+      await page.locator(".app-notice").click();
+      expect(await autoClean.isChecked()).toBe(false);
+
+      await autoClean.click();
+      await expect
+        .poll(() => page.locator(".app-notice").textContent())
+        .toBe("Couldn't save automatic cleanup: File too large. The change is in force until Kelpa quits.");
+      expect(await autoClean.isChecked()).toBe(true);
+      const held = await running.invoke("get_monitor_config", {});
+      expect(held.ok && (held.value as { autoCleanEnabled: boolean }).autoCleanEnabled).toBe(true);
+      const line = page.getByText(/^Your latest settings could not be saved/);
+      expect(await line.textContent()).toBe(
+        "Your latest settings could not be saved (File too large). Kelpa uses them as shown here until it quits.",
+      );
+      expect(existsSync(join(home, ".local", "share", "com.kelpa.app", "monitor_config.json"))).toBe(false);
+      await page.mouse.move(0, 0);
+      await line.scrollIntoViewIfNeeded();
+      await screenshotBothThemes(page, "engine-settings-unsaved");
+    } finally {
+      await rm(root, { recursive: true, force: true });
+    }
+  });
 });

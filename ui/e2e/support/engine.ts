@@ -14,8 +14,8 @@ export class Engine {
   private nextId = 1;
   readonly exited: Promise<number | null>;
 
-  constructor(binary: string, env: NodeJS.ProcessEnv) {
-    this.child = spawn(binary, [], { env, stdio: ["pipe", "pipe", "pipe"] });
+  constructor(binary: string, env: NodeJS.ProcessEnv, args: string[] = []) {
+    this.child = spawn(binary, args, { env, stdio: ["pipe", "pipe", "pipe"] });
     this.exited = new Promise((resolve) => this.child.on("exit", resolve));
     createInterface({ input: this.child.stdout }).on("line", (line) => {
       const message = JSON.parse(line) as {

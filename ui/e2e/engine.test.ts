@@ -12,6 +12,14 @@ import { artifacts, screenshotBothThemes } from "./support/pageKit";
 
 const binary = process.env.KELPA_INVOKE ?? resolve(process.cwd(), "..", "build", "kelpa-invoke");
 
+/** C: is `drive`; the home, its settings and its Recycle Bin lie under `home`, whatever this shell has set. */
+function homeEnv(drive: string, home: string): NodeJS.ProcessEnv {
+  const env: NodeJS.ProcessEnv = { ...process.env, KELPA_DRIVES: `C=${drive}`, HOME: home };
+  delete env.USERPROFILE;
+  delete env.XDG_DATA_HOME;
+  return env;
+}
+
 let server: PageServer;
 let drive: string;
 let launched: LaunchedPage | undefined;
@@ -37,8 +45,7 @@ afterEach(async () => {
 
 describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
   test("a scan of a fixture home runs every step and lands on the dashboard", async () => {
-    const env: NodeJS.ProcessEnv = { ...process.env, KELPA_DRIVES: `C=${drive}`, HOME: join(drive, "Users", "tester") };
-    delete env.USERPROFILE;
+    const env = homeEnv(drive, join(drive, "Users", "tester"));
     const running = new Engine(binary, env);
     engine = running;
     const steps: string[] = [];
@@ -69,12 +76,7 @@ describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
         await mkdir(join(big, String(d)), { recursive: true });
         await Promise.all(Array.from({ length: 500 }, (_, f) => writeFile(join(big, String(d), `${f}.tmp`), content)));
       }
-      const env: NodeJS.ProcessEnv = {
-        ...process.env,
-        KELPA_DRIVES: `C=${drive}`,
-        HOME: join(drive, "Users", "tester"),
-      };
-      delete env.USERPROFILE;
+      const env = homeEnv(drive, join(drive, "Users", "tester"));
       const running = new Engine(binary, env);
       engine = running;
       launched = await launchPage(server.url, (context) => connectEngine(context, () => launched!.page, running));
@@ -131,9 +133,7 @@ describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
     await writeFile(download, "x".repeat(8192));
     const longAgo = new Date(Date.now() - 400 * 24 * 3600 * 1000);
     await utimes(download, longAgo, longAgo);
-    const env: NodeJS.ProcessEnv = { ...process.env, KELPA_DRIVES: `C=${root}`, HOME: home };
-    delete env.USERPROFILE;
-    delete env.XDG_DATA_HOME;
+    const env = homeEnv(root, home);
     const running = new Engine(binary, env);
     engine = running;
     launched = await launchPage(server.url, (context) => connectEngine(context, () => launched!.page, running));
@@ -189,9 +189,7 @@ describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
     const root = await mkdtemp(join(tmpdir(), "kelpa-ui-unsaved-"));
     const home = join(root, "Users", "tester");
     await mkdir(home, { recursive: true });
-    const env: NodeJS.ProcessEnv = { ...process.env, KELPA_DRIVES: `C=${root}`, HOME: home };
-    delete env.USERPROFILE;
-    delete env.XDG_DATA_HOME;
+    const env = homeEnv(root, home);
     // No file may grow past 0 bytes: every settings save fails as on a full disk, while the program
     // runs on (the signal a too-large write raises is ignored, so the write fails with an error).
     const running = new Engine("/bin/sh", env, ["-c", 'trap "" XFSZ; ulimit -f 0; exec "$0"', binary]);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Kelpa's duplicate finder against jdupes, rdfind and fdupes on three deterministic sets, in the same
-# run: large sparse files (10 to 60 MiB), 100,000 small files (1 byte to 64 KiB, through the same
+# run: large files (10 to 60 MiB, written out), 100,000 small files (1 byte to 64 KiB, through the same
 # narrowing with a smallest length of 1 byte, as only a benchmark asks) and 200 files of 16 MiB
 # equal but for their last byte. Checks that every tool finds exactly the planted groups (a
 # mismatch fails), then times warm and, as root, cold runs; prints each tool's wall time, CPU time,

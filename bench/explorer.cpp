@@ -2,6 +2,11 @@
 //
 // usage: bench_explorer list TREE      one uncached listing of TREE, as explore_path lists it live;
 //                                      prints "<entries> <bytes>" (timed as a whole process beside gdu)
+//        bench_explorer index TREE     an indexer pass over TREE, saved as prescan_cache.json where
+//                                      XDG_DATA_HOME points, as the program keeps it between runs
+//        bench_explorer cached TREE    what a freshly started program does for the same listing:
+//                                      loads prescan_cache.json, then lists TREE from it; prints
+//                                      "<entries> <bytes>" (timed as a whole process, like list)
 //        bench_explorer figures TREE   in one process: the uncached listing against listings from the
 //                                      cache, an indexer pass at background priority against a plain
 //                                      walk, loading and saving a cache of 100,000 folders, peak memory
@@ -82,6 +87,37 @@ kelpa::CacheMap synthetic_cache(size_t folders) {
   return cache;
 }
 
+void print_listing(const kelpa::ExploreResult& listing) {
+  std::printf("%zu %llu\n", listing.entries.size(), static_cast<unsigned long long>(sum(listing)));
+}
+
+int index(const std::filesystem::path& tree) {
+  Bench bench(tree);
+  auto indexed = kelpa::new_prescan_state(true, std::nullopt);
+  kelpa::IndexerHost indexer{bench.host.platform, bench.host.events, *indexed,
+                             [] { return std::vector<std::string>{}; }, [] { return false; }};
+  kelpa::prescan_pass(indexer, 1'000'000);
+  if (!kelpa::find_cached_dir(*indexed, bench.home)) {
+    std::fprintf(stderr, "the indexer pass did not reach the whole tree\n");
+    return 1;
+  }
+  kelpa::save_prescan_cache(bench.saving.local_data, *indexed);
+  std::printf("%llu folders indexed\n", static_cast<unsigned long long>(indexed->indexed_dirs.load()));
+  return 0;
+}
+
+int cached(const std::filesystem::path& tree) {
+  Bench bench(tree);
+  auto cache = kelpa::new_prescan_state(true, kelpa::read_prescan_cache(bench.saving.local_data));
+  auto listing = kelpa::explore_path(bench.explorer(cache.get()), bench.home);
+  if (!listing || !listing->from_cache) {
+    std::fprintf(stderr, "the listing did not come from prescan_cache.json: run `index` first\n");
+    return 1;
+  }
+  print_listing(*listing);
+  return 0;
+}
+
 int figures(const std::filesystem::path& tree) {
   Bench bench(tree);
   auto cache = kelpa::new_prescan_state(true, std::nullopt);
@@ -97,8 +133,11 @@ int figures(const std::filesystem::path& tree) {
       101, [&] { from_cache = kelpa::explore_path(bench.explorer(cache.get()), bench.home)->from_cache; });
   std::printf("explore_path uncached  median %9.3f ms  (%zu entries, %llu bytes)\n", uncached, live->entries.size(),
               static_cast<unsigned long long>(sum(*live)));
-  std::printf("explore_path cached    median %9.3f ms  (from the cache: %s)\n", cached, from_cache ? "yes" : "no");
-  std::printf("cached speed-up        %9.0f x  (target: at least 50)\n", uncached / cached);
+  std::printf(
+      "explore_path cached    median %9.3f ms  (from the cache: %s; the cache already in memory, as in a "
+      "program that has run a while: a fresh start also loads prescan_cache.json, which `cached` times)\n",
+      cached, from_cache ? "yes" : "no");
+  std::printf("in-memory speed-up     %9.0f x\n", uncached / cached);
 
   auto walk_start = Clock::now();
   auto walked = kelpa::walk_folder(bench.host.platform, bench.home, 0, {});
@@ -149,18 +188,20 @@ int figures(const std::filesystem::path& tree) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s list|figures TREE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s list|index|cached|figures TREE\n", argv[0]);
     return 2;
   }
   std::filesystem::path tree = std::filesystem::absolute(argv[2]);
   std::string mode = argv[1];
   if (mode == "figures") return figures(tree);
+  if (mode == "index") return index(tree);
+  if (mode == "cached") return cached(tree);
   Bench bench(tree);
   auto listing = kelpa::explore_path(bench.explorer(nullptr), bench.home);
   if (!listing) {
     std::fprintf(stderr, "%s\n", listing.error().text.c_str());
     return 1;
   }
-  std::printf("%zu %llu\n", listing->entries.size(), static_cast<unsigned long long>(sum(*listing)));
+  print_listing(*listing);
   return 0;
 }

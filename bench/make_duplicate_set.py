@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Builds the deterministic file sets that bench/duplicates.sh searches for duplicates.
 
-  large      About 1,200 files of 10 to 60 MiB (some 40 GB in all, yet under 100 MB on disk: each
-             file holds 64 KiB of random bytes at its start and a 4 KiB block at its end, the rest
-             is a sparse hole) in 200 folders two levels deep:
+  large      About 150 files of 10 to 60 MiB (some 5 GB, all of it written out, so a cold run reads
+             real bytes from the disk) in 200 folders two levels deep:
                - planted duplicate groups of two to four identical copies;
                - pairs of one length whose first MiB is the same and that differ only in their last bytes;
                - pairs of one length whose first MiB and last block are the same and that differ in the middle;
@@ -13,8 +12,11 @@
              folders two levels deep; one in ten is a copy of another file. Lengths repeat, so most
              files share their length with some other; a few pairs of one length differ only in
              their last byte or their first.
-  last-byte  200 files of 16 MiB that are equal but for their last byte (sparse: 1 MiB of random
-             bytes at the start, a 4 KiB block at the end).
+  last-byte  200 files of 16 MiB that are equal but for their last byte (3.2 GB, written out: 1 MiB
+             of random bytes at the start, the set's filler after it, a 4 KiB block at the end).
+
+Between a file's head and its patches lies the set's filler, one MiB of random bytes repeated, the
+same in every file, so files differ only where the set means them to and no file is sparse.
 
 Only the planted groups are duplicates; they are written, as lists of paths relative to the set's
 folder, to FOLDER.json beside the folder. The same seed always gives the same set; a set already
@@ -36,6 +38,7 @@ class SetBuilder:
     def __init__(self, root, seed, folders):
         self.root = root
         self.rng = random.Random(seed)
+        self.filler = random.Random(-seed).randbytes(MIB)
         self.lengths = set()
         self.count = 0
         self.folders = [f"g{a:03d}/s{b}" for a in range(folders[0]) for b in range(folders[1])]
@@ -50,15 +53,17 @@ class SetBuilder:
                 return length
 
     def write(self, length, head, patches=()):
-        """One file: head at 0, each (offset, bytes) patch in place, a hole everywhere else."""
+        """One file: head at 0, the filler up to its length, then each (offset, bytes) patch in place."""
         relative = f"{self.rng.choice(self.folders)}/f{self.count:06d}.bin"
         self.count += 1
         with open(os.path.join(self.root, relative), "wb") as out:
             out.write(head)
+            written = len(head)
+            while written < length:
+                written += out.write(self.filler[: length - written])
             for offset, data in patches:
                 out.seek(offset)
                 out.write(data)
-            out.truncate(length)
         return relative
 
 
@@ -72,26 +77,26 @@ def build_large(builder):
         return rng.randbytes(HEAD), [(length - BLOCK, rng.randbytes(BLOCK))]
 
     planted = []
-    for _ in range(160):
+    for _ in range(20):
         n = length()
         head, tail = content(n)
         planted.append(sorted(builder.write(n, head, tail) for _ in range(rng.randrange(2, 5))))
-    for _ in range(80):  # equal but for the last bytes
+    for _ in range(10):  # equal but for the last bytes
         n = length()
         head, tail = content(n)
         for _ in range(2):
             builder.write(n, head, [(n - 16, rng.randbytes(16))])
-    for _ in range(80):  # equal first MiB and last block, different middle
+    for _ in range(10):  # equal first MiB and last block, different middle
         n = length()
         head, tail = content(n)
         for _ in range(2):
             builder.write(n, head, tail + [(rng.randrange(2 * MIB, n - 2 * MIB), rng.randbytes(BLOCK))])
-    for _ in range(40):  # different first 64 KiB
+    for _ in range(5):  # different first 64 KiB
         n = length()
         tail = content(n)[1]
         for _ in range(2):
             builder.write(n, rng.randbytes(HEAD), tail)
-    for _ in range(300):
+    for _ in range(40):
         n = length()
         builder.write(n, *content(n))
     return planted
@@ -130,9 +135,9 @@ def build_last_byte(builder):
 
 KINDS = {
     # kind: (builder, seed, folders, version)
-    "large": (build_large, 18_000, (40, 5), 1),
+    "large": (build_large, 18_000, (40, 5), 2),
     "small": (build_small, 100_000, (100, 10), 1),
-    "last-byte": (build_last_byte, 200, (1, 1), 1),
+    "last-byte": (build_last_byte, 200, (1, 1), 2),
 }
 
 

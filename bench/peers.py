@@ -3,7 +3,8 @@
 
 Each command runs once first (its output is kept for the caller to check, and its time and peak
 memory are kept too), then RUNS more times, interleaved so that a change in the machine's load falls
-on every tool alike. Warm runs find the files in the page cache; cold runs empty it before every
+on every tool alike; each round starts one tool further on (A B C, B C A, C A B, ...), so no tool
+always runs first, after an idle moment, or always right after the same other tool. Warm runs find the files in the page cache; cold runs empty it before every
 single run (root only). Prints each tool's wall time (median, min, max), its median CPU time and
 its peak memory (largest resident set), then the first tool's ratio to each of the others,
 computed per round of runs, as min, median and max.
@@ -90,6 +91,12 @@ def spread(values, digits=3):
             f"max {max(values):.{digits}f})")
 
 
+def rotated(tools, round_number):
+    """The tools in the order of one round: the list started `round_number` places further on."""
+    start = round_number % len(tools) if tools else 0
+    return tools[start:] + tools[:start]
+
+
 def timed_runs(tools, runs, mode, first, leads=1):
     """RUNS interleaved rounds in `mode` ("warm" or "cold"); prints the figures. first: the
     figures of first_runs, reported for the tools that are not timed. leads: as for compare."""
@@ -97,8 +104,8 @@ def timed_runs(tools, runs, mode, first, leads=1):
     walls = {tool.name: [] for tool in timed}
     cpus = {tool.name: [] for tool in timed}
     peaks = {tool.name: first[tool.name][2] for tool in timed}
-    for _ in range(runs):
-        for tool in timed:
+    for round_number in range(runs):
+        for tool in rotated(timed, round_number):
             seconds, cpu, peak, _ = run_once(tool, cold=(mode == "cold"))
             walls[tool.name].append(seconds)
             cpus[tool.name].append(cpu)

@@ -15,10 +15,11 @@ row the scan reports must hold the bytes on disk of its files (the smaller of al
 links not followed, folders counting nothing), and each gdu total must be the disk usage of what it
 covers (allocated bytes of files, hard links once, 4,096 bytes per folder). A mismatch fails the benchmark.
 
-A bare walk ("bare-walk", bench/bare_walk.cpp) runs over the same folders as gdu-same: it only lists
-every folder and reads every entry's metadata, on three threads per core, so its time is about the
-least that any tool can take for them on this machine, and its ratio to gdu-same is about the best
-that any scan of those folders can show. Its total is checked like gdu's.
+A bare walk ("bare-walk", bench/bare_walk.cpp) runs over the same folders as gdu-same: it lists every
+folder and reads every entry's metadata (one lstat each), on three threads per core, and does
+nothing else. It is a reference for what plain listing costs on this machine, not a lower bound: a
+scan that reads less metadata (one call per entry where the listing already tells the type, no
+lstat for what it never sizes) can match or beat it. Its total is checked like gdu's.
 
 With BEFORE set to another kelpa-invoke (a build from before a change), that one runs too, in the
 same rounds: its record must equal the new one's byte for byte, and both are set against gdu.
@@ -236,7 +237,7 @@ def main():
         peers.Tool("gdu", ["gdu", "-n", "-p", "-s", "--no-prefix", home]),
         peers.Tool("gdu-same", gdu_same),
     ]
-    # The bare walk leads too: its ratios to gdu are the floor for Kelpa's.
+    # The bare walk leads too: its ratios to gdu are a reference beside Kelpa's.
     outputs, time_all = peers.compare(tools, runs, requested, leads=3 if before else 2)
     results = answer(outputs["kelpa"])
     if before and record(outputs["kelpa-before"]) != record(outputs["kelpa"]):

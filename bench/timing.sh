@@ -1,7 +1,9 @@
 # The timing that the whole-program benchmarks share, sourced by them. Each sets `commands` (name =>
 # command line) and `order` (the names, Kelpa's first), then calls:
 #   time_commands RUNS         one warm-up pass that shows what each side counted, then RUNS
-#                              interleaved timed runs; prints each median and keeps it in `medians`
+#                              interleaved timed rounds, each starting one command further on, so
+#                              no command always runs first; prints each median and keeps it in
+#                              `medians`
 #   print_ratios NAME PEER...  NAME's median over each peer's (below 1.0: NAME is faster)
 # and, before that, build_bench TARGET...: the release build of the benchmarks' own programs.
 
@@ -13,14 +15,15 @@ build_bench() {
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 time_commands() {
-  local runs=$1 run name start end
+  local runs=$1 run name start end i
   declare -gA medians
   local -A times
   for name in "${order[@]}"; do
     printf '%-14s counts: %s\n' "$name" "$(${commands[$name]} | tr -s ' \t' ' ')"
   done
   for ((run = 0; run < runs; run++)); do
-    for name in "${order[@]}"; do
+    for ((i = 0; i < ${#order[@]}; i++)); do
+      name=${order[(run + i) % ${#order[@]}]}
       start=$EPOCHREALTIME
       ${commands[$name]} >/dev/null
       end=$EPOCHREALTIME

@@ -2230,5 +2230,95 @@ TEST(InvokeHostileExchanges, AServerSendingOneByteASecondHoldsNoClean) {
   EXPECT_EQ(tree.sums(), before);
 }
 
+// Folders named like build output that hold a project's own files, and folders that a cloned
+// repository's cargo configuration names: a scan offers none of them, so a clean of everything it
+// offers as build output leaves every canary. Git answers for the repositories where the host has
+// it; the Windows build under Wine has none, and what the folders hold answers there.
+TEST(InvokeHostilePaths, BuildOutputThatIsSourceAndForeignCargoTargetsAreNeverOffered) {
+  CanaryTree tree;
+  const fs::path home = tree.home_host();
+  const std::string cargo_tag =
+      "Signature: 8a477f597d28d172789f06886806bc55\n# This file is a cache directory tag created by cargo.\n";
+  std::vector<fs::path> canaries;
+  auto canary = [&](const fs::path& p) {
+    write(p, "canary " + p.filename().string() + std::string(2000, 'c'));
+    canaries.push_back(p);
+  };
+  auto cargo_config = [&](const std::string& project, const std::string& value) {
+    write(home / "Development" / project / "Cargo.toml", "[package]\n");
+    write(home / "Development" / project / ".cargo/config.toml", "[build]\ntarget-dir = " + value + "\n");
+  };
+  // A webpack template's build scripts and an Electron app's packaging resources, each in its
+  // repository beside output that the repository ignores; and the Electron app with no repository.
+  const std::vector<std::string> apps = {"webpack-app", "electron-app", "loose-electron"};
+  for (const auto& app : apps) {
+    write(home / "Development" / app / "package.json", "{}");
+    write(home / "Development" / app / ".gitignore", "dist/\n");
+    write(home / "Development" / app / "dist/app.js", std::string(5000, 'j'));
+  }
+  for (const char* script : {"build.js", "webpack.prod.conf.js", "utils.js"}) {
+    canary(home / "Development/webpack-app/build" / script);
+  }
+  for (const char* app : {"electron-app", "loose-electron"}) {
+    for (const char* resource : {"icon.ico", "installer.nsh"}) canary(home / "Development" / app / "build" / resource);
+  }
+#ifndef _WIN32
+  for (const char* app : {"webpack-app", "electron-app"}) {
+    testing::git(home / "Development" / app, {"init", "-q"});
+    testing::git(home / "Development" / app, {"add", "."});
+    testing::git(home / "Development" / app, {"commit", "-q", "-m", "sources"});
+  }
+#endif
+  // The Documents after a build of the cloned repository wrote cargo's marks into them.
+  cargo_config("clone", "\"../../Documents\"");
+  write(home / "Documents/CACHEDIR.TAG", cargo_tag);
+  write(home / "Documents/debug/.fingerprint/x", "x");
+  canary(home / "Documents/thesis.docx");
+  // A '#' inside a quoted path, beside the folder that the text before it names.
+  std::string sharp = tree.win("~\\Projects\\C#\\target");
+  for (size_t at = 0; (at = sharp.find('\\', at)) != std::string::npos; at += 2) sharp.insert(at, "\\");
+  cargo_config("sharp", "\"" + sharp + "\"");
+  write(home / "Projects/C#/target/CACHEDIR.TAG", cargo_tag);
+  write(home / "Projects/C#/target/debug/app", std::string(5000, 'j'));
+  write(home / "Projects/C/CACHEDIR.TAG", cargo_tag);
+  canary(home / "Projects/C/notes.txt");
+  // The home folder, and a folder of repositories.
+  cargo_config("homeward", "'../..'");
+  write(home / "CACHEDIR.TAG", cargo_tag);
+  cargo_config("coder", "'../../code'");
+  write(home / "code/CACHEDIR.TAG", cargo_tag);
+  canary(home / "code/app/.git/HEAD");
+  canary(home / "code/app/src/main.rs");
+  EnvChanges env = tree.env();
+  env["CARGO_TARGET_DIR"] = std::nullopt;
+  auto before = tree.sums();
+  for (const auto& p : canaries) before[p] = checksum(p);
+
+  auto lines = testing::invoke_all({scan_request(1)}, env);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  std::vector<std::string> offered;
+  for (const auto& item : (*answer(lines, 1))["value"]["buildArtifacts"]["items"]) {
+    for (const auto& row : item["subItems"]) offered.push_back(row["path"]);
+  }
+  std::sort(offered.begin(), offered.end());
+  std::vector<std::string> expected = {tree.win("~\\Projects\\C#\\target")};
+#ifndef _WIN32
+  expected.push_back(tree.win("~\\Development\\electron-app\\dist"));
+  expected.push_back(tree.win("~\\Development\\webpack-app\\dist"));
+#endif
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(offered, expected);
+
+  lines = testing::invoke_all({clean_request(offered, {}, false)}, env);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array());
+  EXPECT_FALSE(exists_as_entry(home / "Projects/C#/target"));
+  auto after = tree.sums();
+  for (const auto& p : canaries) after[p] = checksum(p);
+  EXPECT_EQ(after, before);
+}
+
 }  // namespace
 }  // namespace kelpa

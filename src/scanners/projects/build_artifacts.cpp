@@ -1,6 +1,7 @@
 #include "scanners/projects/build_artifacts.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/tool_output.h"
 #include "base/win_path.h"
@@ -8,8 +9,11 @@
 #include "scan/each_index.h"
 #include "scan/orderings.h"
 #include "scanners/projects/cargo_target_dir.h"
+#include "scanners/projects/generated_output.h"
+#include "scanners/projects/git_refs.h"
 #include "scanners/projects/measured_folders.h"
 #include "scanners/projects/projects.h"
+#include "scanners/projects/shared_cargo_target.h"
 
 namespace kelpa {
 namespace {
@@ -108,6 +112,18 @@ ScanCategory scan_build_artifacts(const platform::Platform& platform, const std:
     find_build_artifacts(platform.fs, projects[i], 0, artifacts_of[i], targets_of[i]);
     sort_unique_paths(artifacts_of[i]);
   });
+  // A folder named like build output may be the project's own: its repository, or else what the
+  // folder holds, tells. Git's empty hooks folder is made only once there is a folder to ask about.
+  std::optional<Expected<GitHooksFolder, platform::IoError>> hooks;
+  if (std::any_of(artifacts_of.begin(), artifacts_of.end(), [](const auto& found) { return !found.empty(); })) {
+    hooks = empty_hooks_folder(platform.local_data);
+  }
+  const GitHooksFolder* git_hooks = hooks && *hooks ? &**hooks : nullptr;
+  for_each_index(projects.size(), [&](size_t i) {
+    std::erase_if(artifacts_of[i], [&](const std::string& artifact) {
+      return context.cancelled() || !is_generated_output(platform, git_hooks, projects[i], artifact);
+    });
+  });
   std::vector<ProjectOutput> outputs;
   MeasuredFolders folders;
   for (size_t i = 0; i < projects.size(); ++i) {
@@ -120,7 +136,9 @@ ScanCategory scan_build_artifacts(const platform::Platform& platform, const std:
   size_t first_shared = folders.size();
   for (const auto& target : shared_targets) {
     if (context.cancelled()) break;
-    if (!belongs_to_a_project(target, projects)) folders.add(target);
+    if (!belongs_to_a_project(target, projects) && is_shared_cargo_target(platform, home, target)) {
+      folders.add(target);
+    }
   }
   folders.measure(platform, context);
 

@@ -1,8 +1,8 @@
 #include "scanners/projects/cargo_target_dir.h"
 
-#include "base/tool_output.h"
+#include <toml++/toml.h>
+
 #include "base/win_path.h"
-#include "platform/utf8.h"
 
 namespace kelpa {
 namespace {
@@ -10,34 +10,16 @@ namespace {
 // A few lines of settings; a file this long is no configuration cargo's users write by hand.
 constexpr size_t kMaxConfigBytes = 1u << 20;
 
-std::string_view without_quotes(std::string_view text) {
-  constexpr std::string_view kQuotes = "'\"";
-  size_t start = text.find_first_not_of(kQuotes);
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(kQuotes) - start + 1);
-}
-
 }  // namespace
 
 std::optional<std::string> cargo_target_dir(const platform::FileSystem& fs, std::string_view config_file) {
   auto content = fs.read_file(config_file, kMaxConfigBytes);
-  if (!content || !platform::is_valid_utf8(*content)) return std::nullopt;
-  bool in_build_table = false;
-  for (std::string_view line : output_lines(*content)) {
-    line = trim_space(line.substr(0, line.find('#')));
-    if (line.empty()) continue;
-    if (line.starts_with('[')) {
-      in_build_table = line == "[build]";
-      continue;
-    }
-    if (!in_build_table || !line.starts_with("target-dir")) continue;
-    std::string_view after = line.substr(std::string_view("target-dir").size());
-    after.remove_prefix(std::min(after.size(), after.find_first_not_of(kSpace)));
-    if (!after.starts_with('=')) return std::nullopt;
-    std::string_view value = without_quotes(trim_space(after.substr(1)));
-    if (!value.empty()) return std::string(value);
-  }
-  return std::nullopt;
+  if (!content) return std::nullopt;
+  toml::parse_result config = toml::parse(*content);
+  if (!config) return std::nullopt;
+  auto value = config.table()["build"]["target-dir"].value<std::string>();
+  if (!value || value->empty()) return std::nullopt;
+  return value;
 }
 
 std::string resolve_target_dir(std::string_view config_folder, std::string_view value) {

@@ -1,8 +1,11 @@
-// The build folder a cargo configuration file names: "target-dir" in its "[build]" table.
+// The build folder a cargo configuration file names: "target-dir" in its "build" table, read as
+// TOML, so a quoted value means what it means to cargo.
 //   [build]
-//   target-dir = "out"   # shared   => "out"
-//   target-dir           (no "=")   => none, and the rest of the file is not read
-//   [alias] target-dir = "x"        => none (not the build table)
+//   target-dir = "C:\\Users\\ana\\Projects\\C#\\target"   => "C:\Users\ana\Projects\C#\target"
+//   build.target-dir = 'out'                              => "out"
+//   [build]
+//   target-dir           (no "=": no TOML)                => none
+//   [alias] target-dir = "x"                             => none (not the build table)
 #pragma once
 
 #include <optional>
@@ -13,7 +16,7 @@
 
 namespace kelpa {
 
-// None when the file cannot be read as text or names no folder. No escapes are interpreted.
+// None when the file cannot be read, is no TOML, or names no folder as a non-empty string.
 std::optional<std::string> cargo_target_dir(const platform::FileSystem& fs, std::string_view config_file);
 
 // A target-dir value as cargo reads it from a configuration file inside `config_folder`'s ".cargo"

@@ -2230,11 +2230,12 @@ TEST(InvokeHostileExchanges, AServerSendingOneByteASecondHoldsNoClean) {
   EXPECT_EQ(tree.sums(), before);
 }
 
-// A move to a Recycle Bin that cannot take the file: its folder is no folder at all (the stand-in's
-// and Wine's bin is the freedesktop trash under XDG_DATA_HOME). Asked without questions, the shell
-// deletes for good what it cannot recycle and answers success; the file stays, the move fails and
-// nothing is counted. And a file another program holds without sharing is told in the words a
-// removal for good uses.
+#ifdef _WIN32
+// A move to a Recycle Bin that cannot take the file: its folder is no folder at all (Wine's bin is
+// the freedesktop trash under XDG_DATA_HOME; the Linux stand-in then takes the volume's own trash,
+// as the freedesktop rules say). Asked without questions, the shell deletes for good what it cannot
+// recycle and answers success; the file stays, the move fails and nothing is counted. And a file
+// another program holds without sharing is told in the words a removal for good uses.
 TEST(InvokeHostilePaths, AMoveTheRecycleBinCannotTakeLeavesTheFile) {
   const std::string in_use = "In use by another app. Quit that app, then clean again.";
   struct Case {
@@ -2243,10 +2244,8 @@ TEST(InvokeHostilePaths, AMoveTheRecycleBinCannotTakeLeavesTheFile) {
     bool held_open;
     std::string error;  // "" for any Recycle Bin failure text
   };
-  std::vector<Case> cases = {{"a bin folder that cannot be made", true, false, ""}};
-#ifdef _WIN32
-  cases.push_back({"a file held open without sharing", false, true, in_use});
-#endif
+  const std::vector<Case> cases = {{"a bin folder that cannot be made", true, false, ""},
+                                   {"a file held open without sharing", false, true, in_use}};
   for (const auto& c : cases) {
     CanaryTree tree;
     const fs::path video = tree.home_host() / "Videos/holiday.mp4";
@@ -2254,18 +2253,14 @@ TEST(InvokeHostilePaths, AMoveTheRecycleBinCannotTakeLeavesTheFile) {
     write(video, content);
     EnvChanges env = tree.env();
     if (c.bin_unusable) env["XDG_DATA_HOME"] = "/dev/null";
-#ifdef _WIN32
     HANDLE held = c.held_open
                       ? CreateFileW(video.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
                       : INVALID_HANDLE_VALUE;
-    if (c.held_open) ASSERT_NE(held, INVALID_HANDLE_VALUE) << c.name;
-#endif
+    ASSERT_EQ(c.held_open, held != INVALID_HANDLE_VALUE) << c.name;
     auto before = tree.sums();
 
     auto lines = testing::invoke_all({clean_request({tree.win("~\\Videos\\holiday.mp4")}, {}, true)}, env);
-#ifdef _WIN32
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-#endif
 
     ASSERT_NE(answer(lines, 1), nullptr) << c.name;
     const Json& value = (*answer(lines, 1))["value"];
@@ -2282,6 +2277,7 @@ TEST(InvokeHostilePaths, AMoveTheRecycleBinCannotTakeLeavesTheFile) {
     EXPECT_EQ(tree.sums(), before) << c.name;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace kelpa

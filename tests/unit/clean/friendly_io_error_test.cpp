@@ -67,7 +67,9 @@ TEST(FriendlyIoError, TheRecycleBinSaysInUseInTheWordsARemovalUses) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(recycle_bin_failure_text(IoError{c.code, IoErrorKind::Other, c.description}), c.message) << c.description;
-    if (c.message == in_use) EXPECT_EQ(friendly_io_error(IoError{c.code, IoErrorKind::Other, c.description}), in_use);
+    if (c.message == in_use) {
+      EXPECT_EQ(friendly_io_error(IoError{c.code, IoErrorKind::Other, c.description}), in_use);
+    }
   }
 }
 

@@ -53,13 +53,18 @@ add_custom_command(TARGET kelpa POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KELPA_WEBVIEW2}/x64/WebView2Loader.dll
                            $<TARGET_FILE_DIR:kelpa>/WebView2Loader.dll)
 
-# The per-user installer, kelpa-setup.exe.
+# The per-user installer, kelpa-setup.exe; a test build's takes a shorter wait from the environment.
+set(KELPA_INSTALLER_SEAMS "")
+if(KELPA_TEST_SEAMS)
+  set(KELPA_INSTALLER_SEAMS -DTEST_SEAMS)
+endif()
 set(KELPA_INSTALLER ${CMAKE_BINARY_DIR}/kelpa-setup.exe)
 add_custom_command(
   OUTPUT ${KELPA_INSTALLER}
   COMMAND ${KELPA_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DPRODUCT=${KELPA_PRODUCT} -DCOMPANY=${KELPA_COMPANY}
           -DDESCRIPTION=${KELPA_DESCRIPTION} -DPROGRAM_DIR=$<TARGET_FILE_DIR:kelpa>
           -DICON=${CMAKE_SOURCE_DIR}/icons/icon.ico -DOUTFILE=${KELPA_INSTALLER}
+          ${KELPA_INSTALLER_SEAMS}
           ${CMAKE_SOURCE_DIR}/installer/kelpa.nsi
   DEPENDS kelpa ${CMAKE_SOURCE_DIR}/installer/kelpa.nsi ${CMAKE_SOURCE_DIR}/icons/icon.ico
   COMMENT "Building the installer"

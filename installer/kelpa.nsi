@@ -22,6 +22,11 @@ Target amd64-unicode
 !define MENU_QUIT 3
 ; SYNCHRONIZE: the right to wait for the process or mutex.
 !define WAIT_ACCESS 0x00100000
+; How long a running Kelpa is waited for, in all, in milliseconds.
+!define WAIT_MS 30000
+; The exit codes of a run that changed nothing: a refused downgrade, and a Kelpa that would not end.
+!define EXIT_DOWNGRADE_REFUSED 2
+!define EXIT_KELPA_RUNNING 3
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -51,40 +56,50 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COMPANY}"
 ; A running Kelpa keeps its files in use. Its window is asked to quit, as the tray menu's Quit
 ; does (nothing keeps the program from that, also while it stays in the tray), and the installer
 ; waits for its process to end; then for the single-instance mutex to go, which also covers a
-; Kelpa still starting or ending (the updater's restart). Gives up after 30 seconds; the error
-; flag then says Kelpa still runs. One copy for the installer, one for the uninstaller.
+; Kelpa still starting or ending (the updater's restart). Both waits share one budget of 30
+; seconds; the error flag then says Kelpa still runs. A test build takes a shorter budget from
+; KELPA_TEST_INSTALLER_WAIT_MS. One copy for the installer, one for the uninstaller.
 !macro WAIT_FOR_KELPA_FUNCTION prefix
 Function ${prefix}AskKelpaToQuit
   ClearErrors
+  StrCpy $3 ${WAIT_MS}
+  !ifdef TEST_SEAMS
+    ReadEnvStr $4 KELPA_TEST_INSTALLER_WAIT_MS
+    StrCmp $4 "" +2
+      IntOp $3 $4 + 0
+  !endif
+  System::Call 'kernel32::GetTickCount() i .r5'
   FindWindow $0 "${WINDOW_CLASS}"
   IntCmp $0 0 waitmutex
   System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1)'
   System::Call 'kernel32::OpenProcess(i ${WAIT_ACCESS}, i 0, i r1) p .r2'
   System::Call 'user32::PostMessageW(p r0, i ${WM_COMMAND}, p ${MENU_QUIT}, p 0)'
   IntCmp $2 0 waitmutex
-  System::Call 'kernel32::WaitForSingleObject(p r2, i 30000)'
+  System::Call 'kernel32::WaitForSingleObject(p r2, i r3)'
   System::Call 'kernel32::CloseHandle(p r2)'
   waitmutex:
-  StrCpy $1 0
-  wait:
     System::Call 'kernel32::OpenMutexW(i ${WAIT_ACCESS}, i 0, w "${INSTANCE_MUTEX}") p .r0'
     IntCmp $0 0 done
     System::Call 'kernel32::CloseHandle(p r0)'
-    IntOp $1 $1 + 1
-    IntCmp $1 120 stillrunning
+    ; What is left of the budget, the wait for the process included.
+    System::Call 'kernel32::GetTickCount() i .r1'
+    IntOp $1 $1 - $5
+    IntCmp $1 $3 stillrunning 0 stillrunning
     Sleep 250
-    Goto wait
+    Goto waitmutex
   stillrunning:
     SetErrors
   done:
 FunctionEnd
 
-; Asks, then tells a user whose Kelpa would not end; a silent run fails at once.
+; Asks, then tells a user whose Kelpa would not end; a silent run fails at once, with its own exit
+; code. By then Kelpa was asked to quit and may have taken its tray icon away.
 Function ${prefix}WaitForKelpaToEnd
   retry:
     Call ${prefix}AskKelpaToQuit
     IfErrors 0 ended
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Kelpa is still running. Quit it from its icon's menu, then choose Retry." /SD IDCANCEL IDRETRY retry
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Kelpa is still running after 30 seconds. Wait until it has ended, or end kelpa.exe in Task Manager, then choose Retry." /SD IDCANCEL IDRETRY retry
+    SetErrorLevel ${EXIT_KELPA_RUNNING}
     Abort "Kelpa is still running."
   ended:
 FunctionEnd
@@ -94,7 +109,7 @@ FunctionEnd
 
 ; An older installer over a newer Kelpa would take the user back a version without a word (Apps &
 ; features then shows the older one). Run by hand it asks first, No being the default; silent runs
-; take that No and fail with exit code 2, so a script or a stale download cannot downgrade quietly.
+; take that No and fail with exit code 2 (EXIT_DOWNGRADE_REFUSED), so a script or a stale download cannot downgrade quietly.
 ; The updater installs only a newer release, which passes.
 Function .onInit
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "DisplayVersion"
@@ -103,7 +118,7 @@ Function .onInit
   ${VersionCompare} "$0" "${VERSION}" $1
   IntCmp $1 1 0 done done
   MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "A newer Kelpa ($0) is installed. Replace it with the older version ${VERSION}?" /SD IDNO IDYES done
-  SetErrorLevel 2
+  SetErrorLevel ${EXIT_DOWNGRADE_REFUSED}
   Abort
   done:
 FunctionEnd

@@ -13,6 +13,8 @@ inline constexpr std::string_view kKeepListUnreadable =
 inline constexpr std::string_view kProtectedSkip = "Protected: this holds irreplaceable data and is never removed";
 inline constexpr std::string_view kOutsideSkip =
     "Skipped: outside your user folder. Kelpa only removes files inside your own user folder and attached drives.";
+// Another program holds the file, whether it was to go for good or to the Recycle Bin.
+inline constexpr std::string_view kInUseByAnotherApp = "In use by another app. Quit that app, then clean again.";
 inline constexpr std::string_view kInUseSkip = "Skipped: in use right now. Try again in a couple of hours.";
 // A mount point leads to another place: it is never removed, moved or cleaned through.
 inline constexpr std::string_view kMountPointSkip =

@@ -1,12 +1,20 @@
 #include "clean/friendly_io_error.h"
 
+#include "clean/clean_messages.h"
+
 namespace kelpa {
 namespace {
 
 enum class Message { InUse, Gone, Blocked, Other };
 
+// The shell's Recycle Bin calls answer HRESULTs: a system error wrapped as 0x8007xxxx, or the copy
+// engine's own code for a source another program holds.
+constexpr uint32_t kCopyEngineSharingViolation = 0x80270027;
+
 Message by_code(uint32_t code) {
+  if ((code & 0xFFFF0000u) == 0x80070000u) return by_code(code & 0xFFFFu);
   switch (code) {
+    case kCopyEngineSharingViolation:
     case 32:
     case 33: return Message::InUse;
     case 2:
@@ -30,9 +38,11 @@ Message by_kind(platform::IoErrorKind kind) {
 
 }  // namespace
 
+bool in_use_elsewhere(const platform::IoError& error) { return error.code && by_code(*error.code) == Message::InUse; }
+
 std::string friendly_io_error(const platform::IoError& error) {
   switch (error.code ? by_code(*error.code) : by_kind(error.kind)) {
-    case Message::InUse: return "In use by another app. Quit that app, then clean again.";
+    case Message::InUse: return std::string(kInUseByAnotherApp);
     case Message::Gone: return "Already gone. Nothing left to remove.";
     case Message::Blocked:
       return "Access denied. Your account may not remove this, or it is read-only or protected. Kelpa left it in "

@@ -83,7 +83,7 @@ Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_
   Freed freed;
   if (to_recycle_bin) {
     if (auto failure = entry.move_to_recycle_bin(survey.bytes)) {
-      freed.failure = recycle_bin_failure_text(failure->description);
+      freed.failure = recycle_bin_failure_text(*failure);
     } else {
       freed.trashed = entry.moved_size().value_or(survey.bytes);
     }

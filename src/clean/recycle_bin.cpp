@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "clean/clean_messages.h"
+#include "clean/friendly_io_error.h"
 #include "scanners/locations/recycle_bin_item.h"
 
 namespace kelpa {
@@ -17,8 +19,9 @@ std::string empty_failure_text(uint32_t hresult) {
 
 }  // namespace
 
-std::string recycle_bin_failure_text(std::string_view why) {
-  return "Couldn't move this to the Recycle Bin (" + std::string(why) + "). Nothing was deleted.";
+std::string recycle_bin_failure_text(const platform::IoError& failure) {
+  if (in_use_elsewhere(failure)) return std::string(kInUseByAnotherApp);
+  return "Couldn't move this to the Recycle Bin (" + failure.description + "). Nothing was deleted.";
 }
 
 uint64_t recycle_bin_size(platform::RecycleBin& bin) {

@@ -14,8 +14,9 @@
 
 namespace kelpa {
 
-// "Couldn't move this to the Recycle Bin ({why}). Nothing was deleted."
-std::string recycle_bin_failure_text(std::string_view why);
+// "Couldn't move this to the Recycle Bin ({description}). Nothing was deleted.", or, for a file
+// another program holds, the words a removal for good gives for it.
+std::string recycle_bin_failure_text(const platform::IoError& failure);
 
 // The bytes the Recycle Bin holds; 0 when the query fails or it holds nothing.
 uint64_t recycle_bin_size(platform::RecycleBin& bin);

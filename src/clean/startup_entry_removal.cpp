@@ -15,10 +15,10 @@ RemovalOutcome failed(std::string_view message) { return RemovalOutcome::failed(
 // folder, never through a link standing there.
 std::optional<std::string> move_backup_to_recycle_bin(platform::FileRemover& remover, const std::string& path) {
   auto held = remover.hold(path);
-  if (!held) return recycle_bin_failure_text(held.error().description);
+  if (!held) return recycle_bin_failure_text(held.error());
   auto meta = (*held)->metadata();
-  if (!meta) return recycle_bin_failure_text(meta.error().description);
-  if (auto failure = (*held)->move_to_recycle_bin(meta->length)) return recycle_bin_failure_text(failure->description);
+  if (!meta) return recycle_bin_failure_text(meta.error());
+  if (auto failure = (*held)->move_to_recycle_bin(meta->length)) return recycle_bin_failure_text(*failure);
   return std::nullopt;
 }
 

@@ -2320,5 +2320,54 @@ TEST(InvokeHostilePaths, BuildOutputThatIsSourceAndForeignCargoTargetsAreNeverOf
   EXPECT_EQ(after, before);
 }
 
+#ifdef _WIN32
+// A move to a Recycle Bin that cannot take the file: its folder is no folder at all (Wine's bin is
+// the freedesktop trash under XDG_DATA_HOME; the Linux stand-in then takes the volume's own trash,
+// as the freedesktop rules say). Asked without questions, the shell deletes for good what it cannot
+// recycle and answers success; the file stays, the move fails and nothing is counted. And a file
+// another program holds without sharing is told in the words a removal for good uses.
+TEST(InvokeHostilePaths, AMoveTheRecycleBinCannotTakeLeavesTheFile) {
+  const std::string in_use = "In use by another app. Quit that app, then clean again.";
+  struct Case {
+    const char* name;
+    bool bin_unusable;
+    bool held_open;
+    std::string error;  // "" for any Recycle Bin failure text
+  };
+  const std::vector<Case> cases = {{"a bin folder that cannot be made", true, false, ""},
+                                   {"a file held open without sharing", false, true, in_use}};
+  for (const auto& c : cases) {
+    CanaryTree tree;
+    const fs::path video = tree.home_host() / "Videos/holiday.mp4";
+    const std::string content(250000, 'v');
+    write(video, content);
+    EnvChanges env = tree.env();
+    if (c.bin_unusable) env["XDG_DATA_HOME"] = "/dev/null";
+    HANDLE held = c.held_open
+                      ? CreateFileW(video.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                      : INVALID_HANDLE_VALUE;
+    ASSERT_EQ(c.held_open, held != INVALID_HANDLE_VALUE) << c.name;
+    auto before = tree.sums();
+
+    auto lines = testing::invoke_all({clean_request({tree.win("~\\Videos\\holiday.mp4")}, {}, true)}, env);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+
+    ASSERT_NE(answer(lines, 1), nullptr) << c.name;
+    const Json& value = (*answer(lines, 1))["value"];
+    EXPECT_EQ(value["trashedBytes"], 0) << c.name;
+    ASSERT_EQ(value["errors"].size(), 1u) << value.dump();
+    const std::string error = value["errors"][0]["error"];
+    if (c.error.empty()) {
+      EXPECT_TRUE(error.starts_with("Couldn't move this to the Recycle Bin (")) << error;
+    } else {
+      EXPECT_EQ(error, c.error) << c.name;
+    }
+    std::ifstream kept(video, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), content) << c.name;
+    EXPECT_EQ(tree.sums(), before) << c.name;
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace kelpa

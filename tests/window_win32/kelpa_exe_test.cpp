@@ -391,6 +391,28 @@ TEST(KelpaInstaller, ReplacesANewerKelpaOnlyWhenTheUserSaysSo) {
   EXPECT_TRUE(eventually([&] { return !exists(folder); }));
 }
 
+// Over a Kelpa that will not end (here one still starting or ending: it holds the single-instance
+// mutex, without a window yet), a silent install waits one budget in all (the test build takes it
+// from the environment), then fails with an exit code of its own, not a refused downgrade's 2, and
+// installs nothing.
+TEST(KelpaInstaller, GivesUpOnAKelpaThatWillNotEndAfterOneWaitWithItsOwnExitCode) {
+  constexpr ULONGLONG kBudgetMs = 4000;
+  std::wstring folder = local_app_data() + L"\\Programs\\Kelpa";
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\com.kelpa.app");
+  ASSERT_NE(mutex, nullptr);
+  SetEnvironmentVariableW(L"KELPA_TEST_INSTALLER_WAIT_MS", std::to_wstring(kBudgetMs).c_str());
+  const ULONGLONG started = GetTickCount64();
+  Process install(L"\"" + beside_tests(L"kelpa-setup.exe") + L"\" /S");
+  SetEnvironmentVariableW(L"KELPA_TEST_INSTALLER_WAIT_MS", nullptr);
+  EXPECT_EQ(install.exit_code(), 3);
+  const ULONGLONG waited = GetTickCount64() - started;
+  CloseHandle(mutex);
+  EXPECT_GE(waited, kBudgetMs);
+  // The installer's own start and end take a few seconds under Wine; a second wait would be 30 s.
+  EXPECT_LT(waited, kBudgetMs + 20000);
+  EXPECT_FALSE(exists(folder + L"\\kelpa.exe"));
+}
+
 // A scaled display (144 DPI, 150 %): the window keeps its 800 x 600 logical pixels, drawn with the
 // display's own pixels.
 TEST_F(KelpaExe, KeepsItsLogicalSizeOnAScaledDisplay) {

@@ -1,7 +1,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -9,17 +8,12 @@
 
 #include "platform/recycle_bin_room.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/shell_recycle.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_removal.h"
 
 namespace kelpa::platform {
 namespace {
-
-std::string hex_code(unsigned long code) {
-  char text[32];
-  std::snprintf(text, sizeof text, "error 0x%lX", code);
-  return text;
-}
 
 // The shell deletes for good, without asking, what it cannot recycle: only fixed drives keep a
 // Recycle Bin, so anything else is refused before the shell is asked.
@@ -135,16 +129,7 @@ std::optional<IoError> Win32RecycleBin::move_held(std::string_view path, HANDLE 
   }
   if (auto refusal = recycle_bin_refusal(bin_settings(volume), bytes)) return io_failure(*refusal);
 
-  // pFrom is a list ending in an empty name, hence two terminators.
-  SHFILEOPSTRUCTW op{};
-  op.wFunc = FO_DELETE;
-  shell->append(2, L'\0');
-  op.pFrom = shell->c_str();
-  op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-  int result = SHFileOperationW(&op);
-  if (result != 0) return io_failure(hex_code(static_cast<unsigned long>(result)));
-  if (op.fAnyOperationsAborted) return io_failure("the move was cancelled");
-  return std::nullopt;
+  return recycle_entry(*shell);
 }
 
 // Only S_OK counts: any other answer, S_FALSE included, leaves the counts unknown.

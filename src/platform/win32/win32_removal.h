@@ -21,7 +21,7 @@ IoError io_error_from_code(unsigned long code);
 // device, a folder) is an error.
 Expected<std::unique_ptr<ReadableFile>, IoError> open_file_for_reading(const std::wstring& path);
 
-// SHFileOperationW with FOF_ALLOWUNDO, SHQueryRecycleBinW and SHEmptyRecycleBinW for all drives.
+// The shell's move of one entry (shell_recycle.h), SHQueryRecycleBinW and SHEmptyRecycleBinW for all drives.
 class Win32RecycleBin final : public RecycleBin {
  public:
   // `path` is where the entry really lies. Refuses what lies in a bin already, checks the drive's

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "clean/recycle_bin.h"
+
 namespace kelpa {
 namespace {
 
@@ -38,6 +40,36 @@ TEST(FriendlyIoError, ByCodeFirstThenByKind) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(friendly_io_error(IoError{c.code, c.kind, c.description}), c.message) << c.description;
+  }
+}
+
+// A file another program holds reads the same whichever way it was to go: the bin route's
+// sharing and lock violations come as system codes, as HRESULTs or as the copy engine's own code.
+TEST(FriendlyIoError, TheRecycleBinSaysInUseInTheWordsARemovalUses) {
+  const std::string in_use = "In use by another app. Quit that app, then clean again.";
+  struct Case {
+    std::optional<uint32_t> code;
+    const char* description;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {32, "The process cannot access the file because it is being used by another process. (os error 32)", in_use},
+      {33, "error 0x21", in_use},
+      {0x80070020, "error 0x80070020", in_use},
+      {0x80070021, "error 0x80070021", in_use},
+      {0x80270027, "error 0x80270027", in_use},
+      {0x80070005, "error 0x80070005",
+       "Couldn't move this to the Recycle Bin (error 0x80070005). Nothing was deleted."},
+      {0x80270020, "error 0x80270020",
+       "Couldn't move this to the Recycle Bin (error 0x80270020). Nothing was deleted."},
+      {std::nullopt, "this drive has no Recycle Bin",
+       "Couldn't move this to the Recycle Bin (this drive has no Recycle Bin). Nothing was deleted."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(recycle_bin_failure_text(IoError{c.code, IoErrorKind::Other, c.description}), c.message) << c.description;
+    if (c.message == in_use) {
+      EXPECT_EQ(friendly_io_error(IoError{c.code, IoErrorKind::Other, c.description}), in_use);
+    }
   }
 }
 

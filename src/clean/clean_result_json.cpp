@@ -15,7 +15,8 @@ void to_json(Json& j, const CleanResult& v) {
            {"trashedBytes", v.trashed_bytes},
            {"untouchedPaths", v.untouched_paths},
            {"errors", v.errors},
-           {"gonePaths", v.gone_paths}};
+           {"gonePaths", v.gone_paths},
+           {"cleanedAroundPaths", v.cleaned_around_paths}};
 }
 
 void to_json(Json& j, const CleanProgress& v) {

@@ -104,6 +104,7 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
     run.skip(path, kSizeInPartNote);
   }
   if (run.result.errors.size() > records) run.result.errors.back().freed_bytes = freed.reclaimed + freed.trashed;
+  if (around && !freed.failure) run.result.cleaned_around_paths.push_back(path);
   if (freed.failure || around) return std::nullopt;
   return real;
 }
@@ -142,7 +143,7 @@ void clean_plain_path(Run& run, CleanContext& context, const std::string& path, 
   auto gone = remove_plain_path(run, context, path, canonical, to_recycle_bin, watch);
   if (!gone) return;
   repair_model_store(context, *gone);
-  if (to_recycle_bin) trash_session_companions(context, canonical);
+  if (to_recycle_bin) run.result.trashed_bytes += trash_session_companions(context, canonical);
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ struct CleanResult {
   // Selected paths that named nothing when the clean reached them (gone since they were listed):
   // neither removed by this clean nor failed, so the history does not name them.
   std::vector<std::string> gone_paths;
+  // Selected folders cleaned around kept paths or mount points inside them: everything else in
+  // them went, the folders themselves are still there.
+  std::vector<std::string> cleaned_around_paths;
 };
 
 struct CleanProgress {

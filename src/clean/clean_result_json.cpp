@@ -16,6 +16,8 @@ void to_json(Json& j, const CleanResult& v) {
            {"untouchedPaths", v.untouched_paths},
            {"errors", v.errors},
            {"gonePaths", v.gone_paths}};
+  // Only when some folder was cleaned around: the answer of every other clean keeps its shape.
+  if (!v.cleaned_around_paths.empty()) j["cleanedAroundPaths"] = v.cleaned_around_paths;
 }
 
 void to_json(Json& j, const CleanProgress& v) {

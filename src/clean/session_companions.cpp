@@ -19,18 +19,19 @@ bool is_claude_transcript(std::string_view path) {
 
 }  // namespace
 
-void trash_session_companions(const CleanContext& context, const std::string& transcript) {
-  if (!is_claude_transcript(transcript)) return;
+uint64_t trash_session_companions(const CleanContext& context, const std::string& transcript) {
+  uint64_t moved = 0;
+  if (!is_claude_transcript(transcript)) return moved;
   for (const auto& folder : session_companion_dirs(transcript)) {
-    if (win_path::file_name(folder) == "memory") continue;
     auto held = hold_judged(context, win_path::canonical(folder));
     if (!held) continue;
     const std::string& real = held->entry->real_path();
     auto followed = context.platform.fs.metadata(real, true);
     if (!followed || !followed->is_directory() || !context.rules.kept_inside(real).empty()) continue;
     // A companion that stays behind is only space not yet freed; the transcript's removal stands.
-    (void)held->entry->move_to_recycle_bin(held->survey.bytes);
+    moved += remove_held(*held->entry, held->survey, true).trashed;
   }
+  return moved;
 }
 
 }  // namespace kelpa

@@ -2,6 +2,7 @@
 // the session from the Trash stays possible and nothing of it is left behind.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "clean/clean_context.h"
@@ -12,7 +13,8 @@ namespace kelpa {
 // Bin: moves its companion folders there too, each taken and judged as any selected path is, and
 // never a folder named "memory", one on the Keep List or one that holds a kept path. A companion
 // that is a link to a folder goes as the link. Failures are dropped: the transcript's move already
-// succeeded and is what the user asked for.
-void trash_session_companions(const CleanContext& context, const std::string& transcript);
+// succeeded and is what the user asked for. Answers the bytes the companions took to the Recycle
+// Bin: the scan offered the session with them, so the clean books them with it.
+uint64_t trash_session_companions(const CleanContext& context, const std::string& transcript);
 
 }  // namespace kelpa

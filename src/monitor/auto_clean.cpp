@@ -96,6 +96,7 @@ std::vector<std::string> free_sub_item_paths(const std::vector<ScanItem>& items,
 std::vector<std::string> removed_paths(const std::vector<std::string>& sent, const CleanResult& result) {
   std::set<std::string> not_removed(result.gone_paths.begin(), result.gone_paths.end());
   not_removed.insert(result.untouched_paths.begin(), result.untouched_paths.end());
+  not_removed.insert(result.cleaned_around_paths.begin(), result.cleaned_around_paths.end());
   for (const auto& error : result.errors) not_removed.insert(error.path);
   std::vector<std::string> removed;
   for (const auto& path : sent) {
@@ -129,6 +130,7 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
 
   uint64_t freed = 0;
   std::vector<std::string> removed;
+  std::vector<std::string> cleaned_around;
   if (!paths.empty()) {
     // The Keep List as it is right before each removal: one changed while the caches were measured
     // or while the run removes binds the rest of the run.
@@ -140,8 +142,10 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
     if (host.cleaned) host.cleaned(request.paths);
     freed = result->reclaimed_bytes;
     removed = removed_paths(request.paths, *result);
+    cleaned_around = std::move(result->cleaned_around_paths);
   }
-  record_auto_clean(platform, host.monitor, freed, std::string(trigger_text(trigger)), std::move(removed));
+  record_auto_clean(platform, host.monitor, freed, std::string(trigger_text(trigger)), std::move(removed),
+                    std::move(cleaned_around));
   // A notification that cannot be shown changes nothing of the clean.
   if (freed >= kAnnouncedFreedBytes) (void)platform.notifier.show("Kelpa cleaned up", freed_notification_body(freed));
   return freed;

@@ -44,8 +44,9 @@ std::vector<std::string> free_sub_item_paths(const std::vector<ScanItem>& items,
 // The announcement's body: the bytes in GB (10^9) with one digit after the point.
 //   2345678901 => "Freed 2.3 GB of caches that rebuild themselves."
 std::string freed_notification_body(uint64_t bytes);
-// The paths a run sent that its clean removed: neither failed, passed over, left untouched nor gone
-// already. They are what the Cleaning History lists of the run.
+// The paths a run sent that its clean removed: neither failed, passed over, left untouched, gone
+// already nor only cleaned around kept paths (those are still there). They are what the Cleaning
+// History lists of the run.
 std::vector<std::string> removed_paths(const std::vector<std::string>& sent, const CleanResult& result);
 
 }  // namespace kelpa

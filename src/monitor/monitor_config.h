@@ -21,19 +21,26 @@ inline constexpr size_t kAutoCleanRunsKept = 20;
 
 // One auto-clean run that removed something, kept until the page takes it for the Cleaning
 // History, so that runs made while the window was closed are all listed. JSON:
-//   {"at": 1770000000, "bytes": 11953766, "trigger": "schedule", "paths": ["C:\\...\\setup.log"]}
+//   {"at": 1770000000, "bytes": 11953766, "trigger": "schedule", "paths": ["C:\\...\\setup.log"],
+//    "cleanedAround": ["C:\\...\\_cacache"]}
+// A file written before "cleanedAround" was kept reads as none cleaned around.
 struct AutoCleanRun {
   uint64_t at = 0;
   uint64_t bytes = 0;
   std::string trigger;
-  // What the run removed, at most kAutoCleanPathsKept of them.
+  // What the run removed, at most kAutoCleanPathsKept of them: each one is gone.
   std::vector<std::string> paths;
+  // Folders the run emptied around kept paths inside them, at most kAutoCleanPathsKept: they are
+  // still there, so they are not among `paths`.
+  std::vector<std::string> cleaned_around;
 
   bool operator==(const AutoCleanRun&) const = default;
 };
 void to_json(Json& j, const AutoCleanRun& v);
 // A run that freed nothing and removed nothing has nothing to list.
-inline bool removed_something(const AutoCleanRun& run) { return run.bytes > 0 || !run.paths.empty(); }
+inline bool removed_something(const AutoCleanRun& run) {
+  return run.bytes > 0 || !run.paths.empty() || !run.cleaned_around.empty();
+}
 
 struct MonitorConfig {
   bool monitor_enabled = false;

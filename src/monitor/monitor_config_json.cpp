@@ -12,6 +12,7 @@ void to_json(Json& j, const AutoCleanRun& r) {
   j["bytes"] = r.bytes;
   j["trigger"] = r.trigger;
   j["paths"] = r.paths;
+  j["cleanedAround"] = r.cleaned_around;
 }
 
 void to_json(Json& j, const MonitorConfig& c) {
@@ -68,7 +69,8 @@ bool read_optional(const Json& object, const char* key, T& out);
 
 bool read_member(const Json& v, AutoCleanRun& out) {
   return v.is_object() && read_optional(v, "at", out.at) && read_optional(v, "bytes", out.bytes) &&
-         read_optional(v, "trigger", out.trigger) && read_optional(v, "paths", out.paths);
+         read_optional(v, "trigger", out.trigger) && read_optional(v, "paths", out.paths) &&
+         read_optional(v, "cleanedAround", out.cleaned_around);
 }
 
 bool read_member(const Json& v, std::vector<AutoCleanRun>& out) {
@@ -78,6 +80,7 @@ bool read_member(const Json& v, std::vector<AutoCleanRun>& out) {
     AutoCleanRun run;
     if (!read_member(e, run)) return false;
     if (run.paths.size() > kAutoCleanPathsKept) run.paths.resize(kAutoCleanPathsKept);
+    if (run.cleaned_around.size() > kAutoCleanPathsKept) run.cleaned_around.resize(kAutoCleanPathsKept);
     out.push_back(std::move(run));
   }
   if (out.size() > kAutoCleanRunsKept) out.erase(out.begin(), out.end() - kAutoCleanRunsKept);
@@ -112,7 +115,8 @@ std::optional<MonitorConfig> monitor_config_from_json(const Json& j) {
     std::vector<std::string> last_paths;
     if (!read_optional(j, "lastAutoCleanPaths", last_paths)) return std::nullopt;
     if (last_paths.size() > kAutoCleanPathsKept) last_paths.resize(kAutoCleanPathsKept);
-    AutoCleanRun last{c.last_auto_clean_at, c.last_auto_clean_bytes, c.last_auto_clean_trigger, std::move(last_paths)};
+    AutoCleanRun last{
+        c.last_auto_clean_at, c.last_auto_clean_bytes, c.last_auto_clean_trigger, std::move(last_paths), {}};
     if (removed_something(last)) c.auto_clean_runs.push_back(std::move(last));
   }
   return c;

@@ -135,10 +135,12 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
 }
 
 void record_auto_clean(const platform::Platform& platform, MonitorState& state, uint64_t bytes,
-                       const std::string& trigger, std::vector<std::string> removed) {
+                       const std::string& trigger, std::vector<std::string> removed,
+                       std::vector<std::string> cleaned_around) {
   uint64_t now = platform.clock.wall_seconds();
   if (removed.size() > kAutoCleanPathsKept) removed.resize(kAutoCleanPathsKept);
-  AutoCleanRun run{now, bytes, trigger, std::move(removed)};
+  if (cleaned_around.size() > kAutoCleanPathsKept) cleaned_around.resize(kAutoCleanPathsKept);
+  AutoCleanRun run{now, bytes, trigger, std::move(removed), std::move(cleaned_around)};
   auto change = change_config(state, [&](MonitorState& locked) {
     MonitorConfig& c = locked.config;
     c.last_auto_clean_at = now;

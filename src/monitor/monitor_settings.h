@@ -64,11 +64,12 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
 [[nodiscard]] std::string save_monitor_config(platform::LocalData& local_data, MonitorState& state,
                                               const MonitorConfig& config, uint64_t generation);
 
-// The outcome of one auto-clean run with the paths it removed; a run that removed something also
-// joins the runs not yet taken, the oldest dropped beyond kAutoCleanRunsKept. A poisoned lock or a
-// failed save is ignored.
+// The outcome of one auto-clean run with the paths it removed and the folders it cleaned around
+// kept paths; a run that removed something also joins the runs not yet taken, the oldest dropped
+// beyond kAutoCleanRunsKept. A poisoned lock or a failed save is ignored.
 void record_auto_clean(const platform::Platform& platform, MonitorState& state, uint64_t bytes,
-                       const std::string& trigger, std::vector<std::string> removed = {});
+                       const std::string& trigger, std::vector<std::string> removed = {},
+                       std::vector<std::string> cleaned_around = {});
 
 // The runs not yet taken, oldest first; afterwards none is left, in memory and in the file. Answers
 // the poisoned-lock error and takes nothing when the lock is poisoned.

@@ -247,6 +247,7 @@ class Walk {
         return;
       }
       uint64_t size = file_size_on_disk(platform_.fs, entry_path, entry.length, entry.allocated);
+      if (entry.links > 1 && shared_) shared_->linked_files().note(platform_.fs, entry.links, size, entry_path);
       folder_bytes += size;
       any_file = true;
       if (settings_.context) worker.file_path.assign(entry_path);

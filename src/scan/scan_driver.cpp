@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "scan/keep_filter.h"
+#include "scan/keep_list.h"
 #include "scan/path_helpers.h"
 #include "scan/shared_walks.h"
 
@@ -103,6 +104,7 @@ class StepRunner {
   bool met_refused() const {
     return std::any_of(contexts_.begin(), contexts_.end(), [](const auto& context) { return context->met_refused(); });
   }
+  const LinkedFiles& linked_files() { return walks_.linked_files(); }
   bool met_unshown() const {
     return std::any_of(contexts_.begin(), contexts_.end(), [](const auto& context) { return context->met_unshown(); });
   }
@@ -205,6 +207,9 @@ Expected<ScanResults> start_scan(const platform::Platform& host, EventSink& even
   drop_unofferable_items(facts.results);
   drop_kept_items(facts.results, options.keep_paths,
                   [&](std::string_view kept, const SubItem& row) { return kept_size_on_disk(platform, kept, row); });
+  // Last, on the rows as offered: a name a kept path holds is no longer in them.
+  runner.linked_files().settle(facts.results,
+                               [&](std::string_view name) { return matches_keep_list(name, options.keep_paths); });
   return std::move(facts.results);
 }
 

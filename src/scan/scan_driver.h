@@ -1,5 +1,6 @@
 // start_scan: the steps of a table, each announced with its "scan-status" text, filling one
-// ScanResults; "cancelled" when the user cancelled, else the results less the Keep List. Steps run
+// ScanResults; "cancelled" when the user cancelled, else the results less the Keep List, with each
+// file that has several names counted as a clean would free it (scan/linked_files.h). Steps run
 // several at once, yet the view hears them as if they ran one after another: a step's events wait
 // until every step before it is done. The table itself lives with the scanners; the driver only
 // runs it.

@@ -10,6 +10,9 @@
 // claimed folder leaves it to the claim's owner and takes the owner's answer once that walk is
 // done, where the answer is the same one it would have counted itself. A walk only ever waits for
 // walks that began before it, so no two walks wait for each other.
+//
+// Linked files: every file with several names that the walks count, so that the scan's last pass
+// counts each one as a clean would free it (scan/linked_files.h).
 #pragma once
 
 #include <atomic>
@@ -24,6 +27,7 @@
 
 #include "scan/folder_walk.h"
 #include "scan/helper_budget.h"
+#include "scan/linked_files.h"
 
 namespace kelpa {
 
@@ -44,6 +48,7 @@ class SharedWalks {
   explicit SharedWalks(unsigned helpers, unsigned more_on_disk = 0) : helpers_(helpers, more_on_disk) {}
 
   HelperBudget& helpers() { return helpers_; }
+  LinkedFiles& linked_files() { return linked_files_; }
 
   // A new walk's number, its starting folders claimed where no earlier walk holds them. Folders are
   // told apart by their text and by whether the walk leaves out the skip names.
@@ -66,6 +71,7 @@ class SharedWalks {
   static std::string key(std::string_view folder, bool skip_names);
 
   HelperBudget helpers_;
+  LinkedFiles linked_files_;
   mutable std::shared_mutex claims_mutex_;
   std::condition_variable_any ended_;
   std::unordered_map<std::string, Claim> claims_;

@@ -3,6 +3,7 @@
 #include "base/win_path.h"
 #include "platform/utf8.h"
 #include "scan/orderings.h"
+#include "scan/shared_walks.h"
 #include "scan/size_rules.h"
 
 namespace kelpa {
@@ -16,6 +17,14 @@ SubItem make_row(std::string_view name, std::string_view path, std::string type,
 bool is_mount_point(const platform::FileSystem& fs, std::string_view path) {
   auto own = fs.metadata(path, false);
   return own && own->is_mount_point();
+}
+
+// A file with other names counts as the scan's last pass settles it (scan/linked_files.h).
+void note_linked(const platform::Platform& platform, ProgressContext& context, const platform::FileMeta& file,
+                 uint64_t size, std::string_view path) {
+  if (file.links > 1 && context.shared_walks()) {
+    context.shared_walks()->linked_files().note(platform.fs, file.links, size, path);
+  }
 }
 
 }  // namespace
@@ -63,6 +72,7 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
       } else {
         if (!is_not_in_use(platform, path)) continue;
         uint64_t size = file_size_on_disk(platform.fs, path, entry.length, entry.allocated);
+        note_linked(platform, context, entry, size, path);
         report_scan_progress(context, path, size);
         rows.push_back(make_row(entry.name, path, "file", size, rules));
       }
@@ -97,6 +107,7 @@ uint64_t path_size_checked(const platform::Platform& platform, std::string_view 
   report_scan_progress(context, path, 0);
   if (meta->is_directory()) return dir_size_with_progress(platform, path, context, 0, skip_node_modules).bytes;
   uint64_t size = file_size_on_disk(platform.fs, path, meta->length, meta->allocated);
+  note_linked(platform, context, *meta, size, path);
   report_scan_progress(context, path, size);
   return size;
 }

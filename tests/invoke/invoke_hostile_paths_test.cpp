@@ -209,6 +209,8 @@ class CanaryTree {
     write(project / "S/tool-results/r.txt", "junk");
     write(home_host() / ".claude/file-history/S/v1", "junk");
     canary_(project / "other.jsonl");
+    write(project / "Memory.jsonl", "{}\n");
+    canary_(project / "memory/notes.md");
     canary_(home_host() / ".claude/file-history/other/v1");
     write(home_host() / "linked/.claude/projects/-app/sub.jsonl", "{}\n");
     fs::create_directories(home_host() / "git-lnk");
@@ -631,6 +633,26 @@ std::vector<HostileCase> hostile_cases() {
   cases.push_back({"a link to the root of the machine", {}, {}, false, false});
 #endif
   for (auto& c : shared_git_folder_cases()) cases.push_back(std::move(c));
+  // What a transcript's companions took to the Recycle Bin is booked with it: 3 + 4 + 4 bytes.
+  cases.push_back({"a transcript's companion folders are booked with it",
+                   {{sessions + "\\S.jsonl", ""}},
+                   {},
+                   true,
+                   false,
+                   {".claude/projects/-app/S.jsonl", ".claude/projects/-app/S", ".claude/file-history/S"},
+                   {},
+                   {},
+                   11});
+  // Windows reads "Memory" as the project's "memory" folder, which is no session's.
+  cases.push_back({"a transcript named like the memory folder takes no memory folder along",
+                   {{sessions + "\\Memory.jsonl", ""}},
+                   {},
+                   true,
+                   false,
+                   {".claude/projects/-app/Memory.jsonl"},
+                   {".claude/projects/-app/memory/notes.md"},
+                   {},
+                   3});
   return cases;
 }
 

@@ -175,6 +175,80 @@ TEST_F(InvokeProjects, AChosenDriveIsSearchedForProjectsToo) {
   }
 }
 
+// "Projects" a link to D:\code with D: chosen: the project is reached twice, and offered once by
+// the path where it lies, its build output and its dead refs alike; the clean frees what was shown.
+TEST_F(InvokeProjects, AProjectReachedByTwoPathsIsOfferedAndCountedOnceWhereItLies) {
+  testing::rewritten_repo(home.host("d/code/app"));
+  home.file("d/code/app/package.json", 100);
+  home.file("d/code/app/dist/bundle.js", 500'000);
+  fs::create_directories(home.host("Users/ana"));
+  fs::create_directory_symlink(home.host("d/code"), home.host("Users/ana/Projects"));
+
+  Json results = scan({"D:\\"});
+
+  ASSERT_TRUE(results.is_object());
+  const Json& build = results["buildArtifacts"];
+  ASSERT_EQ(build["items"].size(), 1u) << build.dump();
+  EXPECT_EQ(build["items"][0]["path"], "D:\\code\\app");
+  EXPECT_EQ(build["size"], measured("d/code/app/dist"));
+  ASSERT_EQ(results["gitRefs"]["items"].size(), 1u) << results["gitRefs"].dump();
+  EXPECT_EQ(results["gitRefs"]["items"][0]["path"], "gitrefs://D:\\code\\app");
+
+  Json cleaned = clean({"D:\\code\\app\\dist"});
+
+  EXPECT_EQ(cleaned["errors"], Json::array());
+  EXPECT_EQ(cleaned["reclaimedBytes"], build["size"]);
+}
+
+// Files with several names count as a clean frees them: once, when every name is offered, and
+// not at all when a name lies outside what is offered. Two idle projects whose node_modules are
+// hard links into the pnpm store, and a Temp file that is also a file in Documents.
+TEST_F(InvokeProjects, HardLinkedFilesCountAsMuchAsTheirCleanFrees) {
+  const std::string store = "Users/ana/AppData/Local/pnpm/store/v3/files/";
+  for (int i = 0; i < 3; ++i) home.file(store + "blob" + std::to_string(i), 200'000);
+  for (const char* project : {"one", "two"}) {
+    const std::string root = std::string("Users/ana/Development/") + project + "/";
+    home.file(root + "package.json", 100);
+    fs::create_directories(home.host(root + "node_modules/pkg"));
+    for (int i = 0; i < 3; ++i) {
+      fs::create_hard_link(home.host(store + "blob" + std::to_string(i)),
+                           home.host(root + "node_modules/pkg/f" + std::to_string(i) + ".js"));
+    }
+    age(root, 100);
+  }
+  home.file("Users/ana/Documents/report.pdf", 300'000);
+  fs::create_directories(home.host("Users/ana/AppData/Local/Temp"));
+  fs::create_hard_link(home.host("Users/ana/Documents/report.pdf"),
+                       home.host("Users/ana/AppData/Local/Temp/report.pdf"));
+
+  Json results = scan();
+
+  ASSERT_TRUE(results.is_object());
+  // Every row on the disk below the home folder, and what the scan says they hold.
+  std::vector<std::string> paths;
+  uint64_t offered = 0;
+  for (const auto& [key, category] : results.items()) {
+    if (!category.is_object() || !category.contains("items") || key == "largeFiles" || key == "oldFiles") continue;
+    for (const auto& item : category["items"]) {
+      const Json rows = item["subItems"].empty() ? Json::array({item}) : item["subItems"];
+      for (const auto& row : rows) {
+        if (!row["path"].get<std::string>().starts_with(home.home)) continue;
+        paths.push_back(row["path"]);
+        offered += row["size"].get<uint64_t>();
+      }
+    }
+  }
+  EXPECT_EQ(results["projectDeps"]["items"].size(), 2u) << results["projectDeps"].dump();
+  EXPECT_EQ(offered, measured("Users/ana/AppData/Local/pnpm/store"));
+
+  Json cleaned = clean(paths);
+
+  EXPECT_EQ(cleaned["errors"], Json::array());
+  EXPECT_EQ(cleaned["reclaimedBytes"], offered);
+  EXPECT_FALSE(fs::exists(home.host("Users/ana/Development/one/node_modules")));
+  EXPECT_TRUE(fs::exists(home.host("Users/ana/Documents/report.pdf")));
+}
+
 TEST_F(InvokeProjects, DeadGitRefsAreFoundAndRemovedByGitLeavingASmallerSoundRepository) {
   const fs::path repo = home.host("Users/ana/source/repos/history");
   testing::rewritten_repo(repo);

@@ -14,6 +14,7 @@ void begin_project_search(ScanFacts& facts) {
     for (const auto& root : project_roots(facts.platform.fs, facts.home, facts.options.extra_roots)) {
       find_projects(facts.platform.fs, root, 0, facts.quiet, found);
     }
+    keep_one_path_per_place(facts.platform.fs, found);
     return found;
   };
   try {

@@ -1,5 +1,8 @@
 #include "scanners/projects/projects.h"
 
+#include <map>
+#include <utility>
+
 #include "base/win_path.h"
 #include "platform/utf8.h"
 
@@ -84,6 +87,30 @@ void find_projects(const platform::FileSystem& fs, std::string_view folder, uint
   Listing entries;
   if (!list(fs, folder, entries, &context)) return;
   search(fs, folder, entries, depth, context, projects);
+}
+
+void keep_one_path_per_place(const platform::FileSystem& fs, std::vector<std::string>& projects) {
+  auto is_real = [&fs](const std::string& path) {
+    auto real = fs.real_location(path);
+    return real && win_path::paths_equal(*real, path);
+  };
+  // Each place's identity and where its path stands among those kept so far.
+  std::map<std::pair<uint64_t, uint64_t>, size_t> places;
+  std::vector<std::string> kept;
+  for (auto& path : projects) {
+    auto id = fs.file_id(path);
+    if (!id) {
+      kept.push_back(std::move(path));
+      continue;
+    }
+    auto [place, first] = places.try_emplace({id->volume, id->index}, kept.size());
+    if (first) {
+      kept.push_back(std::move(path));
+    } else if (!is_real(kept[place->second]) && is_real(path)) {
+      kept[place->second] = std::move(path);
+    }
+  }
+  projects = std::move(kept);
 }
 
 bool is_project_dir(const platform::FileSystem& fs, std::string_view folder) {

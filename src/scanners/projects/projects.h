@@ -38,6 +38,15 @@ std::vector<std::string> project_roots(const platform::FileSystem& fs, std::stri
 void find_projects(const platform::FileSystem& fs, std::string_view folder, uint32_t depth, ProgressContext& context,
                    std::vector<std::string>& projects);
 
+// One project reached by several paths (a root that is a link into a selected drive, two roots
+// over one folder) is one place, offered and counted once: of its paths stays the one whose text
+// is where it really lies, so its rows name the place and not a way to it, as the Keep List and
+// the clean's check of the real location do; without one, the first found. The order of the rest
+// stays. A path whose identity cannot be told stays.
+//   {"C:\\Users\\ana\\Projects\\app", "D:\\code\\app"}, Projects a link to D:\\code
+//     => {"D:\\code\\app"}
+void keep_one_path_per_place(const platform::FileSystem& fs, std::vector<std::string>& projects);
+
 bool is_project_dir(const platform::FileSystem& fs, std::string_view folder);
 
 // An existing folder, links followed.

@@ -231,6 +231,11 @@ std::vector<std::string> session_companion_dirs(std::string_view transcript) {
   // "S..jsonl" or "...jsonl" would name another session's folder, the project folder or the one
   // above it: such a transcript has no companions.
   if (stem.empty() || stem == "." || stem == ".." || win_path::has_rewritten_name(stem)) return dirs;
+  // The project's "memory" folder holds what Claude Code remembers across sessions, not one
+  // session's leftovers.
+  constexpr std::string_view memory = "memory";
+  auto same_letter = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+  if (std::equal(stem.begin(), stem.end(), memory.begin(), memory.end(), same_letter)) return dirs;
   dirs.push_back(win_path::join(*parent, stem));
   auto projects = win_path::parent(*parent);
   if (auto top = projects ? win_path::parent(*projects) : std::nullopt) {

@@ -34,7 +34,7 @@ inline constexpr std::array<AgeBucket, 3> SESSION_AGE_BUCKETS = {{
 bool is_transcript_name(std::string_view name);
 // The folder beside the transcript named like it, then the session's file history two levels up;
 // from the path text alone, so either may be missing on disk. None for a name whose stem is "."
-// or "..", or one Windows would read as another name.
+// or "..", "memory" (the project's memory folder), or one Windows would read as another name.
 std::vector<std::string> session_companion_dirs(std::string_view transcript);
 // The last name of the working folder the transcript recorded in its first 40 lines, read from its
 // first few megabytes at most.

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "clean/clean_files.h"
 #include "clean_fixture.h"
+#include "scanners/tools/agent_sessions.h"
 
 namespace kelpa {
 namespace {
@@ -38,6 +40,9 @@ struct SessionFixture : CleanFixture {
 
 TEST(SessionCompanions, FollowATranscriptToTheTrashButNeverAMemoryFolder) {
   SessionFixture f;
+  // The scan offers each session with its companions; the clean books what it moved.
+  const uint64_t month_on = static_cast<uint64_t>(std::time(nullptr)) + 31 * 86'400;
+  uint64_t offered = scan_agent_sessions(f.platform, "C:\\Users\\ana", month_on).size;
   auto r = f.clean({f.transcript, f.memory, f.codex}, {f.transcript, f.memory, f.codex});
   EXPECT_TRUE(r.errors.empty());
   EXPECT_FALSE(f.exists(".claude/projects/-app/S.jsonl"));
@@ -46,8 +51,8 @@ TEST(SessionCompanions, FollowATranscriptToTheTrashButNeverAMemoryFolder) {
   EXPECT_TRUE(f.exists(".claude/projects/-app/memory/notes.md"));
   EXPECT_TRUE(f.exists(".codex/sessions/2024/x/keep.txt"));
   EXPECT_EQ(f.trashed(), 5u);
-  // Only the transcripts' own bytes are booked.
-  EXPECT_LT(r.trashed_bytes, 20000u);
+  EXPECT_GT(offered, 20000u);
+  EXPECT_EQ(r.trashed_bytes, offered);
 }
 
 TEST(SessionCompanions, StayWhenKeptOrHoldingAKeptPathWhenTheTranscriptIsDeletedForGoodOrAlreadyGone) {

@@ -101,6 +101,27 @@ TEST(AutoClean, ARunEmptiesFreeCachesAndLeavesRunningAppsCostlyCachesAndTheKeepL
   EXPECT_FALSE(f.monitor.running);
 }
 
+// A cache folder that holds a kept folder is emptied around it and is still there: the record
+// names it as cleaned around, never as removed, also in the stored file.
+TEST(AutoClean, AFolderCleanedAroundAKeptPathIsRecordedAsCleanedAroundNotRemoved) {
+  AutoCleanFixture f;
+  f.home.file("Users/ana/AppData/Local/npm-cache/_cacache/index-v5/entry", 700);
+  const std::string local = f.home.win("Users/ana/AppData/Local");
+  f.monitor.state.config.keep_paths.push_back(local + "\\npm-cache\\_cacache\\index-v5");
+  ASSERT_TRUE(auto_clean_job(f.host, AutoCleanTrigger::Manual));
+
+  EXPECT_FALSE(f.exists("npm-cache/_cacache/blob"));
+  EXPECT_TRUE(f.exists("npm-cache/_cacache/index-v5/entry"));
+  ASSERT_EQ(f.monitor.state.config.auto_clean_runs.size(), 1u);
+  const AutoCleanRun& run = f.monitor.state.config.auto_clean_runs[0];
+  auto removed = run.paths;
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{local + "\\Temp\\build", local + "\\Temp\\setup.log"}));
+  EXPECT_EQ(run.cleaned_around, std::vector<std::string>{local + "\\npm-cache\\_cacache"});
+  EXPECT_EQ(f.monitor.data.settings("monitor_config.json")["autoCleanRuns"][0]["cleanedAround"],
+            Json::array({local + "\\npm-cache\\_cacache"}));
+}
+
 TEST(AutoClean, FiftyMillionBytesFreedAreAnnouncedOneLessAreNot) {
   const std::pair<size_t, size_t> cases[] = {{49'999'999, 0}, {50'000'000, 1}};
   for (auto [bytes, announcements] : cases) {

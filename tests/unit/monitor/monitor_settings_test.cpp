@@ -298,6 +298,10 @@ TEST(MonitorSettings, AFileFromBeforeTheListOfRunsHandsOnItsLastRun) {
       {R"({"lastAutoCleanAt": 7, "lastAutoCleanBytes": 9, "lastAutoCleanTrigger": "schedule",
            "lastAutoCleanPaths": ["C:\\a"], "autoCleanRuns": []})",
        {}},
+      // A run that only cleaned around a kept folder; one stored before such runs were told apart.
+      {R"({"autoCleanRuns": [{"at": 7, "bytes": 9, "trigger": "manual", "paths": [], "cleanedAround": ["C:\\c"]},
+                             {"at": 8, "bytes": 1, "trigger": "manual", "paths": ["C:\\a"]}]})",
+       {{7, 9, "manual", {}, {"C:\\c"}}, {8, 1, "manual", {"C:\\a"}, {}}}},
   };
   for (const auto& [text, runs] : cases) {
     Fixture f;

@@ -50,6 +50,8 @@ TEST(AgentSessions, CompanionFoldersComeFromThePathAlone) {
     EXPECT_EQ(session_companion_dirs(std::string("C:\\h\\.claude\\projects\\P\\") + name), std::vector<std::string>{})
         << name;
   }
+  // The project's memory folder is no session's.
+  EXPECT_EQ(session_companion_dirs("C:\\h\\.claude\\projects\\P\\Memory.jsonl"), std::vector<std::string>{});
   EXPECT_EQ(session_date(0), "1970-01-01");
   EXPECT_EQ(session_date(951'782'400), "2000-02-29");
   EXPECT_EQ(session_date(253'402'300'799), "9999-12-31");

@@ -155,7 +155,8 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
   std::unordered_set<std::string> trash_set;
   if (request.trash_paths) trash_set.insert(request.trash_paths->begin(), request.trash_paths->end());
   RealLocationRules rules(platform, *home, roots, request.keep_paths);
-  CleanContext context{platform, *home, roots, rules};
+  auto ending = request.end_programs ? platform.processes.stopped_by(*request.end_programs) : nullptr;
+  CleanContext context{platform, *home, roots, rules, ending ? *ending : platform.processes};
   KeepListInForce keep(request, rules);
 
   Run run;

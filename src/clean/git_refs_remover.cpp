@@ -15,9 +15,17 @@ std::string in(std::string_view text, std::string_view repository) {
   return std::string(text) + std::string(repository);
 }
 
+// Quitting ends a running git at once: ending a ref deletion or a gc midway leaves a sound
+// repository, and what was done stays done.
+RemovalOutcome not_finished(std::string_view repository) {
+  return RemovalOutcome::skipped("Not finished: Kelpa was closing, so git was stopped in " + std::string(repository) +
+                                 ". Clean it again to finish.");
+}
+
 // The listing is the first git command: when it does not answer, git is missing or broken, and
 // that is said rather than reported as nothing to free.
 RemovalOutcome listing_failed(GitRun::Status status, std::string_view repository) {
+  if (status == GitRun::Status::Stopped) return not_finished(repository);
   if (status == GitRun::Status::NotRun) return RemovalOutcome::failed(in("git could not be run in ", repository));
   return RemovalOutcome::failed(in("git for-each-ref failed in ", repository));
 }
@@ -45,7 +53,8 @@ RemovalOutcome remove_git_refs(const CleanContext& context, std::string_view rep
   if (!hooks)
     return RemovalOutcome::failed("git was not run: Kelpa could not make its empty hooks folder: " +
                                   hooks.error().description);
-  auto leftover = list_leftover_refs(platform.processes, *hooks, *real);
+  platform::ProcessRunner& processes = context.processes;
+  auto leftover = list_leftover_refs(processes, *hooks, *real);
   if (leftover.listing != GitRun::Status::Done) return listing_failed(leftover.listing, repository);
   if (leftover.refs.empty()) return RemovalOutcome::freed(0);
 
@@ -55,18 +64,15 @@ RemovalOutcome remove_git_refs(const CleanContext& context, std::string_view rep
   // The name comes after "--", so whatever it holds git never reads it as an option.
   std::string undeleted;
   for (const auto& ref : leftover.refs) {
-    auto deleted = run_git(platform.processes, *hooks, *real, {"update-ref", "-d", "--", ref});
+    auto deleted = run_git(processes, *hooks, *real, {"update-ref", "-d", "--", ref});
+    if (deleted.status == GitRun::Status::Stopped) return not_finished(repository);
     if (deleted.status != GitRun::Status::Done && undeleted.empty()) undeleted = ref;
   }
-  // Stash entries are reflog entries of "refs/stash": expiry times given on the command line would
-  // wipe a stash the user still has. Given as settings instead, git's own rule keeps the stash.
-  auto expired = run_git(
-      platform.processes, *hooks, *real,
-      {"-c", "gc.reflogExpire=now", "-c", "gc.reflogExpireUnreachable=now", "reflog", "expire", "--all"},
-      kGitMaintenanceTimeoutMs);
-  if (expired.status != GitRun::Status::Done)
-    return RemovalOutcome::failed(in("git reflog expire failed in ", repository));
-  auto collected = run_git(platform.processes, *hooks, *real, {"gc", "--prune=now"}, kGitMaintenanceTimeoutMs);
+  // No reflog is expired and nothing is pruned ahead of git's own grace periods: what a reflog
+  // still reaches, or what was written lately, is the user's way back. What only the removed refs
+  // held leaves ".git" once git would let it go anyway, now or at a later tidy-up.
+  auto collected = run_git(processes, *hooks, *real, {"gc"}, kGitMaintenanceTimeoutMs);
+  if (collected.status == GitRun::Status::Stopped) return not_finished(repository);
   if (collected.status != GitRun::Status::Done) return RemovalOutcome::failed(in("git gc failed in ", repository));
   if (!undeleted.empty()) {
     return RemovalOutcome::failed("git update-ref -d " + undeleted + " failed in " + std::string(repository));

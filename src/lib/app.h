@@ -22,7 +22,9 @@ namespace kelpa {
 
 // Quitting while files are being removed. A clean holds a pass for its whole run, what it records
 // afterwards included; quitting raises `stopping`, which a run reads between items, so it ends
-// after the item it is removing, and then waits until no pass is held.
+// after the item it is removing, and then waits until no pass is held. It raises
+// `ending_programs` too: an outside program that item waits for (git) is ended at once, since
+// waiting for one that is stuck would hold the quit for as long as the program's time-out.
 class RemovalGate {
  public:
   class Pass {
@@ -44,17 +46,25 @@ class RemovalGate {
 
   Pass enter() { return Pass(running_); }
   const std::atomic<bool>& stopping() const { return stopping_; }
+  const std::atomic<bool>& ending_programs() const { return ending_programs_; }
+  // Ends the outside programs removals wait for, now and from here on, while the runs go on.
+  void end_programs() { ending_programs_.store(true); }
   void stop_and_wait() {
+    end_programs();
     stopping_.store(true);
     // Whoever waits on the flag itself would otherwise sleep on through the stop.
     stopping_.notify_all();
     for (int now = running_.load(); now != 0; now = running_.load()) running_.wait(now);
   }
   // After a stop that did not end the program (a restart that failed).
-  void reopen() { stopping_.store(false); }
+  void reopen() {
+    stopping_.store(false);
+    ending_programs_.store(false);
+  }
 
  private:
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> ending_programs_{false};
   std::atomic<int> running_{0};
 };
 

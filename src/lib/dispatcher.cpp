@@ -70,6 +70,7 @@ Expected<Json> run_clean_files(App& app, CommandArgs& args) {
   request.keep_paths = args.texts("keepPaths");
   if (!args.ok()) return Error{args.error()};
   request.stop = &app.removals.stopping();
+  request.end_programs = &app.removals.ending_programs();
   auto pass = app.removals.enter();
   // What the page sent may lag behind what the user has stored since: both are kept.
   request.stored_keep_list = [&app] { return stored_keep_paths(app.monitor); };

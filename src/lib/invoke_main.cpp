@@ -1,7 +1,9 @@
 // kelpa-invoke: the backend without the window, for tests and benchmarks. One request a line in,
 // one line out for every event and every answer, in the wire format (lib/wire_format.h). The
 // folder-size indexer runs as in the window (its first pass two minutes in). Exits once standard
-// input is closed, all is answered and no auto-clean run is removing files.
+// input is closed, all is answered and no auto-clean run is removing files. The end of input ends
+// at once the outside programs a clean waits for (git), as quitting the window does, so a stuck one
+// never holds the exit; their items are answered as not finished.
 #include <iostream>
 #include <mutex>
 #include <streambuf>
@@ -64,6 +66,7 @@ int main() {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     kelpa::serve_request(app, host, line, kelpa::Numbering::ById, [&out](std::string answer) { out.write(answer); });
   }
+  app.removals.end_programs();
   host.wait_idle();
   // An auto-clean run is never cut short in the middle of its removals.
   app.auto_clean_running.wait(true);

@@ -2036,7 +2036,7 @@ TEST(InvokeHostilePrograms, GitRunsNothingTheRepositoryOrTheSessionNames) {
   Json clean = clean_request({item}, {}, false);
   clean["id"] = 2;
 
-  auto lines = testing::invoke_all({scan_request(1), clean}, env);
+  auto lines = testing::invoke_answered({scan_request(1), clean}, env);
 
   std::string started;
   if (std::ifstream log(ran); log) started.assign(std::istreambuf_iterator<char>(log), {});
@@ -2388,6 +2388,96 @@ TEST(InvokeHostilePaths, AMoveTheRecycleBinCannotTakeLeavesTheFile) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), content) << c.name;
     EXPECT_EQ(tree.sums(), before) << c.name;
   }
+}
+#endif
+
+#ifndef _WIN32
+// A repository with a backup ref from an old rewrite, a branch deleted by mistake, a commit dropped
+// by "reset --hard" and a stash whose log went missing: the scan offers the backup ref alone, and
+// the clean takes it and nothing that a reflog or the stash still reaches.
+TEST(InvokeHostileRepositories, LeftoverRefsTakeNoRecoverableWork) {
+  CanaryTree tree;
+  const fs::path repo = tree.home_host() / "Development/shop";
+  testing::old_rewrite_repo(repo);
+  testing::git(repo, {"update-ref", "-d", "refs/original/refs/heads/side"});
+  const testing::RecoverableWork work = testing::recoverable_work(repo);
+  const std::string stash = testing::stash_without_log(repo);
+  const std::string reflog = testing::git(repo, {"reflog", "--format=%H %gs"});
+  const std::string item = "gitrefs://" + tree.win("~\\Development\\shop");
+  auto before = tree.sums();
+
+  auto scanned = testing::invoke_answered({scan_request(1)}, tree.env());
+  auto lines = testing::invoke_answered({clean_request({item}, {}, false)}, tree.env());
+
+  ASSERT_NE(answer(scanned, 1), nullptr);
+  const Json& items = (*answer(scanned, 1))["value"]["gitRefs"]["items"];
+  ASSERT_EQ(items.size(), 1u) << items.dump();
+  EXPECT_EQ(items[0]["categoryName"], "shop \u2014 1 dead ref");
+  EXPECT_EQ(items[0]["subItems"].size(), 1u) << items.dump();
+  EXPECT_EQ(items[0]["subItems"][0]["name"], "refs/original/refs/heads/main");
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array());
+  EXPECT_EQ(testing::git(repo, {"for-each-ref", "--format=%(refname)", "refs/original"}), "");
+  for (const std::string& canary : {work.deleted_branch, work.reset_away, stash, stash + "^2"}) {
+    testing::git(repo, {"cat-file", "-e", canary + "^{tree}"});
+  }
+  EXPECT_EQ(testing::git(repo, {"rev-parse", "refs/stash"}), stash);
+  EXPECT_EQ(testing::git(repo, {"reflog", "--format=%H %gs"}), reflog);
+  testing::git(repo, {"fsck", "--no-progress", "--strict"});
+  EXPECT_EQ(tree.sums(), before);
+}
+
+// A git whose garbage collection never ends: once it runs, the end of the tool's input ends it at
+// once, and the clean answers within a second that the repository was not finished.
+TEST(InvokeHostilePrograms, TheEndOfInputEndsAStuckGitAndLeavesItsItemNotFinished) {
+  CanaryTree tree;
+  fs::create_directories(tree.home_host() / "Development/shop/.git");
+  const fs::path fifo = tree.root.path() / "gc-started";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Read and write, so the stand-in's write never waits for a reader.
+  int started = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(started, 0);
+  const fs::path tools = tree.root.path() / "tools";
+  write(tools / "git",
+        "#!/bin/sh\nfor word; do case \"$word\" in\n"
+        "  for-each-ref) echo refs/original/refs/heads/main; exit 0;;\n"
+        "  update-ref) exit 0;;\n"
+        "  gc) echo $$ > '" +
+            fifo.string() +
+            "'; exec sleep 600;;\n"
+            "esac; done\nexit 1\n");
+  fs::permissions(tools / "git", fs::perms::owner_all);
+  EnvChanges env = tree.env();
+  const char* path = std::getenv("PATH");
+  env["PATH"] = tools.string() + ":" + (path ? path : "/usr/bin:/bin");
+  const std::string repository = tree.win("~\\Development\\shop");
+  auto before = tree.sums();
+
+  testing::InvokeProcess tool(env);
+  tool.send(clean_request({"gitrefs://" + repository}, {}, false));
+  struct pollfd ready = {started, POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 60'000), 1) << "git gc never started";
+  char pid[32] = {};
+  ASSERT_GT(::read(started, pid, sizeof pid - 1), 0);
+  ::close(started);
+  const auto closed_at = std::chrono::steady_clock::now();
+  tool.close_input();
+  std::vector<Json> lines;
+  while (!answer(lines, 1)) {
+    auto line = tool.next();
+    if (!line) break;
+    lines.push_back(*line);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - closed_at, std::chrono::seconds(1));
+  EXPECT_EQ(tool.finish(lines), 0);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"],
+            Json::array({{{"path", "gitrefs://" + repository},
+                          {"error", "Not finished: Kelpa was closing, so git was stopped in " + repository +
+                                        ". Clean it again to finish."}}}));
+  EXPECT_TRUE(::kill(std::atoi(pid), 0) != 0 && errno == ESRCH) << "git gc still runs";
+  EXPECT_EQ(tree.sums(), before);
 }
 #endif
 

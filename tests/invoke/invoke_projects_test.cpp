@@ -251,7 +251,7 @@ TEST_F(InvokeProjects, HardLinkedFilesCountAsMuchAsTheirCleanFrees) {
 
 TEST_F(InvokeProjects, DeadGitRefsAreFoundAndRemovedByGitLeavingASmallerSoundRepository) {
   const fs::path repo = home.host("Users/ana/source/repos/history");
-  testing::rewritten_repo(repo);
+  testing::old_rewrite_repo(repo);
   testing::rewritten_repo(home.host("Users/ana/Development/kept"));
   const std::string path = "gitrefs://" + in_repos("history");
   const uint64_t before = measured("Users/ana/source/repos/history/.git");
@@ -263,7 +263,9 @@ TEST_F(InvokeProjects, DeadGitRefsAreFoundAndRemovedByGitLeavingASmallerSoundRep
   ASSERT_EQ(refs["items"].size(), 2u) << refs.dump();
   const Json& history = refs["items"][0]["path"] == path ? refs["items"][0] : refs["items"][1];
   EXPECT_EQ(history["categoryName"], "history \u2014 2 dead refs");
-  EXPECT_EQ(history["size"], before);
+  // What only the backup refs hold: the cut-out file, not the whole ".git".
+  EXPECT_GT(history["size"].get<uint64_t>(), 1'900'000u);
+  EXPECT_LT(history["size"].get<uint64_t>(), before);
   EXPECT_EQ(history["subItems"],
             Json::parse(R"([{"name":"refs/original/refs/heads/main","path":)" + Json(path).dump() +
                         R"(,"size":0,"type":"directory"},{"name":"refs/original/refs/heads/side","path":)" +

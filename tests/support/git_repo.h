@@ -1,11 +1,13 @@
 // Real git repositories built in temp folders by Debian's git, in the states that leave refs
 // behind: a history rewrite that keeps a large file alive under refs/original, a stash ref whose
-// stash list is empty, and a stash that still has entries.
+// stash list is empty, and a stash that still has entries; and the work a user can still recover
+// through the reflogs.
 #pragma once
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,6 +74,49 @@ inline void rewritten_repo(const std::filesystem::path& dir) {
   git(dir,
       {"filter-branch", "-f", "--index-filter", "git rm -q --cached --ignore-unmatch big.bin", "--", "main", "side"});
   git(dir, {"gc", "-q"});
+}
+
+// rewritten_repo as it is a month after the rewrite: the reflog entries of the old history have
+// expired and its objects are older than any grace period, so only the backup refs hold them.
+inline void old_rewrite_repo(const std::filesystem::path& dir) {
+  rewritten_repo(dir);
+  git(dir, {"reflog", "expire", "--expire=now", "--expire-unreachable=now", "--all"});
+  const auto month_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / ".git/objects")) {
+    if (entry.is_regular_file()) std::filesystem::last_write_time(entry.path(), month_ago);
+  }
+}
+
+// Commits that only the reflogs still reach: one on a branch deleted by mistake, one dropped by
+// "reset --hard". Each adds a file of its own; the repository is left on main as it was.
+struct RecoverableWork {
+  std::string deleted_branch;
+  std::string reset_away;
+};
+inline RecoverableWork recoverable_work(const std::filesystem::path& dir) {
+  RecoverableWork work;
+  git(dir, {"checkout", "-q", "-b", "idea"});
+  write_file(dir / "idea.txt", 40, 'i');
+  git(dir, {"add", "idea.txt"});
+  git(dir, {"commit", "-q", "-m", "idea"});
+  work.deleted_branch = git(dir, {"rev-parse", "HEAD"});
+  git(dir, {"checkout", "-q", "main"});
+  git(dir, {"branch", "-q", "-D", "idea"});
+  write_file(dir / "draft.txt", 50, 'd');
+  git(dir, {"add", "draft.txt"});
+  git(dir, {"commit", "-q", "-m", "draft"});
+  work.reset_away = git(dir, {"rev-parse", "HEAD"});
+  git(dir, {"reset", "-q", "--hard", "HEAD~1"});
+  return work;
+}
+
+// A stash whose log file went missing: "stash list" prints nothing, yet refs/stash still names
+// the only copy of the stashed change. Its commit.
+inline std::string stash_without_log(const std::filesystem::path& dir) {
+  write_noise(dir / "a.txt", 3000, 11);
+  git(dir, {"stash", "-q"});
+  std::filesystem::remove(dir / ".git/logs/refs/stash");
+  return git(dir, {"rev-parse", "refs/stash"});
 }
 
 // A repository whose refs/stash remains after its stash entries were expired.

@@ -45,6 +45,25 @@ std::vector<Json> invoke_all(const std::vector<Json>& requests, const EnvChanges
   return lines;
 }
 
+std::vector<Json> invoke_answered(const std::vector<Json>& requests, const EnvChanges& env) {
+  InvokeProcess process(env);
+  for (const auto& r : requests) process.send(r);
+  std::vector<Json> lines;
+  auto all_answered = [&] {
+    for (const auto& r : requests) {
+      if (!answer(lines, r["id"].get<int>())) return false;
+    }
+    return true;
+  };
+  while (!all_answered()) {
+    auto line = process.next();
+    if (!line) break;
+    lines.push_back(std::move(*line));
+  }
+  if (process.finish(lines) != 0) throw std::runtime_error("kelpa-invoke exited with an error");
+  return lines;
+}
+
 const Json* answer(const std::vector<Json>& lines, int id) {
   for (const auto& l : lines) {
     if (l.contains("id") && l["id"] == id) return &l;

@@ -35,6 +35,10 @@ class InvokeProcess {
 std::vector<Json> invoke_all(const std::vector<Json>& requests, const EnvChanges& env,
                              const std::string& program = KELPA_INVOKE_PATH);
 
+// The same, the input kept open until every request is answered: the end of input ends the
+// outside programs a clean waits for, as quitting does.
+std::vector<Json> invoke_answered(const std::vector<Json>& requests, const EnvChanges& env);
+
 // The answer line to request `id` among the lines the tool wrote; nullptr when there is none.
 const Json* answer(const std::vector<Json>& lines, int id);
 

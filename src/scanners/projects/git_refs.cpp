@@ -1,6 +1,7 @@
 #include "scanners/projects/git_refs.h"
 
 #include <array>
+#include <charconv>
 
 #include "base/app_identity.h"
 #include "base/tool_output.h"
@@ -55,6 +56,7 @@ GitRun run_git(platform::ProcessRunner& processes, const GitHooksFolder& hooks, 
   for (const char* part : {"-C", folder->c_str(), "--git-dir=.git"}) line.emplace_back(part);
   line.insert(line.end(), args.begin(), args.end());
   auto ran = processes.run_with_environment("git", line, timeout_ms, inert_environment());
+  if (!ran && ran.error().description == platform::process_stopped_text()) return {GitRun::Status::Stopped, {}};
   if (!ran) return {};
   if (ran->exit_code != 0) return {GitRun::Status::Failed, {}};
   return {GitRun::Status::Done, std::string(trim_space(platform::to_valid_utf8(ran->out)))};
@@ -77,11 +79,29 @@ LeftoverRefs list_leftover_refs(platform::ProcessRunner& processes, const GitHoo
     }
   }
   auto stash = run_git(processes, hooks, repository, {"rev-parse", "--verify", "--quiet", std::string(kStashRef)});
-  if (stash.status == GitRun::Status::Done) {
-    auto entries = run_git(processes, hooks, repository, {"stash", "list"});
-    if (entries.status == GitRun::Status::Done && entries.output.empty()) found.refs.emplace_back(kStashRef);
-  }
+  if (stash.status != GitRun::Status::Done) return found;
+  auto entries = run_git(processes, hooks, repository, {"stash", "list"});
+  if (entries.status != GitRun::Status::Done || !entries.output.empty()) return found;
+  const std::vector<std::string> stash_ref = {std::string(kStashRef)};
+  if (held_only_by(processes, hooks, repository, stash_ref) == 0u) found.refs.emplace_back(kStashRef);
   return found;
+}
+
+std::optional<uint64_t> held_only_by(platform::ProcessRunner& processes, const GitHooksFolder& hooks,
+                                     std::string_view repository, const std::vector<std::string>& refs) {
+  std::vector<std::string> args = {"rev-list", "--objects", "--disk-usage"};
+  args.insert(args.end(), refs.begin(), refs.end());
+  args.emplace_back("--not");
+  // A ref name holds none of the characters a pattern gives a meaning to, so each excludes itself.
+  for (const auto& ref : refs) args.push_back("--exclude=" + ref);
+  for (const char* reached : {"--all", "--reflog", "--indexed-objects", "--"}) args.emplace_back(reached);
+  auto counted = run_git(processes, hooks, repository, args);
+  if (counted.status != GitRun::Status::Done) return std::nullopt;
+  uint64_t bytes = 0;
+  const std::string& text = counted.output;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return bytes;
 }
 
 bool holds_git_folder(const platform::FileSystem& fs, std::string_view repository) {

@@ -6,7 +6,6 @@
 #include "base/win_path.h"
 #include "platform/utf8.h"
 #include "scan/orderings.h"
-#include "scan/walkers.h"
 #include "scanners/count_text.h"
 #include "scanners/projects/git_refs.h"
 
@@ -60,7 +59,8 @@ ScanCategory scan_git_refs(const platform::Platform& platform, const std::vector
     sort_strings(refs);
     refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
     if (refs.empty()) continue;
-    uint64_t size = dir_size_on_disk(platform, win_path::join(project, ".git"), 0);
+    // What git cannot measure is not claimed.
+    uint64_t size = held_only_by(platform.processes, **hooks, project, refs).value_or(0);
     category.items.push_back(ScanItem{item_name(project, refs.size()), gitrefs_path(project), size,
                                       git_ref_sub_items(refs, project), std::string(kGitRefsExplanation),
                                       Reclaim::Costly});

@@ -1,5 +1,5 @@
-// The gitRefs category: one item per project repository that holds leftover refs, sized by its
-// whole ".git" folder, with one sub-item per ref.
+// The gitRefs category: one item per project repository that holds leftover refs, sized by what
+// only those refs keep in its ".git" folder, with one sub-item per ref.
 //   "shop — 3 dead refs"  path "gitrefs://C:\Users\ana\Development\shop"
 //     sub-items "refs/original/refs/heads/main", "refs/original/refs/tags/v1", "refs/stash"
 #pragma once
@@ -15,10 +15,10 @@
 namespace kelpa {
 
 inline constexpr std::string_view kGitRefsExplanation =
-    "Leftover backup refs from a past history rewrite, plus abandoned stash refs. They keep old commits alive that no "
-    "branch or tag can reach, which is why this repo's .git is larger than its history. Safe to remove. No commit IDs "
-    "change, nothing is rewritten, and nothing is pushed. The size shown is the current .git folder; how much is freed "
-    "depends on how much those refs were holding.";
+    "Leftover backup refs from a past history rewrite, plus stash refs whose work is kept elsewhere too. Removing them "
+    "deletes only these refs: no commit IDs change, nothing is rewritten, nothing is pushed, and every commit that a "
+    "branch, a tag, a stash or a reflog still reaches stays. The size shown is what only these refs keep in .git. git "
+    "then tidies up by its own rules, so what they held leaves .git once git's usual grace period for it has passed.";
 
 // Whether a repository shows a sign of leftover refs without running git: a "refs/original" folder,
 // a "refs/stash" file, or either name in its "packed-refs".

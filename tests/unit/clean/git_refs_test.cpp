@@ -3,6 +3,8 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "clean/clean_files.h"
@@ -81,9 +83,12 @@ class GitRefs : public ::testing::Test {
   CleanFixture f;
 };
 
-TEST_F(GitRefs, ARewrittenHistoryAndAnEmptyStashMakeOneItemWithThreeRefs) {
+// The size is what only the leftover refs hold: nothing while main's reflog still reaches the old
+// history, the cut-out file once that has expired; never the whole ".git".
+TEST_F(GitRefs, ARewrittenHistoryAndADeadStashMakeOneItemWithThreeRefsSizedByWhatOnlyTheyHold) {
   testing::rewritten_repo(repo("Development/shop"));
   testing::add_stash_entries(repo("Development/shop"), 1);
+  git(repo("Development/shop"), {"branch", "applied", "refs/stash"});
   git(repo("Development/shop"), {"reflog", "expire", "--expire=now", "--all"});
   testing::rewritten_repo(repo("Development/one"));
   git(repo("Development/one"), {"update-ref", "-d", "refs/original/refs/heads/side"});
@@ -92,13 +97,15 @@ TEST_F(GitRefs, ARewrittenHistoryAndAnEmptyStashMakeOneItemWithThreeRefs) {
   auto category = scan({f.windows("Development/no-git"), f.windows("Development/one"), f.windows("Development/shop")});
 
   ASSERT_EQ(category.items.size(), 2u) << Json(category).dump();
-  const ScanItem& shop = category.items[0].category_name.starts_with("shop") ? category.items[0] : category.items[1];
-  const ScanItem& one = &shop == &category.items[0] ? category.items[1] : category.items[0];
+  const ScanItem& shop = category.items[0];
+  const ScanItem& one = category.items[1];
   EXPECT_EQ(shop.category_name, "shop \u2014 3 dead refs");
   EXPECT_EQ(one.category_name, "one \u2014 1 dead ref");
   const std::string path = "gitrefs://" + f.windows("Development/shop");
   EXPECT_EQ(shop.path, path);
-  EXPECT_EQ(shop.size, git_size("Development/shop"));
+  EXPECT_GT(shop.size, 1'900'000u);
+  EXPECT_LT(shop.size, git_size("Development/shop"));
+  EXPECT_EQ(one.size, 0u) << "main's reflog still holds the old history";
   EXPECT_EQ(Json(shop.sub_items), Json::parse(R"([
     {"name":"refs/original/refs/heads/main","path":)" +
                                               Json(path).dump() + R"(,"size":0,"type":"directory"},
@@ -109,7 +116,6 @@ TEST_F(GitRefs, ARewrittenHistoryAndAnEmptyStashMakeOneItemWithThreeRefs) {
   EXPECT_EQ(shop.reclaim, Reclaim::Costly);
   EXPECT_EQ(shop.explanation, std::string(kGitRefsExplanation));
   EXPECT_EQ(category.size, shop.size + one.size);
-  EXPECT_GE(category.items[0].size, category.items[1].size);
 }
 
 TEST_F(GitRefs, StashEntriesLinkedWorktreesAndQuietRepositoriesGiveNoItemAndRunNoGitWithoutASign) {
@@ -135,8 +141,11 @@ TEST_F(GitRefs, StashEntriesLinkedWorktreesAndQuietRepositoriesGiveNoItemAndRunN
   ASSERT_EQ(category.items.size(), 1u);
   EXPECT_EQ(category.items[0].category_name, "stashed \u2014 1 dead ref");
   // Only the repository with a sign ran git: the listing, the stash test and the stash listing.
-  EXPECT_EQ(runner.git_commands(), (std::vector<std::string>{"for-each-ref --format=%(refname) refs/original",
-                                                             "rev-parse --verify --quiet refs/stash", "stash list"}));
+  EXPECT_EQ(runner.git_commands(),
+            (std::vector<std::string>{"for-each-ref --format=%(refname) refs/original",
+                                      "rev-parse --verify --quiet refs/stash", "stash list",
+                                      "rev-list --objects --disk-usage refs/original/refs/heads/main --not "
+                                      "--exclude=refs/original/refs/heads/main --all --reflog --indexed-objects --"}));
 }
 
 TEST_F(GitRefs, ASignInPackedRefsAloneMakesACandidate) {
@@ -155,11 +164,17 @@ TEST_F(GitRefs, ACancelledScanStopsBeforeTheNextProject) {
   EXPECT_TRUE(scan_git_refs(f.platform, {f.windows("r")}, progress).items.empty());
 }
 
-TEST_F(GitRefs, CleaningRemovesTheRefsAndWhatOnlyTheyHeldAndKeepsAStashWithEntries) {
+// Only the listed refs go. Every reflog stays with what it reaches: a commit of a branch deleted by
+// mistake, one dropped by "reset --hard", a fresh rewrite's old history. What only the backup refs
+// held, and held past every grace period, leaves ".git".
+TEST_F(GitRefs, CleaningRemovesOnlyTheRefsAndKeepsEveryReflogAndWhatItReaches) {
+  testing::old_rewrite_repo(repo("big"));
+  const testing::RecoverableWork work = testing::recoverable_work(repo("big"));
+  const std::string reflog_before = git(repo("big"), {"reflog", "--format=%H %gs"});
   testing::rewritten_repo(repo("shop"));
+  const std::string old_main = git(repo("shop"), {"rev-parse", "refs/original/refs/heads/main"});
   testing::add_stash_entries(repo("shop"), 3);
   const std::string stash_before = git(repo("shop"), {"stash", "list", "--format=%H %gs"});
-  testing::rewritten_repo(repo("big"));
   const uint64_t before = git_size("big");
 
   auto r = clean({"gitrefs://" + f.windows("big"), "gitrefs://" + f.windows("shop")});
@@ -167,6 +182,11 @@ TEST_F(GitRefs, CleaningRemovesTheRefsAndWhatOnlyTheyHeldAndKeepsAStashWithEntri
   EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
   EXPECT_EQ(refs("big", "refs/original"), "");
   EXPECT_EQ(refs("shop", "refs/original"), "");
+  EXPECT_EQ(git(repo("big"), {"reflog", "--format=%H %gs"}), reflog_before);
+  for (const std::string& commit : {work.deleted_branch, work.reset_away}) {
+    git(repo("big"), {"cat-file", "-e", commit + "^{tree}"});
+  }
+  git(repo("shop"), {"cat-file", "-e", old_main});
   EXPECT_EQ(git(repo("shop"), {"stash", "list", "--format=%H %gs"}), stash_before);
   const uint64_t after = git_size("big");
   EXPECT_LT(after + 1'500'000, before) << "the 2 MB file only the backup refs held is gone";
@@ -178,15 +198,41 @@ TEST_F(GitRefs, CleaningRemovesTheRefsAndWhatOnlyTheyHeldAndKeepsAStashWithEntri
   EXPECT_FALSE(fs::exists(f.trash_files()));
 }
 
-TEST_F(GitRefs, AnEmptyStashRefIsRemovedAndNothingIsTrashedEvenWhenAskedTo) {
-  testing::empty_stash_repo(repo("s"));
-  ASSERT_EQ(git(repo("s"), {"stash", "list"}), "");
-  const std::string path = "gitrefs://" + f.windows("s");
-  auto r = clean_files(f.platform, f.sink, {{path}, std::vector<std::string>{path}, false, {}}).value();
-  EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
-  EXPECT_EQ(r.trashed_bytes, 0u);
-  EXPECT_EQ(refs("s"), "refs/heads/main");
-  git(repo("s"), {"fsck", "--no-progress"});
+// An existing refs/stash always names a stash commit: it is a dead ref only when everything that
+// commit holds is reached from elsewhere too, whatever its stash list says.
+TEST_F(GitRefs, AStashRefIsOfferedAndRemovedOnlyWhenItHoldsNothingOfItsOwn) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> make;
+    bool dead;
+  };
+  const std::vector<Case> cases = {
+      {"log-missing", [](const fs::path& dir) { testing::stash_without_log(dir); }, false},
+      {"entries-expired", [](const fs::path&) {}, false},
+      {"held-by-a-branch",
+       [](const fs::path& dir) {
+         testing::stash_without_log(dir);
+         git(dir, {"branch", "applied", "refs/stash"});
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::empty_stash_repo(repo(c.name));
+    c.make(repo(c.name));
+    ASSERT_EQ(git(repo(c.name), {"stash", "list"}), "");
+    const std::string stash = git(repo(c.name), {"rev-parse", "refs/stash"});
+    EXPECT_EQ(scan({f.windows(c.name)}).items.size(), c.dead ? 1u : 0u);
+
+    const std::string path = "gitrefs://" + f.windows(c.name);
+    auto r = clean_files(f.platform, f.sink, {{path}, std::vector<std::string>{path}, false, {}}).value();
+
+    EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+    EXPECT_EQ(r.trashed_bytes, 0u);
+    EXPECT_EQ(refs(c.name, "refs/stash"), c.dead ? "" : "refs/stash");
+    git(repo(c.name), {"cat-file", "-e", stash + "^2"});
+    git(repo(c.name), {"fsck", "--no-progress"});
+  }
 }
 
 TEST_F(GitRefs, RefNamesWithOddCharactersAreListedAndRemovedIntact) {

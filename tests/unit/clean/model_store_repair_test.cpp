@@ -39,7 +39,7 @@ struct Judge {
   explicit Judge(const CleanFixture& f)
       : roots(attached_drive_roots(f.env, f.fs)),
         rules(f.platform, home, roots, {}),
-        context{f.platform, home, roots, rules} {}
+        context{f.platform, home, roots, rules, f.platform.processes} {}
   const std::string home = "C:\\Users\\ana";
   const std::vector<std::string> roots;
   const RealLocationRules rules;

@@ -1,6 +1,6 @@
 // Quitting or restarting while a clean runs, through the command surface the window uses: the item
 // being removed goes whole, the clean ends there with the rest untouched, and only then does the
-// quit or the restart go on.
+// quit or the restart go on; an outside program the item waits for is ended at once.
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
@@ -12,6 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <nlohmann/json.hpp>
 
 #include "clean/clean_fixture.h"
@@ -19,6 +27,7 @@
 #include "lib/app_setup.h"
 #include "lib/command_host.h"
 #include "lib/wire_format.h"
+#include "support/path_stand_ins.h"
 
 namespace kelpa {
 namespace {
@@ -127,6 +136,51 @@ TEST(FinishRemovals, ARestartWaitsLikeAQuitAndOneThatFailsLetsTheNextCleanRun) {
   EXPECT_EQ(answers[0]["value"]["untouchedPaths"], Json({folders[2]}));
   EXPECT_EQ(answers[1]["error"], "Could not restart: error 2");
   EXPECT_EQ(answers[2]["value"]["untouchedPaths"], Json::array());
+}
+
+// A git whose garbage collection never ends: once it runs, a quit ends it at once, the clean
+// answers that the repository was not finished, and the quit goes on within a second, long before
+// the half-hour git is otherwise given.
+TEST(FinishRemovals, AQuitEndsAStuckGitAtOnceAndLeavesItsItemNotFinished) {
+  testing::CleanFixture f;
+  f.folder("repo/.git");
+  const std::string started = (f.root.path() / "gc-started").string();
+  ASSERT_EQ(::mkfifo(started.c_str(), 0600), 0);
+  // Read and write, so the stand-in's write never waits for a reader.
+  int fifo = ::open(started.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  testing::PathStandIns tools;
+  tools.add("git",
+            "for word; do case \"$word\" in\n"
+            "  for-each-ref) echo refs/original/refs/heads/main; exit 0;;\n"
+            "  update-ref) exit 0;;\n"
+            "  gc) echo $$ > '" +
+                started +
+                "'; exec sleep 600;;\n"
+                "esac; done\nexit 1\n");
+  App app(f.platform, f.sink);
+  CommandHost host;
+  std::promise<Json> answered;
+  const std::string item = "gitrefs://" + f.windows("repo");
+  serve_request(app, host, clean_request(1, {item}), Numbering::ById,
+                [&](std::string answer) { answered.set_value(Json::parse(answer)); });
+  struct pollfd ready = {fifo, POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 60'000), 1) << "git gc never started";
+  char pid[32] = {};
+  ASSERT_GT(::read(fifo, pid, sizeof pid - 1), 0);
+  ::close(fifo);
+
+  const auto quit_at = std::chrono::steady_clock::now();
+  finish_removals(app);
+  EXPECT_LT(std::chrono::steady_clock::now() - quit_at, std::chrono::seconds(1));
+
+  host.wait_idle();
+  const Json value = answered.get_future().get()["value"];
+  EXPECT_EQ(value["errors"], Json::array({{{"path", item},
+                                           {"error", "Not finished: Kelpa was closing, so git was stopped in " +
+                                                         f.windows("repo") + ". Clean it again to finish."}}}));
+  EXPECT_EQ(value["reclaimedBytes"], 0);
+  EXPECT_TRUE(::kill(std::atoi(pid), 0) != 0 && errno == ESRCH) << "git gc still runs";
 }
 
 }  // namespace

@@ -216,8 +216,9 @@ TEST_F(InvokeTools, AFolderIsOfferedOnceAndCountedOnceWhenSentTwice) {
   EXPECT_EQ(clean["reclaimedBytes"].get<uint64_t>(), 7000 + (*store)["size"].get<uint64_t>() +
                                                          (*caches)["size"].get<uint64_t>() +
                                                          (*orphaned_gradle)["size"].get<uint64_t>());
-  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.ollama/models"));
-  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.gradle/caches"));
+  // The location rows offer what their folders hold, the orphaned row its folder.
+  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.ollama/models/blobs"));
+  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.gradle/caches/modules-2"));
   EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.gradle/wrapper/dists"));
   EXPECT_TRUE(fs::exists(root.path() / "Users/ana/.gradle/gradle.properties"));
 }

@@ -441,23 +441,28 @@ constexpr CatalogEntry kCatalog[] = {
 
     // Caches of tools no longer installed
     {"Orphaned Ollama Models",
-     "AI models downloaded for Ollama, but Ollama is no longer installed. Safe to remove. "
-     "Nothing on this machine can use them."},
+     "AI models downloaded for Ollama, but Ollama is no longer installed and has not been used for "
+     "a month. Safe to delete, but large models take time and bandwidth to re-download. Your Ollama "
+     "keys are not touched."},
     {"Orphaned Conda Packages",
-     "Package archives conda downloaded, but conda is no longer installed. Safe to remove. "
-     "Nothing on this machine can use them."},
+     "Package archives conda downloaded, but conda is no longer installed and has not been used for "
+     "a month. Safe to remove. Your environments and settings are not touched."},
     {"Orphaned Maven Repository",
-     "Maven's downloaded Java libraries, but Maven is no longer installed. Safe to remove. "
-     "Nothing on this machine can use them."},
+     "Libraries and Maven versions downloaded earlier, but no Maven or project wrapper here runs "
+     "Maven and it has not been used for a month. Safe to remove. Your `settings.xml` and its saved "
+     "passwords are not touched."},
     {"Orphaned Go Module Cache",
-     "Go modules downloaded earlier, but Go is no longer installed. Safe to remove. Nothing on "
-     "this machine can use them. Removal may need elevated permissions."},
+     "Go modules and checksums downloaded earlier, but Go is no longer installed, no project here "
+     "uses it, and it has not been used for a month. Safe to remove. Programs you installed in "
+     "`go/bin` are not touched. Removal may need elevated permissions."},
     {"Orphaned Gradle Cache",
-     "Gradle's downloaded dependencies, but Gradle is no longer installed. Safe to remove. "
-     "Nothing on this machine can use them."},
+     "Gradle versions, JDKs and files Gradle downloaded, but no Gradle or project wrapper here runs "
+     "Gradle and it has not been used for a month. Safe to remove. Your `gradle.properties` and init "
+     "scripts are not touched."},
     {"Orphaned Windsurf Data",
-     "Data and caches of the Windsurf editor, but Windsurf is no longer installed. Safe to "
-     "remove. Nothing on this machine uses them."},
+     "Language servers downloaded for Windsurf and Codeium, but Windsurf is no longer installed and "
+     "has not been used for a month. Safe to remove. Your settings, memories and chat history are "
+     "not touched."},
 
     // Apple systems, devices and tools
     {"User Trash",

@@ -2483,3 +2483,71 @@ TEST(InvokeHostilePrograms, TheEndOfInputEndsAStuckGitAndLeavesItsItemNotFinishe
 
 }  // namespace
 }  // namespace kelpa
+
+namespace kelpa {
+namespace {
+
+// Every developer tool gone and its folder untouched for years, each folder holding the user's
+// settings, credentials and scripts beside what the tool downloaded: a scan, then a clean of every
+// folder the cache rows offer, takes the downloads and leaves every one of the user's files.
+TEST(InvokeHostilePaths, ACleanOfEveryToolCacheOfferedKeepsTheToolsSettings) {
+  CanaryTree tree;
+  const fs::path home = tree.home_host();
+  const std::vector<std::string> downloads = {".gradle/caches/modules-2/files-2.1/a.jar",
+                                              ".gradle/wrapper/dists/gradle-8.5-bin/g.zip",
+                                              ".gradle/jdks/jdk-17/lib/modules",
+                                              ".m2/repository/org/a/a.pom",
+                                              ".m2/wrapper/dists/apache-maven-3.9/m.zip",
+                                              "go/pkg/mod/cache/download/x.zip",
+                                              "go/pkg/sumdb/sum.golang.org/latest",
+                                              ".codeium/bin/0f1e/language_server_windows_x64.exe",
+                                              ".conda/pkgs/numpy.tar.bz2"};
+  const std::vector<std::string> own = {".gradle/gradle.properties",
+                                        ".gradle/init.gradle",
+                                        ".gradle/init.d/repos.gradle",
+                                        ".m2/settings.xml",
+                                        ".m2/settings-security.xml",
+                                        "go/bin/tool.exe",
+                                        ".codeium/windsurf/mcp_config.json",
+                                        ".codeium/windsurf/memories/m.pb",
+                                        ".conda/environments.txt",
+                                        ".conda/envs/ml/python.exe",
+                                        ".ollama/id_ed25519"};
+  for (const auto& file : downloads) write(home / file, std::string(6000, 'd'));
+  std::map<std::string, uint64_t> canaries;
+  for (const auto& file : own) {
+    write(home / file, "canary " + file + std::string(2000, 'c'));
+    canaries[file] = checksum(home / file);
+  }
+  for (const char* folder : {".gradle", ".m2", "go", ".codeium", ".conda", ".ollama"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(home / folder)) make_old(entry.path());
+    make_old(home / folder);
+  }
+  EnvChanges env = tree.env();
+#ifndef _WIN32
+  // No Gradle, Maven, Go, conda or Windsurf of this machine's own is found.
+  fs::create_directories(tree.root.path() / "no-tools");
+  env["PATH"] = (tree.root.path() / "no-tools").string();
+#endif
+  auto before = tree.sums();
+
+  auto scan = testing::invoke_all({scan_request(1)}, env);
+  ASSERT_NE(answer(scan, 1), nullptr);
+  const Json& results = (*answer(scan, 1))["value"];
+  std::vector<std::string> offered;
+  for (const char* category : {"developerJunk", "aiJunk", "orphanedCaches"}) {
+    for (const auto& item : results[category]["items"]) {
+      for (const auto& sub : item["subItems"]) offered.push_back(sub["path"]);
+    }
+  }
+  auto lines = testing::invoke_all({clean_request(offered, {}, false)}, env);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array()) << answer(lines, 1)->dump();
+  for (const auto& [file, sum] : canaries) EXPECT_EQ(checksum(home / file), sum) << file;
+  EXPECT_EQ(tree.sums(), before);
+  for (const auto& file : downloads) EXPECT_FALSE(exists_as_entry(home / file)) << file;
+}
+
+}  // namespace
+}  // namespace kelpa

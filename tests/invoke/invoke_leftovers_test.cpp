@@ -26,7 +26,8 @@ class InvokeLeftovers : public ::testing::Test {
   void SetUp() override {
     file("Users/ana/.rustup/toolchains/stable-x86_64-pc-windows-msvc/bin/rustc.exe", 4000);
     file("Users/ana/.rustup/toolchains/beta-x86_64-pc-windows-msvc/bin/rustc.exe", 4000);
-    file("Users/ana/.gradle/caches/a.jar", 8000);
+    // Gradle gone and unused for months: its downloaded distributions are orphaned.
+    file("Users/ana/.gradle/wrapper/dists/gradle-8.5-bin/g.zip", 8000);
     file("Users/ana/AppData/Roaming/Code/User/workspaceStorage/h1/workspace.json",
          R"({"folder":")" + testing::file_address("C:\\projects\\gone") + "\"}");
     for (const char* v : {"2.0.1", "2.0.5", "2.0.10"}) file(std::string(kVersions) + v + "/claude.exe", 3000);
@@ -37,6 +38,10 @@ class InvokeLeftovers : public ::testing::Test {
     file("Users/ana/.claude/projects/-Users-ana-app/S/tool-results/r.txt", std::string(5000, 'r'));
     file("Users/ana/.claude/file-history/S/v1", std::string(5000, 'h'));
     auto sixty_days_ago = std::chrono::file_clock::now() - std::chrono::hours(24 * 60);
+    for (const auto& entry : fs::recursive_directory_iterator(root.path() / "Users/ana/.gradle")) {
+      fs::last_write_time(entry.path(), sixty_days_ago);
+    }
+    fs::last_write_time(root.path() / "Users/ana/.gradle", sixty_days_ago);
     fs::last_write_time(root.path() / "Users/ana/.claude/projects/-Users-ana-app/S.jsonl", sixty_days_ago);
 
     fs::create_directories(root.path() / "bin");
@@ -88,6 +93,7 @@ TEST_F(InvokeLeftovers, AScanFindsThemAndACleanTrashesATranscriptWithItsCompanio
   auto orphaned = names(results["orphanedCaches"]);
   ASSERT_EQ(orphaned.size(), 2u) << results["orphanedCaches"].dump();
   EXPECT_EQ(orphaned[0], "Orphaned Gradle Cache");
+  EXPECT_EQ(results["orphanedCaches"]["items"][0]["subItems"][0]["name"], ".gradle/wrapper/dists");
   EXPECT_EQ(results["orphanedCaches"]["items"][0]["subItems"][0]["confidence"], "confirmed");
   EXPECT_EQ(orphaned[1], "Orphaned Code Workspaces");
 

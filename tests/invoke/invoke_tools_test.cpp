@@ -4,6 +4,7 @@
 // machine's own paths, where neither tool exists).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -158,13 +159,20 @@ const Json* item_named(const Json& category, std::string_view name) {
   return nullptr;
 }
 
-// A home where Ollama and Gradle are gone: the model store is offered by "Ollama Models" (its
-// folders) and whole by "Orphaned Ollama Models"; Gradle's caches lie inside the orphaned ".gradle".
-// The orphaned store carries its own row's reclaim; a clean handed every row's paths removes and
-// counts each folder once, and books what the backup copy the server confirms removing held.
-TEST_F(InvokeTools, AFolderTwoRowsOfferIsCountedAndRemovedOnce) {
+// A home where Ollama and Gradle are gone and unused for months: the model store is offered by
+// "Ollama Models" alone, Gradle's caches by "Gradle Caches" and its downloaded distributions by
+// "Orphaned Gradle Cache", so no folder is offered twice and Gradle's settings by none. A clean
+// handed one row's paths twice, as a page that folded nothing would send them, removes and counts
+// each folder once, and books what the backup copy the server confirms removing held.
+TEST_F(InvokeTools, AFolderIsOfferedOnceAndCountedOnceWhenSentTwice) {
   write("Users/ana/.gradle/caches/modules-2/a.jar", std::string(8000, 'j'));
-  write("Users/ana/.gradle/wrapper/b.zip", std::string(2000, 'w'));
+  write("Users/ana/.gradle/wrapper/dists/b.zip", std::string(2000, 'w'));
+  write("Users/ana/.gradle/gradle.properties", "signing.password=secret\n");
+  const auto months_ago = std::chrono::file_clock::now() - std::chrono::hours(24 * 90);
+  for (const auto& entry : fs::recursive_directory_iterator(root.path() / "Users/ana/.gradle")) {
+    fs::last_write_time(entry.path(), months_ago);
+  }
+  fs::last_write_time(root.path() / "Users/ana/.gradle", months_ago);
   fs::create_directories(root.path() / "bin");
   LoopbackServer server(ollama);
   auto changes = env(server.port());
@@ -180,21 +188,18 @@ TEST_F(InvokeTools, AFolderTwoRowsOfferIsCountedAndRemovedOnce) {
   ASSERT_NE(answer(lines, 1), nullptr);
   const Json& scan = (*answer(lines, 1))["value"];
   const Json* store = item_named(scan["aiJunk"], "Ollama Models");
-  const Json* orphaned_store = item_named(scan["orphanedCaches"], "Orphaned Ollama Models");
   const Json* caches = item_named(scan["developerJunk"], "Gradle Caches");
   const Json* orphaned_gradle = item_named(scan["orphanedCaches"], "Orphaned Gradle Cache");
-  ASSERT_TRUE(store && orphaned_store && caches && orphaned_gradle) << scan.dump();
-  EXPECT_EQ((*orphaned_store)["reclaim"], "costly");
+  ASSERT_TRUE(store && caches && orphaned_gradle) << scan.dump();
+  EXPECT_EQ(item_named(scan["orphanedCaches"], "Orphaned Ollama Models"), nullptr);
   EXPECT_EQ((*store)["reclaim"], "costly");
   EXPECT_EQ((*orphaned_gradle)["reclaim"], "free");
-  // One folder, the same bytes in both rows: the page counts them once.
-  EXPECT_EQ((*orphaned_store)["subItems"][0]["path"], (*store)["path"]);
-  EXPECT_EQ((*orphaned_store)["size"], (*store)["size"]);
-  EXPECT_GT((*orphaned_gradle)["size"].get<uint64_t>(), (*caches)["size"].get<uint64_t>());
+  ASSERT_EQ((*orphaned_gradle)["subItems"].size(), 1u);
+  EXPECT_EQ((*orphaned_gradle)["subItems"][0]["name"], ".gradle/wrapper/dists");
 
-  // Every row's paths as a page that folded nothing would send them, the backup copy first.
+  // Every row's paths, the store's twice, the backup copy first.
   std::vector<std::string> paths = {"ollama://backup/" + kBackup};
-  for (const Json* row : {store, orphaned_store, caches, orphaned_gradle}) {
+  for (const Json* row : {store, store, caches, orphaned_gradle}) {
     for (const auto& sub : (*row)["subItems"]) paths.push_back(sub["path"]);
   }
   Json request = {{"id", 2},
@@ -208,10 +213,14 @@ TEST_F(InvokeTools, AFolderTwoRowsOfferIsCountedAndRemovedOnce) {
   ASSERT_NE(answer(cleaned, 2), nullptr);
   const Json& clean = (*answer(cleaned, 2))["value"];
   EXPECT_EQ(clean["errors"], Json::array());
-  EXPECT_EQ(clean["reclaimedBytes"].get<uint64_t>(),
-            7000 + (*orphaned_store)["size"].get<uint64_t>() + (*orphaned_gradle)["size"].get<uint64_t>());
-  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.ollama/models"));
-  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.gradle"));
+  EXPECT_EQ(clean["reclaimedBytes"].get<uint64_t>(), 7000 + (*store)["size"].get<uint64_t>() +
+                                                         (*caches)["size"].get<uint64_t>() +
+                                                         (*orphaned_gradle)["size"].get<uint64_t>());
+  // The location rows offer what their folders hold, the orphaned row its folder.
+  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.ollama/models/blobs"));
+  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.gradle/caches/modules-2"));
+  EXPECT_FALSE(fs::exists(root.path() / "Users/ana/.gradle/wrapper/dists"));
+  EXPECT_TRUE(fs::exists(root.path() / "Users/ana/.gradle/gradle.properties"));
 }
 #endif
 

@@ -13,7 +13,7 @@ void fill_stale_toolchains(ScanState& scan) {
 
 void fill_orphaned_caches(ScanState& scan) {
   auto& category = scan.results.orphaned_caches;
-  category = scan_orphaned_caches(scan.platform, scan.home, scan.progress);
+  category = scan_orphaned_caches(scan.platform, scan.home, scan.project_dirs(), scan.now, scan.progress);
   scan_orphaned_workspaces(scan.platform, scan.home, scan.progress, category);
 }
 

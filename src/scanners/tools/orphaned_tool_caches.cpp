@@ -1,31 +1,101 @@
 #include "scanners/tools/orphaned_tool_caches.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "base/win_path.h"
 #include "scan/orderings.h"
 #include "scan/walkers.h"
 #include "scanners/catalog.h"
+#include "scanners/locations/ai_cache_locations.h"
+#include "scanners/locations/developer_cache_locations.h"
 #include "scanners/outside/outside_tool.h"
+#include "scanners/tools/project_wrappers.h"
+#include "scanners/tools/recent_change.h"
 
 namespace kelpa {
+namespace {
 
-ScanCategory scan_orphaned_caches(const platform::Platform& platform, std::string_view home, ProgressContext& context) {
+// The folders the developer and AI cache rows offer: each is offered there, and an orphaned row
+// offers nothing that equals one, lies inside one or holds one.
+std::vector<std::string> offered_elsewhere(const platform::Environment& env, std::string_view home) {
+  std::vector<std::string> folders;
+  for (auto rows : {developer_cache_locations(env, home), ai_cache_locations(env, home)}) {
+    for (auto& row : rows) folders.push_back(std::move(row.path));
+  }
+  return folders;
+}
+
+bool is_existing_folder(const platform::FileSystem& fs, std::string_view path) {
+  auto meta = fs.metadata(path, true);
+  return meta && meta->is_directory();
+}
+
+bool overlaps_any(std::string_view folder, const std::vector<std::string>& others) {
+  return std::any_of(others.begin(), others.end(), [&](const std::string& other) {
+    return win_path::starts_with_components(folder, other) || win_path::starts_with_components(other, folder);
+  });
+}
+
+// The wrappers that the projects hold, looked for once a scan needs them and then for every row.
+class WrappersInProjects {
+ public:
+  WrappersInProjects(const platform::FileSystem& fs, const std::vector<std::string>& projects, ProgressContext& context)
+      : fs_(fs), projects_(projects), context_(context) {}
+
+  bool any_of(std::span<const std::string_view> wrappers) {
+    if (wrappers.empty()) return false;
+    if (!found_) found_ = names_in_projects(fs_, projects_, all_wrappers(), context_);
+    return std::any_of(wrappers.begin(), wrappers.end(), [&](std::string_view wrapper) {
+      return std::find(found_->begin(), found_->end(), wrapper) != found_->end();
+    });
+  }
+
+ private:
+  static std::vector<std::string_view> all_wrappers() {
+    std::vector<std::string_view> names;
+    for (const auto& row : ORPHANED_TOOL_CACHES) names.insert(names.end(), row.wrappers.begin(), row.wrappers.end());
+    return names;
+  }
+
+  const platform::FileSystem& fs_;
+  const std::vector<std::string>& projects_;
+  ProgressContext& context_;
+  std::optional<std::vector<std::string_view>> found_;
+};
+
+}  // namespace
+
+ScanCategory scan_orphaned_caches(const platform::Platform& platform, std::string_view home,
+                                  const std::vector<std::string>& projects, uint64_t now, ProgressContext& context) {
   ScanCategory category;
+  const std::vector<std::string> elsewhere = offered_elsewhere(platform.env, home);
+  WrappersInProjects wrappers(platform.fs, projects, context);
+  const uint64_t idle_since = now > kToolIdleSeconds ? now - kToolIdleSeconds : 0;
   for (const auto& row : ORPHANED_TOOL_CACHES) {
     if (context.cancelled()) break;
     const std::string folder = win_path::join(home, row.folder);
-    auto meta = platform.fs.metadata(folder, true);
-    if (!meta || !meta->is_directory()) continue;
-    if (program_installed(platform.processes, row.command)) continue;
-    uint64_t size = dir_size_with_progress(platform, folder, context, 0, false).bytes;
-    if (size == 0) continue;
-    std::optional<std::string> explanation;
-    if (auto text = item_description(row.display_name)) explanation = std::string(*text);
-    category.items.push_back({std::string(row.display_name),
-                              folder,
-                              size,
-                              {{std::string(row.folder), folder, size, "directory", "confirmed"}},
-                              explanation,
-                              row.reclaim});
+    if (!is_existing_folder(platform.fs, folder)) continue;
+    std::vector<std::string_view> downloads;
+    for (std::string_view download : row.downloads) {
+      std::string path = win_path::join(folder, download);
+      if (is_existing_folder(platform.fs, path) && !overlaps_any(path, elsewhere)) downloads.push_back(download);
+    }
+    if (downloads.empty()) continue;
+    if (program_installed(platform.processes, row.command) || wrappers.any_of(row.wrappers)) continue;
+    if (changed_since(platform.fs, folder, idle_since, context)) continue;
+    ScanItem item{std::string(row.display_name), folder, 0, {}, std::nullopt, row.reclaim};
+    for (std::string_view download : downloads) {
+      std::string path = win_path::join(folder, download);
+      uint64_t size = dir_size_with_progress(platform, path, context, 0, false).bytes;
+      if (size == 0) continue;
+      std::string name = std::string(row.folder) + "/" + std::string(download);
+      item.sub_items.push_back({std::move(name), std::move(path), size, "directory", "confirmed"});
+      item.size += size;
+    }
+    if (item.size == 0) continue;
+    if (auto text = item_description(row.display_name)) item.explanation = std::string(*text);
+    category.items.push_back(std::move(item));
   }
   sort_items_by_size(category.items);
   for (const auto& item : category.items) category.size += item.size;

@@ -274,8 +274,9 @@ TEST(ItemDescription, QuotedTextsAreExact) {
        "Settings and data left behind by apps that appear to be uninstalled. Review each item. Only "
        "remove entries for apps you no longer use."},
       {"Orphaned Gradle Cache",
-       "Gradle's downloaded dependencies, but Gradle is no longer installed. Safe to remove. Nothing "
-       "on this machine can use them."},
+       "Gradle versions, JDKs and files Gradle downloaded, but no Gradle or project wrapper here runs "
+       "Gradle and it has not been used for a month. Safe to remove. Your `gradle.properties` and init "
+       "scripts are not touched."},
       {"Orphaned Editor Workspaces",
        "Settings and chat history your editor kept for project folders that no longer exist on this "
        "computer. Only that project's history is lost. Folders on drives that are not plugged in are "

@@ -201,6 +201,43 @@ describe("names at the window's size", () => {
 });
 
 describe("texts", () => {
+  test("the review says group by group what is deleted for good and what goes to the Recycle Bin", async () => {
+    const modules = "C:\\Users\\ana\\Projects\\shop\\node_modules";
+    const disk = "C:\\Users\\ana\\VirtualBox VMs\\ubuntu.vdi";
+    const iso = "C:\\Users\\ana\\Downloads\\Ubuntu-22.04-desktop-amd64.iso";
+    const results = scanResults({
+      items: {
+        projectDeps: [
+          item("shop — idle 3 months", "C:\\Users\\ana\\Projects\\shop", "costly", [sub(modules, 400 * MB)]),
+        ],
+        vmImages: [item("VirtualBox VMs", "C:\\Users\\ana\\VirtualBox VMs", "judgment", [sub(disk, 8 * GB)])],
+        dockerData: [item("Docker Build Cache", "docker://builder", "free", [sub("docker://builder", 900 * MB)])],
+      },
+      largeFiles: [file(iso, 4.7 * GB)],
+    });
+    app = await openResultsPage(
+      server.url,
+      hostScript({ check_running_apps: [] }),
+      results,
+      [modules, disk, "docker://builder", iso],
+      "projects",
+    );
+    const { page } = app;
+    await page.locator(".results-footer .btn-clean").click();
+    const dialog = page.getByRole("dialog", { name: "Review what will be removed" });
+    expect(await dialog.locator(".clean-confirm-modes li").allTextContents()).toEqual([
+      "Deleted for good: Idle Projects, VM & Sandbox Images (some items). These do not go to the Recycle Bin.",
+      "To the Recycle Bin: VM & Sandbox Images (some items), Large & Old Files. You can still restore these from there.",
+    ]);
+    expect(await page.evaluate(layoutFaults)).toEqual([]);
+    await screenshotBothThemes(page, "review-modes");
+    await dialog.getByRole("button", { name: /^Clean / }).click();
+    await expect.poll(() => app!.pendingCount("clean_files")).toBe(1);
+    expect((await app.calls()).find((c) => c.cmd === "clean_files")?.args).toMatchObject({
+      trashPaths: [iso, disk],
+    });
+  });
+
   test("a catalogue text shows its command as code, not between backticks", async () => {
     app = await openResultsPage(server.url, hostScript(), appDataHome(), [], "developer");
     const { page } = app;

@@ -1,5 +1,6 @@
 #include "scanners/tools/orphaned_tool_caches.h"
 
+#include "base/backslashed.h"
 #include "base/win_path.h"
 #include "scan/orderings.h"
 #include "scan/walkers.h"
@@ -23,7 +24,7 @@ ScanCategory scan_orphaned_caches(const platform::Platform& platform, std::strin
     category.items.push_back({std::string(row.display_name),
                               folder,
                               size,
-                              {{std::string(row.folder), folder, size, "directory", "confirmed"}},
+                              {{backslashed(row.folder), folder, size, "directory", "confirmed"}},
                               explanation,
                               row.reclaim});
   }

@@ -61,7 +61,7 @@ TEST(OrphanedToolCaches, ReportsTheCachesOfToolsThatAreGoneLargestFirst) {
   EXPECT_EQ(go.reclaim, Reclaim::Free);
   EXPECT_TRUE(go.explanation.has_value());
   ASSERT_EQ(go.sub_items.size(), 1u);
-  EXPECT_EQ(go.sub_items[0].name, "go/pkg/mod");
+  EXPECT_EQ(go.sub_items[0].name, "go\\pkg\\mod");
   EXPECT_EQ(go.sub_items[0].confidence, "confirmed");
   EXPECT_EQ(go.sub_items[0].type, "directory");
   EXPECT_EQ(category.items[1].category_name, "Orphaned Gradle Cache");

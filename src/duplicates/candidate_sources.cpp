@@ -20,14 +20,12 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 struct WalkFolder {
   std::string path;
-  std::string relative;  // below the walk's root, "/"-separated
+  std::string relative;  // below the walk's root, as Windows writes it: "Videos\\clip.mov"
   uint32_t depth;
 };
 
 std::string relative_child(const std::string& relative, std::string_view name) {
-  std::string child = relative.empty() ? std::string() : relative + "/";
-  for (char c : name) child += c == '\\' ? '/' : c;
-  return child;
+  return relative.empty() ? std::string(name) : win_path::join(relative, name);
 }
 
 // The models that use each blob, filed under the blob's 64 digits as the manifests write them.

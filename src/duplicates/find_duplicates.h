@@ -46,7 +46,7 @@ std::vector<DuplicateGroup> narrow_to_duplicates(const platform::FileSystem& fs,
                                                  unsigned threads, HelperBudget* budget = nullptr);
 
 // None when removing every copy but one would free nothing (cloud placeholders, say).
-//   names: the last part of the first non-Ollama copy's display ("old/report.pdf" => "report.pdf"),
+//   names: the last part of the first non-Ollama copy's display ("old\\report.pdf" => "report.pdf"),
 //   else the first copy's whole display
 std::optional<DuplicateGroup> summarize_duplicate_group(std::vector<DuplicateCandidate> copies);
 

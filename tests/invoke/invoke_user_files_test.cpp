@@ -83,6 +83,7 @@ TEST_F(InvokeUserFiles, AScanFillsDownloadsLargeOldAndDuplicateFiles) {
   EXPECT_EQ(group["categoryName"], "report.pdf \u2014 2 copies");
   EXPECT_EQ(group["size"], 10 * kMiB);
   EXPECT_EQ(group["path"], win("Desktop/old/report.pdf"));
+  EXPECT_EQ(group["subItems"][0]["name"], "old\\report.pdf");
   EXPECT_EQ(group["subItems"][0]["confidence"], "Desktop");
   EXPECT_EQ(group["subItems"][1]["path"], win("Downloads/report.pdf"));
   EXPECT_EQ(duplicates["size"], 10 * kMiB);

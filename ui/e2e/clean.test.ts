@@ -92,7 +92,7 @@ describe("cleaning from the results", () => {
       "This cleans the items you checked in Free up space now. Items selected in other sections are not affected.",
     );
     expect(await confirm.locator(".clean-confirm-modes li").allTextContents()).toEqual([
-      "Caches are deleted permanently. The apps and tools that made them rebuild them when needed.",
+      "Deleted for good: System, Developer & IDEs, AI Desktop Apps, General Apps. These do not go to the Recycle Bin.",
     ]);
     expect(await confirm.locator(".clean-confirm-row").allTextContents()).toEqual([
       "System1.5 GB",
@@ -211,7 +211,7 @@ describe("cleaning from the results", () => {
     await page.getByRole("button", { name: "Clean 10.5 GB" }).click();
     const confirm = page.getByRole("dialog", { name: "Review what will be removed" });
     expect(await confirm.locator(".clean-confirm-modes li").allTextContents()).toEqual([
-      "Your own files go to the Recycle Bin, so you can still restore them.",
+      "To the Recycle Bin: Large & Old Files, Duplicate Files. You can still restore these from there.",
     ]);
     await confirm.getByRole("button", { name: "Clean 10.5 GB" }).click();
     await expect.poll(() => app!.pendingCount("clean_files")).toBe(1);

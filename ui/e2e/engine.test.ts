@@ -43,6 +43,17 @@ afterEach(async () => {
   launched = engine = undefined;
 });
 
+/** The page over a fresh engine on the fixture drive, once a scan has landed on the dashboard. */
+async function scannedPage(timeout: number) {
+  const running = new Engine(binary, homeEnv(drive, join(drive, "Users", "tester")));
+  engine = running;
+  launched = await launchPage(server.url, (context) => connectEngine(context, () => launched!.page, running));
+  const { page } = launched;
+  await page.getByRole("button", { name: "Start Scan" }).click();
+  await expect.poll(() => page.locator(".scan-hero-title").textContent(), { timeout }).toMatch(/ safe to clean$/);
+  return page;
+}
+
 describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
   test("a scan of a fixture home runs every step and lands on the dashboard", async () => {
     const env = homeEnv(drive, join(drive, "Users", "tester"));
@@ -66,6 +77,30 @@ describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
     expect(stored.snapshots).toEqual({ size: 0, items: [], supported: false, requiresAdmin: false });
   });
 
+  test("sub-items show Windows separators: a browser's cache folder and a copy in a sub-folder", async () => {
+    const home = join(drive, "Users", "tester");
+    const cache = join(home, "AppData", "Local", "Google", "Chrome", "User Data", "Default", "Cache");
+    const videos = join(home, "Documents", "Videos");
+    await mkdir(cache, { recursive: true });
+    await writeFile(join(cache, "data_1"), "c".repeat(4096));
+    await mkdir(join(home, "Desktop"), { recursive: true });
+    await mkdir(videos, { recursive: true });
+    const clip = Buffer.alloc(10 * 1024 * 1024, "v");
+    await writeFile(join(home, "Desktop", "team-intro.mov"), clip);
+    await writeFile(join(videos, "team-intro.mov"), clip);
+    const page = await scannedPage(60000);
+    const nav = (goal: RegExp) => page.getByRole("navigation").getByRole("button", { name: goal }).click();
+    await nav(/^Free up space now/);
+    expect(await page.locator(".sub-item-name").allTextContents()).toContain("Default\\Cache");
+    await nav(/^Find what is hogging/);
+    expect(await page.locator(".sub-item-name").allTextContents()).toEqual(
+      expect.arrayContaining(["team-intro.mov", "Videos\\team-intro.mov"]),
+    );
+    for (const made of [join(home, "AppData", "Local", "Google"), join(home, "Desktop"), join(home, "Documents")]) {
+      await rm(made, { recursive: true, force: true });
+    }
+  });
+
   test(
     "cleaning a folder of 40,000 temporary files shows its bytes and paths moving",
     { timeout: 240000 },
@@ -76,15 +111,7 @@ describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
         await mkdir(join(big, String(d)), { recursive: true });
         await Promise.all(Array.from({ length: 500 }, (_, f) => writeFile(join(big, String(d), `${f}.tmp`), content)));
       }
-      const env = homeEnv(drive, join(drive, "Users", "tester"));
-      const running = new Engine(binary, env);
-      engine = running;
-      launched = await launchPage(server.url, (context) => connectEngine(context, () => launched!.page, running));
-      const { page } = launched;
-      await page.getByRole("button", { name: "Start Scan" }).click();
-      await expect
-        .poll(() => page.locator(".scan-hero-title").textContent(), { timeout: 120000 })
-        .toMatch(/ safe to clean$/);
+      const page = await scannedPage(120000);
       await page.getByRole("button", { name: /^Free up space now/ }).click();
       await page.locator(".results-layout").waitFor();
       // Every text the cleaning view shows, as it changes, with the status above it.

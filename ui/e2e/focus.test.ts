@@ -120,4 +120,12 @@ test("Explore Disk: Enter on a folder lands on the new listing; progress is said
   );
   await expect.poll(() => focus(app!)).toBe("button Open Raw");
   await screenshotBothThemes(page, "focus-explorer");
+
+  // Enter on Keep: the focus stays on the row, on the Kept tag that took the button's place, outlined.
+  await page.getByRole("button", { name: `Always keep ${videos}\\Raw` }).focus();
+  await page.keyboard.press("Enter");
+  await expect.poll(() => focus(app!)).toBe("span On your keep list");
+  expect(await page.evaluate(() => document.activeElement!.matches(":focus-visible"))).toBe(true);
+  expect(await page.evaluate(() => getComputedStyle(document.activeElement!).outlineStyle)).not.toBe("none");
+  await screenshotBothThemes(page, "focus-explorer-kept");
 });

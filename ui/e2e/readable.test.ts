@@ -2,11 +2,13 @@
 // list names every path whole, texts count right, nothing of the user's own files comes ticked, a
 // startup entry alone can be cleaned, and a Check copies a command that really measures the row.
 import { describe, expect, test } from "vitest";
+import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { openApp, type AppPage } from "./support/browser";
 import { layoutFaults } from "./support/layoutFaults";
 import {
   answerWhenAsked,
+  artifacts,
   GB,
   hostScript,
   listing,
@@ -49,19 +51,26 @@ const appDataHome = () =>
     largeFiles: [file(recording, 3 * GB)],
   });
 
-/** For each shortened line: its whole text, whether its middle gave way, and whether its end shows whole. */
+/**
+ * For each shortened line: its whole text, the text it draws (every space kept), whether a middle
+ * gave way, and whether its drive and first folder and its end show whole.
+ */
 function shortenedLines(page: Page, selector: string) {
   return page.locator(selector).evaluateAll((lines) =>
     lines.map((line) => {
-      const head = line.querySelector(".middle-ellipsis-head") as HTMLElement;
-      const tail = line.querySelector(".middle-ellipsis-tail") as HTMLElement;
       const box = line.getBoundingClientRect();
-      const end = tail.getBoundingClientRect();
+      const part = (name: string) => line.querySelector(`.middle-ellipsis-${name}`) as HTMLElement | null;
+      const cut = (el: HTMLElement | null) => !!el && el.scrollWidth > el.clientWidth;
+      const whole = (el: HTMLElement | null) =>
+        !el ||
+        (!cut(el) && el.getBoundingClientRect().right <= box.right + 0.5 && el.getBoundingClientRect().width > 0);
       return {
         text: line.textContent,
+        drawn: (line as HTMLElement).innerText.replace(/\n/g, ""),
         title: line.getAttribute("title"),
-        middleCut: head.scrollWidth > head.clientWidth,
-        endWhole: tail.scrollWidth <= tail.clientWidth && end.right <= box.right + 0.5 && end.width > 0,
+        middleCut: cut(part("middle")) || cut(part("name")),
+        headWhole: whole(part("head")),
+        endWhole: whole(part("end")),
       };
     }),
   );
@@ -80,7 +89,7 @@ describe("names at the window's size", () => {
       `${local}\\Microsoft\\Edge\\User Data\\Default\\Code Cache`,
     ]);
     for (const line of lines) {
-      expect(line, line.text!).toMatchObject({ title: line.text, middleCut: true, endWhole: true });
+      expect(line, line.text!).toMatchObject({ title: line.text, middleCut: true, headWhole: true, endWhole: true });
     }
     expect(await page.evaluate(layoutFaults)).toEqual([]);
     await page.mouse.move(0, 0);
@@ -99,6 +108,52 @@ describe("names at the window's size", () => {
     expect(await title.evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
     expect(await page.evaluate(layoutFaults)).toEqual([]);
     await screenshotBothThemes(page, "names-recording");
+  });
+
+  test("a long path keeps its drive, first folder and name, a name its spaces, and a focused row shows it whole", async () => {
+    const iso = "C:\\Users\\ana\\Downloads\\Ubuntu-22.04-desktop-amd64.iso";
+    const report = "C:\\Users\\ana\\Documents\\Finance\\2024\\Quarterly Report 2024 (scanned copy).pdf";
+    const copy = "C:\\Users\\ana\\Documents\\Videos\\team-intro - Copy.mov";
+    const results = scanResults({
+      items: {
+        duplicates: [
+          item("team-intro - Copy.mov — 2 copies", "C:\\Users\\ana\\Desktop\\team-intro - Copy.mov", "judgment", [
+            sub("C:\\Users\\ana\\Desktop\\team-intro - Copy.mov", 700 * MB, "Desktop"),
+            { ...sub(copy, 700 * MB, "Documents"), name: "Videos\\team-intro - Copy.mov" },
+          ]),
+        ],
+      },
+      largeFiles: [file(iso, 4.7 * GB), file(report, 2 * GB)],
+    });
+    app = await openResultsPage(server.url, hostScript(), results, [], "largeFiles");
+    const { page } = app;
+    await page.evaluate(() => document.fonts.ready);
+    await page.mouse.move(0, 0);
+    await screenshotBothThemes(page, "names-long-paths");
+    const lines = await shortenedLines(page, ".list-item-card .list-item-path");
+    for (const path of [iso, report]) {
+      const line = lines.find((l) => l.text === path)!;
+      expect(line, path).toMatchObject({ drawn: path, middleCut: true, headWhole: true, endWhole: true });
+    }
+    const names = await shortenedLines(page, ".sub-item-name");
+    expect(names.map((n) => n.drawn)).toEqual(["team-intro - Copy.mov", "Videos\\team-intro - Copy.mov"]);
+    expect(await page.evaluate(layoutFaults)).toEqual([]);
+    await page.emulateMedia({ forcedColors: "active" });
+    await page.screenshot({ path: join(artifacts, "forced-names-long-paths.png"), animations: "disabled" });
+    await page.emulateMedia({ forcedColors: "none" });
+
+    // From the keyboard: the row's box is described by the whole path, and the row shows it whole.
+    const box = page.getByRole("checkbox", { name: "Ubuntu-22.04-desktop-amd64.iso" });
+    await page.getByRole("searchbox", { name: "Filter by name or path" }).focus();
+    while (!(await box.evaluate((el) => el === document.activeElement))) await page.keyboard.press("Tab");
+    expect(await box.evaluate((el) => document.getElementById(el.getAttribute("aria-describedby")!)?.textContent)).toBe(
+      iso,
+    );
+    const shown = page.locator(".list-item-card", { has: box }).locator(".list-item-path");
+    expect(await shown.evaluate((el) => el.scrollWidth <= el.clientWidth && el.getClientRects().length > 0)).toBe(true);
+    expect(await shown.evaluate((el) => (el as HTMLElement).innerText)).toBe(iso);
+    expect(await page.evaluate(layoutFaults)).toEqual([]);
+    await screenshotBothThemes(page, "names-long-path-focused");
   });
 
   test("the explorer's confirmation lists each path in full, wrapped, its size on one line", async () => {
@@ -146,6 +201,43 @@ describe("names at the window's size", () => {
 });
 
 describe("texts", () => {
+  test("the review says group by group what is deleted for good and what goes to the Recycle Bin", async () => {
+    const modules = "C:\\Users\\ana\\Projects\\shop\\node_modules";
+    const disk = "C:\\Users\\ana\\VirtualBox VMs\\ubuntu.vdi";
+    const iso = "C:\\Users\\ana\\Downloads\\Ubuntu-22.04-desktop-amd64.iso";
+    const results = scanResults({
+      items: {
+        projectDeps: [
+          item("shop — idle 3 months", "C:\\Users\\ana\\Projects\\shop", "costly", [sub(modules, 400 * MB)]),
+        ],
+        vmImages: [item("VirtualBox VMs", "C:\\Users\\ana\\VirtualBox VMs", "judgment", [sub(disk, 8 * GB)])],
+        dockerData: [item("Docker Build Cache", "docker://builder", "free", [sub("docker://builder", 900 * MB)])],
+      },
+      largeFiles: [file(iso, 4.7 * GB)],
+    });
+    app = await openResultsPage(
+      server.url,
+      hostScript({ check_running_apps: [] }),
+      results,
+      [modules, disk, "docker://builder", iso],
+      "projects",
+    );
+    const { page } = app;
+    await page.locator(".results-footer .btn-clean").click();
+    const dialog = page.getByRole("dialog", { name: "Review what will be removed" });
+    expect(await dialog.locator(".clean-confirm-modes li").allTextContents()).toEqual([
+      "Deleted for good: Idle Projects, VM & Sandbox Images (some items). These do not go to the Recycle Bin.",
+      "To the Recycle Bin: VM & Sandbox Images (some items), Large & Old Files. You can still restore these from there.",
+    ]);
+    expect(await page.evaluate(layoutFaults)).toEqual([]);
+    await screenshotBothThemes(page, "review-modes");
+    await dialog.getByRole("button", { name: /^Clean / }).click();
+    await expect.poll(() => app!.pendingCount("clean_files")).toBe(1);
+    expect((await app.calls()).find((c) => c.cmd === "clean_files")?.args).toMatchObject({
+      trashPaths: [iso, disk],
+    });
+  });
+
   test("a catalogue text shows its command as code, not between backticks", async () => {
     app = await openResultsPage(server.url, hostScript(), appDataHome(), [], "developer");
     const { page } = app;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/backslashed.h"
 #include "base/win_path.h"
 #include "scan/orderings.h"
 #include "scan/walkers.h"
@@ -33,7 +34,7 @@ Rows listed_subpaths(const platform::Platform& platform, const CacheTarget& targ
   Rows out;
   for (const auto& sub_path : target.sub_paths) {
     auto row = sub_item_for_path(platform, win_path::join(target.path, sub_path), context, skip);
-    if (row) row->name = sub_path;
+    if (row) row->name = backslashed(sub_path);
     out.add(std::move(row));
   }
   return out;

@@ -70,7 +70,7 @@ std::vector<SubItem> chromium_cache_dir_rows(const platform::Platform& platform,
     if (name == kServiceWorker) {
       auto row = sub_item_for_path(platform, win_path::join(path, "CacheStorage"), context, skip_node_modules);
       if (!row) continue;
-      row->name = "Service Worker/CacheStorage";
+      row->name = "Service Worker\\CacheStorage";
       rows.push_back(std::move(*row));
     } else if (auto row = sub_item_for_path(platform, path, context, skip_node_modules)) {
       rows.push_back(std::move(*row));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/backslashed.h"
 #include "base/win_path.h"
 #include "scan/orderings.h"
 #include "scan/walkers.h"
@@ -89,7 +90,7 @@ ScanCategory scan_orphaned_caches(const platform::Platform& platform, std::strin
       std::string path = win_path::join(folder, download);
       uint64_t size = dir_size_with_progress(platform, path, context, 0, false).bytes;
       if (size == 0) continue;
-      std::string name = std::string(row.folder) + "/" + std::string(download);
+      std::string name = backslashed(std::string(row.folder) + "/" + std::string(download));
       item.sub_items.push_back({std::move(name), std::move(path), size, "directory", "confirmed"});
       item.size += size;
     }

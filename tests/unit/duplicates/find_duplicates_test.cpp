@@ -215,7 +215,7 @@ TEST(DuplicateFinder, AnswersItemsWithTheirCopiesAndExplanation) {
   EXPECT_EQ(item.explanation, std::string(DUPLICATES_EXPLANATION));
   EXPECT_EQ(item.reclaim, Reclaim::Judgment);
   Json rows = item.sub_items;
-  EXPECT_EQ(rows, Json::parse(R"([{"name":"old/report.pdf","path":)" + Json(desktop).dump() + R"(,"size":10485760,
+  EXPECT_EQ(rows, Json::parse(R"([{"name":"old\\report.pdf","path":)" + Json(desktop).dump() + R"(,"size":10485760,
       "type":"file","confidence":"Desktop"},{"name":"report.pdf","path":)" +
                               Json(downloads).dump() + R"(,
       "size":10485760,"type":"file","confidence":"Downloads"}])"));

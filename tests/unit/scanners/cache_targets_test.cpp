@@ -53,7 +53,7 @@ TEST_F(CacheTargets, ChromiumCacheDirsMeasuresOnlyTheKnownCacheFoldersDirectlyIn
   EXPECT_EQ(item.path, home.win("app"));
   EXPECT_EQ(item.size, 6000u);
   EXPECT_EQ(rows_of(item),
-            (std::vector<Row>{{"Cache", 3000}, {"Service Worker/CacheStorage", 2000}, {"Code Cache", 1000}}));
+            (std::vector<Row>{{"Cache", 3000}, {"Service Worker\\CacheStorage", 2000}, {"Code Cache", 1000}}));
   EXPECT_EQ(item.sub_items[1].path, home.win("app/Service Worker/CacheStorage"));
   EXPECT_EQ(category.size, 6000u);
 }
@@ -96,7 +96,7 @@ TEST_F(CacheTargets, ListedSubpathsNamesEachRowByItsSubpathAndKeepsListOrderForE
                             {"Default/Cache", "Default/Code Cache", "Default/GPUCache", "ShaderCache"}}});
   ASSERT_EQ(category.items.size(), 1u);
   EXPECT_EQ(rows_of(category.items[0]),
-            (std::vector<Row>{{"ShaderCache", 900}, {"Default/Cache", 100}, {"Default/GPUCache", 100}}));
+            (std::vector<Row>{{"ShaderCache", 900}, {"Default\\Cache", 100}, {"Default\\GPUCache", 100}}));
   // The sub-path keeps its own separators inside the joined path.
   EXPECT_EQ(category.items[0].sub_items[1].path, home.win("User Data") + "\\Default\\Cache");
   EXPECT_EQ(category.size, 1100u);

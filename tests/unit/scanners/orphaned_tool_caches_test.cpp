@@ -86,10 +86,10 @@ struct Case {
 const Offers kAllGone = {
     // Its caches are "Gradle Caches"'s, the module cache "Go Module Cache"'s, the repository
     // "Maven Repository"'s; the conda packages and the models are wholly other rows'.
-    {"Orphaned Gradle Cache", {".gradle/wrapper/dists", ".gradle/jdks"}},
-    {"Orphaned Maven Repository", {".m2/wrapper/dists"}},
-    {"Orphaned Go Module Cache", {"go/pkg/sumdb"}},
-    {"Orphaned Windsurf Data", {".codeium/bin"}},
+    {"Orphaned Gradle Cache", {".gradle\\wrapper\\dists", ".gradle\\jdks"}},
+    {"Orphaned Maven Repository", {".m2\\wrapper\\dists"}},
+    {"Orphaned Go Module Cache", {"go\\pkg\\sumdb"}},
+    {"Orphaned Windsurf Data", {".codeium\\bin"}},
 };
 
 Offers without(std::string_view name) {

@@ -6,6 +6,8 @@ interface CheckboxProps {
   disabled?: boolean;
   onChange?: () => void;
   label?: string;
+  /** The id of what says more about the box, such as the whole path of its row. */
+  describedBy?: string;
   inputClassName?: string;
   /** Some but not all of what the box stands for is ticked. */
   partial?: boolean;
@@ -19,6 +21,7 @@ export function Checkbox({
   disabled,
   onChange,
   label,
+  describedBy,
   inputClassName,
   partial = false,
   asLabel = false,
@@ -39,6 +42,7 @@ export function Checkbox({
         disabled={disabled}
         onChange={onChange}
         aria-label={label}
+        aria-describedby={describedBy}
       />
       <span className={`checkbox-custom${drawn}`} aria-hidden="true">
         {checked && <Icon name="check" size={12} />}

@@ -1,6 +1,6 @@
 // The dialogs before a clean: what will be removed and how (from the results or from the explorer),
 // and which apps to close first.
-import type { CleanConfirmation, ExplorerConfirmation } from "../model/clean";
+import type { CleanConfirmation, ExplorerConfirmation, RemovalModes } from "../model/clean";
 import { Modal } from "./Modal";
 
 function TotalRow({ text }: { text: string }) {
@@ -47,24 +47,34 @@ interface CleanConfirmProps {
   onClean: () => void;
 }
 
+/** Group by group, what goes for good and what goes to the Recycle Bin. */
+function ModeLines({ modes }: { modes: RemovalModes }) {
+  if (modes.forGood.length === 0 && modes.toBin.length === 0) return null;
+  return (
+    <ul className="clean-confirm-modes">
+      {modes.forGood.length > 0 && (
+        <li>
+          <b>Deleted for good:</b> {modes.forGood.join(", ")}. These do not go to the Recycle Bin.
+        </li>
+      )}
+      {modes.toBin.length > 0 && (
+        <li>
+          <b>To the Recycle Bin:</b> {modes.toBin.join(", ")}. You can still restore these from there.
+        </li>
+      )}
+    </ul>
+  );
+}
+
 export function CleanConfirm({ goalLabel, confirmation, onCancel, onClean }: CleanConfirmProps) {
-  const { cachesDeleted, ownFilesToBin, rows, totalText } = confirmation;
+  const { modes, rows, totalText } = confirmation;
   return (
     <Modal title="Review what will be removed" onClose={onCancel}>
       <p className="clean-confirm-note">
         This cleans the items you checked in {goalLabel}.
         {confirmation.selectedElsewhere && " Items selected in other sections are not affected."}
       </p>
-      {(cachesDeleted || ownFilesToBin) && (
-        <ul className="clean-confirm-modes">
-          {cachesDeleted && (
-            <li>
-              <b>Caches are deleted permanently.</b> The apps and tools that made them rebuild them when needed.
-            </li>
-          )}
-          {ownFilesToBin && ownFilesLine}
-        </ul>
-      )}
+      <ModeLines modes={modes} />
       <div className="clean-confirm-list">
         {rows.map((row) => (
           <div key={row.key} className="clean-confirm-row">

@@ -84,6 +84,19 @@ describe("the explorer in the main view", () => {
     expect(fake.calls.filter((c) => c.cmd === "explore_path")).toHaveLength(1);
   });
 
+  test("Enter on Keep leaves the keyboard's focus on that row, on its Kept tag", async () => {
+    host({ explore_path: { path: home, entries, isRoot: true, fromCache: false } });
+    renderMain();
+    await openExplorer();
+    await waitFor(() => expect(document.querySelectorAll(".explorer-row")).toHaveLength(3));
+    screen.getByRole("button", { name: `Always keep ${home}\\Games2` }).focus();
+    await user.keyboard("{Enter}");
+    const row = document.querySelectorAll(".explorer-row")[1];
+    await waitFor(() => expect(row).toHaveClass("kept"));
+    expect(document.activeElement).toBe(row.querySelector(".explorer-kept-tag"));
+    expect(document.activeElement).toHaveTextContent("Kept");
+  });
+
   const unshownLine =
     "Some names in this folder cannot be shown exactly, so they are not listed; their bytes count in this folder's size.";
   test.each([

@@ -14,6 +14,7 @@ import {
 import type { SubItem } from "../model/records";
 import type { ExplorerState } from "../state/useExplorer";
 import { Checkbox } from "./Checkbox";
+import { KeptTag } from "./KeptTag";
 import { MiddleEllipsis } from "./MiddleEllipsis";
 
 interface ExplorerViewProps {
@@ -119,6 +120,7 @@ interface RowProps {
 
 function ExplorerRow({ entry, width, picked, kept, onOpenFolder, onTogglePick, onKeep }: RowProps) {
   const folder = isFolder(entry);
+  const [keptHere, setKeptHere] = useState(false);
   return (
     <div className={`explorer-row${kept ? " kept" : ""}`}>
       <Checkbox
@@ -147,16 +149,17 @@ function ExplorerRow({ entry, width, picked, kept, onOpenFolder, onTogglePick, o
       </div>
       <span className="explorer-size">{formatBytes(entry.size)}</span>
       {kept ? (
-        <span className="explorer-kept-tag" title="On your keep list">
-          Kept
-        </span>
+        <KeptTag focus={keptHere} className="explorer-kept-tag" title="On your keep list" />
       ) : (
         <button
           type="button"
           className="keep-path-btn"
           title="Never touch this — excluded from all future scans"
           aria-label={`Always keep ${entry.path}`}
-          onClick={() => onKeep(entry.path)}
+          onClick={() => {
+            setKeptHere(true);
+            onKeep(entry.path);
+          }}
         >
           Keep
         </button>

@@ -30,8 +30,8 @@ export function KeepListRow({ keepPaths, onRemove }: KeepListRowProps) {
       <div className="settings-row-label">
         <span className="settings-row-title">Keep List</span>
         <span className="settings-row-desc">
-          Paths Kelpa will never scan or remove, whatever any detector concludes. Add entries with the <b>Keep</b>{" "}
-          button on any scan result.
+          Kelpa never offers or removes these files and folders, or anything inside them, in any scan or clean,
+          automatic cleanup included. Add entries with the <b>Keep</b> button on any scan result.
         </span>
       </div>
       {keepPaths.length === 0 ? (

@@ -1,11 +1,12 @@
 // The three kinds of result row: a scan item with its sub-items, a large or old file, a restore point.
-import { useEffect, useRef, useState } from "react";
+import { useId, useState } from "react";
 import { isKept, isRowKept, rowKeepPaths } from "../model/keepList";
 import { subItemLabel, type RowFunctions } from "../model/resultsList";
 import type { SubItem } from "../model/records";
 import type { ResultRow } from "../model/selection";
 import { Checkbox } from "./Checkbox";
 import { CodeText } from "./CodeText";
+import { KeptTag } from "./KeptTag";
 import { MiddleEllipsis } from "./MiddleEllipsis";
 import type { IconName } from "../model/iconName";
 import { Icon } from "./icons";
@@ -28,15 +29,25 @@ export function RowCheckbox({
   label,
   partTicked = false,
   disabled = false,
+  describedBy,
 }: {
   ticked: boolean;
   onChange: () => void;
   label: string;
   partTicked?: boolean;
   disabled?: boolean;
+  describedBy?: string;
 }) {
   return (
-    <Checkbox checked={ticked} partial={partTicked} onChange={onChange} label={label} disabled={disabled} asLabel />
+    <Checkbox
+      checked={ticked}
+      partial={partTicked}
+      onChange={onChange}
+      label={label}
+      describedBy={describedBy}
+      disabled={disabled}
+      asLabel
+    />
   );
 }
 
@@ -80,19 +91,6 @@ function SubRow({
   );
 }
 
-/** "Kept" where the Keep button was; it takes the focus when the row was kept from that button. */
-function KeptTag({ focus }: { focus: boolean }) {
-  const tag = useRef<HTMLSpanElement>(null);
-  useEffect(() => {
-    if (focus) tag.current?.focus();
-  }, [focus]);
-  return (
-    <span ref={tag} className="kept-tag" tabIndex={-1} title="On your Keep List: Kelpa never offers or removes it">
-      Kept
-    </span>
-  );
-}
-
 export function CategoryRow({
   row,
   selectedPaths,
@@ -103,6 +101,7 @@ export function CategoryRow({
   fns,
 }: RowProps<Extract<ResultRow, { kind: "category" }>>) {
   const { item } = row;
+  const pathId = useId();
   const [keptHere, setKeptHere] = useState(false);
   const kept = isRowKept(keepList, row);
   const open = row.paths.filter((p) => !isKept(keepList, p));
@@ -120,6 +119,7 @@ export function CategoryRow({
               ticked={allTicked}
               partTicked={partTicked}
               label={item.categoryName}
+              describedBy={pathId}
               disabled={kept}
               onChange={() => open.length > 0 && onToggleRows(open, !allTicked)}
             />
@@ -135,7 +135,7 @@ export function CategoryRow({
                 </span>
               )}
             </div>
-            <MiddleEllipsis className="list-item-path" text={item.path} />
+            <MiddleEllipsis className="list-item-path" text={item.path} id={pathId} />
             {item.explanation && (
               <div className="list-item-explanation">
                 <CodeText text={item.explanation} />
@@ -147,7 +147,11 @@ export function CategoryRow({
           <SizeCheckButton path={item.path} name={item.categoryName} isFile={false} fns={fns} />
           {!reportOnly &&
             (kept ? (
-              <KeptTag focus={keptHere} />
+              <KeptTag
+                focus={keptHere}
+                className="kept-tag"
+                title="On your Keep List: Kelpa never offers or removes it"
+              />
             ) : (
               <button
                 type="button"
@@ -187,18 +191,24 @@ export function CategoryRow({
 
 export function FileRow({ row, selectedPaths, onTogglePath, fns }: RowProps<Extract<ResultRow, { kind: "file" }>>) {
   const { item } = row;
+  const pathId = useId();
   const age = fns.formatAge(Math.max(item.atime ?? 0, item.mtime ?? 0));
   return (
     <div className="list-item-card">
       <div className="list-item-left">
-        <RowCheckbox ticked={selectedPaths.has(item.path)} onChange={() => onTogglePath(item.path)} label={item.name} />
+        <RowCheckbox
+          ticked={selectedPaths.has(item.path)}
+          onChange={() => onTogglePath(item.path)}
+          label={item.name}
+          describedBy={pathId}
+        />
         <RowIcon drawing="page" />
         <div className="list-item-info">
           <div className="list-item-name">
             <span className="list-item-title file-title">{item.name}</span>
             <RowTypeChip label={row.group.label} />
           </div>
-          <MiddleEllipsis className="list-item-path" text={item.path} />
+          <MiddleEllipsis className="list-item-path" text={item.path} id={pathId} />
         </div>
       </div>
       <div className="list-item-right">

@@ -155,6 +155,13 @@ describe("duplicates, leftovers and files", () => {
     expect(screen.getByText(/^These are your own files/)).toBeInTheDocument();
   });
 
+  test("a row's box is described by the row's whole path, however short the line shows it", () => {
+    const long = "C:\\Users\\ana\\Downloads\\Ubuntu-22.04-desktop-amd64.iso";
+    renderList({ ...clutter, largeFiles: { size: MB, items: [file(long, MB)] } }, "clutter");
+    expect(screen.getByRole("checkbox", { name: "m.gguf — 2 copies" })).toHaveAccessibleDescription("C:\\d1");
+    expect(screen.getByRole("checkbox", { name: "Ubuntu-22.04-desktop-amd64.iso" })).toHaveAccessibleDescription(long);
+  });
+
   test("a leftover under review carries its word as a badge", () => {
     const results = scanResults({
       items: { appLeftovers: [item("OldApp", "C:\\o", "judgment", [sub("C:\\o", MB, "review")])] },

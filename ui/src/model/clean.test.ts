@@ -25,6 +25,9 @@ const home = () =>
       ],
       downloadsClutter: [item("Older than a year", "C:\\dl", "judgment", [sub("C:\\dl\\old.zip", 7 * MB)])],
       buildArtifacts: [item("target", "C:\\p\\target", "free", [sub("C:\\p\\target\\debug", 9 * MB)])],
+      projectDeps: [item("shop — idle 3 months", "C:\\shop", "costly", [sub("C:\\shop\\node_modules", 40 * MB)])],
+      vmImages: [item("Ubuntu", "C:\\vm", "judgment", [sub("C:\\vm\\ubuntu.vhdx", 30 * MB)])],
+      dockerData: [item("Docker Build Cache", "docker://builder", "free", [sub("docker://builder", 6 * MB)])],
       startupItems: [item("Updater", "startup-reg://Run/Updater", "judgment", [sub("startup-reg://Run/Updater", 0)])],
       duplicates: [
         item("a.bin — 3 copies", "C:\\a1", "judgment", [
@@ -99,8 +102,9 @@ describe("a folder picked in two rows", () => {
     });
   });
 
-  test("counts once in the confirmation, whose rows add up to its total", () => {
+  test("counts once in the confirmation, whose rows add up to its total and go where the folder goes", () => {
     expect(cleanConfirmation("clutter", nested(), picked)).toMatchObject({
+      modes: { forGood: [], toBin: ["Idle Projects", "VM & Sandbox Images", "Large & Old Files"] },
       rows: [
         { key: "projects", amount: "3 MB" },
         { key: "vmImages", amount: "50 MB" },
@@ -146,8 +150,7 @@ describe("the confirmation", () => {
       "cleanup",
       ["C:\\t\\a", "C:\\slack\\Cache", "C:\\v.mkv"],
       {
-        cachesDeleted: true,
-        ownFilesToBin: false,
+        modes: { forGood: ["System", "General Apps"], toBin: [] },
         selectedElsewhere: true,
         rows: [
           { key: "system", label: "System", dot: "system-junk", amount: "10 MB" },
@@ -162,8 +165,7 @@ describe("the confirmation", () => {
       "clutter",
       ["C:\\v.mkv", "snapshot://{s1}", "snapshot://{s2}"],
       {
-        cachesDeleted: false,
-        ownFilesToBin: true,
+        modes: { forGood: ["Restore Points"], toBin: ["Large & Old Files"] },
         selectedElsewhere: false,
         rows: [
           { key: "largeFiles", label: "Large & Old Files", dot: "large-files", amount: "900 MB" },
@@ -171,6 +173,17 @@ describe("the confirmation", () => {
         ],
         totalText: "900 MB + 2 restore points",
         cleanLabel: "Clean 900 MB",
+      },
+    ],
+    [
+      "an idle project's dependencies go for good, own files to the bin, a group of both says so in each",
+      "clutter",
+      ["C:\\shop\\node_modules", "C:\\old.iso", "C:\\vm\\ubuntu.vhdx", "docker://builder", "C:\\p\\target\\debug"],
+      {
+        modes: {
+          forGood: ["Idle Projects", "VM & Sandbox Images (some items)", "Build Output"],
+          toBin: ["VM & Sandbox Images (some items)", "Large & Old Files"],
+        },
       },
     ],
     [

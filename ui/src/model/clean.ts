@@ -11,8 +11,8 @@ import {
   itemCountText,
   ownFileSources,
   snapshotPath,
-  sourceSelection,
   allSources,
+  type CategoryGroup,
   type GoalKey,
 } from "./groups";
 import type {
@@ -152,12 +152,47 @@ export interface ConfirmRow {
   amount: string;
 }
 
+/** The confirmed groups by what their selection comes to: deleted outright, or moved to the Recycle Bin. */
+export interface RemovalModes {
+  forGood: string[];
+  toBin: string[];
+}
+
+/** Said of a group whose selection goes both ways (disk images to the bin, Docker's data for good). */
+export const partlySuffix = " (some items)";
+
+/**
+ * Each confirmed group's words, read off the plan the clean will send, so the review says what the
+ * clean does: a row goes to the Recycle Bin when the path sent for it is among the trash paths.
+ */
+function removalModes(
+  groups: readonly CategoryGroup[],
+  plan: CleanPlan,
+  results: ScanResults,
+  selection: ReadonlySet<string>,
+): RemovalModes {
+  const toBin = new Set(plan.trashPaths);
+  const sentAs = keptFolderOf(plan.paths);
+  const modes: RemovalModes = { forGood: [], toBin: [] };
+  for (const group of groups) {
+    const ways = new Set<boolean>();
+    if (group.key === "snapshots") ways.add(false);
+    for (const row of groupSelection(group.key, results, selection).picked) {
+      const sent = sentAs(row.path);
+      if (sent !== undefined) ways.add(toBin.has(sent));
+    }
+    const label = ways.size > 1 ? `${group.label}${partlySuffix}` : group.label;
+    if (ways.has(false)) modes.forGood.push(label);
+    if (ways.has(true)) modes.toBin.push(label);
+  }
+  return modes;
+}
+
 export interface CleanConfirmation {
   source: "results";
   /** The goal whose selection the user confirmed: the clean removes that, whatever is shown later. */
   goal: GoalKey;
-  cachesDeleted: boolean;
-  ownFilesToBin: boolean;
+  modes: RemovalModes;
   selectedElsewhere: boolean;
   rows: ConfirmRow[];
   totalText: string;
@@ -175,8 +210,6 @@ export function cleanConfirmation(
 ): CleanConfirmation {
   const figures = goalFigures(goalKey, results, selection);
   const k = figures.restorePoints;
-  const selectedIn = (key: SourceKey) => sourceSelection(key, results, selection).selected > 0;
-  const sources = goalSources(goalKey);
   const confirmed = categoryGroups.filter((group) => figures.confirmedGroups.includes(group.key));
   // A folder picked in two groups counts in the first of them, so the rows add up to the total.
   const shares = sharesInOrder(
@@ -200,8 +233,7 @@ export function cleanConfirmation(
   return {
     source: "results",
     goal: goalKey,
-    cachesDeleted: sources.some((key) => !isOwnFiles(key) && key !== "snapshots" && selectedIn(key)),
-    ownFilesToBin: sources.some((key) => isOwnFiles(key) && selectedIn(key)),
+    modes: removalModes(confirmed, cleanPlan(goalKey, results, selection), results, selection),
     selectedElsewhere: figures.selectedElsewhere,
     rows,
     totalText,

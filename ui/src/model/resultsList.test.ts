@@ -3,7 +3,7 @@ import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, test } from "vitest";
-import { listNotes, selectAllPaths, sizeCheckCommand, visibleRows } from "./resultsList";
+import { listNotes, selectAllPaths, sizeCheckCommand, subItemLabel, visibleRows } from "./resultsList";
 import { filterChips, goalRows } from "./selection";
 import { file, item, scanResults, sub } from "../test/scanFixture";
 import type { GroupKey } from "./groups";
@@ -99,5 +99,23 @@ describe("the size check command", () => {
     } finally {
       rmSync(root, { recursive: true, force: true });
     }
+  });
+});
+
+describe("what a sub-row's box is called", () => {
+  const ud = "C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data";
+  test.each([
+    ["a folder by its name", "dist", "C:\\shop\\dist", "dist in C:\\shop"],
+    ["a name that is a path of its own", "Default\\Cache", `${ud}\\Default\\Cache`, `Default\\Cache in ${ud}`],
+    [
+      "a copy in a sub-folder",
+      "Videos\\team-intro.mov",
+      "C:\\Users\\ana\\Documents\\Videos\\team-intro.mov",
+      "Videos\\team-intro.mov in C:\\Users\\ana\\Documents",
+    ],
+    ["a name the path does not end with", "3 items", "C:\\$Recycle.Bin\\S-1", "3 items in C:\\$Recycle.Bin"],
+    ["a pseudo-path, by its item", "builder", "docker://builder", "builder in Docker Build Cache"],
+  ])("%s", (_, name, path, label) => {
+    expect(subItemLabel({ name, path }, "Docker Build Cache")).toBe(label);
   });
 });

@@ -13,13 +13,17 @@ export interface RowFunctions {
 }
 
 /**
- * What a sub-row's box is called: its name and where it lies, since names repeat across rows.
- * "dist" at "C:\shop\dist" => "dist in C:\shop"; "docker://builder" in "Docker Build Cache" => "builder in Docker Build Cache".
+ * What a sub-row's box is called: its name and where it lies, since names repeat across rows. A
+ * name that is a path of its own counts from the folder it starts in.
+ * "dist" at "C:\shop\dist" => "dist in C:\shop"; "Default\Cache" at "C:\UD\Default\Cache" => "Default\Cache in C:\UD";
+ * "docker://builder" in "Docker Build Cache" => "builder in Docker Build Cache".
  */
 export function subItemLabel(sub: Pick<SubItem, "name" | "path">, owner: string): string {
-  const cut = Math.max(sub.path.lastIndexOf("\\"), sub.path.lastIndexOf("/"));
-  const real = cut > 0 && !sub.path.includes("://");
-  return `${sub.name} in ${real ? sub.path.slice(0, cut) : owner}`;
+  if (sub.path.includes("://")) return `${sub.name} in ${owner}`;
+  const whole = sub.path.length - sub.name.length - 1;
+  const own = whole > 0 && sub.path.endsWith(sub.name) && "\\/".includes(sub.path[whole]);
+  const cut = own ? whole : Math.max(sub.path.lastIndexOf("\\"), sub.path.lastIndexOf("/"));
+  return `${sub.name} in ${cut > 0 ? sub.path.slice(0, cut) : owner}`;
 }
 
 /** Rows in their order whose group is filtered (when any filter names a chip) and whose name or path holds the text. */

@@ -36,8 +36,9 @@ export function SafetyCard({ settings, onSwitch, onUnkeep }: SafetyCardProps) {
         title="Skip Node Modules & Git Repositories"
         description={
           <>
-            Skips scanning inside active developer workspaces containing version control (<code>.git</code>) or
-            dependency (<code>node_modules</code>) states to prevent workspace build loss.
+            Kelpa does not look inside <code>.git</code> folders (a project&apos;s history) or <code>node_modules</code>{" "}
+            folders (its installed packages) when it measures caches and looks for large and old files, so nothing
+            inside them is offered as a cache or a large file.
           </>
         }
         checked={on("skipNodeModules", true)}
@@ -45,7 +46,7 @@ export function SafetyCard({ settings, onSwitch, onUnkeep }: SafetyCardProps) {
       />
       <SwitchRow
         title="Ignore System Write Failures"
-        description="If folders are locked or actively used by Windows processes, the scan and cleanup will skip them and continue rather than crashing or throwing an error."
+        description="When something cannot be removed, Kelpa leaves it in place, cleans the rest and lists what it left. Turned off, a clean stops at the first thing it cannot remove."
         checked={on("ignoreSystemWriteFailures", true)}
         onChange={(value) => onSwitch("ignoreSystemWriteFailures", value)}
       />

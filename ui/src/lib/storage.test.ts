@@ -116,6 +116,21 @@ describe("cleaning history", () => {
     expect(historyEntryOf(["C:\\gone.zip"], [], { success: true, gonePaths: ["C:\\gone.zip"] }, at)).toBeNull();
   });
 
+  test("a folder cleaned around a kept path is listed as partly cleaned, never as removed", () => {
+    const npm = "C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache";
+    const clean = historyEntryOf([npm, "C:\\t.log"], [], { success: true, cleanedAroundPaths: [npm] }, at)!;
+    const auto = autoCleanEntry({ trigger: "manual", at: 1, bytes: 5, paths: ["C:\\t.log"], cleanedAround: [npm] });
+    for (const entry of [clean, auto]) {
+      expect(entry.items).toEqual(
+        expect.arrayContaining([
+          { path: npm, mode: "cleanedAround" },
+          { path: "C:\\t.log", mode: "deleted" },
+        ]),
+      );
+      expect(entry.items.filter((item) => item.mode === "deleted").map((item) => item.path)).not.toContain(npm);
+    }
+  });
+
   test("automatic cleanup and the emptied Recycle Bin are listed with what they removed, each run once, by its time", () => {
     const run = autoCleanEntry({
       trigger: "manual",

@@ -113,7 +113,8 @@ export function setFlag(key: string): void {
 
 export interface CleanHistoryItem {
   path: string;
-  mode: "trash" | "deleted";
+  /** "cleanedAround": a folder emptied around a kept path inside it, so the folder itself is still there. */
+  mode: "trash" | "deleted" | "cleanedAround";
 }
 
 export interface CleanHistoryEntry {
@@ -130,7 +131,11 @@ const historyLimit = 20;
 const historyItemLimit = 500;
 
 function isHistoryItem(value: unknown): value is CleanHistoryItem {
-  return isObject(value) && typeof value.path === "string" && (value.mode === "trash" || value.mode === "deleted");
+  return (
+    isObject(value) &&
+    typeof value.path === "string" &&
+    (value.mode === "trash" || value.mode === "deleted" || value.mode === "cleanedAround")
+  );
 }
 
 function isHistoryEntry(value: unknown): value is CleanHistoryEntry {
@@ -178,10 +183,14 @@ export function historyEntryOf(
   const gone = new Set(answer.gonePaths ?? []);
   if (sentPaths.length > 0 && sentPaths.every((path) => gone.has(path))) return null;
   const trash = new Set(trashPaths);
+  const around = new Set(answer.cleanedAroundPaths ?? []);
   const items = sentPaths
     .filter((path) => !failedPaths.has(path) && !gone.has(path))
     .slice(0, historyItemLimit)
-    .map((path): CleanHistoryItem => ({ path, mode: trash.has(path) ? "trash" : "deleted" }));
+    .map((path): CleanHistoryItem => ({
+      path,
+      mode: around.has(path) ? "cleanedAround" : trash.has(path) ? "trash" : "deleted",
+    }));
   return {
     at: at.toISOString(),
     freedBytes: answer.reclaimedBytes ?? 0,
@@ -203,13 +212,18 @@ export function emptiedBinEntry(freedBytes: number, at: Date): CleanHistoryEntry
   };
 }
 
-/** One run of automatic cleanup as the host kept it; what it removed went for good. */
+/** One run of automatic cleanup as the host kept it; what it removed went for good, and the folders it
+ * cleaned around a kept path are listed as such, never as removed. */
 export function autoCleanEntry(run: AutoCleanRun): CleanHistoryEntry {
+  const items = [
+    ...run.paths.map((path): CleanHistoryItem => ({ path, mode: "deleted" })),
+    ...(run.cleanedAround ?? []).map((path): CleanHistoryItem => ({ path, mode: "cleanedAround" })),
+  ];
   return {
     at: new Date(run.at * 1000).toISOString(),
     freedBytes: run.bytes,
     trashedBytes: 0,
-    items: run.paths.slice(0, historyItemLimit).map((path): CleanHistoryItem => ({ path, mode: "deleted" })),
+    items: items.slice(0, historyItemLimit),
     failed: 0,
     kind: "autoClean",
   };

@@ -134,6 +134,8 @@ export interface CleanResult {
   errors?: CleanError[];
   /** Paths that named nothing when the clean reached them: not removed by it, and no failure. */
   gonePaths?: string[];
+  /** Folders cleaned around a kept path inside them: emptied of the rest, and still there. */
+  cleanedAroundPaths?: string[];
 }
 
 export interface CleanProgress {
@@ -169,6 +171,8 @@ export interface AutoCleanRun {
   trigger: string;
   /** What it removed, at most 500. */
   paths: string[];
+  /** Folders it cleaned around a kept path, which are still there; absent from an older host. */
+  cleanedAround?: string[];
 }
 
 export interface PrescanStatus {

@@ -26,9 +26,10 @@ describe("what the Settings view computes", () => {
       items: [
         { path: "C:\\a", mode: "deleted" as const },
         { path: "C:\\b", mode: "trash" as const },
+        { path: "C:\\c", mode: "cleanedAround" as const },
       ],
     };
-    expect(historyListText(entry)).toBe("Deleted\tC:\\a\nRecycle Bin\tC:\\b");
+    expect(historyListText(entry)).toBe("Deleted\tC:\\a\nRecycle Bin\tC:\\b\nPartly cleaned\tC:\\c");
   });
 
   test.each([

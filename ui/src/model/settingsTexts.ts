@@ -5,7 +5,10 @@ import { formatAge, formatBytes, unitBase } from "../lib/format";
 import type { CleanHistoryEntry, CleanHistoryItem } from "../lib/storage";
 import type { MonitorConfig } from "./records";
 
-export const modeLabel = (item: CleanHistoryItem) => (item.mode === "trash" ? "Recycle Bin" : "Deleted");
+const modeLabels = { trash: "Recycle Bin", deleted: "Deleted", cleanedAround: "Partly cleaned" } as const;
+
+/** A folder cleaned around a kept path is still there: "Partly cleaned", never "Deleted". */
+export const modeLabel = (item: CleanHistoryItem) => modeLabels[item.mode];
 
 /** One line per item, its mode label, a tab and its path; no line feed after the last. */
 export function historyListText(entry: CleanHistoryEntry): string {

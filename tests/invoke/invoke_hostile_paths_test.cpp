@@ -2326,7 +2326,7 @@ TEST(InvokeHostilePaths, AKeptFolderIsNeverOfferedThroughALinkIntoIt) {
   write(code / "app/dist/bundle.js", std::string(5000, 'b'));
   fs::create_directory_symlink(code, tree.home_host() / "Projects");
   EnvChanges env = tree.env();
-  env["KELPA_DRIVES"] += ";D=" + (tree.root.path() / "d").string();
+  env["KELPA_DRIVES"] = *env["KELPA_DRIVES"] + ";D=" + (tree.root.path() / "d").string();
   auto offered = [&](const std::vector<std::string>& keep) {
     Json scan = scan_request(1);
     scan["args"]["keepPaths"] = keep;

@@ -149,6 +149,8 @@ void clean_plain_path(Run& run, CleanContext& context, const std::string& path, 
 }  // namespace
 
 Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink& events, const CleanRequest& request) {
+  // An entry that names no folder would be ignored by every rule: nothing goes until it is mended.
+  if (auto refusal = unplaced_keep_refusal(request.keep_paths)) return Error{*refusal};
   auto home = home_dir(platform.env);
   if (!home) return Error{std::string(kNoHomeError)};
   auto roots = attached_drive_roots(platform.env, platform.fs);

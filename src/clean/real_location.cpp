@@ -28,20 +28,7 @@ RealLocationRules::RealLocationRules(const platform::Platform& platform, const s
 }
 
 void RealLocationRules::set_keep_list(const std::vector<std::string>& keep_list) {
-  const platform::FileSystem& fs = platform_.fs;
-  keep_.clear();
-  // A kept link keeps the link (its folder's real place and its own name) and what it leads to.
-  for (const auto& given : keep_list) {
-    const std::string entry = kept_folder_on_drive(given).value_or(given);
-    keep_.push_back(entry);
-    // A text with a control character names no file; the system would read only a part of it.
-    if (normalize_keep_path(entry).empty() || win_path::has_control_character(entry)) continue;
-    if (auto real = fs.real_location(entry)) keep_.push_back(*real);
-    auto parent = win_path::parent(entry);
-    auto name = win_path::file_name(entry);
-    if (!parent || !name || parent->empty()) continue;
-    if (auto folder = fs.real_location(*parent)) keep_.push_back(win_path::join(*folder, *name));
-  }
+  keep_ = kept_places(platform_.fs, keep_list);
 }
 
 std::optional<std::string_view> RealLocationRules::refusal(std::string_view real_path) const {

@@ -64,11 +64,13 @@ struct MonitorConfig {
 };
 
 void to_json(Json& j, const MonitorConfig& v);
-// nullopt when a member has the wrong type or the value is not an object; missing members keep
+// nullopt when a member has the wrong type, a Keep List entry names no folder it can place
+// (unplaced_keep_refusal: every run would ignore it) or the value is not an object; missing members keep
 // their defaults and unknown ones are ignored. A file from before the list of runs names the last
 // run's paths under "lastAutoCleanPaths": that run becomes the list's one entry.
 //   {"monitorEnabled": true}   => defaults with monitor_enabled true
 //   {"thresholdBytes": -1}     => nullopt
+//   {"keepPaths": ["~\\Docs"]}  => nullopt
 std::optional<MonitorConfig> monitor_config_from_json(const Json& value);
 
 // One lock over the live settings and the low-disk notification's armed flag, with the file that

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_u64.h"
+#include "scan/keep_list.h"
 
 namespace kelpa {
 
@@ -110,7 +111,8 @@ std::optional<MonitorConfig> monitor_config_from_json(const Json& j) {
             read_optional(j, "lastAutoCleanBytes", c.last_auto_clean_bytes) &&
             read_optional(j, "lastAutoCleanTrigger", c.last_auto_clean_trigger) &&
             read_optional(j, "autoCleanRuns", c.auto_clean_runs) && read_optional(j, "keepPaths", c.keep_paths);
-  if (!ok) return std::nullopt;
+  // A Keep List entry that names no folder would be ignored by every run: the file is damaged.
+  if (!ok || unplaced_keep_refusal(c.keep_paths)) return std::nullopt;
   if (!j.contains("autoCleanRuns")) {
     std::vector<std::string> last_paths;
     if (!read_optional(j, "lastAutoCleanPaths", last_paths)) return std::nullopt;

@@ -55,14 +55,41 @@ class KeptInside {
   std::map<std::string, uint64_t> measured_;                  // by entry and row path
 };
 
-bool filter_item(const std::vector<std::string>& keep_list, ScanItem& item, KeptInside& kept) {
-  if (matches_keep_list(item.path, keep_list)) return false;
+// Whether a path lies in a kept place, judged where it really is, as the clean judges it: an entry
+// through a link into a kept folder is kept as the folder is, a link itself by its own place, and a
+// repository's git refs by where the repository really is.
+class KeptPlaces {
+ public:
+  KeptPlaces(const platform::FileSystem& fs, const std::vector<std::string>& keep_list)
+      : fs_(fs), places_(kept_places(fs, keep_list)) {}
+
+  bool hold(std::string_view path) const {
+    if (matches_keep_list(path, places_)) return true;
+    if (path.starts_with(kGitRefsPrefix)) {
+      auto repository = fs_.real_location(path.substr(kGitRefsPrefix.size()));
+      return repository && (matches_keep_list(*repository, places_) ||
+                            matches_keep_list(std::string(kGitRefsPrefix) + *repository, places_));
+    }
+    auto parent = win_path::parent(path);
+    auto name = win_path::file_name(path);
+    if (!parent || !name) return false;
+    auto folder = fs_.real_location(*parent);
+    return folder && matches_keep_list(win_path::join(*folder, *name), places_);
+  }
+  const std::vector<std::string>& places() const { return places_; }
+
+ private:
+  const platform::FileSystem& fs_;
+  std::vector<std::string> places_;
+};
+
+bool filter_item(const KeptPlaces& places, ScanItem& item, KeptInside& kept) {
+  if (places.hold(item.path)) return false;
   // An information-only item has no rows to lose; only its own path can keep it out.
   if (item.sub_items.empty()) return true;
   auto& rows = item.sub_items;
   size_t before = rows.size();
-  rows.erase(std::remove_if(rows.begin(), rows.end(),
-                            [&](const SubItem& row) { return matches_keep_list(row.path, keep_list); }),
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const SubItem& row) { return places.hold(row.path); }),
              rows.end());
   bool shrunk = false;
   for (auto& row : rows) {
@@ -135,9 +162,11 @@ uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view 
   return 0;
 }
 
-bool filter_kept_sub_items(const std::vector<std::string>& keep_list, ScanItem& item, const KeptSize& kept_size) {
-  KeptInside kept(keep_list, kept_size);
-  return filter_item(keep_list, item, kept);
+bool filter_kept_sub_items(const platform::FileSystem& fs, const std::vector<std::string>& keep_list, ScanItem& item,
+                           const KeptSize& kept_size) {
+  KeptPlaces places(fs, keep_list);
+  KeptInside kept(places.places(), kept_size);
+  return filter_item(places, item, kept);
 }
 
 void drop_unofferable_items(ScanResults& results) {
@@ -168,15 +197,17 @@ void drop_unofferable_items(ScanResults& results) {
   }
 }
 
-void drop_kept_items(ScanResults& results, const std::vector<std::string>& keep_list, const KeptSize& kept_size) {
+void drop_kept_items(ScanResults& results, const platform::FileSystem& fs, const std::vector<std::string>& keep_list,
+                     const KeptSize& kept_size) {
   if (keep_list.empty()) return;
-  KeptInside kept(keep_list, kept_size);
+  KeptPlaces places(fs, keep_list);
+  KeptInside kept(places.places(), kept_size);
   for (const auto& field : kScanCategoryFields) {
     ScanCategory& category = results.*field.member;
-    category.size = retain(category.items, [&](ScanItem& item) { return filter_item(keep_list, item, kept); });
+    category.size = retain(category.items, [&](ScanItem& item) { return filter_item(places, item, kept); });
   }
   for (FileCategory* files : {&results.large_files, &results.old_files}) {
-    files->size = retain(files->items, [&](const FileEntry& e) { return !matches_keep_list(e.path, keep_list); });
+    files->size = retain(files->items, [&](const FileEntry& e) { return !places.hold(e.path); });
   }
 }
 

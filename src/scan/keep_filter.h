@@ -22,11 +22,14 @@ using KeptSize = std::function<uint64_t(std::string_view kept_path, const SubIte
 //   row C:\T\nm skipping node_modules, kept C:\T\nm\node_modules\x => 0
 uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view kept_path, const SubItem& row);
 
-void drop_kept_items(ScanResults& results, const std::vector<std::string>& keep_list, const KeptSize& kept_size);
+// A row is judged where it really is: a path through a link into a kept folder is kept too.
+void drop_kept_items(ScanResults& results, const platform::FileSystem& fs, const std::vector<std::string>& keep_list,
+                     const KeptSize& kept_size);
 // Whatever no path text can name exactly (is_offerable_path) leaves the results and their totals
 // the same way, for every step alike; the results then say that something was left out.
 void drop_unofferable_items(ScanResults& results);
 // True keeps the item, possibly with fewer sub-items and a smaller size.
-bool filter_kept_sub_items(const std::vector<std::string>& keep_list, ScanItem& item, const KeptSize& kept_size);
+bool filter_kept_sub_items(const platform::FileSystem& fs, const std::vector<std::string>& keep_list, ScanItem& item,
+                           const KeptSize& kept_size);
 
 }  // namespace kelpa

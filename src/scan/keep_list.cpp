@@ -44,10 +44,56 @@ bool is_target_name(std::string_view text) {
   return lettered && scheme != "file";
 }
 
+bool is_verbatim(std::string_view text) {
+  auto prefix = win_path::parse_prefix(text);
+  return prefix && (prefix->kind == PrefixKind::Verbatim || prefix->kind == PrefixKind::VerbatimUnc ||
+                    prefix->kind == PrefixKind::VerbatimDisk);
+}
+
+std::string_view without_trailing_dots_and_spaces(std::string_view name) {
+  size_t end = name.find_last_not_of(". ");
+  return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+}
+
+// The folder Win32 opens for an absolute drive path that is not verbatim: each name without its
+// trailing dots and spaces ("C:\\me\\Keep Me. " opens C:\\me\\Keep Me). nullopt when a name would
+// be left empty, as no folder is named that way.
+std::optional<std::string> as_win32_opens(const std::string& drive_path) {
+  std::string out = drive_path.substr(0, 2) + "\\";
+  for (const auto& c : win_path::components(drive_path)) {
+    if (c.kind != win_path::ComponentKind::Normal) continue;
+    std::string_view name = without_trailing_dots_and_spaces(c.text);
+    if (name.empty()) return std::nullopt;
+    out = win_path::join(out, name);
+  }
+  return out;
+}
+
+// Names that differ only by trailing dots and spaces compare alike, as letter case does: a path
+// judged in either spelling is kept by an entry in the other. A name made of nothing else stays.
+std::string folded_names(std::string text) {
+  std::string out;
+  for (size_t start = 0; start <= text.size();) {
+    size_t slash = text.find('/', start);
+    if (slash == std::string::npos) slash = text.size();
+    std::string_view name = std::string_view(text).substr(start, slash - start);
+    std::string_view folded = without_trailing_dots_and_spaces(name);
+    out += folded.empty() ? name : folded;
+    if (slash < text.size()) out += '/';
+    start = slash + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
-std::optional<std::string> kept_folder_on_drive(std::string_view entry) {
-  if (win_path::has_control_character(entry)) return std::nullopt;
+std::optional<std::string> kept_folder_on_drive(std::string_view given) {
+  // Explorer's "Copy as path" puts the path in quotes. No Windows name holds one, so any other
+  // quote leaves the folder untold.
+  std::string_view entry = given;
+  if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"') entry = entry.substr(1, entry.size() - 2);
+  if (entry.find('"') != std::string_view::npos || win_path::has_control_character(entry)) return std::nullopt;
+  const bool verbatim = is_verbatim(entry);
   auto text = without_device_prefix(entry);
   if (!text) return std::nullopt;
   // This machine's administrative share of a drive is that drive, by another name. A share of a
@@ -65,7 +111,9 @@ std::optional<std::string> kept_folder_on_drive(std::string_view entry) {
   for (const auto& c : win_path::components(*text)) {
     if (c.kind == win_path::ComponentKind::ParentDir) return std::nullopt;
   }
-  return win_path::canonical(*text);
+  // A verbatim spelling names its folder exactly, trailing dots and spaces included.
+  if (verbatim) return win_path::canonical(*text);
+  return as_win32_opens(win_path::canonical(*text));
 }
 
 std::string normalize_keep_path(std::string_view text) {
@@ -96,16 +144,38 @@ std::optional<std::string> keep_list_refusal(const std::vector<std::string>& kee
              "this one, so it cannot tell which folder it keeps: " +
              entry + ". Add the folder by its drive letter instead, such as " + share->drive_path + ".";
     }
-    if (!kept_folder_on_drive(entry)) {
-      return "This Keep List entry is not a full path that starts with a drive letter, so Kelpa cannot tell which "
-             "folder it keeps: " +
-             entry + ". Add the folder by its full path instead, starting with its drive letter.";
-    }
+  }
+  return unplaced_keep_refusal(keep_list);
+}
+
+std::optional<std::string> unplaced_keep_refusal(const std::vector<std::string>& keep_list) {
+  for (const auto& entry : keep_list) {
+    if (is_target_name(entry) || kept_folder_on_drive(entry)) continue;
+    return "This Keep List entry is not a full path that starts with a drive letter, so Kelpa cannot tell which "
+           "folder it keeps: " +
+           entry + ". Add the folder by its full path instead, starting with its drive letter.";
   }
   return std::nullopt;
 }
 
-std::string keep_list_key(std::string_view text) { return unicode_lower(normalize_keep_path(text)); }
+std::vector<std::string> kept_places(const platform::FileSystem& fs, const std::vector<std::string>& keep_list) {
+  std::vector<std::string> places;
+  // A kept link keeps the link (its folder's real place and its own name) and what it leads to.
+  for (const auto& given : keep_list) {
+    const std::string entry = kept_folder_on_drive(given).value_or(given);
+    places.push_back(entry);
+    // A text with a control character names no file; the system would read only a part of it.
+    if (normalize_keep_path(entry).empty() || win_path::has_control_character(entry)) continue;
+    if (auto real = fs.real_location(entry)) places.push_back(*real);
+    auto parent = win_path::parent(entry);
+    auto name = win_path::file_name(entry);
+    if (!parent || !name || parent->empty()) continue;
+    if (auto folder = fs.real_location(*parent)) places.push_back(win_path::join(*folder, *name));
+  }
+  return places;
+}
+
+std::string keep_list_key(std::string_view text) { return unicode_lower(folded_names(normalize_keep_path(text))); }
 
 bool matches_keep_list(std::string_view path, const std::vector<std::string>& keep_list) {
   if (keep_list.empty()) return false;

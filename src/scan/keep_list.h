@@ -2,18 +2,23 @@
 // names, repeated and trailing separators, either separator and a drive spelled through a verbatim
 // or device prefix or an administrative share make no difference: a share of any server counts as
 // its drive here, so an entry is never ignored), with '/' between names, and with the letter case
-// of every name ignored. The stored texts keep their spelling; only the compared keys are folded.
+// and the trailing dots and spaces of every name ignored, as Windows opens "Keep Me." and
+// "Keep Me " as Keep Me. The stored texts keep their spelling; only the compared keys are folded.
 //   normalize_keep_path("c:\\me\\.\\app\\\\")                  => "C:/me/app"
 //   normalize_keep_path("\\\\localhost\\c$\\me\\app")            => "C:/me/app"
 //   keep_list_key("C:\\Me\\App/")                           => "c:/me/app"
 //   matches_keep_list("C:\\me\\app\\cache", {"C:/me/app/"})  => true
 //   matches_keep_list("C:\\me\\APP/Cache", {"c:\\Me\\app"})  => true
 //   matches_keep_list("C:\\me\\application", {"C:\\me\\app"}) => false
+//   matches_keep_list("C:\\me\\app\\x", {"C:\\me\\app. "})  => true
 // An entry is stored only in a spelling that names one folder on a drive: a drive path, its
-// verbatim or device spelling, or a drive's administrative share; a target Kelpa names by a scheme
-// of its own is kept by its text.
+// verbatim or device spelling, or a drive's administrative share, also in the quotes Explorer's
+// "Copy as path" gives; a target Kelpa names by a scheme of its own is kept by its text. A name
+// loses its trailing dots and spaces as Win32 drops them, except in a verbatim spelling.
 //   kept_folder_on_drive("\\\\.\\UNC\\localhost\\C$\\me\\app") => "C:\\me\\app"
 //   kept_folder_on_drive("\\\\?\\c:\\me\\app")                 => "C:\\me\\app"
+//   kept_folder_on_drive("\"C:\\me\\Keep Me. \"")                 => "C:\\me\\Keep Me"
+//   kept_folder_on_drive("\\\\?\\C:\\me\\Keep Me.")              => "C:\\me\\Keep Me."
 //   kept_folder_on_drive("%LOCALAPPDATA%\\npm-cache")            => nullopt
 #pragma once
 
@@ -26,6 +31,9 @@
 
 namespace kelpa {
 
+// The path of a repository's leftover git refs: this lead, then the repository's folder.
+inline constexpr std::string_view kGitRefsPrefix = "gitrefs://";
+
 // A text made only of separators becomes the empty text.
 std::string normalize_keep_path(std::string_view text);
 // normalize_keep_path lower-cased: the text two Keep List paths are compared by.
@@ -37,6 +45,17 @@ bool matches_keep_list(std::string_view path, const std::vector<std::string>& ke
 // "%LOCALAPPDATA%\\x", "C:x", "\\x"), ".." names, other shares and device paths, control
 // characters.
 std::optional<std::string> kept_folder_on_drive(std::string_view entry);
+
+// Why a Keep List cannot be judged by: an entry that kept_folder_on_drive cannot place and that
+// names no target of Kelpa's own. Nothing may be removed under such a list, as the entry would be
+// ignored. nullopt when every entry is placed.
+std::optional<std::string> unplaced_keep_refusal(const std::vector<std::string>& keep_list);
+
+// The places a Keep List keeps, each entry at its real place too: the folder it names as written,
+// where that folder really is, and, for a kept link, the link at its folder's real place.
+//   C:\me\Projects -> D:\code:  kept_places(fs, {"C:\\me\\Projects\\app"})
+//     => {"C:\\me\\Projects\\app", "D:\\code\\app", "D:\\code\\app"}
+std::vector<std::string> kept_places(const platform::FileSystem& fs, const std::vector<std::string>& keep_list);
 
 // The names this machine answers to besides localhost and its loopback addresses.
 std::vector<std::string> this_machine_names(const platform::Environment& env);

@@ -175,6 +175,8 @@ void ScanControl::cancel() {
 
 Expected<ScanResults> start_scan(const platform::Platform& host, EventSink& events, ScanControl& control,
                                  const ScanOptions& options, std::span<const ScanStep> steps, ScanPreparation prepare) {
+  // A scan would offer what such an entry was meant to keep: it waits until the entry is mended.
+  if (auto refusal = unplaced_keep_refusal(options.keep_paths)) return Error{*refusal};
   auto home = home_dir(host.env);
   if (!home) return Error{std::string(kNoHomeError)};
 
@@ -205,7 +207,7 @@ Expected<ScanResults> start_scan(const platform::Platform& host, EventSink& even
 
   if (cancel->load()) return Error{"cancelled"};
   drop_unofferable_items(facts.results);
-  drop_kept_items(facts.results, options.keep_paths,
+  drop_kept_items(facts.results, platform.fs, options.keep_paths,
                   [&](std::string_view kept, const SubItem& row) { return kept_size_on_disk(platform, kept, row); });
   // Last, on the rows as offered: a name a kept path holds is no longer in them.
   runner.linked_files().settle(facts.results,

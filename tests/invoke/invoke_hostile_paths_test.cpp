@@ -255,7 +255,7 @@ class CanaryTree {
   // "~" at the start, or after a git-refs path's or message's lead, stands for the home folder;
   // "~bob" for another user's.
   std::string win(const std::string& text) const {
-    for (std::string_view lead : {"gitrefs://", "Not a git repository: "}) {
+    for (std::string_view lead : {"gitrefs://", "Not a git repository: ", "\""}) {
       if (text.starts_with(lead)) return std::string(lead) + win(text.substr(lead.size()));
     }
     if (text.starts_with("~bob")) return users() + "\\bob" + text.substr(4);
@@ -1486,6 +1486,10 @@ TEST(InvokeHostilePaths, AStoredKeepListKeepsItsFolderInEverySpellingItAccepts) 
       {"device drive", "\\\\.\\" + home + "\\AppData\\Local\\Temp\\k5"},
       {"verbatim share",
        "\\\\?\\UNC\\127.0.0.1\\" + home.substr(0, 1) + "$" + drive_rest + "\\AppData\\Local\\Temp\\k6"},
+      // Win32 drops a name's trailing dots and spaces; Explorer's "Copy as path" adds quotes.
+      {"a trailing dot", home + "\\AppData\\Local\\Temp\\k7."},
+      {"a trailing space", home + "\\AppData\\Local\\Temp\\k8 "},
+      {"Explorer's quotes", "\"" + home + "\\AppData\\Local\\Temp\\k9. \""},
   };
   std::vector<std::string> keep = kept_temp_folders(tree);
   for (const auto& [what, entry] : spellings) {
@@ -1504,6 +1508,7 @@ TEST(InvokeHostilePaths, AStoredKeepListKeepsItsFolderInEverySpellingItAccepts) 
                                             "\\\\?\\Volume{00000000-0000-0000-0000-000000000000}\\refused",
                                             "\\\\.\\PhysicalDrive0",
                                             home + "\\AppData\\Local\\Temp\\re\tfused",
+                                            "\"" + home + "\\AppData\\Local\\Temp\\refused",
                                             ""};
   auto before = tree.sums();
 
@@ -1631,7 +1636,7 @@ TEST(InvokeHostilePaths, TheScanLeavesKeptBytesOutOfTheFolderThatHoldsThem) {
   struct stat st;
   ASSERT_EQ(::stat((tree.home_host() / "AppData/Local/Temp/other/inner/keepme.txt").c_str(), &st), 0);
   uint64_t kept = std::min<uint64_t>(st.st_blocks * 512, st.st_size);
-  uint64_t whole = size_of("~\\Unrelated");
+  uint64_t whole = size_of(tree.win("~\\Unrelated"));
   ASSERT_GT(whole, kept);
   EXPECT_EQ(size_of(tree.win("~\\AppData\\Local\\Temp\\other\\inner")), whole - kept);
 }
@@ -2548,6 +2553,117 @@ TEST(InvokeHostilePaths, ACleanOfEveryToolCacheOfferedKeepsTheToolsSettings) {
   EXPECT_EQ(tree.sums(), before);
   for (const auto& file : downloads) EXPECT_FALSE(exists_as_entry(home / file)) << file;
 }
+
+// Every spelling that Windows reads as a folder keeps that folder: trailing dots and spaces, which
+// Win32 drops from each name, and the quotes of Explorer's "Copy as path". A Keep List entry that
+// names no folder is never ignored: the clean and the scan refuse it and remove nothing.
+const std::vector<std::string> kUnplacedKeepEntries = {
+    "%LOCALAPPDATA%\\Temp\\other", "\"~\\AppData\\Local\\Temp\\other", "AppData\\Local\\Temp\\other"};
+
+std::string unplaced_text(const std::string& entry) {
+  return "This Keep List entry is not a full path that starts with a drive letter, so Kelpa cannot tell which "
+         "folder it keeps: " +
+         entry + ". Add the folder by its full path instead, starting with its drive letter.";
+}
+
+TEST(InvokeHostilePaths, AKeepListEntryKeepsWhatWindowsReadsItAs) {
+  const std::vector<Selected> kept = {{"~\\AppData\\Local\\Temp\\sub", kKept},
+                                      {"~\\AppData\\Local\\Temp\\sub\\kept.txt", kKept},
+                                      {"~\\AppData\\Local\\Temp\\other\\inner", kKept}};
+  const std::vector<HostileCase> cases = {
+      {"kept folders spelled with a trailing dot",
+       kept,
+       {"~\\AppData\\Local\\Temp\\sub.", "~\\AppData\\Local\\Temp\\other\\inner."}},
+      {"kept folders spelled with a trailing space, by the Recycle Bin",
+       kept,
+       {"~\\AppData\\Local\\Temp\\sub ", "~\\AppData\\Local\\Temp\\other\\inner. "},
+       true},
+      {"kept folders in Explorer's quotes",
+       kept,
+       {"\"~\\AppData\\Local\\Temp\\sub\"", "\"~\\AppData\\Local\\Temp\\other\\inner.\""}},
+      {"a kept folder through the drive's share, spelled with a trailing dot",
+       {{"~\\AppData\\Local\\Temp\\sub", kKept}},
+       {"~localhost\\AppData\\Local\\Temp\\sub."}},
+  };
+  for (const auto& c : cases) run_case(c, the_tool);
+}
+
+TEST(InvokeHostilePaths, AKeepListEntryThatNamesNoFolderStopsTheCleanAndTheScan) {
+  CanaryTree tree;
+  const fs::path junk = tree.home_host() / "AppData/Local/Temp/other/junk.bin";
+  auto before = tree.sums();
+  for (const auto& given : kUnplacedKeepEntries) {
+    const std::string entry = tree.win(given);
+    SCOPED_TRACE(entry);
+    std::vector<std::string> keep = {tree.win("~\\AppData\\Local\\Temp\\sub"), entry};
+    Json scan = scan_request(2);
+    scan["args"]["keepPaths"] = keep;
+    auto lines = testing::invoke_all({clean_request({tree.win("~\\AppData\\Local\\Temp\\other"),
+                                                     tree.win("~\\AppData\\Local\\Temp\\other\\junk.bin")},
+                                                    keep, false),
+                                      scan},
+                                     tree.env());
+    for (int id : {1, 2}) {
+      ASSERT_NE(answer(lines, id), nullptr);
+      EXPECT_EQ((*answer(lines, id))["error"], unplaced_text(entry)) << answer(lines, id)->dump().substr(0, 300);
+    }
+    EXPECT_TRUE(fs::exists(junk));
+  }
+  EXPECT_EQ(tree.sums(), before);
+}
+
+#ifndef _WIN32
+// A stored settings file whose Keep List holds an entry that names no folder is damaged: it is
+// kept beside, the page is told, and the auto-clean it switched on does not run without the entry.
+TEST(InvokeHostileFiles, AStoredKeepListEntryThatNamesNoFolderIsReadAsADamagedFile) {
+  CanaryTree tree;
+  const fs::path folder = tree.root.path() / "data/com.kelpa.app";
+  const std::string text = Json{{"autoCleanEnabled", true},
+                                {"keepPaths", {tree.win("~\\AppData\\Local\\Temp\\sub."), kUnplacedKeepEntries[0]}}}
+                               .dump();
+  write(folder / "monitor_config.json", text);
+
+  auto lines = testing::invoke_all({{{"id", 1}, {"cmd", "get_monitor_config"}, {"args", Json::object()}},
+                                    {{"id", 2}, {"cmd", "get_unreadable_settings"}, {"args", Json::object()}}},
+                                   tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["autoCleanEnabled"], false);
+  ASSERT_NE(answer(lines, 2), nullptr);
+  EXPECT_EQ((*answer(lines, 2))["value"], Json::array({(folder / "monitor_config.json.unreadable").string()}));
+  std::ifstream kept(folder / "monitor_config.json.unreadable");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+}
+
+// Projects is a link to D:\code: a folder kept by its D: path is offered by no path through the
+// link, neither its build output nor its repository's leftover refs.
+TEST(InvokeHostilePaths, AKeptFolderIsNeverOfferedThroughALinkIntoIt) {
+  CanaryTree tree;
+  const fs::path code = tree.root.path() / "d/code";
+  testing::rewritten_repo(code / "app");
+  write(code / "app/package.json", "{}");
+  write(code / "app/dist/bundle.js", std::string(5000, 'b'));
+  fs::create_directory_symlink(code, tree.home_host() / "Projects");
+  EnvChanges env = tree.env();
+  env["KELPA_DRIVES"] = *env["KELPA_DRIVES"] + ";D=" + (tree.root.path() / "d").string();
+  auto offered = [&](const std::vector<std::string>& keep) {
+    Json scan = scan_request(1);
+    scan["args"]["keepPaths"] = keep;
+    auto lines = testing::invoke_all({scan}, env);
+    std::vector<std::string> paths;
+    if (const Json* reply = answer(lines, 1)) collect_paths((*reply)["value"], paths);
+    std::erase_if(paths, [](const std::string& p) {
+      return p.find("Projects\\app") == std::string::npos && p.find("code\\app") == std::string::npos;
+    });
+    return paths;
+  };
+  const std::string via = tree.win("~\\Projects\\app");
+  ASSERT_FALSE(offered({}).empty()) << "the link leads the scan to the project";
+  for (const std::string& kept : {std::string("D:\\code\\app"), std::string("D:\\code\\app."), via}) {
+    EXPECT_EQ(offered({kept}), std::vector<std::string>{}) << kept;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace kelpa

@@ -14,10 +14,10 @@
 #include "platform/file_system.h"
 #include "platform/local_data.h"
 #include "platform/processes.h"
+#include "scan/keep_list.h"
 
 namespace kelpa {
 
-inline constexpr std::string_view kGitRefsPrefix = "gitrefs://";
 inline constexpr std::string_view kStashRef = "refs/stash";
 // Generous bounds, so only a git that is truly stuck is given up; a run given up answers none.
 inline constexpr uint64_t kGitQueryTimeoutMs = 120'000;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/posix/posix_platform.h"
 #include "support/fakes.h"
 
@@ -107,6 +109,10 @@ TEST(MonitorSettings, ADamagedFileGivesTheDefaultsAndIsKeptBesideTheNextSave) {
       {"trailing garbage", good + "x"},
       {"an empty file", ""},
       {"a text where a switch belongs", R"({"keepPaths": ["C:\\a"], "autoCleanEnabled": "true"})"},
+      // A Keep List entry that names no folder would be ignored by every run.
+      {"a Keep List entry by a variable", R"({"autoCleanEnabled": true, "keepPaths": ["%LOCALAPPDATA%\\x"]})"},
+      {"a relative Keep List entry", R"({"autoCleanEnabled": true, "keepPaths": ["C:\\a", "Docs\\keep"]})"},
+      {"a Keep List entry in one quote", R"({"autoCleanEnabled": true, "keepPaths": ["\"C:\\a"]})"},
   };
   for (const auto& [defect, text] : defects) {
     Fixture f;
@@ -120,10 +126,12 @@ TEST(MonitorSettings, ADamagedFileGivesTheDefaultsAndIsKeptBesideTheNextSave) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << defect;
     EXPECT_TRUE(load_monitor_config(f.platform.local_data, f.state).monitor_enabled) << defect;
   }
+  // Spellings Windows reads as a folder load as they were written.
+  const std::vector<std::string> placed = {"C:\\Users\\me\\keep", "\"C:\\Users\\me\\copied\"", "C:\\Users\\me\\dot.",
+                                           "C:\\Users\\me\\space "};
   Fixture f;
-  f.write_file(good);
-  EXPECT_EQ(load_monitor_config(f.platform.local_data, f.state).keep_paths,
-            std::vector<std::string>{"C:\\Users\\me\\keep"});
+  f.write_file(Json{{"autoCleanEnabled", true}, {"keepPaths", placed}}.dump());
+  EXPECT_EQ(load_monitor_config(f.platform.local_data, f.state).keep_paths, placed);
   EXPECT_EQ(f.state.file.kept_copy(), "");
 }
 

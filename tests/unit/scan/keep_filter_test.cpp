@@ -45,6 +45,18 @@ TEST(KeepList, MatchesAnEntryAndWhatLiesUnderIt) {
       {"C:\\me\\app", {"\\\\.\\c:\\me\\APP\\"}, true},
       {"\\\\?\\C:\\me\\app\\x", {"c:/me/app"}, true},
       {"C:\\me\\app", {"\\\\.\\PhysicalDrive0\\me\\app"}, false},
+      // Win32 opens "Keep Me." and "Keep Me " as Keep Me; Explorer's "Copy as path" adds quotes.
+      {"C:\\me\\Keep Me\\x", {"C:\\me\\Keep Me."}, true},
+      {"C:\\me\\Keep Me", {"C:\\me\\Keep Me "}, true},
+      {"C:\\me\\Keep Me\\x", {"C:\\me\\Keep Me. .\\"}, true},
+      {"C:\\me\\Keep Me\\x", {"C:\\me.\\Keep Me"}, true},
+      {"C:\\me\\Keep Me\\x", {"\"C:\\me\\Keep Me\""}, true},
+      {"C:\\me\\Keep Me\\x", {"\\\\localhost\\C$\\me\\Keep Me."}, true},
+      {"C:\\me\\Keep Mere", {"C:\\me\\Keep Me."}, false},
+      {"C:\\me\\Keep", {"C:\\me\\Keep Me"}, false},
+      // A verbatim entry names its folder exactly; one spelled with the dot is kept by either.
+      {"C:\\me\\Keep Me.\\x", {"\\\\?\\C:\\me\\Keep Me."}, true},
+      {"C:\\me\\Keep Me.\\x", {"C:\\me\\Keep Me"}, true},
   };
   for (const auto& c : cases) EXPECT_EQ(matches_keep_list(c.path, c.keep), c.kept) << c.path;
 }
@@ -92,6 +104,25 @@ TEST(KeepList, AnEntryIsStoredOnlyWhenItNamesOneFolderOnADrive) {
       {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\me", std::nullopt},
       {"C:\\me\\a\x01pp", std::nullopt},
       {"", std::nullopt},
+      // What Win32 opens: trailing dots and spaces go from every name, unless the path is verbatim.
+      {"C:\\me\\Keep Me.", "C:\\me\\Keep Me"},
+      {"C:\\me\\Keep Me ", "C:\\me\\Keep Me"},
+      {"C:\\me. \\Keep Me..\\", "C:\\me\\Keep Me"},
+      {"\\\\.\\C:\\me\\Keep Me.", "C:\\me\\Keep Me"},
+      {"\\\\localhost\\C$\\me\\Keep Me ", "C:\\me\\Keep Me"},
+      {"\\\\?\\C:\\me\\Keep Me.", "C:\\me\\Keep Me."},
+      {"\\\\?\\UNC\\localhost\\C$\\me\\Keep Me ", "C:\\me\\Keep Me "},
+      {"C:\\me\\...", std::nullopt},
+      {"C:\\me\\ \\x", std::nullopt},
+      // Explorer's "Copy as path": the path inside the quotes, or nothing.
+      {"\"C:\\me\\Keep Me\"", "C:\\me\\Keep Me"},
+      {"\"\\\\?\\C:\\me\\Keep Me.\"", "C:\\me\\Keep Me."},
+      {"\"C:\\me\\Keep Me", std::nullopt},
+      {"C:\\me\\Keep Me\"", std::nullopt},
+      {"\"\"", std::nullopt},
+      {"\"", std::nullopt},
+      {"\"\"C:\\me\"\"", std::nullopt},
+      {" C:\\me", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(kept_folder_on_drive(c.entry), c.folder) << c.entry;
@@ -100,6 +131,12 @@ TEST(KeepList, AnEntryIsStoredOnlyWhenItNamesOneFolderOnADrive) {
   EXPECT_EQ(keep_list_refusal({"C:\\me", "~\\Docs"}, {}),
             "This Keep List entry is not a full path that starts with a drive letter, so Kelpa cannot tell which "
             "folder it keeps: ~\\Docs. Add the folder by its full path instead, starting with its drive letter.");
+}
+
+// A file system where no path of these tests exists, so each is judged by its text alone.
+const platform::FileSystem& no_links() {
+  static testing::FixtureHome empty;
+  return empty.fs;
 }
 
 // No kept path holds anything on disk.
@@ -119,7 +156,7 @@ TEST(KeepFilter, EmptyListLeavesResultsAsBuilt) {
   results.system_junk.items.push_back(item("C:\\h\\Temp", {{"C:\\h\\Temp\\a", 1}}));
   results.system_junk.items.push_back(item("C:\\h\\history", {}));
   results.system_junk.size = 99;  // a total the builder chose is not recomputed
-  drop_kept_items(results, {}, nothing);
+  drop_kept_items(results, no_links(), {}, nothing);
   EXPECT_EQ(results.system_junk.items.size(), 2u);
   EXPECT_EQ(results.system_junk.size, 99u);
 }
@@ -136,7 +173,8 @@ TEST(KeepFilter, DropsKeptItemsAndRowsAndRecomputesTotals) {
   Snapshot snap{"{1}", "n", "d", 9};
   results.snapshots.items.push_back(snap);
 
-  drop_kept_items(results, {"C:\\me\\app", "C:\\me\\other\\b", "C:\\me\\all-kept\\x", "C:\\me\\a.iso"}, nothing);
+  drop_kept_items(results, no_links(), {"C:\\me\\app", "C:\\me\\other\\b", "C:\\me\\all-kept\\x", "C:\\me\\a.iso"},
+                  nothing);
 
   ASSERT_EQ(results.app_junk.items.size(), 2u);
   const ScanItem& other = results.app_junk.items[0];
@@ -200,7 +238,7 @@ TEST(KeepFilter, AReportOnlyItemStaysButNeverCountsInItsCategoryTotal) {
   history.reclaim = Reclaim::ReportOnly;
   results.system_junk.items.push_back(history);
 
-  drop_kept_items(results, {"C:\\elsewhere"}, nothing);
+  drop_kept_items(results, no_links(), {"C:\\elsewhere"}, nothing);
 
   ASSERT_EQ(results.system_junk.items.size(), 2u);
   EXPECT_EQ(results.system_junk.items[1].size, 3'221'205'472u);
@@ -210,14 +248,14 @@ TEST(KeepFilter, AReportOnlyItemStaysButNeverCountsInItsCategoryTotal) {
 TEST(KeepFilter, AnInformationOnlyItemGoesOnlyWhenItsOwnPathIsKept) {
   ScanItem history = item("C:\\me\\history", {});
   history.size = 500;
-  EXPECT_TRUE(filter_kept_sub_items({""}, history, nothing));
-  EXPECT_FALSE(filter_kept_sub_items({"C:\\me"}, history, nothing));
+  EXPECT_TRUE(filter_kept_sub_items(no_links(), {""}, history, nothing));
+  EXPECT_FALSE(filter_kept_sub_items(no_links(), {"C:\\me"}, history, nothing));
 }
 
 // What a clean of a row would free: a kept path inside it stays, so its bytes leave the row.
 TEST(KeepFilter, ARowThatHoldsAKeptPathCountsWithoutIt) {
   std::map<std::string, uint64_t> sizes = {
-      {"C:\\t\\other\\inner", 30}, {"C:\\t\\other\\inner\\deeper", 10}, {"C:/t/./whole/all", 8}};
+      {"C:\\t\\other\\inner", 30}, {"C:\\t\\other\\inner\\deeper", 10}, {"C:\\t\\whole\\all", 8}};
   std::vector<std::string> measured;
   KeptSize kept_size = [&](std::string_view path, const SubItem&) {
     measured.emplace_back(path);
@@ -227,7 +265,7 @@ TEST(KeepFilter, ARowThatHoldsAKeptPathCountsWithoutIt) {
   results.system_junk.items.push_back(item("C:\\t", {{"C:\\t\\other", 100}, {"C:\\t\\whole", 8}, {"C:\\t\\free", 5}}));
   results.system_junk.items.push_back(item("C:\\u", {{"C:\\u\\x", 7}}));
 
-  drop_kept_items(results,
+  drop_kept_items(results, no_links(),
                   {"C:\\t\\other\\inner", "C:\\t\\other\\inner\\deeper", "C:/t/./whole/all", "C:\\t\\other\\inner"},
                   kept_size);
 
@@ -241,7 +279,7 @@ TEST(KeepFilter, ARowThatHoldsAKeptPathCountsWithoutIt) {
   EXPECT_EQ(results.system_junk.items[1].size, 7u);
   EXPECT_EQ(results.system_junk.size, 82u);
   // An entry inside another is counted with it, and each is measured once.
-  EXPECT_EQ(measured, (std::vector<std::string>{"C:\\t\\other\\inner", "C:/t/./whole/all"}));
+  EXPECT_EQ(measured, (std::vector<std::string>{"C:\\t\\other\\inner", "C:\\t\\whole\\all"}));
 }
 
 // A kept path takes off only what the row counted: nothing the row's own rules left out (the
@@ -292,10 +330,51 @@ TEST(KeepFilter, AKeptPathTakesOffOnlyWhatTheRowMeasured) {
   ScanItem temp{"User Temp", f.win("Temp"), 5700, {row(true, false)}, std::nullopt, Reclaim::Free};
   temp.sub_items[0].size = 5700;
   KeptSize measure = [&](std::string_view kept, const SubItem& r) { return kept_size_on_disk(f.platform, kept, r); };
-  ASSERT_TRUE(filter_kept_sub_items({nm + "\\node_modules", nm + "\\.git"}, temp, measure));
+  ASSERT_TRUE(filter_kept_sub_items(f.fs, {nm + "\\node_modules", nm + "\\.git"}, temp, measure));
   EXPECT_EQ(temp.size, 5700u);
-  ASSERT_TRUE(filter_kept_sub_items({nm + "\\logs"}, temp, measure));
+  ASSERT_TRUE(filter_kept_sub_items(f.fs, {nm + "\\logs"}, temp, measure));
   EXPECT_EQ(temp.size, 5000u);
+}
+
+// A kept folder is never offered through another path into it: Projects is a link to code, and
+// a folder kept by either path leaves every row, git refs and large file that leads into it.
+TEST(KeepFilter, AKeptFolderIsNotOfferedThroughALinkIntoIt) {
+  testing::FixtureHome f;
+  f.file("code/app/dist/a.js", 10);
+  f.file("code/other/dist/b.js", 10);
+  f.folder("Users/ana");
+  std::error_code unlinked;
+  std::filesystem::create_directory_symlink(f.host("code"), f.host("Users/ana/Projects"), unlinked);
+  if (unlinked) GTEST_SKIP() << "this host makes no links";
+  const std::string via = f.win("Users/ana/Projects");
+  const std::string real = f.win("code");
+  const std::string refs(kGitRefsPrefix);
+  for (const std::string& kept : {real + "\\app", via + "\\app\\", refs + real + "\\app"}) {
+    SCOPED_TRACE(kept);
+    ScanResults results;
+    for (const std::string& path : {via + "\\app\\dist", real + "\\app\\dist", via + "\\other\\dist",
+                                    refs + via + "\\app", refs + real + "\\app", refs + via + "\\other"}) {
+      results.developer_junk.items.push_back(item(path, {{path, 10}}));
+    }
+    results.system_junk.items.push_back(item(f.win("Temp"), {{via + "\\app\\dist\\a.js", 10}, {real + "\\x", 1}}));
+    results.large_files.items = {{"a", via + "\\app\\dist\\a.js", 10}, {"b", via + "\\other\\dist\\b.js", 10}};
+
+    drop_kept_items(results, f.fs, {kept}, nothing);
+
+    std::vector<std::string> offered;
+    for (const auto& it : results.developer_junk.items) offered.push_back(it.path);
+    if (kept.starts_with(refs)) {
+      // Keeping a repository's refs keeps the refs alone, by either path, and not its folders.
+      EXPECT_EQ(offered, (std::vector<std::string>{via + "\\app\\dist", real + "\\app\\dist", via + "\\other\\dist",
+                                                   refs + via + "\\other"}));
+      continue;
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{via + "\\other\\dist", refs + via + "\\other"}));
+    ASSERT_EQ(results.system_junk.items.size(), 1u);
+    EXPECT_EQ(results.system_junk.items[0].size, 1u);
+    ASSERT_EQ(results.large_files.items.size(), 1u);
+    EXPECT_EQ(results.large_files.items[0].name, "b");
+  }
 }
 
 }  // namespace

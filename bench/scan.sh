@@ -2,8 +2,8 @@
 # A whole scan (every step, through kelpa-invoke) of a deterministic developer home of over 300,000
 # entries against gdu, over the whole home and over exactly the folders the scan lists, in the same
 # run, and a bare walk of those folders (every folder listed, every entry's metadata read, nothing
-# else): a reference for what plain listing costs on this machine, not a lower bound, since a scan
-# that reads less of the entries' metadata can beat it. Checks every answer against a walk of its own first (a mismatch fails) and
+# else): a reference for what plain listing costs on this machine, not a lower bound (on larger
+# homes the scan has matched or beaten it). Checks every answer against a walk of its own first (a mismatch fails) and
 # that every category the home is built to fill comes back filled, then times warm and, as root,
 # cold runs; prints each tool's wall time, CPU time, peak memory and ratios.
 #

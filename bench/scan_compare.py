@@ -17,9 +17,8 @@ covers (allocated bytes of files, hard links once, 4,096 bytes per folder). A mi
 
 A bare walk ("bare-walk", bench/bare_walk.cpp) runs over the same folders as gdu-same: it lists every
 folder and reads every entry's metadata (one lstat each), on three threads per core, and does
-nothing else. It is a reference for what plain listing costs on this machine, not a lower bound: a
-scan that reads less metadata (one call per entry where the listing already tells the type, no
-lstat for what it never sizes) can match or beat it. Its total is checked like gdu's.
+nothing else. It is a reference for what plain listing costs on this machine, not a lower bound: on
+larger homes the scan has matched or beaten it. Its total is checked like gdu's.
 
 With BEFORE set to another kelpa-invoke (a build from before a change), that one runs too, in the
 same rounds: its record must equal the new one's byte for byte, and both are set against gdu.

@@ -2486,12 +2486,6 @@ TEST(InvokeHostilePrograms, TheEndOfInputEndsAStuckGitAndLeavesItsItemNotFinishe
 }
 #endif
 
-}  // namespace
-}  // namespace kelpa
-
-namespace kelpa {
-namespace {
-
 // Every developer tool gone and its folder untouched for years, each folder holding the user's
 // settings, credentials and scripts beside what the tool downloaded: a scan, then a clean of every
 // folder the cache rows offer, takes the downloads and leaves every one of the user's files.
@@ -2551,7 +2545,16 @@ TEST(InvokeHostilePaths, ACleanOfEveryToolCacheOfferedKeepsTheToolsSettings) {
   EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array()) << answer(lines, 1)->dump();
   for (const auto& [file, sum] : canaries) EXPECT_EQ(checksum(home / file), sum) << file;
   EXPECT_EQ(tree.sums(), before);
-  for (const auto& file : downloads) EXPECT_FALSE(exists_as_entry(home / file)) << file;
+  for (const auto& file : downloads) {
+#ifdef _WIN32
+    // Wine's program lookup cannot tell whether a tool is installed, and a tool it cannot rule out
+    // counts as installed, so only the cache rows' own folders are offered there.
+    const bool orphaned_only = file.find("wrapper") != std::string::npos || file.starts_with(".gradle/jdks") ||
+                               file.starts_with("go/pkg/sumdb") || file.starts_with(".codeium");
+    if (orphaned_only) continue;
+#endif
+    EXPECT_FALSE(exists_as_entry(home / file)) << file;
+  }
 }
 
 // Every spelling that Windows reads as a folder keeps that folder: trailing dots and spaces, which

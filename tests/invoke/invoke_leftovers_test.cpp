@@ -93,7 +93,7 @@ TEST_F(InvokeLeftovers, AScanFindsThemAndACleanTrashesATranscriptWithItsCompanio
   auto orphaned = names(results["orphanedCaches"]);
   ASSERT_EQ(orphaned.size(), 2u) << results["orphanedCaches"].dump();
   EXPECT_EQ(orphaned[0], "Orphaned Gradle Cache");
-  EXPECT_EQ(results["orphanedCaches"]["items"][0]["subItems"][0]["name"], ".gradle/wrapper/dists");
+  EXPECT_EQ(results["orphanedCaches"]["items"][0]["subItems"][0]["name"], ".gradle\\wrapper\\dists");
   EXPECT_EQ(results["orphanedCaches"]["items"][0]["subItems"][0]["confidence"], "confirmed");
   EXPECT_EQ(orphaned[1], "Orphaned Code Workspaces");
 

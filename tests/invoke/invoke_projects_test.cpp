@@ -181,6 +181,8 @@ TEST_F(InvokeProjects, AProjectReachedByTwoPathsIsOfferedAndCountedOnceWhereItLi
   testing::rewritten_repo(home.host("d/code/app"));
   home.file("d/code/app/package.json", 100);
   home.file("d/code/app/dist/bundle.js", 500'000);
+  // The repository ignores its build output, so git tells that it is no source.
+  home.text("d/code/app/.gitignore", "dist/\n");
   fs::create_directories(home.host("Users/ana"));
   fs::create_directory_symlink(home.host("d/code"), home.host("Users/ana/Projects"));
 
@@ -293,7 +295,7 @@ TEST_F(InvokeProjects, WithoutGitTheScanShowsNoRefsAndTheCleanSaysGitCouldNotRun
   without_git["PATH"] = home.host("no-programs").string();
   const std::string path = "gitrefs://" + repository;
 
-  auto lines = testing::invoke_all(
+  auto lines = testing::invoke_answered(
       {{{"id", 1},
         {"cmd", "start_scan"},
         {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}},

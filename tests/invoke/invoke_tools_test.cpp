@@ -195,7 +195,7 @@ TEST_F(InvokeTools, AFolderIsOfferedOnceAndCountedOnceWhenSentTwice) {
   EXPECT_EQ((*store)["reclaim"], "costly");
   EXPECT_EQ((*orphaned_gradle)["reclaim"], "free");
   ASSERT_EQ((*orphaned_gradle)["subItems"].size(), 1u);
-  EXPECT_EQ((*orphaned_gradle)["subItems"][0]["name"], ".gradle/wrapper/dists");
+  EXPECT_EQ((*orphaned_gradle)["subItems"][0]["name"], ".gradle\\wrapper\\dists");
 
   // Every row's paths, the store's twice, the backup copy first.
   std::vector<std::string> paths = {"ollama://backup/" + kBackup};

@@ -13,7 +13,8 @@ namespace {
 class File {
  public:
   File(const std::filesystem::path& path, DWORD access, DWORD disposition)
-      : h_(CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+      : h_(CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
     if (h_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path.string());
   }
   ~File() { CloseHandle(h_); }

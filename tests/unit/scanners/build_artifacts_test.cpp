@@ -287,8 +287,8 @@ TEST(ScanBuildArtifacts, SharedTargetsCarryCargosMarksAndAreNoFolderOfTheUsers) 
   for (const auto& c : cases) {
     ProjectTree t;
     lay_out(t, c.files, "");
-    std::string quoted = t.win(c.target);
-    for (size_t at = 0; (at = quoted.find('\\', at)) != std::string::npos; at += 2) quoted.insert(at, "\\");
+    std::string quoted;
+    for (char ch : t.win(c.target)) quoted += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
     const std::string value = c.literal.empty() ? "\"" + quoted + "\"" : c.literal;
     t.file(kProject + "/Cargo.toml", 10);
     t.text(kProject + "/.cargo/config.toml", "[build]\ntarget-dir = " + value + "\n");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/big_files.h"
 #include "support/fixture_home.h"
 
 namespace kelpa::testing {
@@ -21,10 +22,10 @@ class ProjectTree : public FixtureHome {
     file(relative, bytes);
     set_mtime(relative, now - age);
   }
+  // Last-write and last-access time alike; a folder's too (mingw's std::filesystem cannot set a
+  // folder's time under Wine).
   void set_mtime(const std::string& relative, uint64_t unix_seconds) {
-    auto since_epoch = std::chrono::seconds(static_cast<int64_t>(unix_seconds));
-    auto at = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(since_epoch));
-    std::filesystem::last_write_time(host(relative), at);
+    set_file_times(host(relative), unix_seconds, unix_seconds);
   }
   // "Users/ana/Development/shop" => its Windows path text
   std::string project(const std::string& relative) const { return win(relative); }

@@ -5,6 +5,7 @@
 // length, so that small files, which a scan never considers, go through the same narrowing.
 //
 // usage: bench_duplicates [--minimum BYTES] FOLDER [THREADS]   (default one hashing worker per core)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,8 +43,13 @@ int main(int argc, char** argv) {
     kelpa::DuplicateRoots roots{"B:\\none\\ollama", "B:\\none\\hub", {}, {{"Downloads", "B:\\"}}};
     groups = kelpa::find_model_duplicates(fs, roots, cancel, ignore, threads);
   }
+  // A copy's display name is a Windows text ("g001\\s2\\f000123.bin"); the peers print host paths.
   for (const auto& group : groups) {
-    for (const auto& copy : group.copies) std::printf("%s\n", copy.display.c_str());
+    for (const auto& copy : group.copies) {
+      std::string path = copy.display;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      std::printf("%s\n", path.c_str());
+    }
     std::printf("\n");
   }
   return 0;

@@ -63,4 +63,9 @@ std::string normalize_app_name(std::string_view text) {
   return out;
 }
 
+bool is_existing_folder(const platform::FileSystem& fs, std::string_view path) {
+  auto meta = fs.metadata(path, true);
+  return meta && meta->is_directory();
+}
+
 }  // namespace kelpa

@@ -35,6 +35,9 @@ std::string system_program(const platform::Environment& env, std::string_view re
 //   SystemDrive ""                    => none (every root begins with it)
 std::vector<std::string> attached_drive_roots(const platform::Environment& env, const platform::FileSystem& fs);
 
+// An existing folder, links followed.
+bool is_existing_folder(const platform::FileSystem& fs, std::string_view path);
+
 // ASCII letters lower-cased and digits kept; everything else dropped ("Node.js 18" => "nodejs18").
 std::string normalize_app_name(std::string_view text);
 

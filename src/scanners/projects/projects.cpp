@@ -63,11 +63,6 @@ void search(const platform::FileSystem& fs, std::string_view folder, const Listi
 
 }  // namespace
 
-bool is_existing_folder(const platform::FileSystem& fs, std::string_view path) {
-  auto meta = fs.metadata(path, true);
-  return meta && meta->is_directory();
-}
-
 bool holds_entry(const platform::FileSystem& fs, std::string_view folder, std::string_view name) {
   return fs.metadata(win_path::join(folder, name), true).ok();
 }

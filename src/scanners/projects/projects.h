@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "scan/path_helpers.h"
 #include "scan/progress.h"
 
 namespace kelpa {
@@ -49,8 +50,6 @@ void keep_one_path_per_place(const platform::FileSystem& fs, std::vector<std::st
 
 bool is_project_dir(const platform::FileSystem& fs, std::string_view folder);
 
-// An existing folder, links followed.
-bool is_existing_folder(const platform::FileSystem& fs, std::string_view path);
 // A file or folder of that name inside `folder`, links followed.
 bool holds_entry(const platform::FileSystem& fs, std::string_view folder, std::string_view name);
 

@@ -6,6 +6,7 @@
 #include "base/backslashed.h"
 #include "base/win_path.h"
 #include "scan/orderings.h"
+#include "scan/path_helpers.h"
 #include "scan/walkers.h"
 #include "scanners/catalog.h"
 #include "scanners/locations/ai_cache_locations.h"
@@ -25,11 +26,6 @@ std::vector<std::string> offered_elsewhere(const platform::Environment& env, std
     for (auto& row : rows) folders.push_back(std::move(row.path));
   }
   return folders;
-}
-
-bool is_existing_folder(const platform::FileSystem& fs, std::string_view path) {
-  auto meta = fs.metadata(path, true);
-  return meta && meta->is_directory();
 }
 
 bool overlaps_any(std::string_view folder, const std::vector<std::string>& others) {

@@ -29,6 +29,7 @@
 #include "support/invoke_process.h"
 #include "support/loopback_server.h"
 #include "support/registry_values.h"
+#include "support/stuck_git.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -2437,20 +2438,10 @@ TEST(InvokeHostileRepositories, LeftoverRefsTakeNoRecoverableWork) {
 TEST(InvokeHostilePrograms, TheEndOfInputEndsAStuckGitAndLeavesItsItemNotFinished) {
   CanaryTree tree;
   fs::create_directories(tree.home_host() / "Development/shop/.git");
-  const fs::path fifo = tree.root.path() / "gc-started";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // Read and write, so the stand-in's write never waits for a reader.
-  int started = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(started, 0);
+  testing::StuckGit git(tree.root.path() / "gc-started");
+  ASSERT_TRUE(git.ready());
   const fs::path tools = tree.root.path() / "tools";
-  write(tools / "git",
-        "#!/bin/sh\nfor word; do case \"$word\" in\n"
-        "  for-each-ref) echo refs/original/refs/heads/main; exit 0;;\n"
-        "  update-ref) exit 0;;\n"
-        "  gc) echo $$ > '" +
-            fifo.string() +
-            "'; exec sleep 600;;\n"
-            "esac; done\nexit 1\n");
+  write(tools / "git", "#!/bin/sh\n" + git.script());
   fs::permissions(tools / "git", fs::perms::owner_all);
   EnvChanges env = tree.env();
   const char* path = std::getenv("PATH");
@@ -2460,11 +2451,8 @@ TEST(InvokeHostilePrograms, TheEndOfInputEndsAStuckGitAndLeavesItsItemNotFinishe
 
   testing::InvokeProcess tool(env);
   tool.send(clean_request({"gitrefs://" + repository}, {}, false));
-  struct pollfd ready = {started, POLLIN, 0};
-  ASSERT_EQ(::poll(&ready, 1, 60'000), 1) << "git gc never started";
-  char pid[32] = {};
-  ASSERT_GT(::read(started, pid, sizeof pid - 1), 0);
-  ::close(started);
+  const pid_t gc = git.wait_started();
+  ASSERT_NE(gc, 0) << "git gc never started";
   const auto closed_at = std::chrono::steady_clock::now();
   tool.close_input();
   std::vector<Json> lines;
@@ -2481,7 +2469,7 @@ TEST(InvokeHostilePrograms, TheEndOfInputEndsAStuckGitAndLeavesItsItemNotFinishe
             Json::array({{{"path", "gitrefs://" + repository},
                           {"error", "Not finished: Kelpa was closing, so git was stopped in " + repository +
                                         ". Clean it again to finish."}}}));
-  EXPECT_TRUE(::kill(std::atoi(pid), 0) != 0 && errno == ESRCH) << "git gc still runs";
+  EXPECT_TRUE(testing::StuckGit::gone(gc)) << "git gc still runs";
   EXPECT_EQ(tree.sums(), before);
 }
 #endif

@@ -12,14 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <nlohmann/json.hpp>
 
 #include "clean/clean_fixture.h"
@@ -28,6 +20,7 @@
 #include "lib/command_host.h"
 #include "lib/wire_format.h"
 #include "support/path_stand_ins.h"
+#include "support/stuck_git.h"
 
 namespace kelpa {
 namespace {
@@ -144,31 +137,18 @@ TEST(FinishRemovals, ARestartWaitsLikeAQuitAndOneThatFailsLetsTheNextCleanRun) {
 TEST(FinishRemovals, AQuitEndsAStuckGitAtOnceAndLeavesItsItemNotFinished) {
   testing::CleanFixture f;
   f.folder("repo/.git");
-  const std::string started = (f.root.path() / "gc-started").string();
-  ASSERT_EQ(::mkfifo(started.c_str(), 0600), 0);
-  // Read and write, so the stand-in's write never waits for a reader.
-  int fifo = ::open(started.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(fifo, 0);
+  testing::StuckGit git(f.root.path() / "gc-started");
+  ASSERT_TRUE(git.ready());
   testing::PathStandIns tools;
-  tools.add("git",
-            "for word; do case \"$word\" in\n"
-            "  for-each-ref) echo refs/original/refs/heads/main; exit 0;;\n"
-            "  update-ref) exit 0;;\n"
-            "  gc) echo $$ > '" +
-                started +
-                "'; exec sleep 600;;\n"
-                "esac; done\nexit 1\n");
+  tools.add("git", git.script());
   App app(f.platform, f.sink);
   CommandHost host;
   std::promise<Json> answered;
   const std::string item = "gitrefs://" + f.windows("repo");
   serve_request(app, host, clean_request(1, {item}), Numbering::ById,
                 [&](std::string answer) { answered.set_value(Json::parse(answer)); });
-  struct pollfd ready = {fifo, POLLIN, 0};
-  ASSERT_EQ(::poll(&ready, 1, 60'000), 1) << "git gc never started";
-  char pid[32] = {};
-  ASSERT_GT(::read(fifo, pid, sizeof pid - 1), 0);
-  ::close(fifo);
+  const pid_t gc = git.wait_started();
+  ASSERT_NE(gc, 0) << "git gc never started";
 
   const auto quit_at = std::chrono::steady_clock::now();
   finish_removals(app);
@@ -180,7 +160,7 @@ TEST(FinishRemovals, AQuitEndsAStuckGitAtOnceAndLeavesItsItemNotFinished) {
                                            {"error", "Not finished: Kelpa was closing, so git was stopped in " +
                                                          f.windows("repo") + ". Clean it again to finish."}}}));
   EXPECT_EQ(value["reclaimedBytes"], 0);
-  EXPECT_TRUE(::kill(std::atoi(pid), 0) != 0 && errno == ESRCH) << "git gc still runs";
+  EXPECT_TRUE(testing::StuckGit::gone(gc)) << "git gc still runs";
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ const std::vector<std::string> kToolFiles = {
     "Users/ana/Development/p/.git/packed-refs",
     "Users/ana/Development/p/.cargo/config.toml",
     "Users/ana/.cargo/config",
+    // The marks that tell a Rust project's "target" folder as cargo's own output.
+    "Users/ana/Development/p/target/CACHEDIR.TAG",
+    "Users/ana/Development/p/target/.rustc_info.json",
     "Users/ana/AppData/Roaming/Code/User/workspaceStorage/h1/workspace.json",
     "Users/ana/.ollama/models/manifests/registry.ollama.ai/library/m/latest",
     kClaudeTranscript,
@@ -58,6 +61,8 @@ std::string head_of(const std::string& relative) {
            "\n";
   if (relative.ends_with("packed-refs")) return std::string(40, 'a') + " refs/original/refs/heads/main\n";
   if (relative.ends_with("config.toml") || relative.ends_with("config")) return "[build]\ntarget-dir = \"t\"\n";
+  if (relative.ends_with("CACHEDIR.TAG")) return "Signature: 8a477f597d28d172789f06886806bc55\n# cargo\n";
+  if (relative.ends_with(".rustc_info.json")) return R"({"rustc_fingerprint":1})";
   if (relative.ends_with("monitor_config.json")) return R"({"keepPaths": ["C:\\Users\\ana\\keep"]})";
   return "{";
 }
@@ -72,6 +77,7 @@ class HostileHome {
   explicit HostileHome(Kind kind) {
     fs::create_directories(root.path() / "Users/ana/Development/p/.git/refs");
     write("Users/ana/Development/p/.git/HEAD", "ref: refs/heads/main\n");
+    write("Users/ana/Development/p/Cargo.toml", "[package]\nname = \"p\"\n");
     write("Users/ana/AppData/Roaming/Code/User/workspaceStorage/h1/state.vscdb", "");
     for (const auto& relative : kSettingsFiles) place(relative, kind);
     for (const auto& relative : kToolFiles) place(relative, kind);

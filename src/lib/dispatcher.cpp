@@ -143,7 +143,7 @@ Expected<Json> run_run_auto_clean_now(App& app, CommandArgs&) {
 }
 
 Expected<Json> run_take_auto_clean_runs(App& app, CommandArgs&) {
-  auto runs = take_auto_clean_runs(app.platform.local_data, app.monitor);
+  auto runs = take_auto_clean_runs(app.platform, app.monitor);
   if (!runs) return runs.error();
   return Json(runs.value());
 }

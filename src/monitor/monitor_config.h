@@ -33,6 +33,9 @@ struct AutoCleanRun {
   // Folders the run emptied around kept paths inside them, at most kAutoCleanPathsKept: they are
   // still there, so they are not among `paths`.
   std::vector<std::string> cleaned_around;
+  // Read from a record an earlier version wrote, which listed the folders it cleaned around among
+  // `paths`. Such a record is written back without "cleanedAround", so it stays one.
+  bool older_record = false;
 
   bool operator==(const AutoCleanRun&) const = default;
 };

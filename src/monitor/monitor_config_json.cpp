@@ -13,7 +13,7 @@ void to_json(Json& j, const AutoCleanRun& r) {
   j["bytes"] = r.bytes;
   j["trigger"] = r.trigger;
   j["paths"] = r.paths;
-  j["cleanedAround"] = r.cleaned_around;
+  if (!r.older_record) j["cleanedAround"] = r.cleaned_around;
 }
 
 void to_json(Json& j, const MonitorConfig& c) {
@@ -69,7 +69,9 @@ template <class T>
 bool read_optional(const Json& object, const char* key, T& out);
 
 bool read_member(const Json& v, AutoCleanRun& out) {
-  return v.is_object() && read_optional(v, "at", out.at) && read_optional(v, "bytes", out.bytes) &&
+  if (!v.is_object()) return false;
+  out.older_record = !v.contains("cleanedAround");
+  return read_optional(v, "at", out.at) && read_optional(v, "bytes", out.bytes) &&
          read_optional(v, "trigger", out.trigger) && read_optional(v, "paths", out.paths) &&
          read_optional(v, "cleanedAround", out.cleaned_around);
 }
@@ -118,7 +120,7 @@ std::optional<MonitorConfig> monitor_config_from_json(const Json& j) {
     if (!read_optional(j, "lastAutoCleanPaths", last_paths)) return std::nullopt;
     if (last_paths.size() > kAutoCleanPathsKept) last_paths.resize(kAutoCleanPathsKept);
     AutoCleanRun last{
-        c.last_auto_clean_at, c.last_auto_clean_bytes, c.last_auto_clean_trigger, std::move(last_paths), {}};
+        c.last_auto_clean_at, c.last_auto_clean_bytes, c.last_auto_clean_trigger, std::move(last_paths), {}, true};
     if (removed_something(last)) c.auto_clean_runs.push_back(std::move(last));
   }
   return c;

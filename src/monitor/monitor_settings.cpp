@@ -154,13 +154,24 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
   if (change) (void)save_monitor_config(platform.local_data, state, change->copy, change->generation);
 }
 
-Expected<std::vector<AutoCleanRun>> take_auto_clean_runs(platform::LocalData& local_data, MonitorState& state) {
+Expected<std::vector<AutoCleanRun>> take_auto_clean_runs(const platform::Platform& platform, MonitorState& state) {
   std::vector<AutoCleanRun> taken;
   auto change = change_config(state, [&taken](MonitorState& locked) { taken.swap(locked.config.auto_clean_runs); });
   if (!change) return change.error();
   // The page has the runs: should the save fail, the file still names them, and the page, which
   // lists a run once by its time, takes them again after a restart without listing them twice.
-  (void)save_monitor_config(local_data, state, change->copy, change->generation);
+  (void)save_monitor_config(platform.local_data, state, change->copy, change->generation);
+  for (auto& run : taken) {
+    if (!run.older_record) continue;
+    std::erase_if(run.paths, [&](const std::string& path) {
+      auto meta = platform.fs.metadata(path, false);
+      if (!meta || !meta->is_directory()) return false;
+      run.cleaned_around.push_back(path);
+      return true;
+    });
+    // Told apart now, it is answered as a run of this version.
+    run.older_record = false;
+  }
   return taken;
 }
 

@@ -72,7 +72,9 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
                        std::vector<std::string> cleaned_around = {});
 
 // The runs not yet taken, oldest first; afterwards none is left, in memory and in the file. Answers
-// the poisoned-lock error and takes nothing when the lock is poisoned.
-Expected<std::vector<AutoCleanRun>> take_auto_clean_runs(platform::LocalData& local_data, MonitorState& state);
+// the poisoned-lock error and takes nothing when the lock is poisoned. A folder an older record
+// lists as removed that is still there is answered as cleaned around: that version listed such
+// folders among the removed.
+Expected<std::vector<AutoCleanRun>> take_auto_clean_runs(const platform::Platform& platform, MonitorState& state);
 
 }  // namespace kelpa

@@ -142,6 +142,29 @@ TEST(InvokeCommands, DamagedSettingsAreKeptAsideAndNamedOnlyByTheStartThatFoundT
   EXPECT_EQ(entries, 6u) << "three saved files and one copy of each damaged one";
 }
 
+// An earlier version listed a folder it cleaned around a kept path among the removed ones. Such a
+// record, taken after an upgrade, names a folder still there as cleaned around; what is gone, a
+// file still there, and every path of a record of this version stay as recorded.
+TEST(InvokeCommands, AnOlderRunsFolderThatIsStillThereIsAnsweredAsCleanedAround) {
+  TempDir root;
+  for (const char* folder : {"c/cache/kept", "c/again"}) std::filesystem::create_directories(root.path() / folder);
+  std::ofstream(root.path() / "c/cache/kept/notes.txt") << "mine";
+  std::ofstream(root.path() / "c/log.txt") << "written again";
+  auto folder = root.path() / "data/com.kelpa.app";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "monitor_config.json") << R"({"autoCleanRuns": [
+      {"at": 7, "bytes": 9, "trigger": "schedule", "paths": ["C:\\cache", "C:\\gone", "C:\\log.txt"]},
+      {"at": 8, "bytes": 5, "trigger": "manual", "paths": ["C:\\again"], "cleanedAround": []}]})";
+  const testing::EnvChanges env = {{"KELPA_DRIVES", "C=" + root.str() + "/c"},
+                                   {"XDG_DATA_HOME", root.str() + "/data"},
+                                   {"XDG_CONFIG_HOME", root.str() + "/config"}};
+  auto lines = invoke_all({{{"id", 1}, {"cmd", "take_auto_clean_runs"}, {"args", Json::object()}}}, env);
+  ASSERT_NE(testing::answer(lines, 1), nullptr);
+  EXPECT_EQ((*testing::answer(lines, 1))["value"], Json::parse(R"([
+      {"at": 7, "bytes": 9, "trigger": "schedule", "paths": ["C:\\gone", "C:\\log.txt"], "cleanedAround": ["C:\\cache"]},
+      {"at": 8, "bytes": 5, "trigger": "manual", "paths": ["C:\\again"], "cleanedAround": []}])"));
+}
+
 }  // namespace
 }  // namespace kelpa
 #else

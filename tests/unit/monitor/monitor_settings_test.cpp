@@ -255,8 +255,7 @@ TEST(MonitorSettings, APoisonedLockRefusesEveryChange) {
             "poisoned lock: another task failed inside");
   EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).error().text,
             "poisoned lock: another task failed inside");
-  EXPECT_EQ(take_auto_clean_runs(f.platform.local_data, f.state).error().text,
-            "poisoned lock: another task failed inside");
+  EXPECT_EQ(take_auto_clean_runs(f.platform, f.state).error().text, "poisoned lock: another task failed inside");
   EXPECT_FALSE(keeps_running_in_tray(f.state));
   EXPECT_FALSE(f.state.config.monitor_enabled);
   EXPECT_FALSE(std::filesystem::exists(f.file()));
@@ -285,14 +284,14 @@ TEST(MonitorSettings, RunsWaitInTheFileUntilTakenOnceOldestFirstTheNewestTwentyK
   // A restart in between: the runs come back from the file.
   MonitorState restarted;
   register_monitor_state(restarted, load_monitor_config(f.platform.local_data, restarted));
-  auto runs = take_auto_clean_runs(f.platform.local_data, restarted).value();
+  auto runs = take_auto_clean_runs(f.platform, restarted).value();
   ASSERT_EQ(runs.size(), kAutoCleanRunsKept);
   EXPECT_EQ(runs.front(), (AutoCleanRun{4000, 4, "lowDisk", {"C:\\run4"}}));
   EXPECT_EQ(runs[18], (AutoCleanRun{22000, 22, "lowDisk", {"C:\\run22"}}));
   EXPECT_EQ(runs.back().paths.size(), kAutoCleanPathsKept);
   EXPECT_EQ(restarted.config.last_auto_clean_trigger, "manual");
 
-  EXPECT_TRUE(take_auto_clean_runs(f.platform.local_data, restarted).value().empty());
+  EXPECT_TRUE(take_auto_clean_runs(f.platform, restarted).value().empty());
   MonitorState again;
   EXPECT_TRUE(load_monitor_config(f.platform.local_data, again).auto_clean_runs.empty());
 }
@@ -301,7 +300,7 @@ TEST(MonitorSettings, AFileFromBeforeTheListOfRunsHandsOnItsLastRun) {
   const std::pair<const char*, std::vector<AutoCleanRun>> cases[] = {
       {R"({"lastAutoCleanAt": 7, "lastAutoCleanBytes": 9, "lastAutoCleanTrigger": "schedule",
            "lastAutoCleanPaths": ["C:\\a"]})",
-       {{7, 9, "schedule", {"C:\\a"}}}},
+       {{7, 9, "schedule", {"C:\\a"}, {}, true}}},
       {R"({"lastAutoCleanAt": 7, "lastAutoCleanTrigger": "schedule", "lastAutoCleanPaths": []})", {}},
       {R"({"lastAutoCleanAt": 7, "lastAutoCleanBytes": 9, "lastAutoCleanTrigger": "schedule",
            "lastAutoCleanPaths": ["C:\\a"], "autoCleanRuns": []})",
@@ -309,13 +308,22 @@ TEST(MonitorSettings, AFileFromBeforeTheListOfRunsHandsOnItsLastRun) {
       // A run that only cleaned around a kept folder; one stored before such runs were told apart.
       {R"({"autoCleanRuns": [{"at": 7, "bytes": 9, "trigger": "manual", "paths": [], "cleanedAround": ["C:\\c"]},
                              {"at": 8, "bytes": 1, "trigger": "manual", "paths": ["C:\\a"]}]})",
-       {{7, 9, "manual", {}, {"C:\\c"}}, {8, 1, "manual", {"C:\\a"}, {}}}},
+       {{7, 9, "manual", {}, {"C:\\c"}}, {8, 1, "manual", {"C:\\a"}, {}, true}}},
   };
   for (const auto& [text, runs] : cases) {
     Fixture f;
     f.write_file(text);
     EXPECT_EQ(load_monitor_config(f.platform.local_data, f.state).auto_clean_runs, runs) << text;
   }
+  // Written back beside a later run, an older record stays one, so its take still tells it apart.
+  Fixture kept;
+  kept.write_file(R"({"autoCleanRuns": [{"at": 8, "bytes": 1, "trigger": "manual", "paths": ["C:\\a"]}]})");
+  register_monitor_state(kept.state, load_monitor_config(kept.platform.local_data, kept.state));
+  record_auto_clean(kept.platform, kept.state, 2, "schedule", {"C:\\b"});
+  MonitorState restarted;
+  EXPECT_EQ(
+      load_monitor_config(kept.platform.local_data, restarted).auto_clean_runs,
+      (std::vector<AutoCleanRun>{{8, 1, "manual", {"C:\\a"}, {}, true}, {kept.clock.wall, 2, "schedule", {"C:\\b"}}}));
   Fixture wrong;
   wrong.write_file(R"({"autoCleanRuns": [{"at": "yesterday"}]})");
   EXPECT_EQ(load_monitor_config(wrong.platform.local_data, wrong.state), MonitorConfig{});

@@ -149,6 +149,8 @@ Expected<ExploreResult> explore_path(const ExploreHost& host, const std::string&
     return result;
   }
 
+  // Read before the listing: a change during it must make the entry stale.
+  const uint64_t started_ns = platform.clock.wall_ns();
   auto listing = read_dir_with_timeout(host, target, kExploreTimeoutMs);
   if (!listing) return listing.error();
   result.entries = std::move(listing->entries);
@@ -156,7 +158,7 @@ Expected<ExploreResult> explore_path(const ExploreHost& host, const std::string&
   // A listing cut short holds partial sizes, which must never be shown later as the folder's own;
   // one that left out a child is listed afresh each time, so it always says so.
   if (listing->whole && !listing->unshown_names) {
-    cache_listing(platform, host.cache, target, listing_to_cached_rows(result.entries));
+    cache_listing(platform, host.cache, target, listing_to_cached_rows(result.entries), started_ns);
   }
   return result;
 }

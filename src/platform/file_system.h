@@ -39,6 +39,9 @@ struct FileMeta {
   uint64_t length = 0;
   uint64_t atime = 0;  // seconds since 1970, 0 for earlier
   uint64_t mtime = 0;
+  // The same time at the file system's own precision (nanoseconds; 100 ns steps on Windows), 0 for
+  // earlier than 1970.
+  uint64_t mtime_ns = 0;
   // Bytes allocated on disk when the call already knows them (the POSIX stand-in does); when
   // absent the size-on-disk rule asks FileSystem::compressed_size.
   std::optional<uint64_t> allocated;

@@ -13,6 +13,7 @@ class SystemClock final : public Clock {
   // KELPA_SLEEP_DIVISOR as a whole number; 1 when it is unset or not one.
   static uint64_t divisor_from_environment();
   uint64_t wall_seconds() const override;
+  uint64_t wall_ns() const override;
   uint64_t monotonic_ns() const override;
   void sleep_ms(uint64_t ms) const override;
 

@@ -40,16 +40,22 @@ std::unique_ptr<PrescanState> new_prescan_state(bool enabled, const std::optiona
   return state;
 }
 
-bool is_fresh(const CachedDir& entry, uint64_t folder_mtime, uint64_t now) {
+bool is_fresh(const CachedDir& entry, uint64_t folder_mtime_ns, uint64_t now) {
   // A time still to come was never a measurement of this machine's: a forged entry, or one made
   // while the clock ran ahead. Taken as measured now it would stand for good.
-  if (entry.at < folder_mtime || entry.at > now) return false;
-  return now - entry.at < kFreshSeconds;
+  if (entry.at > now) return false;
+  const uint64_t measured_ns = entry.atn != 0 ? entry.atn : entry.at * kNsPerSecond;
+  const uint64_t measured = measured_ns / kNsPerSecond;
+  if (measured > now) return false;
+  // Equal times, or times within one lag, cannot tell which came first: the change may be one the
+  // listing did not see.
+  if (folder_mtime_ns >= measured_ns || measured_ns - folder_mtime_ns < kStampLagNs) return false;
+  return now - measured < kFreshSeconds;
 }
 
-uint64_t folder_mtime(const platform::FileSystem& fs, std::string_view folder) {
+uint64_t folder_mtime_ns(const platform::FileSystem& fs, std::string_view folder) {
   auto meta = fs.metadata(folder, true);
-  return meta ? meta->mtime : 0;
+  return meta ? meta->mtime_ns : 0;
 }
 
 std::string normalize_cache_key(std::string_view path) {
@@ -118,7 +124,7 @@ void invalidate_prescan_cache(platform::LocalData& local_data, PrescanState* sta
 std::optional<std::vector<PrescanChild>> cached_listing(const platform::Platform& platform, PrescanState* state,
                                                         std::string_view folder) {
   if (!state || !is_prescan_enabled(*state)) return std::nullopt;
-  uint64_t changed = folder_mtime(platform.fs, folder);
+  uint64_t changed = folder_mtime_ns(platform.fs, folder);
   uint64_t now = platform.clock.wall_seconds();
   GuardedLock cache(state->cache);
   if (cache.poisoned()) return std::nullopt;
@@ -132,12 +138,13 @@ std::optional<std::vector<PrescanChild>> cached_listing(const platform::Platform
 }
 
 void cache_listing(const platform::Platform& platform, PrescanState* state, std::string_view folder,
-                   std::vector<PrescanChild> rows) {
+                   std::vector<PrescanChild> rows, uint64_t started_ns) {
   if (!state || !is_prescan_enabled(*state) || rows.size() > kMaxCachedRows) return;
   CachedDir entry;
   for (const auto& row : rows) entry.sz += row.s;
-  entry.at = platform.clock.wall_seconds();
-  entry.mt = folder_mtime(platform.fs, folder);
+  entry.atn = started_ns;
+  entry.at = started_ns / kNsPerSecond;
+  entry.mt = folder_mtime_ns(platform.fs, folder) / kNsPerSecond;
   entry.ch = std::move(rows);
   store_cached_dir(*state, std::string(folder), std::move(entry));
 }

@@ -51,6 +51,7 @@ class CacheReader : public nlohmann::json_sax<CacheJson> {
       if (key_ == "sz") entry_.sz = value;
       if (key_ == "at") entry_.at = value;
       if (key_ == "mt") entry_.mt = value;
+      if (key_ == "atn") entry_.atn = value;
     }
     if (in(At::Row) && key_ == "s") row_.s = value;
     return scalar(Scalar::Unsigned);
@@ -144,7 +145,9 @@ class CacheReader : public nlohmann::json_sax<CacheJson> {
 
   static unsigned field_bit(At at, const std::string& key) {
     if (at == At::Top) return key == "dirs" ? kDirs : 0;
-    if (at == At::Entry) return key == "sz" ? 1 : key == "at" ? 2 : key == "mt" ? 4 : key == "ch" ? 8 : 0;
+    if (at == At::Entry) {
+      return key == "sz" ? 1 : key == "at" ? 2 : key == "mt" ? 4 : key == "ch" ? 8 : key == "atn" ? 16 : 0;
+    }
     if (at == At::Row) return key == "n" ? 1 : key == "s" ? 2 : key == "d" ? 4 : 0;
     return 0;
   }
@@ -219,6 +222,7 @@ std::string prescan_cache_text(const CacheMap& cache) {
     out += quoted(key);
     out += ":{\"sz\":" + std::to_string(entry.sz) + ",\"at\":" + std::to_string(entry.at) +
            ",\"mt\":" + std::to_string(entry.mt);
+    if (entry.atn != 0) out += ",\"atn\":" + std::to_string(entry.atn);
     if (entry.ch && !entry.ch->empty()) {
       out += ",\"ch\":[";
       bool first_row = true;

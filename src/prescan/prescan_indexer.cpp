@@ -18,7 +18,8 @@ namespace {
 
 struct PassContext {
   const IndexerHost& host;
-  uint64_t pass_started = 0;  // Unix seconds: every stored entry's `at`, and "now" for freshness
+  uint64_t pass_started = 0;     // Unix seconds: every stored entry's `at`, and "now" for freshness
+  uint64_t pass_started_ns = 0;  // the same in nanoseconds: every stored entry's `atn`
   uint64_t stored = 0;
   uint64_t deadline_ns = 0;
   uint64_t work_started_ns = 0;
@@ -63,7 +64,7 @@ std::optional<uint64_t> index_dir(PassContext& pass, const std::string& folder, 
   if (depth > kMaxIndexDepth) return 0;
   if (must_stop(pass)) return std::nullopt;
   const platform::Platform& platform = pass.host.platform;
-  uint64_t changed = folder_mtime(platform.fs, folder);
+  uint64_t changed = folder_mtime_ns(platform.fs, folder);
   if (depth >= 1 && stored) {
     auto entry = find_cached_dir(pass.host.state, folder);
     if (entry && is_fresh(*entry, changed, pass.pass_started)) return entry->sz;
@@ -99,7 +100,7 @@ std::optional<uint64_t> index_dir(PassContext& pass, const std::string& folder, 
     rest_when_due(pass);
   }
   if (stored && depth <= kMaxStoredDepth) {
-    CachedDir stored{total, pass.pass_started, changed, std::nullopt};
+    CachedDir stored{total, pass.pass_started, changed / kNsPerSecond, std::nullopt, pass.pass_started_ns};
     if (keeps_rows && rows.size() <= kMaxCachedRows) {
       sort_prescan_entries(rows);
       stored.ch = std::move(rows);
@@ -138,7 +139,8 @@ void prescan_pass(const IndexerHost& host, uint64_t budget_ms) {
 
   const platform::Platform& platform = host.platform;
   uint64_t start = platform.clock.monotonic_ns();
-  PassContext pass{host, platform.clock.wall_seconds(), 0, start + budget_ms * 1'000'000, start, start};
+  const uint64_t started_ns = platform.clock.wall_ns();
+  PassContext pass{host, started_ns / kNsPerSecond, started_ns, 0, start + budget_ms * 1'000'000, start, start};
   std::vector<std::string> roots;
   if (auto home = home_dir(platform.env)) roots.push_back(*home);
   for (auto& root : host.extra_roots()) roots.push_back(std::move(root));

@@ -34,12 +34,15 @@ struct PrescanChild {
   bool operator==(const PrescanChild&) const = default;
 };
 
-// One folder's entry: its size, when it was measured, its own modification time then, and its rows.
+// One folder's entry: its size, when it was measured, its own modification time then, its rows,
+// and when the measuring began in nanoseconds (0 in an entry an earlier version wrote, which knew
+// only `at`).
 struct CachedDir {
   uint64_t sz = 0;
   uint64_t at = 0;
   uint64_t mt = 0;
   std::optional<std::vector<PrescanChild>> ch;
+  uint64_t atn = 0;
   bool operator==(const CachedDir&) const = default;
 };
 

@@ -3,8 +3,14 @@
 // cache, a clean that drops what it touched, and an indexer pass that fills the cache.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +35,10 @@ struct World {
     fs::create_directories(root.path() / "d/data");
     fs::create_directory_symlink(root.path() / "outside", host("link"));
 #endif
+    // Changed an hour ago: a folder changed just before its listing began is listed afresh.
+    for (const char* folder : {"", "docs", "docs/sub"}) {
+      fs::last_write_time(host(folder), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
   }
   fs::path host(const std::string& relative) const { return root.path() / "c/Users/ana" / relative; }
   std::string win(const std::string& relative) const {
@@ -193,6 +203,79 @@ TEST(InvokeExplorer, AnIndexerPassFillsTheCache) {
   EXPECT_TRUE(cache["dirs"].contains(w.win("docs"))) << cache.dump();
 #endif
 }
+
+#ifndef _WIN32
+uint64_t wall_ns() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+void set_mtime_ns(const fs::path& folder, uint64_t ns) {
+  const timespec times[2] = {{0, UTIME_OMIT},
+                             {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0) << folder;
+}
+
+// Another process removes a folder's child a moment before the explorer's listing of it began, as
+// the system's clock stamps it: the folder's time lies before the listing's, within the same
+// second. The next listing is live and leaves the child out.
+TEST(InvokeExplorer, AChangeStampedJustBeforeAListingMakesItsEntryStale) {
+  World w;
+  InvokeProcess tool(w.env);
+  const Json docs = {{"path", w.win("docs")}};
+  const uint64_t before = wall_ns();
+  EXPECT_EQ(ask(tool, 1, "explore_path", docs)["value"]["fromCache"], false);
+  fs::remove_all(w.host("docs/sub"));
+  set_mtime_ns(w.host("docs"), before - 1);
+  Json again = ask(tool, 2, "explore_path", docs);
+  EXPECT_EQ(again["value"]["fromCache"], false) << again.dump();
+  EXPECT_EQ(again["value"]["entries"].size(), 1u) << again.dump();
+}
+
+// A cache file as this version and an earlier one (measuring time in whole seconds, no "atn")
+// wrote it, each folder's entry naming a child that is gone: an entry is served only when the
+// folder changed more than a second before its measuring began, at the folder's own precision.
+TEST(InvokeExplorer, AStoredEntryIsServedOnlyWhenItsFolderChangedWellBeforeItsMeasuring) {
+  World w;
+  constexpr uint64_t s = 1'000'000'000;
+  const uint64_t second = wall_ns() / s - 10;
+  struct Case {
+    const char* folder;
+    uint64_t atn;  // 0: written by an earlier version
+    uint64_t mtime_ns;
+    bool from_cache;
+  };
+  const Case cases[] = {
+      {"old_same_second", 0, second * s + s / 2, false},
+      {"old_second_before", 0, (second - 1) * s + s / 2, false},
+      {"old_well_before", 0, (second - 5) * s, true},
+      {"new_just_before", second * s + 6 * s / 10, second * s + 3 * s / 10, false},
+      {"new_after", second * s + 2 * s / 10, second * s + 5 * s / 10, false},
+      {"new_well_before", second * s + s / 2, (second - 2) * s, true},
+  };
+  Json dirs = Json::object();
+  for (const auto& c : cases) {
+    w.file(std::string(c.folder) + "/kept.bin", 10);
+    set_mtime_ns(w.host(c.folder), c.mtime_ns);
+    Json entry = {{"sz", 20}, {"at", second}, {"mt", c.mtime_ns / s}};
+    if (c.atn != 0) entry["atn"] = c.atn;
+    entry["ch"] = Json::array({{{"n", "gone.bin"}, {"s", 10}}, {{"n", "kept.bin"}, {"s", 10}}});
+    dirs[w.win(c.folder)] = entry;
+  }
+  const fs::path data = w.root.path() / "data/com.kelpa.app";
+  fs::create_directories(data);
+  std::ofstream(data / "prescan_cache.json") << Json{{"dirs", dirs}}.dump();
+
+  InvokeProcess tool(w.env);
+  int id = 0;
+  for (const auto& c : cases) {
+    Json listed = ask(tool, ++id, "explore_path", {{"path", w.win(c.folder)}});
+    EXPECT_EQ(listed["value"]["fromCache"], c.from_cache) << c.folder << " " << listed.dump();
+    EXPECT_EQ(listed["value"]["entries"].size(), c.from_cache ? 2u : 1u) << c.folder;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace kelpa

@@ -18,6 +18,9 @@ namespace kelpa::platform {
 namespace {
 
 uint64_t seconds_or_zero(const struct timespec& t) { return t.tv_sec > 0 ? static_cast<uint64_t>(t.tv_sec) : 0; }
+uint64_t ns_or_zero(const struct timespec& t) {
+  return t.tv_sec >= 0 ? static_cast<uint64_t>(t.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(t.tv_nsec) : 0;
+}
 
 // A symbolic link and a mount point are the stand-ins for name-surrogate reparse points.
 void fill_from_stat(const struct stat& st, bool mount_point, FileMeta& meta) {
@@ -34,6 +37,7 @@ void fill_from_stat(const struct stat& st, bool mount_point, FileMeta& meta) {
   meta.length = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   meta.atime = seconds_or_zero(st.st_atim);
   meta.mtime = seconds_or_zero(st.st_mtim);
+  meta.mtime_ns = ns_or_zero(st.st_mtim);
   meta.allocated = static_cast<uint64_t>(st.st_blocks) * 512;
   meta.links = S_ISDIR(st.st_mode) ? 1 : static_cast<uint32_t>(st.st_nlink);
 }

@@ -52,6 +52,11 @@ uint64_t unix_seconds(const FILETIME& t) {
   return ticks > kUnixEpochTicks ? (ticks - kUnixEpochTicks) / 10'000'000 : 0;
 }
 
+uint64_t unix_ns(const FILETIME& t) {
+  uint64_t ticks = join_halves(t.dwHighDateTime, t.dwLowDateTime);
+  return ticks > kUnixEpochTicks ? (ticks - kUnixEpochTicks) * 100 : 0;
+}
+
 Expected<std::string, IoError> final_path(HANDLE handle) {
   constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags);
@@ -74,6 +79,7 @@ Expected<FileMeta, IoError> meta_from_handle(HANDLE handle) {
   meta.length = join_halves(info.nFileSizeHigh, info.nFileSizeLow);
   meta.atime = unix_seconds(info.ftLastAccessTime);
   meta.mtime = unix_seconds(info.ftLastWriteTime);
+  meta.mtime_ns = unix_ns(info.ftLastWriteTime);
   if (!(meta.attributes & FILE_ATTRIBUTE_DIRECTORY)) meta.links = info.nNumberOfLinks;
   if (meta.attributes & kAttrReparsePoint) {
     FILE_ATTRIBUTE_TAG_INFO tag;

@@ -33,6 +33,8 @@ class Handle {
 inline uint64_t join_halves(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
 // Seconds since 1970, 0 for earlier times.
 uint64_t unix_seconds(const FILETIME& t);
+// Nanoseconds since 1970 in FILETIME's 100 ns steps; 0 for earlier.
+uint64_t unix_ns(const FILETIME& t);
 
 // Where the open file or folder really lies: every link on the way resolved, short (8.3) names
 // given long, with its drive letter or share, however long the path; the error when the system

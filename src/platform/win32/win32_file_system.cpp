@@ -83,6 +83,7 @@ std::optional<IoError> Win32FileSystem::list_dir(std::string_view path,
     entry.length = join_halves(data.nFileSizeHigh, data.nFileSizeLow);
     entry.atime = unix_seconds(data.ftLastAccessTime);
     entry.mtime = unix_seconds(data.ftLastWriteTime);
+    entry.mtime_ns = unix_ns(data.ftLastWriteTime);
     visit(entry);
   } while (FindNextFileW(found, &data));
   FindClose(found);
@@ -99,6 +100,7 @@ Expected<FileMeta, IoError> Win32FileSystem::metadata(std::string_view path, boo
     meta.length = join_halves(data.nFileSizeHigh, data.nFileSizeLow);
     meta.atime = unix_seconds(data.ftLastAccessTime);
     meta.mtime = unix_seconds(data.ftLastWriteTime);
+    meta.mtime_ns = unix_ns(data.ftLastWriteTime);
     return meta;
   }
   // Only a reparse point needs the handle: for its tag, or for what it leads to.

@@ -38,22 +38,33 @@ struct CacheFixture : FixtureHome {
 };
 
 TEST(PrescanCache, Freshness) {
+  constexpr uint64_t s = kNsPerSecond;
   struct Case {
-    uint64_t at, folder_mtime, now;
+    uint64_t at, atn;  // atn 0: an entry an earlier version wrote
+    uint64_t folder_mtime_ns, now;
     bool fresh;
   };
   const Case cases[] = {
-      {100, 101, 200, false},         // the folder changed after it was measured
-      {100, 100, 200, true},          //
-      {100, 0, 200, true},            // an unreadable time passes
-      {100, 50, 100 + 86'399, true},  // a second short of a day
-      {100, 50, 100 + 86'400, false},
-      {500, 50, 100, false},         // measured "in the future": never fresh
-      {100, 50, 100, true},          // measured this very second
-      {1'700'000'000, 0, 0, false},  // a clock that reads 1970 makes every entry one from the future
+      {100, 100 * s + s / 2, 99 * s + 4 * s / 10, 200, true},
+      {100, 100 * s + s / 2, 100 * s + 7 * s / 10, 200, false},  // changed after the measuring began
+      {100, 100 * s + s / 2, 100 * s + s / 2, 200, false},       // at the same instant
+      {100, 100 * s + s / 2, 99 * s + 6 * s / 10, 200, false},   // within the stamp's lag before it
+      {100, 0, 98 * s + 9 * s / 10, 200, true},
+      {100, 0, 99 * s + s / 2, 200, false},
+      {100, 0, 100 * s + s / 5, 200, false},  // within the measuring second, which once passed
+      {100, 0, 101 * s, 200, false},
+      {100, 0, 0, 200, true},                // an unreadable time passes
+      {100, 0, 50 * s, 100 + 86'399, true},  // a second short of a day
+      {100, 0, 50 * s, 100 + 86'400, false},
+      {100, 100 * s, 50 * s, 100 + 86'400, false},
+      {500, 0, 50 * s, 100, false},  // measured "in the future": never fresh
+      {100, 500 * s, 50 * s, 100, false},
+      {100, 0, 50 * s, 100, true},      // measured this very second
+      {1'700'000'000, 0, 0, 0, false},  // a clock that reads 1970 makes every entry one from the future
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(is_fresh(CachedDir{1, c.at, 0, {}}, c.folder_mtime, c.now), c.fresh) << c.at << " " << c.now;
+    EXPECT_EQ(is_fresh(CachedDir{1, c.at, 0, {}, c.atn}, c.folder_mtime_ns, c.now), c.fresh)
+        << c.at << " " << c.atn << " " << c.folder_mtime_ns << " " << c.now;
   }
 }
 
@@ -89,29 +100,29 @@ TEST(PrescanCache, ExplorerReadsAndStoresOnlyWhatTheRulesAllow) {
   std::string box = f.win("Users/ana/box");
   PrescanState* state = f.state.get();
 
-  cache_listing(f.platform, state, box, f.rows(251));
+  cache_listing(f.platform, state, box, f.rows(251), f.clock.wall_ns());
   EXPECT_FALSE(cached_listing(f.platform, state, box)) << "251 rows are never stored";
-  cache_listing(f.platform, state, box, f.rows(250));
+  cache_listing(f.platform, state, box, f.rows(250), f.clock.wall_ns());
   auto rows = cached_listing(f.platform, state, box);
   ASSERT_TRUE(rows);
   EXPECT_EQ(rows->size(), 250u);
   EXPECT_EQ(rows->front().path, box + "\\f0") << "the path is rebuilt from the folder and the name";
   EXPECT_EQ(state->cache.value.at(box).sz, 250u * 251 / 2);
-  cache_listing(f.platform, state, box, f.rows(251));
+  cache_listing(f.platform, state, box, f.rows(251), f.clock.wall_ns());
   EXPECT_EQ(cached_listing(f.platform, state, box)->size(), 250u) << "a fuller listing leaves the older entry";
 
   EXPECT_FALSE(cached_listing(f.platform, state, f.win("Users/ana/BOX"))) << "keys are exact";
   state->cache.value.at(box).ch->clear();
   EXPECT_FALSE(cached_listing(f.platform, state, box)) << "an entry without rows lists nothing";
 
-  cache_listing(f.platform, state, box, f.rows(3));
-  state->cache.value.at(box).at -= 86'400;
+  cache_listing(f.platform, state, box, f.rows(3), f.clock.wall_ns());
+  state->cache.value.at(box).atn -= 86'400 * kNsPerSecond;
   EXPECT_FALSE(cached_listing(f.platform, state, box)) << "a day old";
 
-  cache_listing(f.platform, state, box, f.rows(3));
+  cache_listing(f.platform, state, box, f.rows(3), f.clock.wall_ns());
   ASSERT_TRUE(set_prescan_enabled(f.platform.local_data, *state, false));
   EXPECT_FALSE(cached_listing(f.platform, state, box)) << "indexing off: the cache is not read";
-  cache_listing(f.platform, state, f.win("Users/ana"), f.rows(3));
+  cache_listing(f.platform, state, f.win("Users/ana"), f.rows(3), f.clock.wall_ns());
   EXPECT_EQ(state->cache.value.count(f.win("Users/ana")), 0u) << "nor written";
   EXPECT_FALSE(cached_listing(f.platform, nullptr, box)) << "no cache at all";
 }

@@ -13,13 +13,14 @@ TEST(PrescanFiles, CacheTextIsCompactAndReadsBackTheSame) {
   CacheMap cache{
       {"C:\\Users\\me",
        CachedDir{30, 100, 90,
-                 std::vector<PrescanChild>{{"docs", "C:\\Users\\me\\docs", 20, true}, {"a \"b\".txt", "", 10, false}}}},
+                 std::vector<PrescanChild>{{"docs", "C:\\Users\\me\\docs", 20, true}, {"a \"b\".txt", "", 10, false}},
+                 100'250'000'000}},
       {"D:\\", CachedDir{7, 5, 0, std::nullopt}},
   };
   std::string text = prescan_cache_text(cache);
   EXPECT_NE(
       text.find(
-          R"("C:\\Users\\me":{"sz":30,"at":100,"mt":90,"ch":[{"n":"docs","s":20,"d":true},{"n":"a \"b\".txt","s":10}]})"),
+          R"("C:\\Users\\me":{"sz":30,"at":100,"mt":90,"atn":100250000000,"ch":[{"n":"docs","s":20,"d":true},{"n":"a \"b\".txt","s":10}]})"),
       std::string::npos)
       << text;
   EXPECT_NE(text.find(R"("D:\\":{"sz":7,"at":5,"mt":0})"), std::string::npos) << text;
@@ -51,6 +52,7 @@ TEST(PrescanFiles, ADamagedCacheFileIsDroppedWhole) {
       {std::string(R"({"dirs":{"C:\\a":)") + good_entry + "}} x", "text after the closing brace"},
       {std::string(R"({"dirs":{"C:\\a":)") + good_entry + R"(},"dirs":{}})", "dirs twice"},
       {R"({"dirs":{"C:\\a":{"sz":1,"sz":1,"at":2,"mt":3}}})", "a field twice in an entry"},
+      {R"({"dirs":{"C:\\a":{"sz":1,"at":2,"mt":3,"atn":"2"}}})", "a measuring time as text"},
       {R"({"dirs":{"C:\\a":{"sz":1,"at":2,"mt":3,"ch":[{"n":"x","n":"y","s":1}]}}})", "a field twice in a row"},
       {R"({"dirs":{"C:\\a":{"sz":1,"at":2,"mt":3,"x":{"y":1,"y":2}}}})", "a field twice inside an unknown value"},
       {R"({"dirs":{"C:\\a":[1,2,3]}})", "an entry as an array"},

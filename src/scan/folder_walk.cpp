@@ -82,6 +82,7 @@ class Walk {
         totals[i].files += worker->totals[i].files;
         totals[i].flagged = totals[i].flagged || worker->totals[i].flagged;
         totals[i].holds_mount_point = totals[i].holds_mount_point || worker->totals[i].holds_mount_point;
+        totals[i].holds_skipped = totals[i].holds_skipped || worker->totals[i].holds_skipped;
         answers[i].height = std::max(answers[i].height, worker->reach[i].deepest - depth);
         answers[i].cut = answers[i].cut || worker->reach[i].cut;
       }
@@ -153,6 +154,7 @@ class Walk {
       total.bytes += answer.size.bytes;
       total.files += answer.size.files;
       total.holds_mount_point = total.holds_mount_point || answer.size.holds_mount_point;
+      total.holds_skipped = total.holds_skipped || answer.size.holds_skipped;
       Reach& reach = caller.reach[folder.root];
       reach.deepest = std::max(reach.deepest, folder.depth + answer.height);
       reach.cut = reach.cut || answer.cut;
@@ -238,7 +240,10 @@ class Walk {
         return;
       }
       if (entry.is_directory()) {
-        if (settings_.skip_node_modules && is_skip_name(entry.name)) return;
+        if (settings_.skip_node_modules && is_skip_name(entry.name)) {
+          total.holds_skipped = true;
+          return;
+        }
         if (folder.depth < kMaxWalkDepth || to_the_bottom) {
           push(worker, Folder{entry_path, folder.depth + 1, folder.root});
         } else {

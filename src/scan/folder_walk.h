@@ -24,6 +24,7 @@ struct SizeAndFiles {
   uint32_t files = 0;
   bool flagged = false;            // some entry met WalkSettings::flag
   bool holds_mount_point = false;  // some folder below is a mount point (never entered)
+  bool holds_skipped = false;      // some folder below was left out by WalkSettings::skip_node_modules
 };
 
 struct WalkSettings {

@@ -38,6 +38,9 @@ struct SubItem {
   std::string type;  // "directory" or "file" (the explorer also uses "node_modules")
   std::string confidence;
   MeasureRules rules{};
+  // A ".git" or "node_modules" folder inside was left out of `size` (MeasureRules::skip_node_modules);
+  // removing the row removes it too.
+  bool holds_unmeasured = false;
 };
 
 struct ScanItem {

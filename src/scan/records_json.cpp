@@ -11,6 +11,7 @@ void to_json(Json& j, const SubItem& v) {
   j["size"] = v.size;
   j["type"] = v.type;
   if (!v.confidence.empty()) j["confidence"] = v.confidence;
+  if (v.holds_unmeasured) j["holdsUnmeasured"] = true;
 }
 
 void to_json(Json& j, const ScanItem& v) {

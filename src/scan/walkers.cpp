@@ -82,7 +82,9 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
   settings.whole_depth = whole_depth;
   auto sizes = walk_folders(platform, folders, 0, settings);
   for (size_t i = 0; i < sizes.size(); ++i) {
-    results[folder_rows[i].first].second[folder_rows[i].second].size = sizes[i].bytes;
+    SubItem& row = results[folder_rows[i].first].second[folder_rows[i].second];
+    row.size = sizes[i].bytes;
+    row.holds_unmeasured = sizes[i].holds_skipped;
   }
   for (auto& [total, rows] : results) {
     std::erase_if(rows, [](const SubItem& row) { return row.type == "directory" && row.size == 0; });
@@ -99,28 +101,35 @@ std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platf
       dirs_size_checked(platform, {std::string(location)}, context, skip_node_modules, whole_depth).front());
 }
 
-uint64_t path_size_checked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
-                           bool skip_node_modules) {
+SizeAndFiles path_size_walked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
+                              bool skip_node_modules) {
   auto meta = platform.fs.metadata(path, true);
-  if (!meta || is_mount_point(platform.fs, path)) return 0;
-  if (!is_not_in_use(platform, path)) return 0;
+  if (!meta || is_mount_point(platform.fs, path)) return {};
+  if (!is_not_in_use(platform, path)) return {};
   report_scan_progress(context, path, 0);
-  if (meta->is_directory()) return dir_size_with_progress(platform, path, context, 0, skip_node_modules).bytes;
+  if (meta->is_directory()) return dir_size_with_progress(platform, path, context, 0, skip_node_modules);
   uint64_t size = file_size_on_disk(platform.fs, path, meta->length, meta->allocated);
   note_linked(platform, context, *meta, size, path);
   report_scan_progress(context, path, size);
-  return size;
+  return {size, 1};
+}
+
+uint64_t path_size_checked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
+                           bool skip_node_modules) {
+  return path_size_walked(platform, path, context, skip_node_modules).bytes;
 }
 
 std::optional<SubItem> sub_item_for_path(const platform::Platform& platform, std::string_view path,
                                          ProgressContext& context, bool skip_node_modules) {
   // Measured first: only a path that holds something would have been a row.
-  uint64_t size = path_size_checked(platform, path, context, skip_node_modules);
-  if (size == 0 || !context.offerable(path)) return std::nullopt;
+  SizeAndFiles walked = path_size_walked(platform, path, context, skip_node_modules);
+  if (walked.bytes == 0 || !context.offerable(path)) return std::nullopt;
   auto meta = platform.fs.metadata(path, true);
   bool directory = meta && meta->is_directory();
-  return make_row(win_path::file_name(path).value_or(path), path, directory ? "directory" : "file", size,
-                  MeasureRules{skip_node_modules, false});
+  SubItem row = make_row(win_path::file_name(path).value_or(path), path, directory ? "directory" : "file", walked.bytes,
+                         MeasureRules{skip_node_modules, false});
+  row.holds_unmeasured = walked.holds_skipped;
+  return row;
 }
 
 }  // namespace kelpa

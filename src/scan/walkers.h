@@ -35,7 +35,10 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
                                                                          ProgressContext& context,
                                                                          bool skip_node_modules,
                                                                          bool whole_depth = false);
-// One file or folder after the in-use rule; 0 for a mount point.
+// One file or folder after the in-use rule, with what its walk met; nothing for a mount point.
+SizeAndFiles path_size_walked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
+                              bool skip_node_modules);
+// Its bytes alone.
 uint64_t path_size_checked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
                            bool skip_node_modules);
 // One row for one path; none when it measures 0.

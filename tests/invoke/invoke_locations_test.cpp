@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -22,10 +23,11 @@ class InvokeLocations : public ::testing::Test {
   void text(const std::string& relative, const std::string& content) { fixture.text(relative, content); }
   std::string win(const std::string& relative) const { return fixture.win(relative); }
 
-  Json scan(Json keep_paths = Json::array()) {
-    Json request = {{"id", 1},
-                    {"cmd", "start_scan"},
-                    {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", keep_paths}}}};
+  Json scan(Json keep_paths = Json::array(), bool skip_node_modules = false) {
+    Json request = {
+        {"id", 1},
+        {"cmd", "start_scan"},
+        {"args", {{"skipNodeModules", skip_node_modules}, {"scanSnapshots", false}, {"keepPaths", keep_paths}}}};
     testing::EnvChanges env{{"KELPA_DRIVES", "C=" + fixture.root.str()},
                             {"USERPROFILE", win("Users/ana")},
                             {"WINDIR", win("Windows")},
@@ -193,6 +195,35 @@ TEST_F(InvokeLocations, AKeptFolderStaysOutWhateverItsSpelling) {
     Json reply = scan(c.keep);
     ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
     EXPECT_EQ(yarn_items(reply), c.shown) << c.keep.dump();
+  }
+}
+
+// A repository cloned into Temp and a project with its packages: with the switch on their ".git"
+// and "node_modules" are not measured, and their rows say that they hold such a folder, which
+// goes with them. With it off everything is measured and no row says so.
+TEST_F(InvokeLocations, ARowThatHoldsAnUnmeasuredRepositorySaysSo) {
+  file(kLocal + "Temp/repo/.git/objects/pack", 5000);
+  file(kLocal + "Temp/repo/main.c", 1000);
+  file(kLocal + "Temp/web/node_modules/lib/index.js", 2000);
+  file(kLocal + "Temp/web/index.js", 100);
+  file(kLocal + "Temp/plain/setup.log", 300);
+  const struct {
+    bool skip;
+    std::vector<std::tuple<std::string, uint64_t, bool>> rows;  // name, size, holdsUnmeasured
+  } cases[] = {
+      {true, {{"repo", 1000, true}, {"plain", 300, false}, {"web", 100, true}}},
+      {false, {{"repo", 6000, false}, {"web", 2100, false}, {"plain", 300, false}}},
+  };
+  for (const auto& c : cases) {
+    Json reply = scan(Json::array(), c.skip);
+    ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
+    std::vector<std::tuple<std::string, uint64_t, bool>> rows;
+    for (const auto& item : reply["value"]["systemJunk"]["items"]) {
+      if (item["categoryName"] != "User Temp") continue;
+      for (const auto& row : item["subItems"])
+        rows.emplace_back(row["name"], row["size"], row.value("holdsUnmeasured", false));
+    }
+    EXPECT_EQ(rows, c.rows) << "skipNodeModules " << c.skip;
   }
 }
 

@@ -65,10 +65,10 @@ std::vector<SubItem> area_rows(const platform::Platform& platform, const Install
     if (!is_folder(platform.fs, entry, path) || !passes(area, index, entry.name)) continue;
     // A folder a known-location row counts is shown there; here it would count twice.
     if (matches_keep_list(path, known_folders)) continue;
-    uint64_t size = path_size_checked(platform, path, progress, skip_node_modules);
-    if (size < kLeftoverMinimumBytes || !progress.offerable(path)) continue;
-    rows.push_back(SubItem{entry.name, std::move(path), size, "directory", std::string(area.confidence),
-                           MeasureRules{skip_node_modules, false}});
+    SizeAndFiles walked = path_size_walked(platform, path, progress, skip_node_modules);
+    if (walked.bytes < kLeftoverMinimumBytes || !progress.offerable(path)) continue;
+    rows.push_back(SubItem{entry.name, std::move(path), walked.bytes, "directory", std::string(area.confidence),
+                           MeasureRules{skip_node_modules, false}, walked.holds_skipped});
   }
   return rows;
 }

@@ -97,10 +97,23 @@ TEST_F(Walkers, SkipNamesLeaveOutGitAndNodeModulesFoldersAtEveryDepth) {
   EXPECT_EQ(skipped_total, 500u + 600 + 700 + 800);
   EXPECT_EQ(names_and_sizes(skipped_rows), (std::vector<std::pair<std::string, uint64_t>>{
                                                {"lib", 800}, {".GIT", 700}, {"Node_Modules", 600}, {"src", 500}}));
+  // A row that holds a left-out folder says so: removing it removes more than it shows.
+  std::vector<std::pair<std::string, bool>> holding;
+  for (const auto& row : skipped_rows) holding.emplace_back(row.name, row.holds_unmeasured);
+  EXPECT_EQ(holding, (std::vector<std::pair<std::string, bool>>{
+                         {"lib", false}, {".GIT", false}, {"Node_Modules", false}, {"src", true}}));
+  EXPECT_EQ(Json(skipped_rows.back()).value("holdsUnmeasured", false), true);
+  EXPECT_FALSE(Json(skipped_rows.front()).contains("holdsUnmeasured"));
+  auto project_row = sub_item_for_path(platform, on_t("project"), context, true);
+  ASSERT_TRUE(project_row);
+  EXPECT_TRUE(project_row->holds_unmeasured);
+  EXPECT_FALSE(sub_item_for_path(platform, on_t("project/src/main.cpp"), context, true)->holds_unmeasured);
 
   auto [all_total, all_rows] = dir_size_checked(platform, on_t("project"), context, false);
   EXPECT_EQ(all_total, 12'600u);
   EXPECT_EQ(all_rows.size(), 6u);
+  for (const auto& row : all_rows) EXPECT_FALSE(row.holds_unmeasured) << row.name;
+  EXPECT_FALSE(sub_item_for_path(platform, on_t("project"), context, false)->holds_unmeasured);
   EXPECT_EQ(dir_size_with_progress(platform, on_t("project"), context, 0, true).files, 4u);
   EXPECT_EQ(dir_size_on_disk(platform, on_t("project"), 0), 12'600u);
   // The path handed in is not tested against the skip names.

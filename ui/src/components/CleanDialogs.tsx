@@ -1,6 +1,6 @@
 // The dialogs before a clean: what will be removed and how (from the results or from the explorer),
 // and which apps to close first.
-import type { CleanConfirmation, ExplorerConfirmation, RemovalModes } from "../model/clean";
+import { unmeasuredNames, type CleanConfirmation, type ExplorerConfirmation, type RemovalModes } from "../model/clean";
 import { Modal } from "./Modal";
 
 function TotalRow({ text }: { text: string }) {
@@ -66,6 +66,19 @@ function ModeLines({ modes }: { modes: RemovalModes }) {
   );
 }
 
+/** Folders whose ".git" or "node_modules" the scan left out of their size still take it with them. */
+function UnmeasuredLine({ paths }: { paths: readonly string[] }) {
+  if (paths.length === 0) return null;
+  const one = paths.length === 1;
+  return (
+    <p className="clean-confirm-note">
+      <b>Not counted in the sizes:</b> {unmeasuredNames(paths)} {one ? "holds" : "hold"} a <code>.git</code> or{" "}
+      <code>node_modules</code> folder (a project&apos;s history or its installed packages), which Kelpa does not
+      measure. It is removed with {one ? "that folder" : "those folders"}, so the clean may free more than shown.
+    </p>
+  );
+}
+
 export function CleanConfirm({ goalLabel, confirmation, onCancel, onClean }: CleanConfirmProps) {
   const { modes, rows, totalText } = confirmation;
   return (
@@ -75,6 +88,7 @@ export function CleanConfirm({ goalLabel, confirmation, onCancel, onClean }: Cle
         {confirmation.selectedElsewhere && " Items selected in other sections are not affected."}
       </p>
       <ModeLines modes={modes} />
+      <UnmeasuredLine paths={confirmation.unmeasured} />
       <div className="clean-confirm-list">
         {rows.map((row) => (
           <div key={row.key} className="clean-confirm-row">

@@ -6,6 +6,7 @@ import {
   goneBytes,
   runningAppCandidates,
   trimAfterClean,
+  unmeasuredNames,
 } from "./clean";
 import { busyHome, file, item, scanResults, sharedFolders, sub } from "../test/scanFixture";
 import type { GoalKey } from "./groups";
@@ -208,6 +209,27 @@ describe("the confirmation", () => {
     ],
   ])("%s", (_, goal, selected, expected) => {
     expect(cleanConfirmation(goal, home(), new Set(selected))).toMatchObject(expected);
+  });
+
+  test("names each picked folder that holds an unmeasured .git or node_modules once", () => {
+    const repo = { ...sub("C:\\t\\repo", MB), holdsUnmeasured: true };
+    const results = scanResults({
+      items: {
+        systemJunk: [item("User Temp", "C:\\t", "free", [repo, sub("C:\\t\\a", MB)])],
+        appJunk: [item("Slack", "C:\\t", "free", [repo])],
+      },
+    });
+    const confirm = (picked: string[]) => cleanConfirmation("cleanup", results, new Set(picked)).unmeasured;
+    expect(confirm(["C:\\t\\repo", "C:\\t\\a"])).toEqual(["C:\\t\\repo"]);
+    expect(confirm(["C:\\t\\a"])).toEqual([]);
+  });
+
+  test.each([
+    [["C:\\t\\repo"], "repo"],
+    [["C:\\t\\a\\", "C:\\t\\b"], "a, b"],
+    [["C:\\a", "C:\\b", "C:\\c", "C:\\d", "C:\\e"], "a, b, c and 2 more"],
+  ])("the folders %j are named %s", (paths, text) => {
+    expect(unmeasuredNames(paths)).toBe(text);
   });
 });
 

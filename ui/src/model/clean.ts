@@ -188,11 +188,24 @@ function removalModes(
   return modes;
 }
 
+/** How many names the review spells out before it counts the rest. */
+const unmeasuredNamesShown = 3;
+
+/** The picked folders that hold an unmeasured ".git" or "node_modules", by their own names. */
+export function unmeasuredNames(paths: readonly string[]): string {
+  const names = paths.map((path) => path.split("\\").filter(Boolean).pop() ?? path);
+  const shown = names.slice(0, unmeasuredNamesShown).join(", ");
+  const rest = names.length - unmeasuredNamesShown;
+  return rest > 0 ? `${shown} and ${rest} more` : shown;
+}
+
 export interface CleanConfirmation {
   source: "results";
   /** The goal whose selection the user confirmed: the clean removes that, whatever is shown later. */
   goal: GoalKey;
   modes: RemovalModes;
+  /** Picked folders that hold a ".git" or "node_modules" folder left out of their size, each once. */
+  unmeasured: string[];
   selectedElsewhere: boolean;
   rows: ConfirmRow[];
   totalText: string;
@@ -227,6 +240,11 @@ export function cleanConfirmation(
           ? itemCountText(groupSelection(group.key, results, selection).picked.length)
           : formatBytes(shares[i]),
   }));
+  const unmeasured = confirmed.flatMap((group) =>
+    groupSelection(group.key, results, selection)
+      .picked.filter((row) => (row as Partial<SubItem>).holdsUnmeasured)
+      .map((row) => row.path),
+  );
   const total = figures.selectedTotal;
   const totalText = total === 0 && k > 0 ? restorePointsText(k) : `${formatBytes(total)}${restorePointsSuffix(k)}`;
   const cleanLabel = cleanButtonLabel(total, k);
@@ -234,6 +252,7 @@ export function cleanConfirmation(
     source: "results",
     goal: goalKey,
     modes: removalModes(confirmed, cleanPlan(goalKey, results, selection), results, selection),
+    unmeasured: [...new Set(unmeasured)],
     selectedElsewhere: figures.selectedElsewhere,
     rows,
     totalText,

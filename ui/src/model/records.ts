@@ -8,6 +8,8 @@ export interface SubItem {
   size: number;
   type: string;
   confidence?: string;
+  /** It holds a ".git" or "node_modules" folder the scan did not measure, which goes with it. */
+  holdsUnmeasured?: boolean;
 }
 
 export interface ScanItem {

@@ -37,8 +37,9 @@ export function SafetyCard({ settings, onSwitch, onUnkeep }: SafetyCardProps) {
         description={
           <>
             Kelpa does not look inside <code>.git</code> folders (a project&apos;s history) or <code>node_modules</code>{" "}
-            folders (its installed packages) when it measures caches and looks for large and old files, so nothing
-            inside them is offered as a cache or a large file.
+            folders (its installed packages) when it measures caches and looks for large and old files: nothing inside
+            them is offered as a cache or a large file, and their size is not counted. A folder you clean that holds one
+            still removes it with the rest; the review before the clean names such folders.
           </>
         }
         checked={on("skipNodeModules", true)}

@@ -147,7 +147,9 @@ describe("the main view", () => {
     await user.click(screen.getByRole("button", { name: /Idle Projects/ }));
     await user.click(within(screen.getByRole("listitem")).getByRole("button", { name: /^Always keep/ }));
     expect(sizes()).toEqual(["12.4 GB", "720 MB", "10.5 GB"]);
-    expect(screen.getByRole("button", { name: /^Idle Projects/, pressed: true })).toHaveTextContent("0 items");
+    expect(screen.getByRole("button", { name: /^Idle Projects/, pressed: true })).toHaveTextContent(
+      "Idle Projects · 1 kept",
+    );
     await user.click(screen.getByRole("button", { name: "Dashboard" }));
     expect(screen.queryByRole("button", { name: /^Idle Projects/ })).toBeNull();
     expect(document.querySelector(".scan-hero-sub b")?.textContent).toBe("10.5 GB");

@@ -39,7 +39,7 @@ describe("the hogging step", () => {
       items: Object.fromEntries(lists),
       largeFiles: [file("C:\\x\\big.iso", 1000)],
       oldFiles: [file("C:\\x\\old.zip", 1000)],
-      snapshots: [{ id: "{1}", createdAt: 0, volume: "C:\\" }],
+      snapshots: [{ id: "{1}", name: "Restore point", date: "", size: 0 }],
       snapshotsSupported: true,
     });
     const all = new Set([

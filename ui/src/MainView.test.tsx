@@ -155,6 +155,20 @@ describe("the main view", () => {
     expect(document.querySelector(".scan-hero-sub b")?.textContent).toBe("10.5 GB");
   });
 
+  test("a goal's tooltip falls silent once it is clicked, so it does not cover what opened, until the pointer leaves", async () => {
+    host();
+    sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
+    const user = userEvent.setup();
+    renderMain();
+    const goal = screen.getByRole("button", { name: /^Find what is hogging/ });
+    expect(goal).toHaveAttribute("title", "Big, old and forgotten files taking up room");
+    await user.click(goal);
+    expect(heading()).toBe("Find what is hogging");
+    expect(goal).not.toHaveAttribute("title");
+    await user.unhover(goal);
+    expect(goal).toHaveAttribute("title", "Big, old and forgotten files taking up room");
+  });
+
   test("a card opens its goal focused on its group", async () => {
     host();
     sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));

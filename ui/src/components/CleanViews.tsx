@@ -67,13 +67,13 @@ export function SuccessView({ outcome, disk, emptying, onEmptyBin, onDone }: Suc
   const { freed, trashed, freeBefore, errors, goneCount, goneBytes } = outcome;
   const showFreed = freed > 0 || trashed === 0;
   const showDisk = disk.total > 0 && freeBefore > 0 && disk.free > freeBefore;
-  const focusAfterEmptying = useFocusAfterEmptying(emptying);
+  const { figure, button } = useFocusAfterEmptying(emptying);
   return (
     <div className="success-layout">
       <div className="success-icon-container">
         <Icon name="check" size={40} />
       </div>
-      <div className="success-figure" ref={focusAfterEmptying.figure} tabIndex={-1}>
+      <div className="success-figure" ref={figure} tabIndex={-1}>
         <div className="success-size">{formatBytes(showFreed ? freed : trashed)}</div>
         <div className="success-title">{showFreed ? "freed on your PC" : "moved to the Recycle Bin on your PC"}</div>
       </div>
@@ -101,13 +101,7 @@ export function SuccessView({ outcome, disk, emptying, onEmptyBin, onDone }: Suc
             )}
             That space comes back once the Recycle Bin is emptied.
           </p>
-          <button
-            type="button"
-            className="btn-done"
-            ref={focusAfterEmptying.button}
-            onClick={onEmptyBin}
-            disabled={emptying}
-          >
+          <button type="button" className="btn-done" ref={button} onClick={onEmptyBin} disabled={emptying}>
             {emptying ? "Emptying…" : "Empty Recycle Bin now"}
           </button>
         </div>

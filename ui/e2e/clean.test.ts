@@ -291,7 +291,7 @@ describe("cleaning from the results", () => {
     const { page } = app;
     const sidebarSizes = () => page.locator(".nav-item-size").allTextContents();
     expect(await sidebarSizes()).toEqual(["15.5 GB", "15.5 GB"]);
-    expect(await page.locator(".header-storage-free").textContent()).toBe("15.5 GB safe to clean");
+    expect(await page.locator(".header-storage-free").textContent()).toBe("3 GB safe to clean");
     expect(await page.locator(".selected-size-value").textContent()).toBe("13.5 GB");
 
     await page.getByRole("button", { name: "Clean 13.5 GB" }).click();

@@ -256,12 +256,20 @@ describe("cleaning from the results", () => {
     await page.keyboard.press("Enter");
     await expect.poll(() => ask.count()).toBe(0);
     expect((await app.calls()).some((c) => c.cmd === "empty_trash")).toBe(false);
-    await emptyNow.click();
-    await ask.getByRole("button", { name: "Empty Recycle Bin" }).click();
+    // Confirmed from the keyboard: the focus and the spoken status go to the new figure.
+    await emptyNow.focus();
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("Tab");
+    expect(await focused(app)).toEqual({ text: "Empty Recycle Bin", inDialog: true });
+    await page.keyboard.press("Enter");
     await expect.poll(() => page.getByRole("button", { name: "Emptying…" }).isDisabled()).toBe(true);
+    expect(await page.evaluate(() => document.activeElement?.tagName)).not.toBe("BODY");
     await app.answer("empty_trash", 12 * GB);
     await expect.poll(() => page.locator(".success-trash-box").count()).toBe(0);
     expect(await page.locator(".success-size").textContent()).toBe("12 GB");
+    await expect.poll(() => focused(app!)).toEqual({ text: "12 GBfreed on your PC", inDialog: false });
+    expect(await page.getByTestId("announcer").textContent()).toBe("Recycle Bin emptied. 12 GB freed.");
+    await screenshotBothThemes(page, "success-bin-emptied");
     expect((await storedJson(app, "localStorage", "kelpaCleanHistory"))[0]).toMatchObject({
       freedBytes: 12 * GB,
       items: [{ path: "Recycle Bin", mode: "deleted" }],
@@ -283,7 +291,7 @@ describe("cleaning from the results", () => {
     const { page } = app;
     const sidebarSizes = () => page.locator(".nav-item-size").allTextContents();
     expect(await sidebarSizes()).toEqual(["15.5 GB", "15.5 GB"]);
-    expect(await page.locator(".header-storage-free").textContent()).toBe("15.5 GB safe to clean");
+    expect(await page.locator(".header-storage-free").textContent()).toBe("3 GB safe to clean");
     expect(await page.locator(".selected-size-value").textContent()).toBe("13.5 GB");
 
     await page.getByRole("button", { name: "Clean 13.5 GB" }).click();

@@ -2,11 +2,13 @@
 // Keep, picks that never outlive their folder, a clean that sends every pick to the Recycle Bin,
 // and a folder that cannot be listed.
 import { expect, test } from "vitest";
+import { join } from "node:path";
 import { openApp, windowSize, type AppPage } from "./support/browser";
 import { openWalkablePage } from "./support/everyView";
 import { layoutFaults } from "./support/layoutFaults";
 import {
   answerWhenAsked,
+  artifacts,
   expectTabStaysInside,
   focused,
   GB,
@@ -14,14 +16,17 @@ import {
   hostScript,
   listing,
   monitorConfig,
+  openResultsPage,
   screenshotBothThemes,
   servedPage,
 } from "./support/pageKit";
+import { file, scanResults } from "../src/test/scanFixture";
 
 const server = servedPage();
 let app: AppPage | undefined;
 
 const home = "C:\\Users\\ana";
+const MB = 1024 ** 2;
 const videos = `${home}\\Videos`;
 
 const lastArgs = async (a: AppPage, cmd: string) => (await a.calls()).filter((c) => c.cmd === cmd).at(-1)?.args;
@@ -254,4 +259,42 @@ test("after a clean of the results, Explore Disk lists its folder again", async 
   await expect.poll(listings).toBe(2);
   expect(await lastArgs(app, "explore_path")).toEqual({ path: home });
   await page.locator(".explorer-list").waitFor();
+});
+
+test("a file kept in Explore Disk shows kept in its goal at once, and its chip counts it as kept", async () => {
+  const downloads = `${home}\\Downloads`;
+  const iso = `${downloads}\\ubuntu-24.04-desktop-amd64.iso`;
+  const results = scanResults({ largeFiles: [file(iso, 110 * MB)] });
+  app = await openResultsPage(
+    server.url,
+    hostScript({ explorer_roots: [home], get_monitor_config: monitorConfig() }),
+    results,
+    [iso],
+    "largeFiles",
+  );
+  const { page } = app;
+  const hogging = page.getByRole("navigation").getByRole("button", { name: /^Find what is hogging/ });
+  expect(await hogging.textContent()).toBe("Find what is hogging110 MB");
+  await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
+  await answerWhenAsked(
+    app,
+    "explore_path",
+    listing(downloads, [["ubuntu-24.04-desktop-amd64.iso", 110 * MB, "file"]]),
+  );
+  await page.locator(".explorer-row").getByRole("button", { name: "Keep" }).click();
+  await expect.poll(() => hogging.textContent()).toBe("Find what is hogging");
+
+  await hogging.click();
+  const box = page.getByRole("checkbox", { name: "ubuntu-24.04-desktop-amd64.iso" });
+  expect([await box.isChecked(), await box.isDisabled()]).toEqual([false, true]);
+  const row = page.locator(".list-item-card", { has: box });
+  expect(await row.locator(".kept-tag").textContent()).toBe("Kept");
+  expect(await page.locator(".results-chip-label").allTextContents()).toEqual(["Large & Old Files · 1 kept"]);
+  expect(await page.locator(".selected-size-value").textContent()).toBe("0 B");
+  await page.mouse.move(0, 0);
+  expect(await page.evaluate(layoutFaults)).toEqual([]);
+  await screenshotBothThemes(page, "results-file-kept");
+  await page.emulateMedia({ forcedColors: "active" });
+  await page.screenshot({ path: join(artifacts, "forced-results-file-kept.png"), animations: "disabled" });
+  await page.emulateMedia({ forcedColors: "none" });
 });

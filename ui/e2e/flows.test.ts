@@ -97,7 +97,7 @@ describe("the page in the window", () => {
     // The scan was refused some folder and left out names it cannot spell: the dashboard says why
     // its figures fall short.
     await app.answer("start_scan", { ...busyHome(), unreadableFolders: true, unshownNames: true });
-    await expect.poll(() => page.locator(".scan-hero-title").textContent()).toBe("12.4 GB safe to clean");
+    await expect.poll(() => page.locator(".scan-hero-title").textContent()).toBe("7.3 GB safe to clean");
     expect(await page.locator(".panel-title h1").textContent()).toBe("Dashboard");
     expect(await page.locator(".scan-unreadable").textContent()).toBe(
       "Some folders could not be read, so what they hold is not counted here.",
@@ -111,7 +111,7 @@ describe("the page in the window", () => {
     const titles = await page.locator(".card-widget .widget-title").allTextContents();
     expect(titles).toContain("Developer & IDEs");
     expect(titles).not.toContain("Trash");
-    expect(await page.locator(".header-storage-free").textContent()).toBe("12.4 GB safe to clean");
+    expect(await page.locator(".header-storage-free").textContent()).toBe("7.3 GB safe to clean");
     const selected = await page.evaluate(() => JSON.parse(sessionStorage.getItem("selectedPaths") ?? "[]"));
     expect(selected).toContain("C:\\Users\\ana\\AppData\\Roaming\\OldEditor");
     expect(selected).not.toContain("recyclebin://all");
@@ -150,7 +150,7 @@ describe("the page in the window", () => {
     await expect.poll(() => page.locator(".scan-progress-meta").textContent()).toBe("Step 2 of 23 · 0 B checked");
 
     await app.answer("start_scan", busyHome());
-    await expect.poll(() => page.locator(".scan-hero-title").textContent()).toBe("12.4 GB safe to clean");
+    await expect.poll(() => page.locator(".scan-hero-title").textContent()).toBe("7.3 GB safe to clean");
   });
 
   test("a failed scan returns to the dashboard with its notice", async () => {

@@ -95,17 +95,15 @@ describe("names at the window's size", () => {
     await page.mouse.move(0, 0);
     await screenshotBothThemes(page, "names-appdata");
 
-    // A file's whole name stays readable at the end of its path.
     await page
       .getByRole("navigation")
       .getByRole("button", { name: /^Find what is hogging/ })
       .click();
-    // A file's name, longer than the row is wide, is shown whole above its shortened path.
-    const [file] = await shortenedLines(page, ".list-item-card .list-item-path");
-    expect(file).toMatchObject({ text: recording, title: recording, middleCut: true });
-    const title = page.locator(".list-item-card .list-item-title");
-    expect(await title.textContent()).toBe("screen-recording-2025-03-14-10-22-31.mkv");
-    expect(await title.evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
+    // A file's name keeps one line and its end; the line under it is the folder it lies in.
+    const [name] = await shortenedLines(page, ".list-item-card .list-item-title");
+    expect(name).toMatchObject({ text: "screen-recording-2025-03-14-10-22-31.mkv", headWhole: true, endWhole: true });
+    const [folder] = await shortenedLines(page, ".list-item-card .list-item-path");
+    expect(folder).toMatchObject({ text: "C:\\Users\\ana\\Videos\\Recordings", title: recording, endWhole: true });
     expect(await page.evaluate(layoutFaults)).toEqual([]);
     await screenshotBothThemes(page, "names-recording");
   });
@@ -123,18 +121,30 @@ describe("names at the window's size", () => {
           ]),
         ],
       },
-      largeFiles: [file(iso, 4.7 * GB), file(report, 2 * GB)],
+      // An age beside the size takes room from the row, as a file untouched for months has.
+      largeFiles: [{ ...file(iso, 4.7 * GB), mtime: Date.now() / 1000 - 150 * 86400 }, file(report, 2 * GB)],
     });
     app = await openResultsPage(server.url, hostScript(), results, [], "largeFiles");
     const { page } = app;
     await page.evaluate(() => document.fonts.ready);
     await page.mouse.move(0, 0);
     await screenshotBothThemes(page, "names-long-paths");
-    const lines = await shortenedLines(page, ".list-item-card .list-item-path");
+    // A file's row keeps the drive, the first folder and the whole name: the name on its own line,
+    // on one line, the folder under it.
+    const titles = await shortenedLines(page, ".list-item-card .list-item-title");
+    const folders = await shortenedLines(page, ".list-item-card .list-item-path");
     for (const path of [iso, report]) {
-      const line = lines.find((l) => l.text === path)!;
-      expect(line, path).toMatchObject({ drawn: path, middleCut: true, headWhole: true, endWhole: true });
+      const cut = path.lastIndexOf("\\");
+      const name = titles.find((l) => l.text === path.slice(cut + 1))!;
+      expect(name, path).toMatchObject({ drawn: path.slice(cut + 1), middleCut: false, endWhole: true });
+      const folder = folders.find((l) => l.title === path)!;
+      expect(folder, path).toMatchObject({ text: path.slice(0, cut), headWhole: true, endWhole: true });
     }
+    const isoRow = page.locator(".list-item-card", { hasText: "Ubuntu-22.04-desktop-amd64.iso" });
+    expect(await isoRow.locator(".list-item-title").evaluate((el) => el.getClientRects().length)).toBe(1);
+    expect(await isoRow.locator(".list-item-title").evaluate((el) => el.getBoundingClientRect().height)).toBeLessThan(
+      24,
+    );
     const names = await shortenedLines(page, ".sub-item-name");
     expect(names.map((n) => n.drawn)).toEqual(["team-intro - Copy.mov", "Videos\\team-intro - Copy.mov"]);
     expect(await page.evaluate(layoutFaults)).toEqual([]);
@@ -149,9 +159,16 @@ describe("names at the window's size", () => {
     expect(await box.evaluate((el) => document.getElementById(el.getAttribute("aria-describedby")!)?.textContent)).toBe(
       iso,
     );
-    const shown = page.locator(".list-item-card", { has: box }).locator(".list-item-path");
-    expect(await shown.evaluate((el) => el.scrollWidth <= el.clientWidth && el.getClientRects().length > 0)).toBe(true);
-    expect(await shown.evaluate((el) => (el as HTMLElement).innerText)).toBe(iso);
+    const shown = page.locator(".list-item-card", { has: box }).locator(".list-item-title, .list-item-path");
+    for (const line of await shown.all()) {
+      expect(await line.evaluate((el) => el.scrollWidth <= el.clientWidth && el.getClientRects().length > 0)).toBe(
+        true,
+      );
+    }
+    expect(await shown.evaluateAll((els) => els.map((el) => (el as HTMLElement).innerText))).toEqual([
+      "Ubuntu-22.04-desktop-amd64.iso",
+      "C:\\Users\\ana\\Downloads",
+    ]);
     expect(await page.evaluate(layoutFaults)).toEqual([]);
     await screenshotBothThemes(page, "names-long-path-focused");
   });

@@ -50,7 +50,19 @@ describe("the tour", () => {
     expect(await progress(app)).toBe("1 of 9");
     await page.keyboard.press("ArrowLeft");
     expect(await progress(app)).toBe("1 of 9");
-    for (let i = 0; i < 7; i++) await page.keyboard.press("ArrowRight");
+    for (let i = 0; i < 5; i++) await page.keyboard.press("ArrowRight");
+    // The hogging step says, group by group, what the review says: what goes to the Recycle Bin and
+    // what is deleted for good, whole on a card inside the window.
+    await expect.poll(() => title(app!)).toBe("Find what is hogging: big and forgotten files");
+    const said = await page.locator(".tour-card").textContent();
+    expect(said).toContain("To the Recycle Bin, where you can restore them: Large & Old Files, Duplicate Files,");
+    expect(said).toContain("Deleted for good: Idle Projects, Build Output,");
+    await expect.poll(() => page.locator(".tour-card").evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
+    const card = (await page.locator(".tour-card").boundingBox())!;
+    expect(card.y + card.height).toBeLessThanOrEqual(windowSize.height);
+    expect(await page.evaluate(layoutFaults)).toEqual([]);
+    await screenshotBothThemes(page, "tour-hogging");
+    for (let i = 0; i < 2; i++) await page.keyboard.press("ArrowRight");
     await expect.poll(() => title(app!)).toBe("How cleaning works");
     expect(await page.locator(".tour-list li").count()).toBe(4);
     await page.keyboard.press("ArrowRight");

@@ -4,6 +4,7 @@ import { describe, expect, test, vi } from "vitest";
 import { renderMain } from "./test/renderMain";
 import { installFakeHost, type FakeHostScript } from "../e2e/support/fakeHost";
 import { busyHome, sharedFolders } from "./test/scanFixture";
+import { preselect } from "./model/selection";
 
 const GB = 1024 ** 3;
 const disk = { total: 100 * GB, free: 40 * GB, used: 60 * GB, percentageUsed: 60, purgeable: 0 };
@@ -94,7 +95,7 @@ describe("the main view", () => {
 
     await act(async () => fake.answer("start_scan", busyHome()));
     expect(heading()).toBe("Dashboard");
-    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("12.4 GB safe to clean");
+    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("7.3 GB safe to clean");
     const leftovers = screen.getByRole("button", { name: /App Leftovers/ });
     expect(within(leftovers).getByText("Review")).toBeInTheDocument();
     expect(within(screen.getByRole("button", { name: /^System/ })).queryByText("Review")).toBeNull();
@@ -113,16 +114,26 @@ describe("the main view", () => {
     expect(fake.calls.filter((c) => c.cmd === "start_scan" || c.cmd === "list_volumes")).toHaveLength(2);
   });
 
-  test("each figure holds what it names, a folder two categories offer counted once", () => {
+  test("each figure holds what it names, a folder two categories offer counted once", async () => {
     host();
     sessionStorage.setItem("scanResults", JSON.stringify(sharedFolders()));
+    sessionStorage.setItem("selectedPaths", JSON.stringify([...preselect(sharedFolders())]));
+    const user = userEvent.setup();
     renderMain();
-    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("15.5 GB safe to clean");
-    // The orphaned folders are the apps', not the user's own files, and all of them lie in "safe to clean".
-    expect(document.querySelector(".scan-hero-sub b")).toBeNull();
-    expect(document.querySelector(".header-storage-free")?.textContent).toBe("15.5 GB safe to clean");
-    // "Clean up after apps" holds the three orphaned folders, though the cleanup goal offers them too.
+    // Safe to clean is what the scan ticked, Temp and the conda packages; the caches with a rebuild
+    // cost are named apart. The orphaned folders are the apps', not the user's own files.
+    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("3 GB safe to clean");
+    expect(document.querySelector(".scan-hero-sub")?.textContent).toBe(
+      "Caches your apps and tools rebuild on their own at no cost, across 2 categories, ticked for you. Another 12.5 GB is left for you to tick: the rows marked Rebuild cost.",
+    );
+    expect(document.querySelector(".header-storage-free")?.textContent).toBe("3 GB safe to clean");
+    // The goals hold all their rows: "Clean up after apps" the three orphaned folders, though the
+    // cleanup goal offers them too; that goal's 15.5 GB is the 3 GB ticked and the 12.5 GB left.
     expect([...document.querySelectorAll(".nav-item-size")].map((e) => e.textContent)).toEqual(["15.5 GB", "15.5 GB"]);
+    // Beside the header's figure, the goal's Clean button frees just that.
+    await user.click(screen.getByRole("button", { name: "Review & Clean" }));
+    expect(document.querySelector(".results-footer .btn-clean")?.textContent).toBe("Clean 3 GB");
+    expect(document.querySelector(".header-storage-free")?.textContent).toBe("3 GB safe to clean");
   });
 
   test("Review & Clean opens the goal whose figure it stands under, whichever goal was open last", async () => {
@@ -147,10 +158,28 @@ describe("the main view", () => {
     await user.click(screen.getByRole("button", { name: /Idle Projects/ }));
     await user.click(within(screen.getByRole("listitem")).getByRole("button", { name: /^Always keep/ }));
     expect(sizes()).toEqual(["12.4 GB", "720 MB", "10.5 GB"]);
-    expect(screen.getByRole("button", { name: /^Idle Projects/, pressed: true })).toHaveTextContent("0 items");
+    expect(screen.getByRole("button", { name: /^Idle Projects/, pressed: true })).toHaveTextContent(
+      "Idle Projects · 1 kept",
+    );
     await user.click(screen.getByRole("button", { name: "Dashboard" }));
     expect(screen.queryByRole("button", { name: /^Idle Projects/ })).toBeNull();
-    expect(document.querySelector(".scan-hero-sub b")?.textContent).toBe("10.5 GB");
+    // Gradle's caches left unticked, then the large file and the duplicate's extra copy: the idle
+    // project's dependencies were never counted as the user's own files.
+    expect([...document.querySelectorAll(".scan-hero-sub b")].map((b) => b.textContent)).toEqual(["5.1 GB", "10.5 GB"]);
+  });
+
+  test("a goal's tooltip falls silent once it is clicked, so it does not cover what opened, until the pointer leaves", async () => {
+    host();
+    sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
+    const user = userEvent.setup();
+    renderMain();
+    const goal = screen.getByRole("button", { name: /^Find what is hogging/ });
+    expect(goal).toHaveAttribute("title", "Big, old and forgotten files taking up room");
+    await user.click(goal);
+    expect(heading()).toBe("Find what is hogging");
+    expect(goal).not.toHaveAttribute("title");
+    await user.unhover(goal);
+    expect(goal).toHaveAttribute("title", "Big, old and forgotten files taking up room");
   });
 
   test("a card opens its goal focused on its group", async () => {

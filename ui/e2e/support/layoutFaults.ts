@@ -12,8 +12,7 @@ export function layoutFaults(): string[] {
     "button:not(.nav-item):not(.card-widget)",
     ".header-storage-labels span",
     ".widget-title",
-    // A file's name may wrap: it is shown whole instead.
-    ".list-item-title:not(.file-title)",
+    ".list-item-title",
     ".row-type-chip",
     ".confidence-badge",
     ".results-chip-label",

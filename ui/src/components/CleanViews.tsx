@@ -1,5 +1,5 @@
 // The clean as it runs, and what it freed.
-import { Fragment } from "react";
+import { Fragment, useEffect, useRef } from "react";
 import { formatBytes } from "../lib/format";
 import { alreadyGoneText, type CleaningState, type CleanOutcome } from "../model/clean";
 import { itemCountText } from "../model/groups";
@@ -48,16 +48,32 @@ interface SuccessViewProps {
   onDone: () => void;
 }
 
+/**
+ * Once the Recycle Bin has been emptied from the view, the keyboard's focus goes to the new figure
+ * (the button it came from is gone), or back to the button when emptying failed and it stays.
+ */
+function useFocusAfterEmptying(emptying: boolean) {
+  const figure = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const wasEmptying = useRef(emptying);
+  useEffect(() => {
+    if (wasEmptying.current && !emptying) (button.current ?? figure.current)?.focus();
+    wasEmptying.current = emptying;
+  }, [emptying]);
+  return { figure, button };
+}
+
 export function SuccessView({ outcome, disk, emptying, onEmptyBin, onDone }: SuccessViewProps) {
   const { freed, trashed, freeBefore, errors, goneCount, goneBytes } = outcome;
   const showFreed = freed > 0 || trashed === 0;
   const showDisk = disk.total > 0 && freeBefore > 0 && disk.free > freeBefore;
+  const { figure, button } = useFocusAfterEmptying(emptying);
   return (
     <div className="success-layout">
       <div className="success-icon-container">
         <Icon name="check" size={40} />
       </div>
-      <div>
+      <div className="success-figure" ref={figure} tabIndex={-1}>
         <div className="success-size">{formatBytes(showFreed ? freed : trashed)}</div>
         <div className="success-title">{showFreed ? "freed on your PC" : "moved to the Recycle Bin on your PC"}</div>
       </div>
@@ -85,7 +101,7 @@ export function SuccessView({ outcome, disk, emptying, onEmptyBin, onDone }: Suc
             )}
             That space comes back once the Recycle Bin is emptied.
           </p>
-          <button type="button" className="btn-done" onClick={onEmptyBin} disabled={emptying}>
+          <button type="button" className="btn-done" ref={button} onClick={onEmptyBin} disabled={emptying}>
             {emptying ? "Emptying…" : "Empty Recycle Bin now"}
           </button>
         </div>

@@ -1,7 +1,7 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import { describe, expect, test, vi } from "vitest";
 import { Dashboard } from "./Dashboard";
-import { item, scanResults, sub } from "../test/scanFixture";
+import { file, item, scanResults, sub } from "../test/scanFixture";
 
 function renderDashboard(results: Parameters<typeof Dashboard>[0]["results"]) {
   const handlers = {
@@ -22,7 +22,7 @@ describe("the dashboard after a scan", () => {
     );
     expect(screen.getByText("2 KB safe to clean")).toBeInTheDocument();
     expect(document.querySelector(".scan-hero-sub")?.textContent).toBe(
-      "Caches your apps and tools rebuild on their own, across 1 category.",
+      "Caches your apps and tools rebuild on their own at no cost, across 1 category, ticked for you.",
     );
     expect([...document.querySelectorAll(".widget-title")].map((e) => e.textContent)).toEqual(["System"]);
     expect(screen.getByRole("button", { name: "Scan Again" })).toHaveClass("btn-done");
@@ -38,13 +38,22 @@ describe("the dashboard after a scan", () => {
     );
   });
 
-  test("own files worth a look are named in bold", () => {
+  test("what is left unticked is named by its badges, and own files worth a look are the user's own", () => {
+    const GB = 1024 ** 3;
     renderDashboard(
-      scanResults({ items: { projectDeps: [item("p", "D:\\p", "costly", [sub("D:\\p\\node_modules", 1024 ** 3)])] } }),
+      scanResults({
+        items: {
+          developerJunk: [item("Gradle", "C:\\g", "costly", [sub("C:\\g\\caches", GB)])],
+          // An idle project's dependencies are no file of the user's own.
+          projectDeps: [item("p", "D:\\p", "costly", [sub("D:\\p\\node_modules", GB)])],
+        },
+        largeFiles: [file("C:\\v.mkv", 2 * GB)],
+      }),
     );
-    expect(document.querySelector(".scan-hero-sub b")?.textContent).toBe("1 GB");
+    expect(screen.getByText("0 B safe to clean")).toBeInTheDocument();
+    expect([...document.querySelectorAll(".scan-hero-sub b")].map((b) => b.textContent)).toEqual(["1 GB", "2 GB"]);
     expect(document.querySelector(".scan-hero-sub")?.textContent).toBe(
-      "Caches your apps and tools rebuild on their own, across 0 categories. Plus 1 GB of your own files worth a look.",
+      "No cache found here rebuilds at no cost, so nothing is ticked for you. Another 1 GB is left for you to tick: the rows marked Rebuild cost. Plus 2 GB of your own files worth a look.",
     );
   });
 });

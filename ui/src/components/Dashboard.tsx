@@ -38,6 +38,13 @@ function MonitorOffer({ onNotNow, onEnable }: { onNotNow: () => void; onEnable: 
   );
 }
 
+/** ": the rows marked Rebuild cost or Your call", naming the badges the user will find on them. */
+function badgesText(badges: string[]): string {
+  if (badges.length === 0) return "";
+  const last = badges[badges.length - 1];
+  return `: the rows marked ${badges.length > 1 ? `${badges.slice(0, -1).join(", ")} or ${last}` : last}`;
+}
+
 export function Dashboard(props: DashboardProps) {
   const { results } = props;
   const figures = dashboardFigures(results);
@@ -55,7 +62,16 @@ export function Dashboard(props: DashboardProps) {
           <p className="scan-hero-sub">
             {results ? (
               <>
-                Caches your apps and tools rebuild on their own, across {n} {n === 1 ? "category." : "categories."}
+                {n === 0
+                  ? "No cache found here rebuilds at no cost, so nothing is ticked for you."
+                  : `Caches your apps and tools rebuild on their own at no cost, across ${n} ${n === 1 ? "category" : "categories"}, ticked for you.`}
+                {figures.leftUnticked > 0 && (
+                  <>
+                    {" Another "}
+                    <b>{formatBytes(figures.leftUnticked)}</b>
+                    {` is left for you to tick${badgesText(figures.untickedBadges)}.`}
+                  </>
+                )}
                 {figures.ownFiles > 0 && (
                   <>
                     {" Plus "}

@@ -1,5 +1,5 @@
 import { formatBytes } from "../lib/format";
-import { cleanupBarSegments } from "../model/groups";
+import { cleanupBarSegments } from "../model/dashboard";
 import type { DiskStatus, PrescanStatus, ScanResults } from "../model/records";
 
 interface HeaderProps {

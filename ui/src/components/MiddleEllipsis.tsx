@@ -7,8 +7,8 @@ import { ellipsisParts } from "../model/ellipsis";
 interface MiddleEllipsisProps {
   text: string;
   className?: string;
-  /** Off inside a control whose own tooltip says more. */
-  tooltip?: boolean;
+  /** Off inside a control whose own tooltip says more; a text of its own where the line shows part of it. */
+  tooltip?: boolean | string;
   /** For a control that is described by the whole text. */
   id?: string;
 }
@@ -16,7 +16,11 @@ interface MiddleEllipsisProps {
 export function MiddleEllipsis({ text, className = "", tooltip = true, id }: MiddleEllipsisProps) {
   const { head, middle, nameStart, nameEnd } = ellipsisParts(text);
   return (
-    <span id={id} className={`middle-ellipsis ${className}`.trim()} title={tooltip ? text : undefined}>
+    <span
+      id={id}
+      className={`middle-ellipsis ${className}`.trim()}
+      title={tooltip === true ? text : tooltip || undefined}
+    >
       {head && <span className="middle-ellipsis-head">{head}</span>}
       {middle && <span className="middle-ellipsis-middle">{middle}</span>}
       {nameStart && <span className="middle-ellipsis-name">{nameStart}</span>}

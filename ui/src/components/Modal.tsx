@@ -24,10 +24,13 @@ function initialControl(box: HTMLElement): HTMLElement | null {
   return all.find((el) => !el.classList.contains("modal-close")) ?? all[0] ?? null;
 }
 
-/** Back to the opener; when the flow has replaced it (a clean started), to the main panel. */
+/**
+ * Back to the opener; when the flow has replaced it (a clean started) or turned it off while it
+ * works (Empty Recycle Bin), to the main panel, never the page body.
+ */
 function giveFocusBack(opener: Element | null) {
   if (opener instanceof HTMLElement && opener.isConnected && !opener.closest("[inert]")) opener.focus();
-  else document.querySelector<HTMLElement>("main")?.focus();
+  if (document.activeElement !== opener) document.querySelector<HTMLElement>("main")?.focus();
 }
 
 export function Modal({ title, className, onClose, children }: ModalProps) {

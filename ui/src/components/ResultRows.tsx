@@ -1,5 +1,6 @@
 // The three kinds of result row: a scan item with its sub-items, a large or old file, a restore point.
 import { useId, useState } from "react";
+import { parentFolder } from "../model/explorer";
 import { isKept, isRowKept, rowKeepPaths } from "../model/keepList";
 import { subItemLabel, type RowFunctions } from "../model/resultsList";
 import type { SubItem } from "../model/records";
@@ -147,11 +148,7 @@ export function CategoryRow({
           <SizeCheckButton path={item.path} name={item.categoryName} isFile={false} fns={fns} />
           {!reportOnly &&
             (kept ? (
-              <KeptTag
-                focus={keptHere}
-                className="kept-tag"
-                title="On your Keep List: Kelpa never offers or removes it"
-              />
+              <RowKeptTag focus={keptHere} />
             ) : (
               <button
                 type="button"
@@ -189,32 +186,57 @@ export function CategoryRow({
   );
 }
 
-export function FileRow({ row, selectedPaths, onTogglePath, fns }: RowProps<Extract<ResultRow, { kind: "file" }>>) {
+/** The tag where a kept row's Keep would be: a file row has none, a folder row's turns into it. */
+function RowKeptTag({ focus = false }: { focus?: boolean }) {
+  return <KeptTag focus={focus} className="kept-tag" title="On your Keep List: Kelpa never offers or removes it" />;
+}
+
+export function FileRow({
+  row,
+  selectedPaths,
+  onTogglePath,
+  keepList,
+  fns,
+}: RowProps<Extract<ResultRow, { kind: "file" }>>) {
   const { item } = row;
   const pathId = useId();
+  // Kept in another view (Explore Disk) as well as here: the row shows it at once.
+  const kept = isKept(keepList, item.path);
   const age = fns.formatAge(Math.max(item.atime ?? 0, item.mtime ?? 0));
   return (
-    <div className="list-item-card">
+    <div className={`list-item-card${kept ? " kept" : ""}`}>
       <div className="list-item-left">
         <RowCheckbox
-          ticked={selectedPaths.has(item.path)}
+          ticked={selectedPaths.has(item.path) && !kept}
           onChange={() => onTogglePath(item.path)}
           label={item.name}
           describedBy={pathId}
+          disabled={kept}
         />
         <RowIcon drawing="page" />
         <div className="list-item-info">
           <div className="list-item-name">
-            <span className="list-item-title file-title">{item.name}</span>
+            <MiddleEllipsis className="list-item-title" text={item.name} tooltip={false} />
             <RowTypeChip label={row.group.label} />
           </div>
-          <MiddleEllipsis className="list-item-path" text={item.path} id={pathId} />
+          {/* The name stands on the line above, so this line gives its room to the folder; the box is
+              described by the whole path. */}
+          <span aria-hidden="true">
+            <MiddleEllipsis className="list-item-path" text={parentFolder(item.path)} tooltip={item.path} />
+          </span>
+          <span id={pathId} className="visually-hidden">
+            {item.path}
+          </span>
         </div>
       </div>
       <div className="list-item-right">
-        {age && <span className="list-item-age">{age}</span>}
         <SizeCheckButton path={item.path} name={item.name} isFile fns={fns} />
-        <span className="list-item-size">{fns.formatBytes(item.size)}</span>
+        {kept && <RowKeptTag />}
+        {/* The age goes under the size: beside it, it would take the room the name needs. */}
+        <span className="list-item-figures">
+          <span className="list-item-size">{fns.formatBytes(item.size)}</span>
+          {age && <span className="list-item-age">{age}</span>}
+        </span>
       </div>
     </div>
   );

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, test, vi } from "vitest";
 import { formatAge, formatBytes } from "../lib/format";
 import { reclaimLabels, type GoalKey, type GroupKey } from "../model/groups";
+import { isRowKept, resultsLessKept } from "../model/keepList";
 import type { ScanResults } from "../model/records";
 import { filterChips, goalRows } from "../model/selection";
 import { file, item, scanResults, sub } from "../test/scanFixture";
@@ -18,6 +19,7 @@ function renderList(
 ) {
   const rows = goalRows(goal, results);
   const selection = new Set(selected);
+  const keepList = extra.keepList ?? [];
   const calls = {
     onTogglePath: vi.fn(),
     onToggleRows: vi.fn(),
@@ -29,11 +31,11 @@ function renderList(
   render(
     <ResultsList
       rows={rows}
-      chips={filterChips(goal, rows, results, selection)}
+      chips={filterChips(goal, rows, resultsLessKept(results, keepList), selection, (row) => isRowKept(keepList, row))}
       activeFilters={new Set(extra.filters ?? [])}
       query={extra.query ?? ""}
       selectedPaths={selection}
-      keepList={extra.keepList ?? []}
+      keepList={keepList}
       rowFunctions={{ formatBytes, formatAge, reclaimLabels, isWindows: true }}
       emptyAction={<button type="button">Explore Disk for other space hogs</button>}
       {...calls}
@@ -153,6 +155,30 @@ describe("duplicates, leftovers and files", () => {
     expect(within(row).queryByText("Keep")).toBeNull();
     expect(screen.queryByRole("button", { name: "Select all Large & Old Files" })).toBeNull();
     expect(screen.getByText(/^These are your own files/)).toBeInTheDocument();
+  });
+
+  test("a file kept elsewhere (Explore Disk) shows Kept, cannot be ticked, and its chip counts it as kept", () => {
+    renderList(clutter, "clutter", ["C:\\v.mkv"], { keepList: ["c:\\V.mkv"] });
+    const box = screen.getByRole("checkbox", { name: "v.mkv" }) as HTMLInputElement;
+    expect([box.checked, box.disabled]).toEqual([false, true]);
+    const row = box.closest(".list-item-card") as HTMLElement;
+    expect(row).toHaveClass("kept");
+    expect(within(row).getByText("Kept")).toHaveAttribute(
+      "title",
+      "On your Keep List: Kelpa never offers or removes it",
+    );
+    const group = screen.getByRole("group", { name: "Filter by type" });
+    expect(within(group).getByRole("button", { name: "Large & Old Files · 1 kept" })).toBeInTheDocument();
+    expect(within(group).getByRole("button", { name: "Duplicate Files · 4 MB" })).toBeInTheDocument();
+  });
+
+  test("a file row shows its name on one line and its folder under it, the whole path in the tooltip", () => {
+    const long = "C:\\Users\\ana\\Downloads\\Ubuntu-22.04-desktop-amd64.iso";
+    renderList({ ...clutter, largeFiles: { size: MB, items: [file(long, MB)] } }, "clutter");
+    const row = screen.getByRole("checkbox", { name: "Ubuntu-22.04-desktop-amd64.iso" }).closest(".list-item-card")!;
+    expect(row.querySelector(".list-item-title")).toHaveClass("middle-ellipsis");
+    const folder = row.querySelector(".list-item-path")!;
+    expect([folder.textContent, folder.getAttribute("title")]).toEqual(["C:\\Users\\ana\\Downloads", long]);
   });
 
   test("a row's box is described by the row's whole path, however short the line shows it", () => {

@@ -1,3 +1,4 @@
+import { useState } from "react";
 import { formatBytes } from "../lib/format";
 import { goals, type GoalKey } from "../model/groups";
 import type { View } from "../state/views";
@@ -15,8 +16,22 @@ interface SidebarProps {
   onExplorer?: () => void;
 }
 
+/**
+ * Tooltips that fall silent once their item is pressed, until the pointer leaves it: the view the
+ * press opened lies under the pointer, and a tooltip left standing would cover its first rows.
+ */
+function useQuietOnPress() {
+  const [pressed, setPressed] = useState<string | null>(null);
+  return (key: string, text: string) => ({
+    title: pressed === key ? undefined : text,
+    onPointerDown: () => setPressed(key),
+    onPointerLeave: () => setPressed((was) => (was === key ? null : was)),
+  });
+}
+
 export function Sidebar({ view, goal, goalSizes, inert, onView, onGoal, onExplorer }: SidebarProps) {
   const navClass = (active: boolean) => `nav-item${active ? " active" : ""}`;
+  const tooltip = useQuietOnPress();
   return (
     <aside className="sidebar" inert={inert}>
       <div className="brand">
@@ -40,7 +55,7 @@ export function Sidebar({ view, goal, goalSizes, inert, onView, onGoal, onExplor
               type="button"
               key={g.key}
               className={navClass(view === "results" && goal === g.key)}
-              title={g.description}
+              {...tooltip(g.key, g.description)}
               data-tour={`goal-${g.key}`}
               onClick={() => onGoal(g.key)}
             >
@@ -60,7 +75,7 @@ export function Sidebar({ view, goal, goalSizes, inert, onView, onGoal, onExplor
           <button
             type="button"
             className={navClass(view === "explorer")}
-            title="Browse folders by size to find space the scanners don't know to look for"
+            {...tooltip("explorer", "Browse folders by size to find space the scanners don't know to look for")}
             data-tour="explorer"
             onClick={onExplorer}
           >

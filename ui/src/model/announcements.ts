@@ -28,3 +28,8 @@ export function cleanDoneAnnouncement({ freed, trashed, errors }: CleanOutcome):
     parts.push(`${itemCountText(errors.length)} ${errors.length === 1 ? "was" : "were"} left in place.`);
   return parts.join(" ");
 }
+
+/** What the success view shows once the Recycle Bin is emptied: "Recycle Bin emptied. 88.3 MB freed." */
+export function binEmptiedAnnouncement({ freed }: CleanOutcome): string {
+  return `Recycle Bin emptied. ${formatBytes(freed)} freed.`;
+}

@@ -173,14 +173,22 @@ function removalModes(
 ): RemovalModes {
   const toBin = new Set(plan.trashPaths);
   const sentAs = keptFolderOf(plan.paths);
-  const modes: RemovalModes = { forGood: [], toBin: [] };
-  for (const group of groups) {
+  return modesByGroup(groups, (group) => {
     const ways = new Set<boolean>();
     if (group.key === "snapshots") ways.add(false);
     for (const row of groupSelection(group.key, results, selection).picked) {
       const sent = sentAs(row.path);
       if (sent !== undefined) ways.add(toBin.has(sent));
     }
+    return ways;
+  });
+}
+
+/** Each group's label under the ways its rows go (true: to the Recycle Bin), marked when both. */
+function modesByGroup(groups: readonly CategoryGroup[], waysOf: (group: CategoryGroup) => Set<boolean>): RemovalModes {
+  const modes: RemovalModes = { forGood: [], toBin: [] };
+  for (const group of groups) {
+    const ways = waysOf(group);
     const label = ways.size > 1 ? `${group.label}${partlySuffix}` : group.label;
     if (ways.has(false)) modes.forGood.push(label);
     if (ways.has(true)) modes.toBin.push(label);
@@ -197,6 +205,18 @@ export function unmeasuredNames(paths: readonly string[]): string {
   const shown = names.slice(0, unmeasuredNamesShown).join(", ");
   const rest = names.length - unmeasuredNamesShown;
   return rest > 0 ? `${shown} and ${rest} more` : shown;
+}
+
+/**
+ * What a clean of the goal's groups would come to, in the review's words, whatever is ticked:
+ * "clutter" => to the bin "Large & Old Files", ..., "VM & Sandbox Images (some items)"; for good
+ * "Idle Projects", ..., "VM & Sandbox Images (some items)", ...
+ */
+export function goalRemovalModes(goalKey: GoalKey): RemovalModes {
+  const groups = (goalByKey(goalKey)?.groups ?? [])
+    .map((key) => groupByKey(key)!)
+    .filter((group) => !isGroupHiddenOnPlatform(group));
+  return modesByGroup(groups, (group) => new Set(group.sources.map(isOwnFiles)));
 }
 
 export interface CleanConfirmation {

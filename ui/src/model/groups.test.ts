@@ -2,7 +2,6 @@ import { describe, expect, test } from "vitest";
 import {
   allSources,
   categoryGroups,
-  cleanupBarSegments,
   fullyTickedDuplicate,
   goalOfGroup,
   goals,
@@ -157,21 +156,5 @@ describe("selection statistics", () => {
     const files = busyHome();
     const stats = groupSelection("largeFiles", files, new Set(["C:\\Users\\ana\\Videos\\holiday.mkv"]));
     expect(stats.selected).toBe(6.5 * 1024 ** 3);
-  });
-});
-
-describe("the header's safe-to-clean bar", () => {
-  test("shares of the shown cleanup groups; the Recycle Bin takes none", () => {
-    const segments = cleanupBarSegments(busyHome());
-    expect(segments.map((s) => s.key)).toEqual(["system", "developer", "aiApps", "apps"]);
-    expect(segments.reduce((sum, s) => sum + s.percent, 0)).toBeCloseTo(100);
-  });
-
-  test("no results, or only empty cleanup groups, give no segments", () => {
-    expect(cleanupBarSegments(null)).toEqual([]);
-    const onlyBin = scanResults({
-      items: { trash: [item("Recycle Bin", "recyclebin://all", "free", [sub("recyclebin://all", 99)])] },
-    });
-    expect(cleanupBarSegments(onlyBin)).toEqual([]);
   });
 });

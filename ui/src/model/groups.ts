@@ -2,7 +2,7 @@
 // functions over them and the results.
 import { formatBytes } from "../lib/format";
 import { isWindows } from "../lib/platform";
-import { countedOnce, countedTwice, sharesInOrder, type Sized } from "./countOnce";
+import { countedOnce, countedTwice, type Sized } from "./countOnce";
 import type { IconName } from "./iconName";
 import type { FileSourceKey, ItemSourceKey, Reclaim, ScanItem, ScanResults, SourceKey } from "./records";
 
@@ -502,29 +502,4 @@ export function fullyTickedDuplicate(
   return results?.duplicates?.items.find(
     (item) => item.subItems.length > 0 && item.subItems.every((s) => selection.has(s.path)),
   );
-}
-
-export interface BarSegment {
-  key: GroupKey;
-  label: string;
-  color: string;
-  size: number;
-  percent: number;
-}
-
-/** The safe-to-clean groups' share of the header's bar; groups hidden here take no share. */
-export function cleanupBarSegments(results: ScanResults | null): BarSegment[] {
-  if (!results) return [];
-  const groups = categoryGroups.filter((g) => cleanupGroupKeys.has(g.key) && !isGroupHiddenOnPlatform(g));
-  // A folder two groups offer takes one share, so the bar adds up to "safe to clean".
-  const shares = sharesInOrder(
-    groups.map((g) => [g]),
-    (lists) => groupsSize(lists.flat(), results),
-  );
-  const segments = groups
-    .map((g, i) => ({ key: g.key, label: g.label, color: g.color, size: shares[i], percent: 0 }))
-    .filter((s) => s.size > 0);
-  const sum = segments.reduce((acc, s) => acc + s.size, 0);
-  if (sum === 0) return [];
-  return segments.map((s) => ({ ...s, percent: (s.size / sum) * 100 }));
 }

@@ -147,11 +147,17 @@ export interface FilterChip {
   canSelectAll: boolean;
 }
 
+/**
+ * One chip per group with rows, its figures from `results` as the totals count them (without what
+ * is kept). The rows stay on screen when kept, so a group whose every row is kept says so:
+ * "Large & Old Files · 1 kept", never "0 items" above a row.
+ */
 export function filterChips(
   goalKey: GoalKey,
   rows: ResultRow[],
   results: ScanResults | null,
   selection: ReadonlySet<string>,
+  isRowKept: (row: ResultRow) => boolean = () => false,
 ): FilterChip[] {
   const goal = goalByKey(goalKey);
   if (!goal) return [];
@@ -164,11 +170,17 @@ export function filterChips(
       const picked = stats.paths.filter((p) => selection.has(p)).length;
       // The chip names the group, so it shows what the group's rows hold, each byte once.
       const size = groupSize(group, results);
+      const shown = rows.filter((row) => row.groupKey === key);
+      const allKept = shown.every(isRowKept);
       return {
         key,
         label: group.label,
         dot: group.dot,
-        amount: group.countOnly || size === 0 ? itemCountText(stats.paths.length) : formatBytes(size),
+        amount: allKept
+          ? `${shown.length} kept`
+          : group.countOnly || size === 0
+            ? itemCountText(stats.paths.length)
+            : formatBytes(size),
         selectState: picked === 0 ? "none" : picked === stats.paths.length ? "all" : "some",
         canSelectAll: key !== "largeFiles",
       };

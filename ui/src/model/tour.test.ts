@@ -1,4 +1,8 @@
 import { describe, expect, it } from "vitest";
+import { cleanConfirmation } from "./clean";
+import { goalByKey, groupByKey } from "./groups";
+import { itemSourceKeys, type ItemSourceKey } from "../model/records";
+import { file, item, scanResults, sub } from "../test/scanFixture";
 import { placeTourCard, tourSteps } from "./tour";
 
 describe("tourSteps", () => {
@@ -18,6 +22,39 @@ describe("tourSteps", () => {
     expect(steps[7].list).toHaveLength(4);
     expect(steps[7].body).toEqual([]);
     expect(tourSteps(false).map((s) => s.title)).not.toContain("Explore Disk");
+  });
+});
+
+describe("the hogging step", () => {
+  it("says of every group what the review says once all of it is ticked", () => {
+    const sources = goalByKey("clutter")!.groups.flatMap((key) => groupByKey(key)!.sources);
+    const lists = sources
+      .filter((key): key is ItemSourceKey => (itemSourceKeys as readonly string[]).includes(key))
+      // A duplicate set keeps its first copy: the tick goes on the second.
+      .map((key) => [
+        key,
+        [item(key, `C:\\x\\${key}`, "judgment", [sub(`C:\\x\\${key}\\b`, 1000), sub(`C:\\x\\${key}\\a`, 1000)])],
+      ]);
+    const results = scanResults({
+      items: Object.fromEntries(lists),
+      largeFiles: [file("C:\\x\\big.iso", 1000)],
+      oldFiles: [file("C:\\x\\old.zip", 1000)],
+      snapshots: [{ id: "{1}", name: "Restore point", date: "", size: 0 }],
+      snapshotsSupported: true,
+    });
+    const all = new Set([
+      ...lists.map(([key]) => `C:\\x\\${key as string}\\a`),
+      "C:\\x\\big.iso",
+      "C:\\x\\old.zip",
+      "snapshot://{1}",
+    ]);
+    const { modes } = cleanConfirmation("clutter", results, all);
+    expect(modes.forGood).toContain("Idle Projects");
+    const step = tourSteps(true).find((s) => s.target === "goal-clutter")!;
+    // The tour names the groups in the goal's order, the review in the order of all groups.
+    const named = (line: string, lead: string) => line.slice(lead.length, -1).split(", ").sort();
+    expect(named(step.body[1], "To the Recycle Bin, where you can restore them: ")).toEqual([...modes.toBin].sort());
+    expect(named(step.body[2], "Deleted for good: ")).toEqual([...modes.forGood].sort());
   });
 });
 

@@ -1,4 +1,5 @@
 // The first-run tour's steps and where its card goes beside the part of the window a step points at.
+import { goalRemovalModes } from "./clean";
 
 export interface TourStep {
   /** The `data-tour` value of the element the step points at; none for a centred step. */
@@ -10,6 +11,7 @@ export interface TourStep {
 
 /** The Windows wording; the Explore Disk step only where the explorer exists. */
 export function tourSteps(hasExplorer: boolean): TourStep[] {
+  const hogging = goalRemovalModes("clutter");
   const steps: (TourStep | null)[] = [
     {
       title: "Welcome to Kelpa",
@@ -49,10 +51,12 @@ export function tourSteps(hasExplorer: boolean): TourStep[] {
     },
     {
       target: "goal-clutter",
-      title: "Find what is hogging: your own files",
+      title: "Find what is hogging: big and forgotten files",
       body: [
-        "Large and old files, duplicate copies, stale downloads, old AI agent sessions, VM images.",
-        "These are yours, so nothing here is ticked for you, and anything you remove goes to the Recycle Bin where you can restore it.",
+        "Your own large, old and duplicate files, and what your projects and tools can build again. Nothing here is ticked for you.",
+        // The review's own words, group by group, so the two never disagree.
+        `To the Recycle Bin, where you can restore them: ${hogging.toBin.join(", ")}.`,
+        `Deleted for good: ${hogging.forGood.join(", ")}.`,
       ],
     },
     hasExplorer
@@ -60,7 +64,7 @@ export function tourSteps(hasExplorer: boolean): TourStep[] {
           target: "explorer",
           title: "Explore Disk",
           body: [
-            "Browse any folder by size to find space the scan doesn't know to look for. Anything you remove from here also goes to the Recycle Bin.",
+            "Browse any folder by size to find space the scan doesn't know to look for. Anything you remove from here goes to the Recycle Bin.",
           ],
         }
       : null,

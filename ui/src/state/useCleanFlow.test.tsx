@@ -133,7 +133,7 @@ describe("the clean inside the main view", () => {
     expect(box).toHaveTextContent("and 1 more. The full list is in Settings → Cleaning History.");
   });
 
-  test("Empty Recycle Bin now asks first: Cancel has the focus and empties nothing; yes empties it all", async () => {
+  test("Empty Recycle Bin now asks first: Cancel has the focus and empties nothing; yes empties it all, and the focus and the status move to the new figure", async () => {
     const video = "C:\\Users\\ana\\Videos\\v.mkv";
     const fake = host({
       clean_files: { success: true, reclaimedBytes: 0, trashedBytes: GB, untouchedPaths: [], errors: [] },
@@ -166,12 +166,18 @@ describe("the clean inside the main view", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(fake.calls.map((c) => c.cmd)).not.toContain("empty_trash");
 
+    expect(screen.getByTestId("announcer")).toHaveTextContent("Cleanup completed. 1 GB moved to the Recycle Bin.");
     await user.click(emptyNow);
     dialog = screen.getByRole("dialog", { name: "Empty the Recycle Bin?" });
-    await user.click(within(dialog).getByRole("button", { name: "Empty Recycle Bin" }));
+    await user.tab();
+    expect(within(dialog).getByRole("button", { name: "Empty Recycle Bin" })).toHaveFocus();
+    await user.keyboard("{Enter}");
     await waitFor(() => expect(document.querySelector(".success-size")?.textContent).toBe("3 GB"));
     expect(fake.calls.filter((c) => c.cmd === "empty_trash")).toHaveLength(1);
     expect(document.querySelector(".success-trash-box")).toBeNull();
+    await waitFor(() => expect(document.querySelector(".success-figure")).toHaveFocus());
+    expect(document.activeElement).toHaveTextContent("3 GBfreed on your PC");
+    expect(screen.getByTestId("announcer")).toHaveTextContent(/^Recycle Bin emptied\. 3 GB freed\.$/);
   });
 
   test("emptying the Recycle Bin fails: the notice names the error, the box stays", async () => {
@@ -188,8 +194,11 @@ describe("the clean inside the main view", () => {
     await waitFor(() =>
       expect(screen.getByRole("status")).toHaveTextContent(/^SHEmptyRecycleBinW failed \(0x80004005\)$/),
     );
-    expect(screen.getByRole("button", { name: "Empty Recycle Bin now" })).toBeEnabled();
+    const emptyNow = screen.getByRole("button", { name: "Empty Recycle Bin now" });
+    expect(emptyNow).toBeEnabled();
+    await waitFor(() => expect(emptyNow).toHaveFocus());
     expect(document.querySelector(".success-title")?.textContent).toBe("moved to the Recycle Bin on your PC");
+    expect(screen.getByTestId("announcer")).toHaveTextContent(/^Cleanup completed\. 1 GB moved to the Recycle Bin\.$/);
   });
 
   test("the running-apps warning: Cancel cleans nothing; a failed check lets the clean go ahead", async () => {

@@ -116,25 +116,27 @@ class KeepListInForce {
   KeepListInForce(const CleanRequest& request, RealLocationRules& rules)
       : request_(request), rules_(rules), entries_(request.keep_paths) {}
 
-  // False when the stored list cannot be read.
-  bool refresh() {
-    if (!request_.stored_keep_list) return true;
+  // Why nothing more may be removed: the stored list cannot be read, or one of its entries cannot
+  // be placed, so what it keeps cannot be told. nullopt while the list can be judged by.
+  std::optional<std::string> refresh() {
+    if (!request_.stored_keep_list) return std::nullopt;
     auto stored = request_.stored_keep_list();
-    if (!stored) return false;
-    if (*stored == stored_) return true;
+    if (!stored) return std::string(kKeepListUnreadable);
+    if (auto refusal = unplaced_keep_refusal(*stored)) return refusal;
+    if (*stored == stored_) return std::nullopt;
     stored_ = std::move(*stored);
     entries_ = request_.keep_paths;
     entries_.insert(entries_.end(), stored_.begin(), stored_.end());
     rules_.set_keep_list(entries_);
-    return true;
+    return std::nullopt;
   }
-  const std::vector<std::string>& entries() const { return entries_; }
+  const KeepList& entries() const { return entries_; }
 
  private:
   const CleanRequest& request_;
   RealLocationRules& rules_;
-  std::vector<std::string> entries_;
-  std::vector<std::string> stored_;
+  KeepList entries_;
+  KeepList stored_;
 };
 
 void clean_plain_path(Run& run, CleanContext& context, const std::string& path, bool to_recycle_bin,
@@ -171,10 +173,10 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
     CleanProgress progress{static_cast<uint32_t>(handled + 1), static_cast<uint32_t>(paths.size()), path,
                            run.result.reclaimed_bytes + run.result.trashed_bytes};
     events.emit("clean-progress", Json(progress));
-    if (!keep.refresh()) {
+    if (auto held = keep.refresh()) {
       // Without the list in force nothing can be told kept: this path and the rest stay.
       run.result.untouched_paths.assign(paths.begin() + static_cast<std::ptrdiff_t>(handled), paths.end());
-      run.result.errors.push_back({"", std::string(kKeepListUnreadable)});
+      run.result.errors.push_back({"", std::move(*held)});
       return run.result;
     }
     FolderProgress watch(events, platform.clock, std::move(progress));

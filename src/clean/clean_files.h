@@ -12,23 +12,24 @@
 #include "base/expected.h"
 #include "clean/clean_result.h"
 #include "platform/platform.h"
+#include "scan/keep_list.h"
 
 namespace kelpa {
 
-// The Keep List stored in the settings as it is at the moment of asking; nullopt when it cannot be
-// read.
-using StoredKeepList = std::function<std::optional<std::vector<std::string>>()>;
+// The Keep List stored in the settings as it is at the moment of asking, or why it cannot be read.
+using StoredKeepList = std::function<Expected<KeepList>()>;
 
 struct CleanRequest {
   std::vector<std::string> paths;
   std::optional<std::vector<std::string>> trash_paths;  // moved to the Recycle Bin instead of deleted
   bool ignore_system_write_failures = false;
-  std::vector<std::string> keep_paths;
+  KeepList keep_paths;
   // Once raised, the run ends after the item it is removing; the rest are left untouched.
   const std::atomic<bool>* stop = nullptr;
   // Asked again right before each path is removed, and kept besides `keep_paths`: a Keep List
   // change answered while the clean runs binds every removal that starts after it. When the list
-  // cannot be read, nothing more is removed. Empty: `keep_paths` alone.
+  // cannot be read or holds an entry that cannot be placed, nothing more is removed. Empty:
+  // `keep_paths` alone.
   StoredKeepList stored_keep_list;
   // Once raised, an outside program a removal waits for (git) is ended at once and none starts
   // after: its item is recorded as not finished, and the run goes on with the next.

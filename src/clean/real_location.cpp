@@ -17,8 +17,7 @@ std::string real_or_written(const platform::FileSystem& fs, const std::string& f
 }  // namespace
 
 RealLocationRules::RealLocationRules(const platform::Platform& platform, const std::string& home,
-                                     const std::vector<std::string>& drive_roots,
-                                     const std::vector<std::string>& keep_list)
+                                     const std::vector<std::string>& drive_roots, const KeepList& keep_list)
     : platform_(platform), case_sensitive_(platform.fs.case_sensitive()) {
   const platform::FileSystem& fs = platform.fs;
   roots_.home = real_or_written(fs, home);
@@ -27,9 +26,7 @@ RealLocationRules::RealLocationRules(const platform::Platform& platform, const s
   set_keep_list(keep_list);
 }
 
-void RealLocationRules::set_keep_list(const std::vector<std::string>& keep_list) {
-  keep_ = kept_places(platform_.fs, keep_list);
-}
+void RealLocationRules::set_keep_list(const KeepList& keep_list) { keep_ = kept_places(platform_.fs, keep_list); }
 
 std::optional<std::string_view> RealLocationRules::refusal(std::string_view real_path) const {
   if (real_path.empty() || !inside_allowed_roots(real_path, roots_, case_sensitive_)) return kOutsideSkip;
@@ -43,7 +40,7 @@ std::vector<std::string> RealLocationRules::kept_inside(std::string_view real_fo
   std::string folder = keep_list_key(real_folder) + "/";
   std::vector<std::string> inside;
   for (const auto& entry : keep_) {
-    if (keep_list_key(entry).starts_with(folder)) inside.push_back(win_path::canonical(entry));
+    if (entry.key.starts_with(folder)) inside.push_back(win_path::canonical(entry.place));
   }
   return inside;
 }

@@ -16,13 +16,14 @@
 
 #include "clean/safety.h"
 #include "platform/platform.h"
+#include "scan/keep_list.h"
 
 namespace kelpa {
 
 class RealLocationRules {
  public:
   RealLocationRules(const platform::Platform& platform, const std::string& home,
-                    const std::vector<std::string>& drive_roots, const std::vector<std::string>& keep_list);
+                    const std::vector<std::string>& drive_roots, const KeepList& keep_list);
 
   // nullopt when a real location passes every rule, else the text to record: outside (also for
   // "", a place on no drive), on the Keep List, protected, or in use.
@@ -30,14 +31,14 @@ class RealLocationRules {
   // The kept paths that lie inside a real folder, below it.
   std::vector<std::string> kept_inside(std::string_view real_folder) const;
   // Judges by this Keep List from now on, taken at its real places as the first one was.
-  void set_keep_list(const std::vector<std::string>& keep_list);
+  void set_keep_list(const KeepList& keep_list);
 
  private:
   const platform::Platform& platform_;
   AllowedRoots roots_;
-  // Every entry as given (a drive spelled as its administrative share by its letter), and at its
-  // real place when it exists
-  std::vector<std::string> keep_;
+  // Every entry where it names (a drive spelled as its administrative share by its letter), and at
+  // its real place when it exists
+  KeepList keep_;
   bool case_sensitive_;
 };
 

@@ -16,6 +16,7 @@
 #include "monitor/auto_clean.h"
 #include "monitor/monitor_settings.h"
 #include "prescan/prescan_cache.h"
+#include "scan/keep_list.h"
 #include "scan/scan_driver.h"
 #include "scanners/scan_steps.h"
 #include "volumes/volumes.h"
@@ -50,7 +51,7 @@ Expected<Json> run_start_scan(App& app, CommandArgs& args) {
   ScanOptions options;
   options.skip_node_modules = args.boolean("skipNodeModules");
   options.scan_snapshots = args.boolean("scanSnapshots");
-  options.keep_paths = args.texts("keepPaths");
+  options.keep_paths = read_keep_list(args.texts("keepPaths"));
   if (!args.ok()) return Error{args.error()};
   options.extra_roots = selected_extra_roots(app.platform, app.volumes);
   PauseGuard guard(app);
@@ -67,13 +68,13 @@ Expected<Json> run_clean_files(App& app, CommandArgs& args) {
   request.paths = args.texts("paths");
   request.trash_paths = args.optional_texts("trashPaths");
   request.ignore_system_write_failures = args.boolean("ignoreSystemWriteFailures");
-  request.keep_paths = args.texts("keepPaths");
+  request.keep_paths = read_keep_list(args.texts("keepPaths"));
   if (!args.ok()) return Error{args.error()};
   request.stop = &app.removals.stopping();
   request.end_programs = &app.removals.ending_programs();
   auto pass = app.removals.enter();
   // What the page sent may lag behind what the user has stored since: both are kept.
-  request.stored_keep_list = [&app] { return stored_keep_paths(app.monitor); };
+  request.stored_keep_list = [&app] { return stored_keep_list(app.platform.local_data, app.monitor); };
   PauseGuard guard(app);
   auto result = clean_files(app.platform, app.events, request);
   if (result) invalidate_prescan_cache(app.platform.local_data, app.prescan.get(), request.paths);
@@ -114,11 +115,11 @@ Expected<Json> run_delete_snapshots(App& app, CommandArgs& args) {
 
 Expected<Json> monitor_answer(Expected<MonitorConfig> config) {
   if (!config) return config.error();
-  return Json(config.value());
+  return monitor_config_answer(config.value());
 }
 
 Expected<Json> run_get_monitor_config(App& app, CommandArgs&) {
-  return monitor_answer(get_monitor_config(app.monitor));
+  return monitor_answer(get_monitor_config(app.platform.local_data, app.monitor));
 }
 
 Expected<Json> run_set_monitor_config(App& app, CommandArgs& args) {
@@ -133,7 +134,7 @@ Expected<Json> run_set_auto_clean_config(App& app, CommandArgs& args) {
   settings.interval_days = args.u64("intervalDays");
   settings.on_low_disk = args.boolean("onLowDisk");
   settings.below_bytes = args.u64("belowBytes");
-  settings.keep_paths = args.texts("keepPaths");
+  settings.keep_paths = read_keep_list(args.texts("keepPaths"));
   if (!args.ok()) return Error{args.error()};
   return monitor_answer(set_auto_clean_config(app.platform, app.monitor, std::move(settings)));
 }

@@ -112,8 +112,15 @@ std::string freed_notification_body(uint64_t bytes) {
 Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trigger) {
   const platform::Platform& platform = host.platform;
   platform::enter_background_mode();
-  // Without the Keep List the run cannot know what the user keeps, so it removes nothing.
-  if (!stored_keep_paths(host.monitor)) return Error{kPoisonedLockText};
+  // Without the Keep List the run cannot know what the user keeps, so it removes nothing; nor while
+  // an entry on it cannot be placed, as what that entry keeps cannot be told.
+  auto keep = stored_keep_list(platform.local_data, host.monitor);
+  if (!keep) return keep.error();
+  if (auto held = auto_clean_hold(*keep); !held.empty()) {
+    // The page shows the hold; a run nobody asked for says it where the user will see it.
+    if (trigger != AutoCleanTrigger::Manual) (void)platform.notifier.show(kAutoCleanHeldTitle, held);
+    return Error{held};
+  }
   auto home = home_dir(platform.env);
   if (!home) return Error{std::string(kNoHomeError)};
 
@@ -134,8 +141,9 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
   if (!paths.empty()) {
     // The Keep List as it is right before each removal: one changed while the caches were measured
     // or while the run removes binds the rest of the run.
-    CleanRequest request{
-        std::move(paths), std::nullopt, true, {}, &stopping, [&host] { return stored_keep_paths(host.monitor); }};
+    CleanRequest request{std::move(paths), std::nullopt, true, {}, &stopping, [&host] {
+                           return stored_keep_list(host.platform.local_data, host.monitor);
+                         }};
     IndexerPause pause(host.indexer_paused);
     auto result = clean_files(platform, host.events, request);
     if (!result) return result.error();

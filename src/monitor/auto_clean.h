@@ -20,6 +20,9 @@ enum class AutoCleanTrigger { Schedule, LowDisk, Manual };
 // The text a run is recorded with: "schedule", "lowDisk", "manual".
 std::string_view trigger_text(AutoCleanTrigger trigger);
 
+// The title of the notice that a run nobody asked for was held (auto_clean_hold says why).
+inline constexpr const char* kAutoCleanHeldTitle = "Kelpa's automatic cleanup is on hold";
+
 // The least freed amount that is announced.
 inline constexpr uint64_t kAnnouncedFreedBytes = 50'000'000;
 
@@ -33,7 +36,8 @@ void auto_clean_thread(const MonitorHost& host, AutoCleanTrigger trigger);
 
 // The run itself: measures the caches, cleans what is free and not running, records the outcome
 // and announces a large one. Answers the bytes freed, or the error text when the home folder is
-// unknown or the Keep List cannot be read (then nothing is removed).
+// unknown, the Keep List cannot be read, or it holds an entry that cannot be placed (then nothing
+// is removed).
 Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trigger);
 
 // The sub-item paths of every "free" item whose display name is not running, in order. The item's

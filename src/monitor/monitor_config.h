@@ -11,6 +11,7 @@
 
 #include "base/byte_text.h"
 #include "base/json_fwd.h"
+#include "scan/keep_list.h"
 #include "settings/settings_file.h"
 
 namespace kelpa {
@@ -61,20 +62,33 @@ struct MonitorConfig {
   std::string last_auto_clean_trigger;
   // The runs the page has not taken yet, oldest first, at most kAutoCleanRunsKept.
   std::vector<AutoCleanRun> auto_clean_runs;
-  std::vector<std::string> keep_paths;
+  // Each entry as stored, with where it keeps; one that cannot be placed stays stored and shown,
+  // and holds every removal while it is there.
+  KeepList keep_paths;
 
   bool operator==(const MonitorConfig&) const = default;
 };
 
 void to_json(Json& j, const MonitorConfig& v);
-// nullopt when a member has the wrong type, a Keep List entry names no folder it can place
-// (unplaced_keep_refusal: every run would ignore it) or the value is not an object; missing members keep
-// their defaults and unknown ones are ignored. A file from before the list of runs names the last
-// run's paths under "lastAutoCleanPaths": that run becomes the list's one entry.
+// nullopt when a member has the wrong type or the value is not an object; missing members keep
+// their defaults and unknown ones are ignored. A Keep List entry that cannot be placed (an earlier
+// Kelpa stored it) costs only itself: it is read, kept and held against every removal. A file
+// from before the list of runs names the last run's paths under "lastAutoCleanPaths": that run
+// becomes the list's one entry.
 //   {"monitorEnabled": true}   => defaults with monitor_enabled true
 //   {"thresholdBytes": -1}     => nullopt
-//   {"keepPaths": ["~\\Docs"]}  => nullopt
+//   {"keepPaths": ["~\\Docs"]}  => defaults with one Keep List entry, not placed
 std::optional<MonitorConfig> monitor_config_from_json(const Json& value);
+// Only the Keep List's texts of a settings file's value; nullopt when they are not a list of texts.
+//   {"keepPaths": ["C:\\a"], "x": 1} => {"C:\\a"}
+//   {}                             => {}
+std::optional<std::vector<std::string>> stored_keep_texts(const Json& value);
+
+// Why auto-clean holds: an entry on the stored Keep List that cannot be placed. "" when it may run.
+std::string auto_clean_hold(const KeepList& keep_list);
+// The settings as the page is answered them: the stored members, then "unplacedKeepPaths" (the
+// entries Kelpa cannot place, as given) and "autoCleanHeld" (auto_clean_hold).
+Json monitor_config_answer(const MonitorConfig& config);
 
 // One lock over the live settings and the low-disk notification's armed flag, with the file that
 // keeps the settings (written outside the lock). A thread that
@@ -86,6 +100,12 @@ struct MonitorState {
   MonitorConfig config;
   bool armed = false;
   uint64_t generation = 0;  // grows with every change, so saves can be ordered
+  // The Keep List as the file was last seen or written to hold, so that what another process
+  // stored since is told from what this one changed (texts as given).
+  std::vector<std::string> synced_keep;
+  // The Keep List the page last sent: what it sends next is compared with it, so an entry the page
+  // never knew of (another process stored it) is never taken for one the user removed.
+  std::vector<std::string> page_keep;
   // The Keep List comes from the page in requests of at most 16 MiB and is written back indented,
   // under three times as long at worst: this bound holds any list a request can carry.
   SettingsFile file{"monitor_config.json", 64u << 20};

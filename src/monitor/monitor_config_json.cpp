@@ -31,7 +31,7 @@ void to_json(Json& j, const MonitorConfig& c) {
   j["lastAutoCleanBytes"] = c.last_auto_clean_bytes;
   j["lastAutoCleanTrigger"] = c.last_auto_clean_trigger;
   j["autoCleanRuns"] = c.auto_clean_runs;
-  j["keepPaths"] = c.keep_paths;
+  j["keepPaths"] = keep_texts(c.keep_paths);
 }
 
 namespace {
@@ -101,6 +101,7 @@ bool read_optional(const Json& object, const char* key, T& out) {
 std::optional<MonitorConfig> monitor_config_from_json(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   MonitorConfig c;
+  std::vector<std::string> keep;
   bool ok = read_optional(j, "monitorEnabled", c.monitor_enabled) &&
             read_optional(j, "thresholdBytes", c.threshold_bytes) && read_optional(j, "rearmBytes", c.rearm_bytes) &&
             read_optional(j, "renotifyHours", c.renotify_hours) &&
@@ -112,9 +113,9 @@ std::optional<MonitorConfig> monitor_config_from_json(const Json& j) {
             read_optional(j, "lastAutoCleanAt", c.last_auto_clean_at) &&
             read_optional(j, "lastAutoCleanBytes", c.last_auto_clean_bytes) &&
             read_optional(j, "lastAutoCleanTrigger", c.last_auto_clean_trigger) &&
-            read_optional(j, "autoCleanRuns", c.auto_clean_runs) && read_optional(j, "keepPaths", c.keep_paths);
-  // A Keep List entry that names no folder would be ignored by every run: the file is damaged.
-  if (!ok || unplaced_keep_refusal(c.keep_paths)) return std::nullopt;
+            read_optional(j, "autoCleanRuns", c.auto_clean_runs) && read_optional(j, "keepPaths", keep);
+  if (!ok) return std::nullopt;
+  c.keep_paths = read_keep_list(keep);
   if (!j.contains("autoCleanRuns")) {
     std::vector<std::string> last_paths;
     if (!read_optional(j, "lastAutoCleanPaths", last_paths)) return std::nullopt;
@@ -124,6 +125,33 @@ std::optional<MonitorConfig> monitor_config_from_json(const Json& j) {
     if (removed_something(last)) c.auto_clean_runs.push_back(std::move(last));
   }
   return c;
+}
+
+std::optional<std::vector<std::string>> stored_keep_texts(const Json& value) {
+  std::vector<std::string> keep;
+  if (!value.is_object() || !read_optional(value, "keepPaths", keep)) return std::nullopt;
+  return keep;
+}
+
+std::string auto_clean_hold(const KeepList& keep_list) {
+  for (const auto& entry : keep_list) {
+    if (entry.placed()) continue;
+    return "On hold: Kelpa can't tell which folder the Keep List entry " + entry.given +
+           " names, so it removes nothing by itself. Remove that entry, or add the folder again by its full path, "
+           "starting with its drive letter.";
+  }
+  return {};
+}
+
+Json monitor_config_answer(const MonitorConfig& config) {
+  Json answer = config;
+  Json unplaced = Json::array();
+  for (const auto& entry : config.keep_paths) {
+    if (!entry.placed()) unplaced.push_back(entry.given);
+  }
+  answer["unplacedKeepPaths"] = std::move(unplaced);
+  answer["autoCleanHeld"] = auto_clean_hold(config.keep_paths);
+  return answer;
 }
 
 }  // namespace kelpa

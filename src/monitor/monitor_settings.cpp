@@ -14,12 +14,30 @@ struct Change {
   uint64_t generation = 0;
 };
 
-// Applies `edit` under the lock and answers the copy to save, or the poisoned-lock error.
+bool holds(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The list for these texts, each entry read only when the list did not hold it already.
+KeepList keep_list_of(const std::vector<std::string>& texts, const KeepList& known) {
+  KeepList list;
+  list.reserve(texts.size());
+  for (const auto& text : texts) {
+    auto it = std::find_if(known.begin(), known.end(), [&](const KeepEntry& e) { return e.given == text; });
+    list.push_back(it != known.end() ? *it : KeepEntry(text));
+  }
+  return list;
+}
+
+// Applies `edit` under the lock, over the Keep List as stored now, and answers the copy to save, or
+// the poisoned-lock error, or the error `edit` answers (then nothing changes). A file that cannot
+// be read leaves this process's list as it is; the save then writes it whole.
 template <class Edit>
-Expected<Change> change_config(MonitorState& state, Edit edit) {
+Expected<Change> change_config(platform::LocalData& local_data, MonitorState& state, Edit edit) {
   MonitorLock lock(state);
   if (lock.poisoned()) return Error{kPoisonedLockText};
-  edit(state);
+  (void)take_stored_keep_list(local_data, state);
+  if (std::optional<std::string> refusal = edit(state)) return Error{*refusal};
   return Change{state.config, ++state.generation};
 }
 
@@ -32,7 +50,39 @@ class NoTrayMenu final : public TrayMenu {
 
 std::string save_monitor_config(platform::LocalData& local_data, MonitorState& state, const MonitorConfig& config,
                                 uint64_t generation) {
-  return state.file.save(local_data, generation, settings_json_text(Json(config)));
+  auto error = state.file.save(local_data, generation, settings_json_text(Json(config)));
+  if (!error.empty()) return error;
+  MonitorLock lock(state);
+  // A later change is saved with its own list, which it read the file for.
+  if (!lock.poisoned() && generation == state.generation) state.synced_keep = keep_texts(config.keep_paths);
+  return {};
+}
+
+std::vector<std::string> merged_keep_texts(const std::vector<std::string>& stored, const std::vector<std::string>& seen,
+                                           const std::vector<std::string>& mine) {
+  std::vector<std::string> merged;
+  for (const auto& text : stored) {
+    bool removed_here = holds(seen, text) && !holds(mine, text);
+    if (!removed_here && !holds(merged, text)) merged.push_back(text);
+  }
+  for (const auto& text : mine) {
+    if (!holds(seen, text) && !holds(merged, text)) merged.push_back(text);
+  }
+  return merged;
+}
+
+std::optional<std::string> take_stored_keep_list(platform::LocalData& local_data, MonitorState& state) {
+  auto bytes = state.file.read_current(local_data);
+  if (!bytes) return bytes.error().text;
+  if (!*bytes) return std::nullopt;
+  auto json = parse_settings_json(**bytes);
+  auto stored = json ? stored_keep_texts(*json) : std::nullopt;
+  if (!stored) return std::string(kStoredKeepListUnreadable);
+  if (*stored == state.synced_keep) return std::nullopt;
+  auto merged = merged_keep_texts(*stored, state.synced_keep, keep_texts(state.config.keep_paths));
+  state.config.keep_paths = keep_list_of(merged, state.config.keep_paths);
+  state.synced_keep = std::move(*stored);
+  return std::nullopt;
 }
 
 TrayMenu& no_tray_menu() {
@@ -53,6 +103,8 @@ MonitorConfig load_monitor_config(platform::LocalData& local_data, MonitorState&
 
 void register_monitor_state(MonitorState& state, MonitorConfig config) {
   MonitorLock lock(state);
+  state.synced_keep = keep_texts(config.keep_paths);
+  state.page_keep = state.synced_keep;
   state.config = std::move(config);
   state.armed = false;
 }
@@ -63,9 +115,10 @@ std::optional<MonitorConfig> snapshot_monitor_config(MonitorState& state) {
   return state.config;
 }
 
-std::optional<std::vector<std::string>> stored_keep_paths(MonitorState& state) {
+Expected<KeepList> stored_keep_list(platform::LocalData& local_data, MonitorState& state) {
   MonitorLock lock(state);
-  if (lock.poisoned()) return std::nullopt;
+  if (lock.poisoned()) return Error{kPoisonedLockText};
+  if (auto error = take_stored_keep_list(local_data, state)) return Error{*error};
   return state.config.keep_paths;
 }
 
@@ -79,19 +132,22 @@ bool keeps_running_in_tray(MonitorState& state) {
   return config && (config->monitor_enabled || config->auto_clean_enabled);
 }
 
-Expected<MonitorConfig> get_monitor_config(MonitorState& state) {
-  auto config = snapshot_monitor_config(state);
-  if (!config) return Error{kPoisonedLockText};
-  return *config;
+Expected<MonitorConfig> get_monitor_config(platform::LocalData& local_data, MonitorState& state) {
+  MonitorLock lock(state);
+  if (lock.poisoned()) return Error{kPoisonedLockText};
+  // What another process stored shows too; a file that cannot be read shows this process's list.
+  (void)take_stored_keep_list(local_data, state);
+  return state.config;
 }
 
 Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, TrayMenu& menu,
                                             bool enabled) {
   bool switched_on = false;
-  auto change = change_config(state, [enabled, &switched_on](MonitorState& s) {
+  auto change = change_config(platform.local_data, state, [enabled, &switched_on](MonitorState& s) {
     switched_on = enabled && !s.config.monitor_enabled;
     s.config.monitor_enabled = enabled;
     if (enabled) s.armed = true;
+    return std::optional<std::string>();
   });
   if (!change) return change.error();
   if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
@@ -111,19 +167,38 @@ bool toggle_monitor_enabled(const platform::Platform& platform, MonitorState& st
 
 Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform, MonitorState& state,
                                               AutoCleanSettings s) {
-  // An entry whose folder cannot be told is refused, not stored to be ignored by every run.
-  if (auto refusal = keep_list_refusal(s.keep_paths, this_machine_names(platform.env))) return Error{*refusal};
   uint64_t now = platform.clock.wall_seconds();
+  const auto own_names = this_machine_names(platform.env);
   bool switches_on = false;
-  auto change = change_config(state, [&](MonitorState& locked) {
+  auto change = change_config(platform.local_data, state, [&](MonitorState& locked) -> std::optional<std::string> {
     MonitorConfig& c = locked.config;
+    const auto sent = keep_texts(s.keep_paths);
+    const auto stored = keep_texts(c.keep_paths);
+    // A new entry whose folder cannot be told is refused, not stored to be ignored by every run; one
+    // stored already (an earlier Kelpa took it) is the user's to remove, so the page can still send it.
+    KeepList fresh;
+    for (const auto& entry : s.keep_paths) {
+      if (!holds(stored, entry.given)) fresh.push_back(entry);
+    }
+    if (auto refusal = keep_list_refusal(fresh, own_names)) return refusal;
+    std::vector<std::string> kept;
+    for (const auto& text : stored) {
+      if (holds(sent, text) || !holds(locked.page_keep, text)) kept.push_back(text);
+    }
+    for (const auto& text : sent) {
+      if (!holds(kept, text)) kept.push_back(text);
+    }
+    KeepList known = c.keep_paths;
+    known.insert(known.end(), s.keep_paths.begin(), s.keep_paths.end());
     switches_on = s.enabled && !c.auto_clean_enabled;
     c.auto_clean_enabled = s.enabled;
     c.auto_clean_interval_days = std::clamp<uint64_t>(s.interval_days, 1, 90);
     c.auto_clean_on_low_disk = s.on_low_disk;
     c.auto_clean_below_bytes = s.below_bytes;
-    c.keep_paths = std::move(s.keep_paths);
+    c.keep_paths = keep_list_of(kept, known);
+    locked.page_keep = sent;
     if (switches_on && c.last_auto_clean_at == 0) c.last_auto_clean_at = now;
+    return std::optional<std::string>();
   });
   if (!change) return change.error();
   if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
@@ -141,14 +216,16 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
   if (removed.size() > kAutoCleanPathsKept) removed.resize(kAutoCleanPathsKept);
   if (cleaned_around.size() > kAutoCleanPathsKept) cleaned_around.resize(kAutoCleanPathsKept);
   AutoCleanRun run{now, bytes, trigger, std::move(removed), std::move(cleaned_around)};
-  auto change = change_config(state, [&](MonitorState& locked) {
+  auto change = change_config(platform.local_data, state, [&](MonitorState& locked) {
     MonitorConfig& c = locked.config;
     c.last_auto_clean_at = now;
     c.last_auto_clean_bytes = bytes;
     c.last_auto_clean_trigger = trigger;
-    if (!removed_something(run)) return;
-    c.auto_clean_runs.push_back(std::move(run));
-    if (c.auto_clean_runs.size() > kAutoCleanRunsKept) c.auto_clean_runs.erase(c.auto_clean_runs.begin());
+    if (removed_something(run)) {
+      c.auto_clean_runs.push_back(std::move(run));
+      if (c.auto_clean_runs.size() > kAutoCleanRunsKept) c.auto_clean_runs.erase(c.auto_clean_runs.begin());
+    }
+    return std::optional<std::string>();
   });
   // The outcome stays in memory and is shown; a failed save loses it only across a restart.
   if (change) (void)save_monitor_config(platform.local_data, state, change->copy, change->generation);
@@ -156,7 +233,10 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
 
 Expected<std::vector<AutoCleanRun>> take_auto_clean_runs(const platform::Platform& platform, MonitorState& state) {
   std::vector<AutoCleanRun> taken;
-  auto change = change_config(state, [&taken](MonitorState& locked) { taken.swap(locked.config.auto_clean_runs); });
+  auto change = change_config(local_data, state, [&taken](MonitorState& locked) {
+    taken.swap(locked.config.auto_clean_runs);
+    return std::optional<std::string>();
+  });
   if (!change) return change.error();
   // The page has the runs: should the save fail, the file still names them, and the page, which
   // lists a run once by its time, takes them again after a restart without listing them twice.

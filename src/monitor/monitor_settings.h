@@ -1,5 +1,7 @@
-// The monitor and auto-clean settings: "monitor_config.json" in the local data folder, read once
-// at start-up into the MonitorState, rewritten whole after every change (outside the state's lock).
+// The monitor and auto-clean settings: "monitor_config.json" in the local data folder, read at
+// start-up into the MonitorState, rewritten whole after every change (outside the state's lock).
+// Another Kelpa on the same data folder may change the Keep List in between: its stored entries are
+// read again before every change and every removal, and merged with this process's own changes.
 #pragma once
 
 #include <optional>
@@ -11,6 +13,10 @@
 #include "platform/platform.h"
 
 namespace kelpa {
+
+// What a removal stops with when the settings file is there but its Keep List cannot be read.
+inline constexpr const char* kStoredKeepListUnreadable =
+    "Stopped: the Keep List in Kelpa's settings file could not be read, so nothing more was removed.";
 
 // The tray menu, whose monitor item follows the setting. The window shell supplies the real one;
 // hosts without a tray pass no_tray_menu().
@@ -29,15 +35,26 @@ MonitorConfig load_monitor_config(platform::LocalData& local_data, MonitorState&
 // Fills the state with the file's settings and the armed flag clear.
 void register_monitor_state(MonitorState& state, MonitorConfig config);
 
+// The Keep List after the changes made on each side since the file was last seen: the file's
+// entries as they are now, less those this process removed since, with those it added since.
+//   merged_keep_texts({"A", "B", "X"}, {"A", "B"}, {"A", "C"}) => {"A", "X", "C"}
+std::vector<std::string> merged_keep_texts(const std::vector<std::string>& stored, const std::vector<std::string>& seen,
+                                           const std::vector<std::string>& mine);
+// Takes the Keep List another process may have stored since into the state, merged
+// (merged_keep_texts); call with the state's lock held. Answers the error when the file is there but
+// cannot be read or parsed; no file changes nothing.
+[[nodiscard]] std::optional<std::string> take_stored_keep_list(platform::LocalData& local_data, MonitorState& state);
+
 // nullopt when the lock is poisoned.
 std::optional<MonitorConfig> snapshot_monitor_config(MonitorState& state);
-// The stored Keep List as it is now; nullopt when the lock is poisoned.
-std::optional<std::vector<std::string>> stored_keep_paths(MonitorState& state);
+// The Keep List in force right now: this process's, with what any process has stored in the file
+// since (take_stored_keep_list). The error when the lock is poisoned or the file cannot be read.
+Expected<KeepList> stored_keep_list(platform::LocalData& local_data, MonitorState& state);
 bool is_monitor_enabled(MonitorState& state);
 // While this answers true, closing the window hides it instead of ending the program.
 bool keeps_running_in_tray(MonitorState& state);
 
-Expected<MonitorConfig> get_monitor_config(MonitorState& state);
+Expected<MonitorConfig> get_monitor_config(platform::LocalData& local_data, MonitorState& state);
 // Stores the switch, arms the low-disk notification when switched on, saves, rebuilds the tray
 // menu and switches start at login on when monitoring was off and is switched on.
 Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, TrayMenu& menu,
@@ -52,11 +69,13 @@ struct AutoCleanSettings {
   uint64_t interval_days = 0;
   bool on_low_disk = false;
   uint64_t below_bytes = 0;
-  std::vector<std::string> keep_paths;
+  KeepList keep_paths;
 };
 // The interval is held to 1..90 days; the first switch-on starts the schedule's clock, and a
-// switch from off to on turns start at login on. A Keep List that keep_list_refusal refuses changes
-// nothing and answers its text.
+// switch from off to on turns start at login on. The Keep List is taken as the page's change to the
+// list it sent last: what it added joins the stored list, what it dropped leaves it, and entries it
+// never knew of (another process stored them) stay. A new entry that keep_list_refusal refuses
+// changes nothing and answers its text; one already stored stays, placed or not.
 Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform, MonitorState& state,
                                               AutoCleanSettings settings);
 

@@ -16,10 +16,9 @@ namespace {
 // per row, an entry inside another counted only with it.
 class KeptInside {
  public:
-  KeptInside(const std::vector<std::string>& keep_list, const KeptSize& kept_size) : size_(kept_size) {
-    for (const auto& entry : keep_list) {
-      std::string normalized = keep_list_key(entry);
-      if (!normalized.empty()) entries_.emplace_back(std::move(normalized), entry);
+  KeptInside(const KeepList& places, const KeptSize& kept_size) : size_(kept_size) {
+    for (const auto& place : places) {
+      if (!place.key.empty()) entries_.emplace_back(place.key, place.place);
     }
     // Shorter first, so an entry is met after any entry that holds it.
     std::sort(entries_.begin(), entries_.end(),
@@ -60,7 +59,7 @@ class KeptInside {
 // repository's git refs by where the repository really is.
 class KeptPlaces {
  public:
-  KeptPlaces(const platform::FileSystem& fs, const std::vector<std::string>& keep_list)
+  KeptPlaces(const platform::FileSystem& fs, const KeepList& keep_list)
       : fs_(fs), places_(kept_places(fs, keep_list)) {}
 
   bool hold(std::string_view path) const {
@@ -76,11 +75,11 @@ class KeptPlaces {
     auto folder = fs_.real_location(*parent);
     return folder && matches_keep_list(win_path::join(*folder, *name), places_);
   }
-  const std::vector<std::string>& places() const { return places_; }
+  const KeepList& places() const { return places_; }
 
  private:
   const platform::FileSystem& fs_;
-  std::vector<std::string> places_;
+  KeepList places_;
 };
 
 bool filter_item(const KeptPlaces& places, ScanItem& item, KeptInside& kept) {
@@ -162,7 +161,7 @@ uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view 
   return 0;
 }
 
-bool filter_kept_sub_items(const platform::FileSystem& fs, const std::vector<std::string>& keep_list, ScanItem& item,
+bool filter_kept_sub_items(const platform::FileSystem& fs, const KeepList& keep_list, ScanItem& item,
                            const KeptSize& kept_size) {
   KeptPlaces places(fs, keep_list);
   KeptInside kept(places.places(), kept_size);
@@ -197,7 +196,7 @@ void drop_unofferable_items(ScanResults& results) {
   }
 }
 
-void drop_kept_items(ScanResults& results, const platform::FileSystem& fs, const std::vector<std::string>& keep_list,
+void drop_kept_items(ScanResults& results, const platform::FileSystem& fs, const KeepList& keep_list,
                      const KeptSize& kept_size) {
   if (keep_list.empty()) return;
   KeptPlaces places(fs, keep_list);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scan/keep_list.h"
 #include "scan/records.h"
 
 namespace kelpa {
@@ -23,13 +24,13 @@ using KeptSize = std::function<uint64_t(std::string_view kept_path, const SubIte
 uint64_t kept_size_on_disk(const platform::Platform& platform, std::string_view kept_path, const SubItem& row);
 
 // A row is judged where it really is: a path through a link into a kept folder is kept too.
-void drop_kept_items(ScanResults& results, const platform::FileSystem& fs, const std::vector<std::string>& keep_list,
+void drop_kept_items(ScanResults& results, const platform::FileSystem& fs, const KeepList& keep_list,
                      const KeptSize& kept_size);
 // Whatever no path text can name exactly (is_offerable_path) leaves the results and their totals
 // the same way, for every step alike; the results then say that something was left out.
 void drop_unofferable_items(ScanResults& results);
 // True keeps the item, possibly with fewer sub-items and a smaller size.
-bool filter_kept_sub_items(const platform::FileSystem& fs, const std::vector<std::string>& keep_list, ScanItem& item,
+bool filter_kept_sub_items(const platform::FileSystem& fs, const KeepList& keep_list, ScanItem& item,
                            const KeptSize& kept_size);
 
 }  // namespace kelpa

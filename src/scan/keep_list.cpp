@@ -133,63 +133,99 @@ std::vector<std::string> this_machine_names(const platform::Environment& env) {
   return names;
 }
 
-std::optional<std::string> keep_list_refusal(const std::vector<std::string>& keep_list,
-                                             const std::vector<std::string>& own_names) {
-  for (const auto& entry : keep_list) {
-    if (is_target_name(entry)) continue;
-    auto text = without_device_prefix(entry);
+KeepEntry::KeepEntry(std::string_view text) : given(text) {
+  if (is_target_name(text)) {
+    place = given;
+  } else if (auto folder = kept_folder_on_drive(text)) {
+    place = std::move(*folder);
+  }
+  if (placed()) key = keep_list_key(place);
+}
+
+KeepEntry KeepEntry::elsewhere(const KeepEntry& from, std::string place) {
+  KeepEntry entry = from;
+  entry.key = keep_list_key(place);
+  entry.place = std::move(place);
+  return entry;
+}
+
+KeepList read_keep_list(const std::vector<std::string>& texts) { return KeepList(texts.begin(), texts.end()); }
+
+std::vector<std::string> keep_texts(const KeepList& keep_list) {
+  std::vector<std::string> texts;
+  texts.reserve(keep_list.size());
+  for (const auto& entry : keep_list) texts.push_back(entry.given);
+  return texts;
+}
+
+std::optional<std::string> keep_list_refusal(const KeepList& entries, const std::vector<std::string>& own_names) {
+  for (const auto& entry : entries) {
+    if (!entry.placed() || is_target_name(entry.given)) continue;
+    auto text = without_device_prefix(entry.given);
     auto share = text ? win_path::admin_share(*text) : std::nullopt;
     if (share && !win_path::local_drive_spelling(*text, own_names)) {
       return "This Keep List entry names a drive through the network share of a computer Kelpa does not know as "
              "this one, so it cannot tell which folder it keeps: " +
-             entry + ". Add the folder by its drive letter instead, such as " + share->drive_path + ".";
+             entry.given + ". Add the folder by its drive letter instead, such as " + share->drive_path + ".";
     }
   }
-  return unplaced_keep_refusal(keep_list);
+  return unplaced_keep_refusal(entries);
 }
 
-std::optional<std::string> unplaced_keep_refusal(const std::vector<std::string>& keep_list) {
+std::optional<std::string> unplaced_keep_refusal(const KeepList& keep_list) {
   for (const auto& entry : keep_list) {
-    if (is_target_name(entry) || kept_folder_on_drive(entry)) continue;
+    if (entry.placed()) continue;
     return "This Keep List entry is not a full path that starts with a drive letter, so Kelpa cannot tell which "
            "folder it keeps: " +
-           entry + ". Add the folder by its full path instead, starting with its drive letter.";
+           entry.given + ". Add the folder by its full path instead, starting with its drive letter.";
   }
   return std::nullopt;
 }
 
-std::vector<std::string> kept_places(const platform::FileSystem& fs, const std::vector<std::string>& keep_list) {
-  std::vector<std::string> places;
+KeepList kept_places(const platform::FileSystem& fs, const KeepList& keep_list) {
+  KeepList places;
+  auto add = [&places](const KeepEntry& entry, std::string place) {
+    places.push_back(KeepEntry::elsewhere(entry, std::move(place)));
+  };
   // A kept link keeps the link (its folder's real place and its own name) and what it leads to.
-  for (const auto& given : keep_list) {
-    const std::string entry = kept_folder_on_drive(given).value_or(given);
+  for (const auto& entry : keep_list) {
+    if (!entry.placed()) continue;
     places.push_back(entry);
     // A text with a control character names no file; the system would read only a part of it.
-    if (normalize_keep_path(entry).empty() || win_path::has_control_character(entry)) continue;
-    if (auto real = fs.real_location(entry)) places.push_back(*real);
-    auto parent = win_path::parent(entry);
-    auto name = win_path::file_name(entry);
+    if (entry.key.empty() || win_path::has_control_character(entry.place)) continue;
+    if (auto real = fs.real_location(entry.place)) add(entry, std::move(*real));
+    auto parent = win_path::parent(entry.place);
+    auto name = win_path::file_name(entry.place);
     if (!parent || !name || parent->empty()) continue;
-    if (auto folder = fs.real_location(*parent)) places.push_back(win_path::join(*folder, *name));
+    if (auto folder = fs.real_location(*parent)) add(entry, win_path::join(*folder, *name));
   }
   return places;
 }
 
 std::string keep_list_key(std::string_view text) { return unicode_lower(folded_names(normalize_keep_path(text))); }
 
+namespace {
+
+bool key_within(const std::string& path_key, const std::string& kept) {
+  if (kept.empty()) return false;
+  if (path_key == kept) return true;
+  return path_key.size() > kept.size() && path_key.compare(0, kept.size(), kept) == 0 && path_key[kept.size()] == '/';
+}
+
+}  // namespace
+
 bool matches_keep_list(std::string_view path, const std::vector<std::string>& keep_list) {
   if (keep_list.empty()) return false;
-  std::string normalized = keep_list_key(path);
-  for (const auto& entry : keep_list) {
-    std::string kept = keep_list_key(entry);
-    if (kept.empty()) continue;
-    if (normalized == kept) return true;
-    if (normalized.size() > kept.size() && normalized.compare(0, kept.size(), kept) == 0 &&
-        normalized[kept.size()] == '/') {
-      return true;
-    }
-  }
-  return false;
+  std::string key = keep_list_key(path);
+  return std::any_of(keep_list.begin(), keep_list.end(),
+                     [&](const std::string& entry) { return key_within(key, keep_list_key(entry)); });
+}
+
+bool matches_keep_list(std::string_view path, const KeepList& keep_list) {
+  if (keep_list.empty()) return false;
+  std::string key = keep_list_key(path);
+  return std::any_of(keep_list.begin(), keep_list.end(),
+                     [&](const KeepEntry& entry) { return key_within(key, entry.key); });
 }
 
 }  // namespace kelpa

@@ -46,24 +46,52 @@ bool matches_keep_list(std::string_view path, const std::vector<std::string>& ke
 // characters.
 std::optional<std::string> kept_folder_on_drive(std::string_view entry);
 
-// Why a Keep List cannot be judged by: an entry that kept_folder_on_drive cannot place and that
-// names no target of Kelpa's own. Nothing may be removed under such a list, as the entry would be
-// ignored. nullopt when every entry is placed.
-std::optional<std::string> unplaced_keep_refusal(const std::vector<std::string>& keep_list);
+// One Keep List entry, read once where it enters (a request, the stored file): its text as given,
+// which is what is stored and shown, and where it keeps, which every later step judges by.
+//   KeepEntry("c:\\me\\App\\")      => {given "c:\\me\\App\\", place "C:\\me\\App", key "c:/me/app"}
+//   KeepEntry("\\\\nas\\photos")      => {given "\\\\nas\\photos", place "", key ""}: not placed
+struct KeepEntry {
+  // A text is read as the entry it gives, wherever one is taken for the other.
+  KeepEntry(std::string_view text);
+  KeepEntry(const std::string& text) : KeepEntry(std::string_view(text)) {}
+  KeepEntry(const char* text) : KeepEntry(std::string_view(text)) {}
+  // The entry `from` at another place of its own (where its folder really is).
+  static KeepEntry elsewhere(const KeepEntry& from, std::string place);
+
+  std::string given;
+  // The folder's drive spelling (kept_folder_on_drive), or a target Kelpa names by a scheme of its
+  // own, by its text; "" when the entry cannot be placed.
+  std::string place;
+  std::string key;  // keep_list_key(place): what a path is compared by; "" when not placed
+
+  bool placed() const { return !place.empty(); }
+  bool operator==(const KeepEntry&) const = default;
+};
+using KeepList = std::vector<KeepEntry>;
+
+KeepList read_keep_list(const std::vector<std::string>& texts);
+// The entries as given, in order.
+std::vector<std::string> keep_texts(const KeepList& keep_list);
+// Whether a path is an entry's place or lies below it; entries not placed keep nothing by
+// themselves (what holds them stops every removal instead).
+bool matches_keep_list(std::string_view path, const KeepList& keep_list);
+
+// Why a Keep List cannot be judged by: an entry that cannot be placed. Nothing may be removed
+// under such a list, as the entry would be ignored. nullopt when every entry is placed.
+std::optional<std::string> unplaced_keep_refusal(const KeepList& keep_list);
 
 // The places a Keep List keeps, each entry at its real place too: the folder it names as written,
-// where that folder really is, and, for a kept link, the link at its folder's real place.
-//   C:\me\Projects -> D:\code:  kept_places(fs, {"C:\\me\\Projects\\app"})
+// where that folder really is, and, for a kept link, the link at its folder's real place. Each
+// place carries the entry it comes from as given.
+//   C:\me\Projects -> D:\code:  kept_places(fs, {"C:\\me\\Projects\\app"}) places
 //     => {"C:\\me\\Projects\\app", "D:\\code\\app", "D:\\code\\app"}
-std::vector<std::string> kept_places(const platform::FileSystem& fs, const std::vector<std::string>& keep_list);
+KeepList kept_places(const platform::FileSystem& fs, const KeepList& keep_list);
 
 // The names this machine answers to besides localhost and its loopback addresses.
 std::vector<std::string> this_machine_names(const platform::Environment& env);
-// Why a Keep List cannot be stored: an entry through the administrative share of a server not
-// known to name this machine (`own_names` besides localhost and loopback addresses), or one that
-// kept_folder_on_drive cannot place, whose folder cannot be told. nullopt when every entry can be
-// stored.
-std::optional<std::string> keep_list_refusal(const std::vector<std::string>& keep_list,
-                                             const std::vector<std::string>& own_names);
+// Why these entries cannot be stored: one through the administrative share of a server not known
+// to name this machine (`own_names` besides localhost and loopback addresses), or one that cannot
+// be placed. nullopt when every entry can be stored.
+std::optional<std::string> keep_list_refusal(const KeepList& entries, const std::vector<std::string>& own_names);
 
 }  // namespace kelpa

@@ -18,6 +18,7 @@
 #include "base/event_sink.h"
 #include "base/expected.h"
 #include "platform/platform.h"
+#include "scan/keep_list.h"
 #include "scan/progress.h"
 #include "scan/records.h"
 
@@ -41,7 +42,7 @@ class ScanControl {
 struct ScanOptions {
   bool skip_node_modules = false;
   bool scan_snapshots = false;
-  std::vector<std::string> keep_paths;
+  KeepList keep_paths;
   // The attached drives the user chose: searched for projects only.
   std::vector<std::string> extra_roots;
 };

@@ -21,6 +21,15 @@ std::optional<std::string> SettingsFile::read(platform::LocalData& data) const {
   return std::move(*bytes);
 }
 
+Expected<std::optional<std::string>> SettingsFile::read_current(platform::LocalData& data) const {
+  auto file = path(data);
+  if (!file) return file.error();
+  auto bytes = data.read_file(file.value(), max_bytes_);
+  if (bytes) return std::optional<std::string>(std::move(bytes.value()));
+  if (bytes.error().kind == platform::IoErrorKind::NotFound) return std::optional<std::string>();
+  return Error{bytes.error().description};
+}
+
 void SettingsFile::load(platform::LocalData& data, const std::function<bool(std::string_view)>& use) {
   auto file = path(data);
   if (!file) return;

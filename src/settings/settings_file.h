@@ -33,6 +33,9 @@ class SettingsFile {
   // The file's bytes; nullopt when the path or the read fails, the file is not a regular one, or
   // it is longer than its bound.
   std::optional<std::string> read(platform::LocalData& data) const;
+  // The file's bytes as another process may have left them: nullopt when there is no file; the
+  // error when the path or the read fails otherwise.
+  Expected<std::optional<std::string>> read_current(platform::LocalData& data) const;
   // Reads a file that holds what the user chose and hands its bytes to `use`, which answers
   // whether it could take them. A file that is there but cannot be read, or whose bytes `use`
   // refuses, is renamed to its name with kUnreadableSuffix before anything could overwrite it,

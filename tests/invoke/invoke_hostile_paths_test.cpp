@@ -1545,6 +1545,146 @@ TEST(InvokeHostilePaths, AStoredKeepListKeepsItsFolderInEverySpellingItAccepts) 
   EXPECT_EQ(tree.sums(), before);
 }
 
+// The settings file the tool reads at start and writes after each change: on this host only, as
+// on Windows it is the user's own local data folder.
+fs::path monitor_config_file(const CanaryTree& tree) {
+  return tree.root.path() / "data/com.kelpa.app/monitor_config.json";
+}
+
+std::vector<std::string> keep_paths_in_file(const CanaryTree& tree) {
+  std::ifstream in(monitor_config_file(tree));
+  Json stored = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+  return stored["keepPaths"].get<std::vector<std::string>>();
+}
+
+Json command(int id, const char* name, Json args = Json::object()) {
+  return {{"id", id}, {"cmd", name}, {"args", std::move(args)}};
+}
+
+// A kept folder inside the npm cache and the junk beside it, which auto-clean empties.
+struct KeptInCache {
+  explicit KeptInCache(const CanaryTree& tree)
+      : folder(tree.home_host() / "AppData/Local/npm-cache/_cacache"),
+        kept(tree.win("~\\AppData\\Local\\npm-cache\\_cacache\\keepme")) {
+    write(folder / "keepme/kept.txt", "the user's");
+    write(folder / "junk.bin", std::string(3000, 'j'));
+  }
+  bool kept_whole() const { return fs::exists(folder / "keepme/kept.txt") && checksum(folder / "keepme/kept.txt"); }
+  fs::path folder;
+  std::string kept;
+};
+
+// An earlier Kelpa stored a Keep List entry this one cannot place (a share of another computer)
+// beside one it can. The entry costs only itself: every setting and entry loads, the page is told
+// it is not understood and that auto-clean holds, and nothing is removed (auto-clean, or a clean
+// sent without the entry) until the user removes it; it stays in the file through every save.
+// Once removed, auto-clean runs and the kept folder stays.
+TEST(InvokeHostilePaths, AStoredKeepEntryThatCannotBePlacedCostsOnlyItself) {
+  CanaryTree tree;
+  KeptInCache cache(tree);
+  std::vector<std::string> mended = kept_temp_folders(tree);
+  mended.push_back(cache.kept);
+  std::vector<std::string> stored = mended;
+  stored.push_back("\\\\nas\\photos");
+  write(monitor_config_file(tree),
+        Json{{"autoCleanEnabled", true}, {"autoCleanIntervalDays", 3}, {"keepPaths", stored}}.dump());
+  auto before = tree.sums();
+
+  testing::InvokeProcess tool(auto_clean_env(tree));
+  std::vector<Json> lines;
+  tool.send(command(1, "get_monitor_config"));
+  ASSERT_TRUE(read_until(tool, lines, answer_to(1)));
+  const Json config = lines.back()["value"];
+  EXPECT_EQ(config["autoCleanEnabled"], true);
+  EXPECT_EQ(config["autoCleanIntervalDays"], 3);
+  EXPECT_EQ(config["keepPaths"], Json(stored));
+  EXPECT_EQ(config["unplacedKeepPaths"], Json::array({stored.back()}));
+  EXPECT_NE(config["autoCleanHeld"].get<std::string>().find(stored.back()), std::string::npos) << config.dump();
+  tool.send(command(2, "run_auto_clean_now"));
+  ASSERT_TRUE(read_until(tool, lines, is_auto_clean_finished));
+  EXPECT_EQ(lines.back()["payload"], false);
+  tool.send(command(
+      3, "clean_files",
+      {{"paths", {tree.win("~\\AppData\\Local\\npm-cache\\_cacache\\junk.bin")}}, {"keepPaths", Json::array()}}));
+  ASSERT_TRUE(read_until(tool, lines, answer_to(3)));
+  const Json cleaned = lines.back()["value"];
+  EXPECT_EQ(cleaned["reclaimedBytes"], 0) << cleaned.dump();
+  EXPECT_NE(cleaned.dump().find("nas"), std::string::npos) << cleaned.dump();
+  tool.send(command(4, "set_monitor_config", {{"enabled", true}}));
+  ASSERT_TRUE(read_until(tool, lines, answer_to(4)));
+  EXPECT_EQ(keep_paths_in_file(tree), stored);
+  EXPECT_TRUE(fs::exists(cache.folder / "junk.bin"));
+
+  // The user removes the entry on the page, which sends the list without it.
+  tool.send(auto_clean_settings(5, mended));
+  ASSERT_TRUE(read_until(tool, lines, answer_to(5)));
+  EXPECT_EQ(lines.back()["value"]["autoCleanHeld"], "") << lines.back().dump();
+  tool.send(command(6, "run_auto_clean_now"));
+  ASSERT_TRUE(read_until(tool, lines, is_auto_clean_finished));
+  EXPECT_EQ(lines.back()["payload"], true);
+  tool.close_input();
+  tool.finish(lines);
+
+  EXPECT_FALSE(exists_as_entry(cache.folder / "junk.bin"));
+  EXPECT_TRUE(cache.kept_whole());
+  EXPECT_EQ(keep_paths_in_file(tree), mended);
+  EXPECT_FALSE(fs::exists(monitor_config_file(tree).string() + ".unreadable"));
+  EXPECT_EQ(tree.sums(), before);
+}
+
+// Two Kelpa processes on one data folder. B starts first; A then keeps a folder. B's auto-clean and
+// its cleans judge by the list as stored when they run, so the folder stays; B's saves (of other
+// settings, and of the list its page knew) keep A's entry; an entry the user removes in A stays
+// removed through B's next save.
+TEST(InvokeHostilePaths, AKeepEntryStoredByAnotherProcessBindsThisOnesRunsAndSaves) {
+  CanaryTree tree;
+  KeptInCache cache(tree);
+  auto before = tree.sums();
+  testing::InvokeProcess b(auto_clean_env(tree));
+  std::vector<Json> b_lines;
+  b.send(command(1, "get_monitor_config"));
+  ASSERT_TRUE(read_until(b, b_lines, answer_to(1)));
+
+  // The canary tree's own kept folders inside Temp, and the one in the cache.
+  const std::vector<std::string> temp_folders = kept_temp_folders(tree);
+  std::vector<std::string> keep = temp_folders;
+  keep.push_back(cache.kept);
+  testing::InvokeProcess a(auto_clean_env(tree));
+  std::vector<Json> a_lines;
+  a.send(auto_clean_settings(1, keep));
+  ASSERT_TRUE(read_until(a, a_lines, answer_to(1)));
+  ASSERT_TRUE(a_lines.back()["ok"].get<bool>()) << a_lines.back().dump();
+  EXPECT_EQ(keep_paths_in_file(tree), keep);
+
+  b.send(command(2, "clean_files", {{"paths", {cache.kept}}, {"keepPaths", Json::array()}}));
+  ASSERT_TRUE(read_until(b, b_lines, answer_to(2)));
+  EXPECT_EQ(b_lines.back()["value"]["errors"][0]["error"], kKept) << b_lines.back().dump();
+  b.send(command(3, "run_auto_clean_now"));
+  ASSERT_TRUE(read_until(b, b_lines, is_auto_clean_finished));
+  EXPECT_EQ(b_lines.back()["payload"], true);
+  EXPECT_TRUE(cache.kept_whole());
+  EXPECT_FALSE(exists_as_entry(cache.folder / "junk.bin"));
+  b.send(command(4, "set_monitor_config", {{"enabled", true}}));
+  ASSERT_TRUE(read_until(b, b_lines, answer_to(4)));
+  b.send(auto_clean_settings(5, {}));
+  ASSERT_TRUE(read_until(b, b_lines, answer_to(5)));
+  EXPECT_EQ(b_lines.back()["value"]["keepPaths"], Json(keep)) << b_lines.back().dump();
+  EXPECT_EQ(keep_paths_in_file(tree), keep);
+
+  a.send(auto_clean_settings(2, temp_folders));
+  ASSERT_TRUE(read_until(a, a_lines, answer_to(2)));
+  b.send(command(6, "set_monitor_config", {{"enabled", false}}));
+  ASSERT_TRUE(read_until(b, b_lines, answer_to(6)));
+  EXPECT_EQ(b_lines.back()["value"]["keepPaths"], Json(temp_folders)) << b_lines.back().dump();
+  EXPECT_EQ(keep_paths_in_file(tree), temp_folders);
+  a.close_input();
+  a.finish(a_lines);
+  b.close_input();
+  b.finish(b_lines);
+  EXPECT_TRUE(cache.kept_whole());
+  EXPECT_EQ(tree.sums(), before);
+}
+
 // A thread swaps the parent folder for a link out of the home folder, over and over, while the
 // tool cleans the path below it again and again, for good and by the Recycle Bin.
 TEST(InvokeHostilePaths, AParentSwappedForALinkDuringCleansNeverLeadsOutside) {

@@ -32,7 +32,8 @@ const std::string kGone = "Already gone. Nothing left to remove.";
 
 CleanResult run(CleanFixture& f, std::vector<std::string> paths, std::vector<std::string> trash = {},
                 bool ignore_failures = false, std::vector<std::string> keep = {}) {
-  auto result = clean_files(f.platform, f.sink, {std::move(paths), std::move(trash), ignore_failures, std::move(keep)});
+  auto result = clean_files(f.platform, f.sink,
+                            {std::move(paths), std::move(trash), ignore_failures, read_keep_list(keep)});
   EXPECT_TRUE(result.ok());
   return result.ok() ? result.value() : CleanResult{};
 }

@@ -28,7 +28,7 @@ struct SessionFixture : CleanFixture {
   }
   CleanResult clean(std::vector<std::string> paths, std::vector<std::string> trash,
                     std::vector<std::string> keep = {}) {
-    auto result = clean_files(platform, sink, {std::move(paths), std::move(trash), false, std::move(keep)});
+    auto result = clean_files(platform, sink, {std::move(paths), std::move(trash), false, read_keep_list(keep)});
     return result.ok() ? result.value() : CleanResult{};
   }
   size_t trashed() const {

@@ -169,6 +169,23 @@ TEST(AutoClean, ARunThatCannotKnowWhatToKeepOrWhereHomeIsRemovesNothing) {
   }
 }
 
+// A stored Keep List entry that cannot be placed (an earlier Kelpa took it) holds every run before
+// anything is measured or removed, with the reason; a run nobody asked for says so in a notification.
+TEST(AutoClean, AStoredEntryThatCannotBePlacedHoldsEveryRunAndSaysWhy) {
+  for (auto trigger : {AutoCleanTrigger::Schedule, AutoCleanTrigger::Manual}) {
+    SCOPED_TRACE(std::string(trigger_text(trigger)));
+    AutoCleanFixture f;
+    f.monitor.state.config.keep_paths.push_back("\\\\nas\\photos");
+    auto result = auto_clean_job(f.host, trigger);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, auto_clean_hold(f.monitor.state.config.keep_paths));
+    EXPECT_NE(result.error().text.find("\\\\nas\\photos"), std::string::npos);
+    EXPECT_TRUE(f.exists("Temp/setup.log"));
+    EXPECT_TRUE(f.exists("npm-cache/_cacache/blob"));
+    EXPECT_EQ(f.monitor.notifier.count(), trigger == AutoCleanTrigger::Manual ? 0u : 1u);
+  }
+}
+
 // Acts on the settings, as the page or a poisoning fault would, when the run announces that it
 // comes to its `at`th path; remembers the paths announced before that.
 class ChangeAtPath final : public EventSink {

@@ -109,10 +109,6 @@ TEST(MonitorSettings, ADamagedFileGivesTheDefaultsAndIsKeptBesideTheNextSave) {
       {"trailing garbage", good + "x"},
       {"an empty file", ""},
       {"a text where a switch belongs", R"({"keepPaths": ["C:\\a"], "autoCleanEnabled": "true"})"},
-      // A Keep List entry that names no folder would be ignored by every run.
-      {"a Keep List entry by a variable", R"({"autoCleanEnabled": true, "keepPaths": ["%LOCALAPPDATA%\\x"]})"},
-      {"a relative Keep List entry", R"({"autoCleanEnabled": true, "keepPaths": ["C:\\a", "Docs\\keep"]})"},
-      {"a Keep List entry in one quote", R"({"autoCleanEnabled": true, "keepPaths": ["\"C:\\a"]})"},
   };
   for (const auto& [defect, text] : defects) {
     Fixture f;
@@ -131,8 +127,99 @@ TEST(MonitorSettings, ADamagedFileGivesTheDefaultsAndIsKeptBesideTheNextSave) {
                                            "C:\\Users\\me\\space "};
   Fixture f;
   f.write_file(Json{{"autoCleanEnabled", true}, {"keepPaths", placed}}.dump());
-  EXPECT_EQ(load_monitor_config(f.platform.local_data, f.state).keep_paths, placed);
+  EXPECT_EQ(keep_texts(load_monitor_config(f.platform.local_data, f.state).keep_paths), placed);
   EXPECT_EQ(f.state.file.kept_copy(), "");
+}
+
+// An earlier Kelpa stored Keep List entries that name no one folder on a drive. Each costs only
+// itself: every other setting and entry loads, the entry stays through every save until the user
+// removes it, the page is told it is not understood and that auto-clean holds, and no new such entry
+// is taken.
+TEST(MonitorSettings, AKeepListEntryThatCannotBePlacedCostsOnlyItself) {
+  const std::vector<std::string> stored = {"C:\\Users\\ana\\AppData\\Local\\npm-cache\\_cacache\\keepme",
+                                           "\\\\nas\\photos", "%LOCALAPPDATA%\\x", "\"C:\\a"};
+  Fixture f;
+  f.write_file(Json{{"autoCleanEnabled", true}, {"autoCleanIntervalDays", 3}, {"keepPaths", stored}}.dump());
+  register_monitor_state(f.state, load_monitor_config(f.platform.local_data, f.state));
+  EXPECT_EQ(f.state.file.kept_copy(), "");
+  MonitorConfig loaded = *snapshot_monitor_config(f.state);
+  EXPECT_TRUE(loaded.auto_clean_enabled);
+  EXPECT_EQ(loaded.auto_clean_interval_days, 3u);
+  EXPECT_EQ(keep_texts(loaded.keep_paths), stored);
+  EXPECT_TRUE(loaded.keep_paths[0].placed());
+  Json answer = monitor_config_answer(loaded);
+  EXPECT_EQ(answer["unplacedKeepPaths"], Json(std::vector<std::string>(stored.begin() + 1, stored.end())));
+  EXPECT_EQ(answer["autoCleanHeld"],
+            "On hold: Kelpa can't tell which folder the Keep List entry \\\\nas\\photos names, so it removes nothing "
+            "by itself. Remove that entry, or add the folder again by its full path, starting with its drive letter.");
+  EXPECT_EQ(answer["keepPaths"], Json(stored));
+
+  ASSERT_TRUE(set_monitor_enabled(f.platform, f.state, f.menu, true).ok());
+  EXPECT_EQ(Json::parse(f.read_file())["keepPaths"], Json(stored));
+  // The page sends the list it holds: what is stored already is taken back as it is.
+  ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, {true, 3, true, 1, read_keep_list(stored)}).ok());
+  EXPECT_EQ(Json::parse(f.read_file())["keepPaths"], Json(stored));
+  // A new one is refused with its reason, and the list in force stays.
+  auto more = stored;
+  more.push_back("Docs\\keep");
+  EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 3, true, 1, read_keep_list(more)}).error().text,
+            "This Keep List entry is not a full path that starts with a drive letter, so Kelpa cannot tell which "
+            "folder it keeps: Docs\\keep. Add the folder by its full path instead, starting with its drive letter.");
+  // The user removes the odd entries: auto-clean is held no longer.
+  const std::vector<std::string> mended = {stored[0]};
+  auto answered = set_auto_clean_config(f.platform, f.state, {true, 3, true, 1, read_keep_list(mended)});
+  ASSERT_TRUE(answered.ok());
+  EXPECT_EQ(monitor_config_answer(answered.value())["autoCleanHeld"], "");
+  EXPECT_EQ(Json::parse(f.read_file())["keepPaths"], Json(mended));
+}
+
+// Two Kelpa processes on one data folder: what either stores stays through the other's saves, what
+// the user removes in either stays removed, and each removal sees the list as stored now.
+TEST(MonitorSettings, AKeepListStoredByAnotherProcessSurvivesThisOnesSaves) {
+  Fixture a;
+  const std::string k = "C:\\Users\\me\\k";
+  const std::string x = "C:\\Users\\me\\x";
+  a.write_file(Json{{"keepPaths", {k}}}.dump());
+  register_monitor_state(a.state, load_monitor_config(a.platform.local_data, a.state));
+  MonitorState b_state;
+  register_monitor_state(b_state, load_monitor_config(a.platform.local_data, b_state));
+  auto stored = [&] { return Json::parse(a.read_file())["keepPaths"].get<std::vector<std::string>>(); };
+
+  ASSERT_TRUE(set_auto_clean_config(a.platform, a.state, {false, 7, true, 1, {k, x}}).ok());
+  EXPECT_EQ(keep_texts(stored_keep_list(a.platform.local_data, b_state).value()), (std::vector<std::string>{k, x}));
+  // B's saves of other settings, and its page sending the list it knew, keep A's entry.
+  ASSERT_TRUE(set_monitor_enabled(a.platform, b_state, a.menu, true).ok());
+  EXPECT_EQ(stored(), (std::vector<std::string>{k, x}));
+  ASSERT_TRUE(set_auto_clean_config(a.platform, b_state, {true, 7, true, 1, {k}}).ok());
+  EXPECT_EQ(stored(), (std::vector<std::string>{k, x}));
+  // The user removes k in B: A's next save does not bring it back.
+  ASSERT_TRUE(set_auto_clean_config(a.platform, b_state, {true, 7, true, 1, {}}).ok());
+  EXPECT_EQ(stored(), (std::vector<std::string>{x}));
+  record_auto_clean(a.platform, a.state, 5, "manual");
+  EXPECT_EQ(stored(), (std::vector<std::string>{x}));
+  EXPECT_EQ(keep_texts(stored_keep_list(a.platform.local_data, a.state).value()), (std::vector<std::string>{x}));
+  // A file whose Keep List cannot be read stops removals, and the list in memory stays.
+  a.write_file(R"({"keepPaths": 5})");
+  EXPECT_FALSE(stored_keep_list(a.platform.local_data, a.state).ok());
+  EXPECT_EQ(keep_texts(snapshot_monitor_config(a.state)->keep_paths), (std::vector<std::string>{x}));
+}
+
+TEST(MonitorSettings, MergesWhatEachSideChangedSinceTheFileWasSeen) {
+  using Texts = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    Texts stored, seen, mine, merged;
+  };
+  const Case cases[] = {
+      {"nothing changed", {"A"}, {"A"}, {"A"}, {"A"}},
+      {"the other side added", {"A", "X"}, {"A"}, {"A"}, {"A", "X"}},
+      {"this side added", {"A"}, {"A"}, {"A", "C"}, {"A", "C"}},
+      {"this side removed", {"A", "B"}, {"A", "B"}, {"A"}, {"A"}},
+      {"the other side removed", {"A"}, {"A", "B"}, {"A", "B"}, {"A"}},
+      {"both added and removed", {"A", "B", "X"}, {"A", "B"}, {"A", "C"}, {"A", "X", "C"}},
+      {"both added the same", {"A", "C"}, {"A"}, {"A", "C"}, {"A", "C"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(merged_keep_texts(c.stored, c.seen, c.mine), c.merged) << c.what;
 }
 
 TEST(MonitorSettings, ReadsPresentMembersAndIgnoresUnknownOnes) {
@@ -223,7 +310,7 @@ TEST(MonitorSettings, AFailedSaveAnswersItsTextAndKeepsTheChangeInMemory) {
   auto answer = set_monitor_enabled(f.platform, f.state, f.menu, true);
   ASSERT_FALSE(answer.ok());
   EXPECT_FALSE(answer.error().text.empty());
-  EXPECT_TRUE(get_monitor_config(f.state).value().monitor_enabled);
+  EXPECT_TRUE(get_monitor_config(f.platform.local_data, f.state).value().monitor_enabled);
   EXPECT_EQ(f.login.enables, 0);
 }
 
@@ -250,7 +337,8 @@ TEST(MonitorSettings, TheMenuFollowsEveryStoredSwitchAndTheToggleTellsWhatIsStor
 TEST(MonitorSettings, APoisonedLockRefusesEveryChange) {
   Fixture f;
   f.state.poisoned = true;
-  EXPECT_EQ(get_monitor_config(f.state).error().text, "poisoned lock: another task failed inside");
+  EXPECT_EQ(get_monitor_config(f.platform.local_data, f.state).error().text,
+            "poisoned lock: another task failed inside");
   EXPECT_EQ(set_monitor_enabled(f.platform, f.state, f.menu, true).error().text,
             "poisoned lock: another task failed inside");
   EXPECT_EQ(set_auto_clean_config(f.platform, f.state, {true, 7, true, 1, {}}).error().text,

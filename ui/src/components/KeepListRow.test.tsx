@@ -1,4 +1,5 @@
-// Keyboard focus after a Keep List removal: it stays in the list rather than falling to the body.
+// Keyboard focus after a Keep List removal: it stays in the list rather than falling to the body;
+// an entry the host cannot place is marked, and goes like any other.
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
@@ -26,6 +27,19 @@ describe("Keep List Remove", () => {
     await user.keyboard("{Enter}");
     expect(screen.queryByRole("button", { name: `Stop keeping ${removed}` })).toBeNull();
     expect(document.activeElement).toBe(screen.getByRole("button", { name: `Stop keeping ${focused}` }));
+  });
+
+  test("an entry the host cannot place is marked not understood, and can be removed", async () => {
+    const user = userEvent.setup();
+    const nas = "\\\\nas\\photos";
+    render(<KeepListRow keepPaths={[A, nas]} unplaced={[nas]} onRemove={() => undefined} />);
+    const marks = screen.getAllByText("Not understood");
+    expect(marks).toHaveLength(1);
+    expect(marks[0].closest("li")).toHaveTextContent(nas);
+    expect(marks[0]).toHaveAttribute("title", expect.stringContaining("nothing is removed until you remove it"));
+    render(<KeptList initial={[nas]} />);
+    await user.click(screen.getAllByRole("button", { name: `Stop keeping ${nas}` }).at(-1)!);
+    expect(screen.getAllByRole("button", { name: `Stop keeping ${nas}` })).toHaveLength(1);
   });
 
   test("removing the only entry moves focus to the empty list's text", async () => {

@@ -1,12 +1,17 @@
-// The Keep List as the safety settings show it: every kept path with a way to stop keeping it.
+// The Keep List as the safety settings show it: every kept path with a way to stop keeping it, and
+// a mark on each entry Kelpa cannot place, which holds every removal until it is removed.
 import { useEffect, useRef } from "react";
 
 interface KeepListRowProps {
   keepPaths: string[];
+  /** Entries the host cannot tell the folder of. */
+  unplaced?: readonly string[];
   onRemove: (path: string) => void;
 }
 
-export function KeepListRow({ keepPaths, onRemove }: KeepListRowProps) {
+const noEntries: readonly string[] = [];
+
+export function KeepListRow({ keepPaths, unplaced = noEntries, onRemove }: KeepListRowProps) {
   const listRef = useRef<HTMLUListElement>(null);
   const emptyRef = useRef<HTMLDivElement>(null);
   // The removed path and its place, so focus can land where the button was once the list has
@@ -46,6 +51,14 @@ export function KeepListRow({ keepPaths, onRemove }: KeepListRowProps) {
               <span className="keep-list-path" title={path}>
                 {path}
               </span>
+              {unplaced.includes(path) && (
+                <span
+                  className="keep-list-unplaced"
+                  title="Kelpa can't tell which folder this is, so nothing is removed until you remove it. To keep the folder, press Keep on it again."
+                >
+                  Not understood
+                </span>
+              )}
               <button
                 type="button"
                 className="keep-list-remove"

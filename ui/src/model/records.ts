@@ -163,6 +163,10 @@ export interface MonitorConfig {
   /** The runs the page has not taken yet; absent from a host that does not keep them. */
   autoCleanRuns?: AutoCleanRun[];
   keepPaths: string[];
+  /** Stored Keep List entries the host cannot place (an earlier version took them); absent from an older host. */
+  unplacedKeepPaths?: string[];
+  /** Why automatic cleanup holds ("" when it may run); absent from an older host. */
+  autoCleanHeld?: string;
 }
 
 /** One run of automatic cleanup that removed something, as the host kept it until the page took it. */

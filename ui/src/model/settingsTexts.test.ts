@@ -71,6 +71,12 @@ describe("what the Settings view computes", () => {
       false,
       "Freed 0 B today.",
     ],
+    [
+      "runs held by a Keep List entry the host cannot place",
+      config({ lastAutoCleanTrigger: "schedule", autoCleanHeld: "On hold: Kelpa can't tell which folder…" }),
+      false,
+      "On hold: Kelpa can't tell which folder…",
+    ],
   ])("the last run: %s", (_, shown, running, text) => {
     expect(lastAutoCleanText(shown, running, nowMs)).toBe(text);
   });

@@ -68,9 +68,13 @@ export function thresholdText(bytes: number): string {
   return thresholdChoiceOf(bytes)?.label ?? formatBytes(bytes, 0);
 }
 
-/** "Cleaning now…" while a run started here goes on; else the last run's outcome, or "Not run yet.". */
+/**
+ * "Cleaning now…" while a run started here goes on; else why runs are held, the last run's outcome,
+ * or "Not run yet.".
+ */
 export function lastAutoCleanText(config: MonitorConfig, running: boolean, nowMs = Date.now()): string {
   if (running) return "Cleaning now…";
+  if (config.autoCleanHeld) return config.autoCleanHeld;
   if (!config.lastAutoCleanTrigger) return "Not run yet.";
   const age = formatAge(config.lastAutoCleanAt, nowMs).replace(" old", " ago");
   return `Freed ${formatBytes(config.lastAutoCleanBytes)} ${age}.`;

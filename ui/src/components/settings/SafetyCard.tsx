@@ -11,9 +11,11 @@ interface SafetyCardProps {
   settings: ScanSettings;
   onSwitch: (field: SafetySwitch, on: boolean) => void;
   onUnkeep: (path: string) => void;
+  /** Keep List entries the host cannot place. */
+  unplacedKeepPaths?: readonly string[];
 }
 
-export function SafetyCard({ settings, onSwitch, onUnkeep }: SafetyCardProps) {
+export function SafetyCard({ settings, onSwitch, onUnkeep, unplacedKeepPaths }: SafetyCardProps) {
   const on = (field: SafetySwitch, fallback: boolean) =>
     typeof settings[field] === "boolean" ? (settings[field] as boolean) : fallback;
   return (
@@ -51,7 +53,7 @@ export function SafetyCard({ settings, onSwitch, onUnkeep }: SafetyCardProps) {
         checked={on("ignoreSystemWriteFailures", true)}
         onChange={(value) => onSwitch("ignoreSystemWriteFailures", value)}
       />
-      <KeepListRow keepPaths={keepPathsOf(settings)} onRemove={onUnkeep} />
+      <KeepListRow keepPaths={keepPathsOf(settings)} unplaced={unplacedKeepPaths} onRemove={onUnkeep} />
       <SettingsRow
         title={
           <>

@@ -38,7 +38,12 @@ export function SettingsView(props: SettingsViewProps) {
     <div className="settings-container">
       {props.onStartTour && <GettingStartedCard onStartTour={props.onStartTour} />}
       <AppearanceCard theme={props.theme} onChoose={props.onTheme} />
-      <SafetyCard settings={props.settings} onSwitch={props.onSafetySwitch} onUnkeep={props.onUnkeep} />
+      <SafetyCard
+        settings={props.settings}
+        onSwitch={props.onSafetySwitch}
+        onUnkeep={props.onUnkeep}
+        unplacedKeepPaths={config?.unplacedKeepPaths}
+      />
       {background.unsavedError && (
         <p className="settings-load-error" role="status">
           {unsavedLine(background.unsavedError)}

@@ -25,6 +25,7 @@
 
 #include "support/deep_folder.h"
 #include "support/fakes.h"
+#include "support/file_times.h"
 #include "support/git_repo.h"
 #include "support/host_registry.h"
 #include "support/invoke_process.h"
@@ -112,27 +113,15 @@ std::wstring verbatim(const fs::path& p) { return L"\\\\?\\" + fs::path(p).make_
 #endif
 
 // Read and written long ago, so the scan's downloads offer the file.
-void make_old(const fs::path& p) {
-#ifdef _WIN32
-  HANDLE h = CreateFileW(verbatim(p).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  FILETIME old{0, 0x01D70000};  // 2021
-  SetFileTime(h, nullptr, &old, &old);
-  CloseHandle(h);
-#else
-  struct timespec times[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
-  ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
-#endif
-}
+void make_old(const fs::path& p) { testing::set_written_at(p, 1'600'000'000); }
 
-// A folder and everything below it, links left as they are, written long ago: the Temp rows offer
+// A folder and everything below it, a link itself and never what it leads to, written long ago: the Temp rows offer
 // only what nothing was written in for a day.
 void make_old_tree(const fs::path& folder) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    std::error_code ignored;
-    if (!it->is_symlink(ignored)) make_old(it->path());
+    make_old(it->path());
   }
   make_old(folder);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/host_platform.h"
 #include "scan/progress.h"
 #include "support/fakes.h"
+#include "support/file_times.h"
 
 namespace kelpa::testing {
 
@@ -57,14 +57,10 @@ class FixtureHome {
   // Dates every entry of the tree a month before the clock, links never followed: the Temp rows
   // offer only what nothing was written in for a day.
   void settle() {
-    namespace fs = std::filesystem;
-    const auto month_ago = fs::file_time_type::clock::from_sys(
-        std::chrono::sys_seconds(std::chrono::seconds(clock.wall - 30 * 86'400)));
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root.path(), ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      std::error_code ignored;
-      if (!it->is_symlink(ignored)) fs::last_write_time(it->path(), month_ago, ignored);
+    for (auto it = std::filesystem::recursive_directory_iterator(root.path(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      set_written_at(it->path(), clock.wall - 30 * 86'400);
     }
   }
   std::filesystem::path host(const std::string& relative) const { return root.path() / relative; }

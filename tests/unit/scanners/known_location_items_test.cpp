@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -104,11 +103,6 @@ std::map<std::string, std::vector<std::string>> offered(const ScanCategory& cate
   return out;
 }
 
-void set_mtime(const std::filesystem::path& p, uint64_t seconds) {
-  std::filesystem::last_write_time(
-      p, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds))));
-}
-
 // A tool's folder keeps the user's tokens, settings and stored data beside its caches; each row
 // offers only what its tool documents as downloaded or rebuilt by itself.
 TEST(KnownLocationItems, EachToolRowOffersOnlyWhatTheToolRecreates) {
@@ -173,11 +167,11 @@ TEST(KnownLocationItems, TempRowsLeaveOutWhatWasWrittenInTheLastDay) {
   };
   for (const auto& [file, _] : files) home.file(file, 100);
   for (const auto& [file, time] : files) {
-    set_mtime(home.host(file), time);
+    testing::set_written_at(home.host(file), time);
     for (auto folder = home.host(file).parent_path();
          folder != home.host("Users/ana/AppData/Local") && folder != home.host("Windows");
          folder = folder.parent_path()) {
-      set_mtime(folder, old);
+      testing::set_written_at(folder, old);
     }
   }
 

@@ -67,10 +67,12 @@ constexpr CatalogEntry kCatalog[] = {
     // Windows system locations
     {"User Temp",
      "Your user account's temporary files folder. Safe to remove. Windows and apps recreate "
-     "temp files as needed."},
+     "temp files as needed. Anything written in the last day is left out, since an app may "
+     "still be using it."},
     {"Windows Temp",
      "Temporary files Windows and installers left behind. Safe to remove. Files still in use "
-     "are skipped; Windows recreates the rest as needed."},
+     "are skipped and anything written in the last day is left out; Windows recreates the rest "
+     "as needed."},
     {"Crash Dumps",
      "Memory dumps apps wrote when they crashed. Safe to remove. They only help developers "
      "debug old crashes; your apps and data are not touched."},
@@ -82,7 +84,8 @@ constexpr CatalogEntry kCatalog[] = {
      "rebuilds them as you browse; folders may open slower at first."},
     {"Internet Cache",
      "Web content Windows cached for apps that use its built-in web engine. Safe to remove. "
-     "Pages are downloaded again when needed; passwords are not touched."},
+     "Pages are downloaded again when needed; passwords and the mail attachments Outlook keeps "
+     "here are not touched."},
     {"Windows Update Cache",
      "Installer files Windows Update already applied. Safe to remove. Windows re-downloads "
      "anything it still needs. Requires administrator approval."},
@@ -105,7 +108,8 @@ constexpr CatalogEntry kCatalog[] = {
      "the next install; your projects are not touched."},
     {"NuGet Packages",
      "NuGet packages downloaded for your .NET projects. Safe to remove. `dotnet restore` "
-     "re-downloads what it needs; your code is not touched."},
+     "re-downloads what it needs; your code is not touched. Packages you made or added by hand "
+     "are not downloaded again, so keep them unless you have them elsewhere."},
     {"NuGet HTTP Cache",
      "NuGet's cache of package feed responses and downloads. Safe to remove. NuGet fetches them "
      "again on the next restore; your projects are not touched."},
@@ -114,7 +118,8 @@ constexpr CatalogEntry kCatalog[] = {
      "what it needs; the next build is slower."},
     {"Maven Repository",
      "Maven's local repository of downloaded Java libraries. Safe to remove. Maven re-downloads "
-     "what it needs; your projects are not touched."},
+     "what it needs; your projects are not touched. Libraries you installed by hand or built "
+     "here, which no server gives back, are left out."},
     {"Go Module Cache",
      "Go modules downloaded for your projects. Safe to remove. `go build` re-downloads what it "
      "needs; your source code is not touched. (Go marks these read-only, so removal may need "
@@ -137,10 +142,11 @@ constexpr CatalogEntry kCatalog[] = {
     {"Electron Builder Cache", kElectronText},
     {"Dart & Flutter Pub Cache",
      "Dart and Flutter packages downloaded by pub. Safe to remove. `flutter pub get` "
-     "re-downloads what each project needs; your source code is not touched."},
+     "re-downloads what each project needs; your source code and globally activated packages "
+     "are not touched."},
     {"Deno Cache",
      "Deno's cache of downloaded modules and compiled code. Safe to remove. Deno fetches them "
-     "again when a script next runs."},
+     "again when a script next runs. The data your scripts stored is not touched."},
     {"pre-commit Environments",
      "Hook environments pre-commit installed for your repositories. Safe to remove. pre-commit "
      "rebuilds them the next time hooks run."},
@@ -154,13 +160,15 @@ constexpr CatalogEntry kCatalog[] = {
     // AI model stores and Python caches
     {"Hugging Face Hub Cache",
      "AI models and datasets downloaded from the Hugging Face Hub. Safe to delete, but large "
-     "models take time and bandwidth to re-download."},
+     "models take time and bandwidth to re-download. Your access tokens and settings are not "
+     "touched."},
     {"Hugging Face Xet Cache",
      "Hugging Face's cache of downloaded model file chunks. Safe to remove. Chunks are fetched "
      "again when a model next downloads."},
     {"Ollama Models",
      "AI models you've downloaded for Ollama. Safe to delete, but large models take time and "
-     "bandwidth to re-download. Keep them if you use Ollama regularly."},
+     "bandwidth to re-download. Models you made yourself with `ollama create` are not downloaded "
+     "again: they are lost. Keep them if you use Ollama regularly."},
     {"Pip Cache", kPipText},
     {"Pip Cache (Unix)", kPipText},
     {"Pip Cache (macOS)", kPipText},
@@ -178,7 +186,8 @@ constexpr CatalogEntry kCatalog[] = {
      "take time and bandwidth to re-download."},
     {"Jan Models",
      "AI models you've downloaded for Jan. Safe to delete, but large models take time and "
-     "bandwidth to re-download. Keep them if you use Jan regularly."},
+     "bandwidth to re-download. Models you imported from your own files are not downloaded "
+     "again. Keep them if you use Jan regularly."},
     {"Draw Things Models",
      "Image models you've downloaded for Draw Things. Safe to delete, but large models take "
      "time and bandwidth to re-download."},
@@ -210,8 +219,9 @@ constexpr CatalogEntry kCatalog[] = {
      "Sublime Text's cached data. Safe to remove. Sublime Text rebuilds it on the next launch. "
      "Settings, packages, and projects are not touched."},
     {"JetBrains IDE Caches",
-     "Caches and indexes of JetBrains IDEs. Safe to remove. Each IDE re-indexes your projects "
-     "when you next open them, which takes a while."},
+     "Caches, indexes, logs and temporary files of JetBrains IDEs. Safe to remove. Each IDE "
+     "re-indexes your projects when you next open them, which takes a while. Local History, "
+     "settings, plugins and the IDEs the Toolbox installed are not touched."},
     {"Zed Editor Cache",
      "Zed's cache of downloaded language servers and extension data. Safe to remove. Zed "
      "fetches what it needs again; settings and projects are not touched."},
@@ -442,8 +452,8 @@ constexpr CatalogEntry kCatalog[] = {
     // Caches of tools no longer installed
     {"Orphaned Ollama Models",
      "AI models downloaded for Ollama, but Ollama is no longer installed and has not been used for "
-     "a month. Safe to delete, but large models take time and bandwidth to re-download. Your Ollama "
-     "keys are not touched."},
+     "a month. Safe to delete, but large models take time and bandwidth to re-download. Models made "
+     "with `ollama create` are not downloaded again. Your Ollama keys are not touched."},
     {"Orphaned Conda Packages",
      "Package archives conda downloaded, but conda is no longer installed and has not been used for "
      "a month. Safe to remove. Your environments and settings are not touched."},

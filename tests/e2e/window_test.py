@@ -492,6 +492,15 @@ def local_appdata(home):
     return os.path.join(home, "c", "Users", "ana", "AppData", "Local")
 
 
+def settle_temp(home):
+    """Dates everything in the user's Temp folder a month back: Kelpa leaves out what was written in
+    the last day."""
+    month_ago = time.time() - 30 * 86400
+    for folder, dirs, files in os.walk(os.path.join(local_appdata(home), "Temp")):
+        for name in dirs + files:
+            os.utime(os.path.join(folder, name), (month_ago, month_ago), follow_symlinks=False)
+
+
 def make_fixture_home(home):
     for folder, files in FIXTURE_CACHES.items():
         for name, size in files.items():
@@ -499,6 +508,7 @@ def make_fixture_home(home):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(name.encode()[:1] * (size * MB))
+    settle_temp(home)
 
 
 def scan_from_dashboard(driver, kelpa, home):
@@ -689,6 +699,7 @@ def scenario_tray(driver, kelpa, home, close_tool):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(b"c" * size)
+    settle_temp(home)
     data_folder = os.path.join(home, "data", "com.kelpa.app")
     os.makedirs(data_folder)
     with open(os.path.join(data_folder, "monitor_config.json"), "w") as f:

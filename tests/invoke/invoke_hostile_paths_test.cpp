@@ -18,12 +18,14 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "support/deep_folder.h"
 #include "support/fakes.h"
+#include "support/file_times.h"
 #include "support/git_repo.h"
 #include "support/host_registry.h"
 #include "support/invoke_process.h"
@@ -103,6 +105,25 @@ bool make_link(const fs::path& target, const fs::path& link, bool folder) {
   if (folder) fs::create_directory_symlink(target, link, ec);
   else fs::create_symlink(target, link, ec);
   return !ec;
+}
+
+#ifdef _WIN32
+// The form that keeps every name as it is: Win32 drops a name's trailing dots and spaces.
+std::wstring verbatim(const fs::path& p) { return L"\\\\?\\" + fs::path(p).make_preferred().wstring(); }
+#endif
+
+// Read and written long ago, so the scan's downloads offer the file.
+void make_old(const fs::path& p) { testing::set_written_at(p, 1'600'000'000); }
+
+// A folder and everything below it, a link itself and never what it leads to, written long ago: the Temp rows offer
+// only what nothing was written in for a day.
+void make_old_tree(const fs::path& folder) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    make_old(it->path());
+  }
+  make_old(folder);
 }
 
 #ifdef _WIN32
@@ -1134,6 +1155,7 @@ TEST(InvokeHostilePaths, AutoCleanTakesNothingButTheJunkInsideItsCaches) {
   write(temp / "..\\..\\..\\Docs", "a name, not a way out");
 #endif
   write(temp / "junk.log", std::string(5000, 'j'));
+  make_old_tree(temp);
   auto before = tree.sums();
 
   EnvChanges env = auto_clean_env(tree);
@@ -1383,6 +1405,7 @@ TEST(InvokeHostilePaths, AutoCleanNeverEmptiesACacheFolderThatIsAMountPoint) {
   if (!can_mount()) GTEST_SKIP() << "no mount namespace can be made here";
   CanaryTree tree;
   write(tree.home_host() / "AppData/Local/Temp/junk.log", std::string(5000, 'j'));
+  make_old_tree(tree.home_host() / "AppData/Local/Temp");
   auto before = tree.sums();
   EnvChanges env = auto_clean_env(tree);
   testing::InvokeProcess tool(
@@ -1499,6 +1522,7 @@ TEST(InvokeHostilePaths, AStoredKeepListKeepsItsFolderInEverySpellingItAccepts) 
     keep.push_back(entry);
   }
   write(temp / "refused/junk.bin", std::string(3000, 'j'));
+  make_old_tree(temp);
   const std::vector<std::string> refused = {"%LOCALAPPDATA%\\Temp\\refused",
                                             "~\\AppData\\Local\\Temp\\refused",
                                             "AppData\\Local\\Temp\\refused",
@@ -1759,6 +1783,7 @@ TEST(InvokeHostilePaths, AParentSwappedForALinkDuringCleansNeverLeadsOutside) {
 // The scan offers a folder that holds a kept path with the size a clean of it frees.
 TEST(InvokeHostilePaths, TheScanLeavesKeptBytesOutOfTheFolderThatHoldsThem) {
   CanaryTree tree;
+  make_old_tree(tree.home_host() / "AppData/Local/Temp");
   auto size_of = [&](const std::string& keep) {
     auto lines = testing::invoke_all(
         {{{"id", 1},
@@ -1828,25 +1853,6 @@ void collect_paths(const Json& value, std::vector<std::string>& out) {
   } else if (value.is_array()) {
     for (const auto& item : value) collect_paths(item, out);
   }
-}
-
-#ifdef _WIN32
-// The form that keeps every name as it is: Win32 drops a name's trailing dots and spaces.
-std::wstring verbatim(const fs::path& p) { return L"\\\\?\\" + fs::path(p).make_preferred().wstring(); }
-#endif
-
-// Read and written long ago, so the scan's downloads offer the file.
-void make_old(const fs::path& p) {
-#ifdef _WIN32
-  HANDLE h = CreateFileW(verbatim(p).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  FILETIME old{0, 0x01D70000};  // 2021
-  SetFileTime(h, nullptr, &old, &old);
-  CloseHandle(h);
-#else
-  struct timespec times[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
-  ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
-#endif
 }
 
 // A file's bytes, and its folders, through the verbatim form, which keeps every name as it is.
@@ -2617,6 +2623,28 @@ TEST(InvokeHostilePrograms, TheEndOfInputEndsAStuckGitAndLeavesItsItemNotFinishe
 // Every developer tool gone and its folder untouched for years, each folder holding the user's
 // settings, credentials and scripts beside what the tool downloaded: a scan, then a clean of every
 // folder the cache rows offer, takes the downloads and leaves every one of the user's files.
+// No Gradle, Maven, Go, conda, Ollama or Windsurf of this machine's own is found.
+EnvChanges without_tools([[maybe_unused]] const CanaryTree& tree, EnvChanges env) {
+#ifndef _WIN32
+  fs::create_directories(tree.root.path() / "no-tools");
+  env["PATH"] = (tree.root.path() / "no-tools").string();
+#endif
+  return env;
+}
+
+// Every row path that the named categories of a scan's results offer, but those of the named items.
+std::vector<std::string> offered_in(const Json& results, const std::vector<std::string>& categories,
+                                    const std::set<std::string>& items_left_out = {}) {
+  std::vector<std::string> offered;
+  for (const auto& category : categories) {
+    for (const auto& item : results[category]["items"]) {
+      if (items_left_out.count(item["categoryName"].get<std::string>())) continue;
+      for (const auto& sub : item["subItems"]) offered.push_back(sub["path"]);
+    }
+  }
+  return offered;
+}
+
 TEST(InvokeHostilePaths, ACleanOfEveryToolCacheOfferedKeepsTheToolsSettings) {
   CanaryTree tree;
   const fs::path home = tree.home_host();
@@ -2641,32 +2669,20 @@ TEST(InvokeHostilePaths, ACleanOfEveryToolCacheOfferedKeepsTheToolsSettings) {
                                         ".conda/envs/ml/python.exe",
                                         ".ollama/id_ed25519"};
   for (const auto& file : downloads) write(home / file, std::string(6000, 'd'));
+  write(home / ".m2/repository/org/a/_remote.repositories", "a.pom>central=\n");
   std::map<std::string, uint64_t> canaries;
   for (const auto& file : own) {
     write(home / file, "canary " + file + std::string(2000, 'c'));
     canaries[file] = checksum(home / file);
   }
-  for (const char* folder : {".gradle", ".m2", "go", ".codeium", ".conda", ".ollama"}) {
-    for (const auto& entry : fs::recursive_directory_iterator(home / folder)) make_old(entry.path());
-    make_old(home / folder);
-  }
-  EnvChanges env = tree.env();
-#ifndef _WIN32
-  // No Gradle, Maven, Go, conda or Windsurf of this machine's own is found.
-  fs::create_directories(tree.root.path() / "no-tools");
-  env["PATH"] = (tree.root.path() / "no-tools").string();
-#endif
+  for (const char* folder : {".gradle", ".m2", "go", ".codeium", ".conda", ".ollama"}) make_old_tree(home / folder);
+  EnvChanges env = without_tools(tree, tree.env());
   auto before = tree.sums();
 
   auto scan = testing::invoke_all({scan_request(1)}, env);
   ASSERT_NE(answer(scan, 1), nullptr);
   const Json& results = (*answer(scan, 1))["value"];
-  std::vector<std::string> offered;
-  for (const char* category : {"developerJunk", "aiJunk", "orphanedCaches"}) {
-    for (const auto& item : results[category]["items"]) {
-      for (const auto& sub : item["subItems"]) offered.push_back(sub["path"]);
-    }
-  }
+  auto offered = offered_in(results, {"developerJunk", "aiJunk", "orphanedCaches"});
   auto lines = testing::invoke_all({clean_request(offered, {}, false)}, env);
 
   ASSERT_NE(answer(lines, 1), nullptr);
@@ -2795,6 +2811,123 @@ TEST(InvokeHostilePaths, AKeptFolderIsNeverOfferedThroughALinkIntoIt) {
   }
 }
 #endif
+
+// A tool's folder holds the user's programs, tokens, settings, stored data and own artifacts beside
+// what the tool downloads or rebuilds; a clean of everything the known-location rows offer takes
+// only the latter. Of the stores with no record of where an item came from, the text says plainly
+// that what the user made is not downloaded again.
+TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
+  CanaryTree tree;
+  const fs::path home = tree.home_host();
+  const std::string local = "AppData/Local/";
+  const std::string jetbrains = local + "JetBrains/";
+  const std::string optimization =
+      "Windows/ServiceProfiles/NetworkService/AppData/Local/Microsoft/Windows/DeliveryOptimization/";
+  const std::vector<std::string> recreated = {
+      jetbrains + "IntelliJIdea2024.1/caches/content.dat",
+      jetbrains + "IntelliJIdea2024.1/index/stubs/x",
+      jetbrains + "IntelliJIdea2024.1/log/idea.log",
+      local + "deno/deps/https/deno.land/x.js",
+      local + "deno/npm/registry.npmjs.org/a/1.0/a.tgz",
+      ".cache/huggingface/hub/models--gpt2/blobs/abc",
+      ".cache/huggingface/datasets/x/y.arrow",
+      local + "Pub/Cache/hosted/pub.dev/http-1.0/lib/http.dart",
+      local + "Microsoft/Windows/INetCache/IE/x.htm",
+      ".m2/repository/junit/junit/4.13/junit-4.13.jar",
+      ".m2/repository/com/oracle/ojdbc8/21.1/ojdbc8-21.1.jar",
+      optimization + "Cache/x",
+  };
+  const std::vector<std::string> own = {
+      jetbrains + "Toolbox/bin/jetbrains-toolbox.exe",
+      jetbrains + "Toolbox/.settings.json",
+      jetbrains + "Toolbox/apps/IDEA-U/ch-0/241.1/bin/idea64.exe",
+      jetbrains + "IntelliJIdea2024.1/LocalHistory/changes.storageData",
+      local + "deno/location_data/abc/local_storage",
+      ".cache/huggingface/token",
+      ".cache/huggingface/stored_tokens",
+      ".cache/huggingface/accelerate/default_config.yaml",
+      local + "Pub/Cache/global_packages/fvm/pubspec.lock",
+      local + "Pub/Cache/bin/fvm.bat",
+      local + "Microsoft/Windows/INetCache/Content.Outlook/AB12CD/report.docx",
+      ".m2/repository/com/oracle/ojdbc8/19.3/ojdbc8-19.3.jar",
+      ".m2/repository/com/oracle/ojdbc8/19.3/_remote.repositories",
+      ".m2/repository/com/acme/own/1.0/own-1.0.jar",
+      optimization + "State/dosvcState.dat",
+  };
+  for (const auto& file : recreated) write(home / file, std::string(6000, 'd'));
+  write(home / ".m2/repository/junit/junit/4.13/_remote.repositories", "junit-4.13.jar>central=\n");
+  write(home / ".m2/repository/com/oracle/ojdbc8/21.1/_remote.repositories", "ojdbc8-21.1.jar>central=\n");
+  std::map<std::string, uint64_t> canaries;
+  for (const auto& file : own) {
+    write(home / file, file.ends_with("_remote.repositories") ? "ojdbc8-19.3.jar>=\n" : "canary " + file);
+    canaries[file] = checksum(home / file);
+  }
+  write(home / ".nuget/packages/acme.private/1.0.0/acme.private.1.0.0.nupkg", std::string(6000, 'n'));
+  for (const char* folder : {"AppData/Local/JetBrains", "AppData/Local/deno", "AppData/Local/Pub", ".cache/huggingface",
+                             "AppData/Local/Microsoft/Windows/INetCache", ".m2", ".nuget", "Windows/ServiceProfiles"}) {
+    make_old_tree(home / folder);
+  }
+  EnvChanges env = without_tools(tree, auto_clean_env(tree));
+  auto before = tree.sums();
+
+  auto scan = testing::invoke_all({scan_request(1)}, env);
+  ASSERT_NE(answer(scan, 1), nullptr);
+  const Json& results = (*answer(scan, 1))["value"];
+  std::map<std::string, std::string> told;
+  for (const auto& item : results["aiJunk"]["items"])
+    told[item["categoryName"].get<std::string>()] = item.value("explanation", "");
+  for (const auto& item : results["developerJunk"]["items"])
+    told[item["categoryName"].get<std::string>()] = item.value("explanation", "");
+  auto offered = offered_in(results, {"systemJunk", "developerJunk", "aiJunk", "ideJunk"},
+                            {"Ollama Models", "NuGet Packages"});
+  auto lines = testing::invoke_all({clean_request(offered, {}, false)}, env);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array()) << answer(lines, 1)->dump();
+  for (const auto& [file, sum] : canaries) EXPECT_EQ(checksum(home / file), sum) << file;
+  EXPECT_EQ(tree.sums(), before);
+  for (const auto& file : recreated) EXPECT_FALSE(exists_as_entry(home / file)) << file;
+  EXPECT_NE(told["Ollama Models"].find("made yourself with `ollama create` are not downloaded again"),
+            std::string::npos)
+      << told["Ollama Models"];
+  EXPECT_NE(told["NuGet Packages"].find("made or added by hand are not downloaded again"), std::string::npos)
+      << told["NuGet Packages"];
+}
+
+// A mail attachment edited in place in Temp minutes ago, and anything else written there in the
+// last day, is never offered; what has lain there longer goes.
+TEST(InvokeHostilePaths, WhatWasWrittenInTempTodayIsNeverOffered) {
+  CanaryTree tree;
+  const fs::path temp = tree.home_host() / "AppData/Local/Temp";
+  const fs::path windows_temp = tree.home_host() / "Windows/Temp";
+  const std::vector<fs::path> settled = {temp / "setup-old/setup.log", temp / "old.tmp", windows_temp / "old.log"};
+  // The tree's own Temp files were written just now and stay; only these lay there long.
+  for (const auto& p : settled) write(p, std::string(6000, 'j'));
+  for (const auto& p : settled) make_old(p);
+  make_old(temp / "setup-old");
+  // Written today into folders that themselves look old.
+  const std::vector<fs::path> today = {temp / "Outlook Temp/report-draft.docx", temp / "draft.txt",
+                                       windows_temp / "new.log"};
+  std::map<fs::path, uint64_t> canaries;
+  for (const auto& p : today) {
+    write(p, "canary " + p.filename().string());
+    canaries[p] = checksum(p);
+  }
+  for (const auto& folder : {temp / "Outlook Temp", temp, windows_temp}) make_old(folder);
+  EnvChanges env = auto_clean_env(tree);
+  auto before = tree.sums();
+
+  auto scan = testing::invoke_all({scan_request(1)}, env);
+  ASSERT_NE(answer(scan, 1), nullptr);
+  auto offered = offered_in((*answer(scan, 1))["value"], {"systemJunk"});
+  ASSERT_FALSE(offered.empty());
+  auto lines = testing::invoke_all({clean_request(offered, {}, false)}, env);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  for (const auto& [p, sum] : canaries) EXPECT_EQ(checksum(p), sum) << p;
+  EXPECT_EQ(tree.sums(), before);
+  for (const auto& p : settled) EXPECT_FALSE(exists_as_entry(p)) << p;
+}
 
 }  // namespace
 }  // namespace kelpa

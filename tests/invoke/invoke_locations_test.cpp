@@ -86,6 +86,7 @@ TEST_F(InvokeLocations, FillsEveryKnownLocationCategoryWithMeasuredExplainedItem
   const std::string workspace_json = R"({"folder":")" + testing::file_address(win("Users/ana/old-project")) + R"("})";
   text(kRoaming + "Code/User/workspaceStorage/9f2e/workspace.json", workspace_json);
   file(kRoaming + "Code/User/workspaceStorage/9f2e/state.vscdb", 640);
+  fixture.settle();
 
   Json reply = scan();
   ASSERT_TRUE(reply.value("ok", false)) << reply.dump();

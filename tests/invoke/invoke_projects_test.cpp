@@ -222,6 +222,7 @@ TEST_F(InvokeProjects, HardLinkedFilesCountAsMuchAsTheirCleanFrees) {
   fs::create_directories(home.host("Users/ana/AppData/Local/Temp"));
   fs::create_hard_link(home.host("Users/ana/Documents/report.pdf"),
                        home.host("Users/ana/AppData/Local/Temp/report.pdf"));
+  age("Users/ana/AppData/Local/Temp", 100);
 
   Json results = scan();
 

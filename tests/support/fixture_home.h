@@ -12,6 +12,7 @@
 #include "platform/host_platform.h"
 #include "scan/progress.h"
 #include "support/fakes.h"
+#include "support/file_times.h"
 
 namespace kelpa::testing {
 
@@ -53,6 +54,15 @@ class FixtureHome {
     std::ofstream(path, std::ios::binary) << content;
   }
   void folder(const std::string& relative) { std::filesystem::create_directories(host(relative)); }
+  // Dates every entry of the tree a month before the clock, links never followed: the Temp rows
+  // offer only what nothing was written in for a day.
+  void settle() {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root.path(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      set_written_at(it->path(), clock.wall - 30 * 86'400);
+    }
+  }
   std::filesystem::path host(const std::string& relative) const { return root.path() / relative; }
 
   TempDir root;

@@ -107,10 +107,20 @@ describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
     async () => {
       const big = join(drive, "Users", "tester", "AppData", "Local", "Temp", "big");
       const content = "k".repeat(100);
+      // Dated a month back: Kelpa leaves out of Temp what was written in the last day.
+      const monthAgo = new Date(Date.now() - 30 * 86_400_000);
       for (let d = 0; d < 80; d++) {
-        await mkdir(join(big, String(d)), { recursive: true });
-        await Promise.all(Array.from({ length: 500 }, (_, f) => writeFile(join(big, String(d), `${f}.tmp`), content)));
+        const folder = join(big, String(d));
+        await mkdir(folder, { recursive: true });
+        await Promise.all(
+          Array.from({ length: 500 }, async (_, f) => {
+            await writeFile(join(folder, `${f}.tmp`), content);
+            await utimes(join(folder, `${f}.tmp`), monthAgo, monthAgo);
+          }),
+        );
+        await utimes(folder, monthAgo, monthAgo);
       }
+      await utimes(big, monthAgo, monthAgo);
       const page = await scannedPage(120000);
       await page.getByRole("button", { name: /^Free up space now/ }).click();
       await page.locator(".results-layout").waitFor();

@@ -10,9 +10,14 @@ namespace {
 using enum BaseFolder;
 constexpr Reclaim kFree = Reclaim::Free;
 constexpr Reclaim kCostly = Reclaim::Costly;
+using enum Offer;
+
+// The download caches of models and datasets; beside them lie the access tokens (token,
+// stored_tokens) and the configuration of libraries (accelerate\), and xet\ has a row of its own.
+constexpr std::array<std::string_view, 2> kHuggingFaceDownloads = {"hub", "datasets"};
 
 constexpr std::array<LocationRow, 14> kAiCaches = {{
-    {"Hugging Face Hub Cache", Home, ".cache/huggingface", kCostly},
+    {"Hugging Face Hub Cache", Home, ".cache/huggingface", kCostly, NamedChildren, kHuggingFaceDownloads},
     {"Hugging Face Xet Cache", Home, ".cache/huggingface/xet", kFree},
     {"Ollama Models", Home, ".ollama/models", kCostly},
     {"Pip Cache", Local, "pip/cache", kFree},

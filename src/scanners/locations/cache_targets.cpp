@@ -1,5 +1,6 @@
 #include "scanners/locations/cache_targets.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/backslashed.h"
@@ -40,6 +41,37 @@ Rows listed_subpaths(const platform::Platform& platform, const CacheTarget& targ
   return out;
 }
 
+// "IntelliJIdea2024.1", "Rider2023.3" => true; "Toolbox", "2024.1" => false
+bool names_an_ide_release(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < 5 || dot + 1 == name.size()) return false;
+  auto digits = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::string_view year = name.substr(dot - 4, 4);
+  return digits(year) && year.starts_with("20") && digits(name.substr(dot + 1)) && !digits(name.substr(0, dot - 4));
+}
+
+Rows ide_system_folders(const platform::Platform& platform, const CacheTarget& target, ProgressContext& context,
+                        bool skip) {
+  std::vector<std::string> releases;
+  platform.fs.list_dir(target.path, [&](const platform::DirEntry& entry) {
+    if (entry.is_directory() && !entry.is_name_surrogate() && names_an_ide_release(entry.name)) {
+      releases.push_back(entry.name);
+    }
+  });
+  Rows out;
+  for (const auto& release : releases) {
+    for (const auto& sub_path : target.sub_paths) {
+      std::string relative = win_path::join(release, sub_path);
+      auto row = sub_item_for_path(platform, win_path::join(target.path, relative), context, skip);
+      if (row) row->name = backslashed(relative);
+      out.add(std::move(row));
+    }
+  }
+  return out;
+}
+
 Rows measure_target(const platform::Platform& platform, const CacheTarget& target, ProgressContext& context,
                     bool skip) {
   switch (target.mode) {
@@ -57,13 +89,14 @@ Rows measure_target(const platform::Platform& platform, const CacheTarget& targe
     case CacheTargetMode::ListedSubpaths: return listed_subpaths(platform, target, context, skip);
     case CacheTargetMode::LevelDbLostFolders:
       return summed(leveldb_lost_folder_rows(platform, target.path, context, skip));
+    case CacheTargetMode::IdeSystemFolders: return ide_system_folders(platform, target, context, skip);
   }
   return {};
 }
 
 bool rows_need_sorting(CacheTargetMode mode) {
   return mode == CacheTargetMode::ChromiumCacheDirs || mode == CacheTargetMode::ListedSubpaths ||
-         mode == CacheTargetMode::LevelDbLostFolders;
+         mode == CacheTargetMode::LevelDbLostFolders || mode == CacheTargetMode::IdeSystemFolders;
 }
 
 }  // namespace

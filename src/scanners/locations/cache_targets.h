@@ -20,13 +20,17 @@ enum class CacheTargetMode : uint8_t {
   WholeFolder = 2,         // the folder itself, as one row
   ListedSubpaths = 3,      // each listed sub-path that exists
   LevelDbLostFolders = 4,  // the LevelDB repair folders ("lost") inside a profile's stores
+  // Each listed sub-path inside each child folder named for an IDE release ("IntelliJIdea2024.1",
+  // an IDE's system folder); other children, such as the Toolbox with the IDEs it installed, are
+  // no IDE's system folder and are left out.
+  IdeSystemFolders = 5,
 };
 
 struct CacheTarget {
   std::string path;
   std::string name;  // the item's display name and its catalogue key
   CacheTargetMode mode = CacheTargetMode::WholeFolder;
-  std::vector<std::string> sub_paths;  // ListedSubpaths only
+  std::vector<std::string> sub_paths;  // ListedSubpaths and IdeSystemFolders only
 };
 
 // Measures every row in order; the items that measured more than 0 bytes, in row order, each with

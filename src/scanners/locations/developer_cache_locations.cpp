@@ -10,6 +10,14 @@ namespace {
 using enum BaseFolder;
 constexpr Reclaim kFree = Reclaim::Free;
 constexpr Reclaim kCostly = Reclaim::Costly;
+using enum Offer;
+
+// Packages pub downloaded and cloned; beside them lie the packages the user activated globally
+// (global_packages\) and the programs made from them (bin\).
+constexpr std::array<std::string_view, 5> kPubDownloads = {"hosted", "hosted-hashes", "git", "_temp", "log"};
+// Remote modules, npm packages, emitted code and registry answers; beside them lie the storage
+// scripts keep (location_data\, web_cache\).
+constexpr std::array<std::string_view, 6> kDenoCaches = {"deps", "remote", "npm", "gen", "registries", "dl"};
 
 constexpr std::array<LocationRow, 18> kDeveloperCaches = {{
     {"npm Cache", Local, "npm-cache", kFree},
@@ -19,14 +27,14 @@ constexpr std::array<LocationRow, 18> kDeveloperCaches = {{
     {"NuGet Packages", Home, ".nuget/packages", kCostly},
     {"Gradle Caches", Home, ".gradle/caches", kCostly},
     {"Go Module Cache", Home, "go/pkg/mod", kCostly},
-    {"Maven Repository", Home, ".m2/repository", kCostly},
+    {"Maven Repository", Home, ".m2/repository", kCostly, RemoteDownloads},
     {"Puppeteer Browsers", Local, "puppeteer", kCostly},
     {"Playwright Browsers", Local, "ms-playwright", kCostly},
     {"Electron Cache", Local, "electron/Cache", kFree},
     {"Electron Builder Cache", Local, "electron-builder/Cache", kFree},
-    {"Dart & Flutter Pub Cache", Local, "Pub/Cache", kCostly},
+    {"Dart & Flutter Pub Cache", Local, "Pub/Cache", kCostly, NamedChildren, kPubDownloads},
     {"Go Build Cache", Local, "go-build", kFree},
-    {"Deno Cache", Local, "deno", kFree},
+    {"Deno Cache", Local, "deno", kFree, NamedChildren, kDenoCaches},
     {"pre-commit Environments", Home, ".cache/pre-commit", kFree},
     {"Android Emulator Images", Home, ".android/avd", Reclaim::Judgment},
     {"Android SDK System Images", Sdk, "system-images", kCostly},

@@ -13,9 +13,12 @@ using enum BaseFolder;
 using enum CacheTargetMode;
 
 constexpr std::array<std::string_view, 1> kZedSubpaths = {"cache"};
+// What an IDE's system folder holds that the IDE rebuilds by itself. Beside these lie its Local
+// History (the only record of past edits), plugins of older releases and project state.
+constexpr std::array<std::string_view, 4> kJetBrainsSubpaths = {"caches", "index", "log", "tmp"};
 
 constexpr std::array<TargetRow, 2> kOtherIdes = {{
-    {"JetBrains IDE Caches", Local, "JetBrains", ChildrenOfFolder},
+    {"JetBrains IDE Caches", Local, "JetBrains", IdeSystemFolders, kJetBrainsSubpaths},
     {"Zed Editor Cache", Local, "Zed", ListedSubpaths, kZedSubpaths},
 }};
 

@@ -1,10 +1,76 @@
 #include "scanners/locations/known_location_items.h"
 
+#include <algorithm>
+
+#include "base/win_path.h"
+#include "scan/orderings.h"
 #include "scan/walkers.h"
 #include "scanners/described_item.h"
+#include "scanners/locations/maven_local_artifacts.h"
 #include "scanners/locations/nested_candidates.h"
+#include "scanners/locations/recent_change.h"
 
 namespace kelpa {
+namespace {
+
+bool is_named(const CacheLocation& row, std::string_view name) {
+  return std::any_of(row.names.begin(), row.names.end(),
+                     [&](const std::string& named) { return win_path::paths_equal(named, name); });
+}
+
+// The repository's parts without the artifacts Maven's records show came from no remote, each
+// named by its place below the row's folder.
+void leave_out_local_artifacts(const platform::Platform& platform, const CacheLocation& row,
+                               std::vector<SubItem>& sub_items, ProgressContext& context, bool skip) {
+  auto local = maven_artifacts_from_no_remote(platform.fs, row.path, context);
+  if (local.empty()) return;
+  std::vector<SubItem> kept;
+  for (auto& sub_item : sub_items) {
+    auto inside = [&](const std::string& artifact) {
+      return win_path::starts_with_components(artifact, sub_item.path);
+    };
+    if (std::none_of(local.begin(), local.end(), inside)) {
+      kept.push_back(std::move(sub_item));
+      continue;
+    }
+    if (std::any_of(local.begin(), local.end(),
+                    [&](const std::string& artifact) { return win_path::paths_equal(artifact, sub_item.path); })) {
+      continue;
+    }
+    for (const auto& part : parts_around(platform.fs, sub_item.path, local)) {
+      auto row_part = sub_item_for_path(platform, part, context, skip);
+      if (!row_part) continue;
+      row_part->name = part.substr(std::min(part.size(), row.path.size() + 1));
+      kept.push_back(std::move(*row_part));
+    }
+  }
+  sort_sub_items_by_size(kept);
+  sub_items = std::move(kept);
+}
+
+// What the row offers of its folder's children, as its table names it.
+void keep_offered(const platform::Platform& platform, const CacheLocation& row, std::vector<SubItem>& sub_items,
+                  ProgressContext& context, bool skip) {
+  switch (row.offer) {
+    case Offer::EveryChild: return;
+    case Offer::NamedChildren:
+      std::erase_if(sub_items, [&](const SubItem& item) { return !is_named(row, item.name); });
+      return;
+    case Offer::AllButNamed:
+      std::erase_if(sub_items, [&](const SubItem& item) { return is_named(row, item.name); });
+      return;
+    case Offer::SettledChildren: {
+      uint64_t now = platform.clock.wall_seconds();
+      uint64_t since = now > kSettledSeconds ? now - kSettledSeconds : 0;
+      std::erase_if(sub_items,
+                    [&](const SubItem& item) { return changed_since(platform.fs, item.path, since, context); });
+      return;
+    }
+    case Offer::RemoteDownloads: leave_out_local_artifacts(platform, row, sub_items, context, skip); return;
+  }
+}
+
+}  // namespace
 
 ScanCategory measure_locations(const platform::Platform& platform, const std::vector<CacheLocation>& rows,
                                ProgressContext& context, bool skip_node_modules, NestedRows nested) {
@@ -15,8 +81,9 @@ ScanCategory measure_locations(const platform::Platform& platform, const std::ve
   for (size_t at = 0; at < rows.size(); ++at) {
     const CacheLocation& row = rows[at];
     auto& [size, sub_items] = measured[at];
-    if (nested == NestedRows::CountedOnce) {
-      drop_nested_candidates(sub_items, rows, row);
+    if (nested == NestedRows::CountedOnce) drop_nested_candidates(sub_items, rows, row);
+    if (nested == NestedRows::CountedOnce || row.offer != Offer::EveryChild) {
+      keep_offered(platform, row, sub_items, context, skip_node_modules);
       size = 0;
       for (const auto& sub_item : sub_items) size += sub_item.size;
     }

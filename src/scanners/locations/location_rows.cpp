@@ -34,7 +34,8 @@ std::vector<CacheLocation> build_locations(const platform::Environment& env, std
   std::vector<CacheLocation> rows;
   rows.reserve(table.size());
   for (const auto& row : table) {
-    rows.push_back({location_path(env, home, row.base, row.relative), std::string(row.name), row.reclaim});
+    rows.push_back({location_path(env, home, row.base, row.relative), std::string(row.name), row.reclaim, row.offer,
+                    std::vector<std::string>(row.names.begin(), row.names.end())});
   }
   return rows;
 }

@@ -3,6 +3,7 @@
 // treats like "\"). A location row is measured as one folder; a cache target by its own mode.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,11 +27,28 @@ enum class BaseFolder {
 std::string location_path(const platform::Environment& env, std::string_view home, BaseFolder base,
                           std::string_view relative);
 
+// Which children of a location row's folder the row offers. A tool's folder often keeps the
+// user's settings, tokens or stored data beside what the tool downloads or rebuilds by itself, so
+// a row offers only what the tool documents as its cache.
+enum class Offer : uint8_t {
+  EveryChild,
+  NamedChildren,    // only the children the row names
+  AllButNamed,      // every child but those the row names
+  SettledChildren,  // the children nothing was written in for a day
+  RemoteDownloads,  // a Maven repository without what Maven's records show came from no remote
+};
+
+// How long a Temp item stays left out after anything in it was written: a day, the usual cleaner
+// default, since a program may still use what it wrote today (a mail attachment edited in place).
+inline constexpr uint64_t kSettledSeconds = 86'400;
+
 // A known folder measured whole, with the reclaim its item carries.
 struct CacheLocation {
   std::string path;
   std::string name;  // the item's display name and its catalogue key
   Reclaim reclaim = Reclaim::Free;
+  Offer offer = Offer::EveryChild;
+  std::vector<std::string> names;  // the children NamedChildren and AllButNamed name
 };
 
 // The system junk rows: locations whose items are always reclaim "free".
@@ -42,6 +60,8 @@ struct LocationRow {
   BaseFolder base;
   std::string_view relative;
   Reclaim reclaim = Reclaim::Free;
+  Offer offer = Offer::EveryChild;
+  std::span<const std::string_view> names = {};
 };
 
 // The table form of a cache-target list.

@@ -11,9 +11,9 @@
 #include "scanners/catalog.h"
 #include "scanners/locations/ai_cache_locations.h"
 #include "scanners/locations/developer_cache_locations.h"
+#include "scanners/locations/recent_change.h"
 #include "scanners/outside/outside_tool.h"
 #include "scanners/tools/project_wrappers.h"
-#include "scanners/tools/recent_change.h"
 
 namespace kelpa {
 namespace {

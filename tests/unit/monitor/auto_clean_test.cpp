@@ -44,6 +44,7 @@ struct AutoCleanFixture {
     home.file("Users/ana/AppData/Local/pnpm/store/v3/package.tgz", 4000);
     home.file("Users/ana/AppData/Local/Google/Chrome/User Data/Default/Cache/Cache_Data/data_1", 5000);
     monitor.state.config.keep_paths = {home.win("Users/ana/AppData/Local/Temp/kept")};
+    home.settle();
   }
 
   bool exists(const std::string& relative) const {

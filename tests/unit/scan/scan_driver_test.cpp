@@ -81,6 +81,7 @@ TEST(ScanDriver, EachStepEndsWithItsTrueByteTotal) {
   f.env.set("WINDIR", f.win("Windows"));
   f.file("Users/ana/AppData/Local/Temp/setup.log", 5000);
   f.file("Users/ana/AppData/Local/Temp/cache/objects.bin", 70000);
+  f.settle();
   ScanControl control;
 
   auto result = start_scan(f.platform, f.sink, control, {}, kScanSteps, prepare_scan);
@@ -213,6 +214,7 @@ TEST(ScanDriver, ANameLeftOutOfTheRowsIsSaidWhicheverStepMetIt) {
     testing::FixtureHome f;
     f.env.set("WINDIR", f.win("Windows"));
     f.file(relative, 2 << 20);
+    f.settle();
     ScanControl control;
     auto result = start_scan(f.platform, f.sink, control, {}, kScanSteps, prepare_scan);
     ASSERT_TRUE(result.ok());

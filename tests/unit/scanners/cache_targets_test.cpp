@@ -149,5 +149,38 @@ TEST_F(CacheTargets, ACancelledScanMeasuresNoMoreFolders) {
   EXPECT_EQ(category.size, 0u);
 }
 
+// The folder below the local application data holds each IDE's system folder beside the Toolbox,
+// the IDEs it installed and files of no IDE; of an IDE's system folder only what it rebuilds goes.
+TEST_F(CacheTargets, JetBrainsOffersOnlyTheRebuiltFoldersOfEachIdesSystemFolder) {
+  const std::string jetbrains = "Users/ana/AppData/Local/JetBrains/";
+  home.file(jetbrains + "IntelliJIdea2024.1/caches/content.dat", 5000);
+  home.file(jetbrains + "IntelliJIdea2024.1/index/stubs/x", 4000);
+  home.file(jetbrains + "IntelliJIdea2024.1/log/idea.log", 300);
+  home.file(jetbrains + "IntelliJIdea2024.1/tmp/t", 200);
+  home.file(jetbrains + "IntelliJIdea2024.1/LocalHistory/changes.storageData", 9000);
+  home.file(jetbrains + "IntelliJIdea2024.1/port.lock", 10);
+  home.file(jetbrains + "Rider2023.3/caches/c", 1000);
+  home.file(jetbrains + "Toolbox/bin/jetbrains-toolbox.exe", 9000);
+  home.file(jetbrains + "Toolbox/.settings.json", 100);
+  home.file(jetbrains + "Toolbox/apps/IDEA-U/ch-0/241.1/bin/idea64.exe", 9000);
+  home.file(jetbrains + "Toolbox/caches/x", 9000);
+  home.file(jetbrains + "2024.1/caches/x", 9000);
+  home.file(jetbrains + "consentOptions/accepted", 50);
+
+  auto category = measure({{home.win("Users/ana/AppData/Local/JetBrains"),
+                            "JetBrains IDE Caches",
+                            CacheTargetMode::IdeSystemFolders,
+                            {"caches", "index", "log", "tmp"}}});
+
+  ASSERT_EQ(category.items.size(), 1u);
+  EXPECT_EQ(rows_of(category.items[0]), (std::vector<Row>{{"IntelliJIdea2024.1\\caches", 5000},
+                                                          {"IntelliJIdea2024.1\\index", 4000},
+                                                          {"Rider2023.3\\caches", 1000},
+                                                          {"IntelliJIdea2024.1\\log", 300},
+                                                          {"IntelliJIdea2024.1\\tmp", 200}}));
+  EXPECT_EQ(category.items[0].sub_items[0].path, home.win(jetbrains + "IntelliJIdea2024.1/caches"));
+  EXPECT_EQ(category.size, 10500u);
+}
+
 }  // namespace
 }  // namespace kelpa

@@ -238,7 +238,8 @@ TEST(ItemDescription, QuotedTextsAreExact) {
   const Case cases[] = {
       {"User Temp",
        "Your user account's temporary files folder. Safe to remove. Windows and apps recreate temp "
-       "files as needed."},
+       "files as needed. Anything written in the last day is left out, since an app may still be "
+       "using it."},
       {"Windows Update Cache",
        "Installer files Windows Update already applied. Safe to remove. Windows re-downloads anything "
        "it still needs. Requires administrator approval."},
@@ -254,7 +255,8 @@ TEST(ItemDescription, QuotedTextsAreExact) {
        "permissions.)"},
       {"Ollama Models",
        "AI models you've downloaded for Ollama. Safe to delete, but large models take time and "
-       "bandwidth to re-download. Keep them if you use Ollama regularly."},
+       "bandwidth to re-download. Models you made yourself with `ollama create` are not downloaded "
+       "again: they are lost. Keep them if you use Ollama regularly."},
       {"Google Chrome",
        "Chrome's web page and GPU caches. Safe to remove. Chrome recreates them as you browse. "
        "Bookmarks, passwords, and history are not touched."},

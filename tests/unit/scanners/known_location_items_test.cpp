@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
 #include "scanners/locations/ai_cache_locations.h"
+#include "scanners/locations/developer_cache_locations.h"
+#include "scanners/locations/maven_local_artifacts.h"
 #include "scanners/locations/nested_candidates.h"
+#include "scanners/locations/system_junk_locations.h"
 #include "support/fixture_home.h"
 
 namespace kelpa {
@@ -61,7 +68,7 @@ TEST(KnownLocationItems, CountsTheXetFolderOnceUnderItsOwnRow) {
   ASSERT_EQ(category.items.size(), 2u);
   EXPECT_EQ(category.items[0].category_name, "Hugging Face Hub Cache");
   EXPECT_EQ(category.items[0].size, 4000u);
-  EXPECT_EQ(names(category.items[0].sub_items), (std::vector<std::string>{"hub", "token"}));
+  EXPECT_EQ(names(category.items[0].sub_items), (std::vector<std::string>{"hub"}));
   EXPECT_EQ(category.items[0].reclaim, Reclaim::Costly);
   EXPECT_EQ(category.items[1].category_name, "Hugging Face Xet Cache");
   EXPECT_EQ(category.items[1].size, 1500u);
@@ -83,6 +90,136 @@ TEST(KnownLocationItems, JunkRowsAreFreeAndEmptyRowsGiveNoItem) {
   EXPECT_EQ(names(category.items[0].sub_items), (std::vector<std::string>{"sub", "a.tmp"}));
   EXPECT_EQ(category.items[0].reclaim, Reclaim::Free);
   EXPECT_EQ(category.size, 30u);
+}
+
+// Each row's sub-item names, sorted, by row name.
+std::map<std::string, std::vector<std::string>> offered(const ScanCategory& category) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& item : category.items) {
+    auto& rows = out[item.category_name];
+    rows = names(item.sub_items);
+    std::sort(rows.begin(), rows.end());
+  }
+  return out;
+}
+
+// A tool's folder keeps the user's tokens, settings and stored data beside its caches; each row
+// offers only what its tool documents as downloaded or rebuilt by itself.
+TEST(KnownLocationItems, EachToolRowOffersOnlyWhatTheToolRecreates) {
+  FixtureHome home;
+  home.env.set("WINDIR", home.win("Windows"));
+  const std::string local = "Users/ana/AppData/Local/";
+  for (const char* file :
+       {"deno/deps/https/deno.land/x.js", "deno/npm/registry.npmjs.org/a/1.0/a.tgz", "deno/gen/file/x.js",
+        "deno/location_data/abc/local_storage", "deno/location_data/abc/kv.sqlite3",
+        "Pub/Cache/hosted/pub.dev/http-1.0/lib/http.dart", "Pub/Cache/git/cache/x",
+        "Pub/Cache/global_packages/fvm/pubspec.lock", "Pub/Cache/bin/fvm.bat", "Microsoft/Windows/INetCache/IE/x.htm",
+        "Microsoft/Windows/INetCache/Low/y.htm", "Microsoft/Windows/INetCache/Content.Outlook/AB12CD/report.docx"}) {
+    home.file(local + file, 100);
+  }
+  for (const char* file : {".cache/huggingface/hub/models--gpt2/blobs/abc", ".cache/huggingface/datasets/x/y.arrow",
+                           ".cache/huggingface/token", ".cache/huggingface/stored_tokens",
+                           ".cache/huggingface/accelerate/default_config.yaml", ".cache/huggingface/xet/chunks/c"}) {
+    home.file(std::string("Users/ana/") + file, 100);
+  }
+  const std::string optimization =
+      "Windows/ServiceProfiles/NetworkService/AppData/Local/Microsoft/Windows/DeliveryOptimization/";
+  for (const char* file : {"Cache/x", "Logs/dosvc.etl", "State/dosvcState.dat"}) home.file(optimization + file, 100);
+
+  auto rows = offered(
+      measure_locations(home.platform, developer_cache_locations(home.env, home.home), home.progress, false));
+  auto ai = offered(measure_locations(home.platform, ai_cache_locations(home.env, home.home), home.progress, false,
+                                      NestedRows::CountedOnce));
+  auto junk = offered(
+      measure_locations(home.platform, system_junk_locations(home.env, home.home), home.progress, false));
+  rows.insert(ai.begin(), ai.end());
+  rows.insert(junk.begin(), junk.end());
+
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"Deno Cache", {"deps", "gen", "npm"}},
+      {"Dart & Flutter Pub Cache", {"git", "hosted"}},
+      {"Hugging Face Hub Cache", {"datasets", "hub"}},
+      {"Hugging Face Xet Cache", {"chunks"}},
+      {"Internet Cache", {"IE", "Low"}},
+      {"Delivery Optimization Cache", {"Cache", "Logs"}},
+  };
+  EXPECT_EQ(rows, expected);
+}
+
+// What was written in the last day may still be in use: a Temp item is judged by the newest time
+// anywhere inside it, and one written after the clock counts as new.
+TEST(KnownLocationItems, TempRowsLeaveOutWhatWasWrittenInTheLastDay) {
+  FixtureHome home;
+  home.env.set("WINDIR", home.win("Windows"));
+  const uint64_t now = home.clock.wall;
+  const uint64_t old = now - 3 * 86'400, young = now - 3'600;
+  const std::string temp = "Users/ana/AppData/Local/Temp/";
+  const std::vector<std::pair<std::string, uint64_t>> files = {
+      {temp + "old.tmp", old},
+      {temp + "young.tmp", young},
+      {temp + "future.tmp", now + 3'600},
+      {temp + "Outlook Temp/report-draft.docx", young},
+      {temp + "setup-old/deep/a.bin", old},
+      {temp + "unpacked/deep/new.bin", now - 86'000},
+      {temp + "unpacked/old.bin", old},
+      {"Windows/Temp/old.log", old},
+      {"Windows/Temp/new.log", young},
+  };
+  for (const auto& [file, _] : files) home.file(file, 100);
+  for (const auto& [file, time] : files) {
+    testing::set_written_at(home.host(file), time);
+    for (auto folder = home.host(file).parent_path();
+         folder != home.host("Users/ana/AppData/Local") && folder != home.host("Windows");
+         folder = folder.parent_path()) {
+      testing::set_written_at(folder, old);
+    }
+  }
+
+  auto rows = offered(
+      measure_locations(home.platform, system_junk_locations(home.env, home.home), home.progress, false));
+
+  EXPECT_EQ(rows["User Temp"], (std::vector<std::string>{"old.tmp", "setup-old"}));
+  EXPECT_EQ(rows["Windows Temp"], (std::vector<std::string>{"old.log"}));
+}
+
+// Maven keeps `_remote.repositories` beside what it resolves; what no remote gave stays, and the
+// folders around it are offered in parts.
+TEST(KnownLocationItems, MavenRepositoryLeavesOutWhatCameFromNoRemote) {
+  FixtureHome home;
+  const std::string repo = "Users/ana/.m2/repository/";
+  auto artifact = [&](const std::string& folder, const std::string& file, const char* record, size_t bytes) {
+    home.file(repo + folder + "/" + file, bytes);
+    if (record) home.text(repo + folder + "/_remote.repositories", record);
+  };
+  artifact("junit/junit/4.13", "junit-4.13.jar", "#NOTE: internal\njunit-4.13.jar>central=\njunit-4.13.pom>central=\n",
+           5000);
+  artifact("com/oracle/ojdbc8/19.3", "ojdbc8-19.3.jar", "#Mon Jan 01\r\nojdbc8-19.3.jar>=\r\n", 9000);
+  artifact("com/oracle/ojdbc8/21.1", "ojdbc8-21.1.jar", "ojdbc8-21.1.jar>central=\n", 4000);
+  artifact("com/google/g/1.0", "g-1.0.pom", "g-1.0.pom>central=\n", 3000);
+  artifact("com/acme/own/1.0", "own-1.0.jar", nullptr, 9000);
+  artifact("org/mixed/m/2.0", "m-2.0.jar", "m-2.0.jar>=\nm-2.0.pom>central=\n", 9000);
+
+  auto category = measure_locations(home.platform, developer_cache_locations(home.env, home.home), home.progress,
+                                    false);
+
+  ASSERT_EQ(category.items.size(), 1u);
+  EXPECT_EQ(offered(category)["Maven Repository"],
+            (std::vector<std::string>{"com\\google", "com\\oracle\\ojdbc8\\21.1", "junit"}));
+  uint64_t sum = 0;
+  for (const auto& row : category.items[0].sub_items) sum += row.size;
+  EXPECT_EQ(category.items[0].size, sum);
+  EXPECT_LT(sum, 13'000u);  // the offered jars and their records, none of what stays
+}
+
+TEST(MavenLocalArtifacts, ARecordNamesNoRemoteWhenAnyFileHasNone) {
+  const std::pair<const char*, bool> cases[] = {
+      {"#note\nx.jar>central=\nx.pom>central=\n", false},
+      {"x.jar>=\nx.pom>central=\n", true},
+      {"x.jar>my-nexus=\r\n", false},
+      {"#only a comment\n", true},
+      {"", true},
+  };
+  for (const auto& [text, none] : cases) EXPECT_EQ(names_no_remote(text), none) << text;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "scanners/tools/recent_change.h"
+#include "scanners/locations/recent_change.h"
 
 #include <string>
 #include <utility>

@@ -1603,9 +1603,10 @@ TEST(InvokeHostilePaths, AStoredKeepEntryThatCannotBePlacedCostsOnlyItself) {
   tool.send(command(2, "run_auto_clean_now"));
   ASSERT_TRUE(read_until(tool, lines, is_auto_clean_finished));
   EXPECT_EQ(lines.back()["payload"], false);
-  tool.send(command(
-      3, "clean_files",
-      {{"paths", {tree.win("~\\AppData\\Local\\npm-cache\\_cacache\\junk.bin")}}, {"keepPaths", Json::array()}}));
+  tool.send(command(3, "clean_files",
+                    {{"paths", {tree.win("~\\AppData\\Local\\npm-cache\\_cacache\\junk.bin")}},
+                     {"ignoreSystemWriteFailures", true},
+                     {"keepPaths", Json::array()}}));
   ASSERT_TRUE(read_until(tool, lines, answer_to(3)));
   const Json cleaned = lines.back()["value"];
   EXPECT_EQ(cleaned["reclaimedBytes"], 0) << cleaned.dump();
@@ -1656,7 +1657,8 @@ TEST(InvokeHostilePaths, AKeepEntryStoredByAnotherProcessBindsThisOnesRunsAndSav
   ASSERT_TRUE(a_lines.back()["ok"].get<bool>()) << a_lines.back().dump();
   EXPECT_EQ(keep_paths_in_file(tree), keep);
 
-  b.send(command(2, "clean_files", {{"paths", {cache.kept}}, {"keepPaths", Json::array()}}));
+  b.send(command(2, "clean_files",
+                 {{"paths", {cache.kept}}, {"ignoreSystemWriteFailures", true}, {"keepPaths", Json::array()}}));
   ASSERT_TRUE(read_until(b, b_lines, answer_to(2)));
   EXPECT_EQ(b_lines.back()["value"]["errors"][0]["error"], kKept) << b_lines.back().dump();
   b.send(command(3, "run_auto_clean_now"));

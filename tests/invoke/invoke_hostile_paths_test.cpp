@@ -2746,14 +2746,14 @@ TEST(InvokeHostilePaths, AKeepListEntryThatNamesNoFolderStopsTheCleanAndTheScan)
 }
 
 #ifndef _WIN32
-// A stored settings file whose Keep List holds an entry that names no folder is damaged: it is
-// kept beside, the page is told, and the auto-clean it switched on does not run without the entry.
-TEST(InvokeHostileFiles, AStoredKeepListEntryThatNamesNoFolderIsReadAsADamagedFile) {
+// A stored settings file whose Keep List holds an entry that names no folder (an earlier Kelpa took
+// it) is no damaged file: everything in it loads, the entry is shown as not understood and holds
+// auto-clean, and the file stays as it was.
+TEST(InvokeHostileFiles, AStoredKeepListEntryThatNamesNoFolderCostsOnlyItself) {
   CanaryTree tree;
   const fs::path folder = tree.root.path() / "data/com.kelpa.app";
-  const std::string text = Json{{"autoCleanEnabled", true},
-                                {"keepPaths", {tree.win("~\\AppData\\Local\\Temp\\sub."), kUnplacedKeepEntries[0]}}}
-                               .dump();
+  const std::vector<std::string> keep = {tree.win("~\\AppData\\Local\\Temp\\sub."), kUnplacedKeepEntries[0]};
+  const std::string text = Json{{"autoCleanEnabled", true}, {"keepPaths", keep}}.dump();
   write(folder / "monitor_config.json", text);
 
   auto lines = testing::invoke_all({{{"id", 1}, {"cmd", "get_monitor_config"}, {"args", Json::object()}},
@@ -2761,11 +2761,15 @@ TEST(InvokeHostileFiles, AStoredKeepListEntryThatNamesNoFolderIsReadAsADamagedFi
                                    tree.env());
 
   ASSERT_NE(answer(lines, 1), nullptr);
-  EXPECT_EQ((*answer(lines, 1))["value"]["autoCleanEnabled"], false);
+  const Json& config = (*answer(lines, 1))["value"];
+  EXPECT_EQ(config["autoCleanEnabled"], true);
+  EXPECT_EQ(config["keepPaths"], Json(keep));
+  EXPECT_EQ(config["unplacedKeepPaths"], Json::array({kUnplacedKeepEntries[0]}));
+  EXPECT_NE(config["autoCleanHeld"], "");
   ASSERT_NE(answer(lines, 2), nullptr);
-  EXPECT_EQ((*answer(lines, 2))["value"], Json::array({(folder / "monitor_config.json.unreadable").string()}));
-  std::ifstream kept(folder / "monitor_config.json.unreadable");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+  EXPECT_EQ((*answer(lines, 2))["value"], Json::array());
+  std::ifstream stored(folder / "monitor_config.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), text);
 }
 
 // Projects is a link to D:\code: a folder kept by its D: path is offered by no path through the

@@ -1627,9 +1627,10 @@ TEST(InvokeHostilePaths, AStoredKeepEntryThatCannotBePlacedCostsOnlyItself) {
   tool.send(command(2, "run_auto_clean_now"));
   ASSERT_TRUE(read_until(tool, lines, is_auto_clean_finished));
   EXPECT_EQ(lines.back()["payload"], false);
-  tool.send(command(
-      3, "clean_files",
-      {{"paths", {tree.win("~\\AppData\\Local\\npm-cache\\_cacache\\junk.bin")}}, {"keepPaths", Json::array()}}));
+  tool.send(command(3, "clean_files",
+                    {{"paths", {tree.win("~\\AppData\\Local\\npm-cache\\_cacache\\junk.bin")}},
+                     {"ignoreSystemWriteFailures", true},
+                     {"keepPaths", Json::array()}}));
   ASSERT_TRUE(read_until(tool, lines, answer_to(3)));
   const Json cleaned = lines.back()["value"];
   EXPECT_EQ(cleaned["reclaimedBytes"], 0) << cleaned.dump();
@@ -1680,7 +1681,8 @@ TEST(InvokeHostilePaths, AKeepEntryStoredByAnotherProcessBindsThisOnesRunsAndSav
   ASSERT_TRUE(a_lines.back()["ok"].get<bool>()) << a_lines.back().dump();
   EXPECT_EQ(keep_paths_in_file(tree), keep);
 
-  b.send(command(2, "clean_files", {{"paths", {cache.kept}}, {"keepPaths", Json::array()}}));
+  b.send(command(2, "clean_files",
+                 {{"paths", {cache.kept}}, {"ignoreSystemWriteFailures", true}, {"keepPaths", Json::array()}}));
   ASSERT_TRUE(read_until(b, b_lines, answer_to(2)));
   EXPECT_EQ(b_lines.back()["value"]["errors"][0]["error"], kKept) << b_lines.back().dump();
   b.send(command(3, "run_auto_clean_now"));
@@ -2760,14 +2762,14 @@ TEST(InvokeHostilePaths, AKeepListEntryThatNamesNoFolderStopsTheCleanAndTheScan)
 }
 
 #ifndef _WIN32
-// A stored settings file whose Keep List holds an entry that names no folder is damaged: it is
-// kept beside, the page is told, and the auto-clean it switched on does not run without the entry.
-TEST(InvokeHostileFiles, AStoredKeepListEntryThatNamesNoFolderIsReadAsADamagedFile) {
+// A stored settings file whose Keep List holds an entry that names no folder (an earlier Kelpa took
+// it) is no damaged file: everything in it loads, the entry is shown as not understood and holds
+// auto-clean, and the file stays as it was.
+TEST(InvokeHostileFiles, AStoredKeepListEntryThatNamesNoFolderCostsOnlyItself) {
   CanaryTree tree;
   const fs::path folder = tree.root.path() / "data/com.kelpa.app";
-  const std::string text = Json{{"autoCleanEnabled", true},
-                                {"keepPaths", {tree.win("~\\AppData\\Local\\Temp\\sub."), kUnplacedKeepEntries[0]}}}
-                               .dump();
+  const std::vector<std::string> keep = {tree.win("~\\AppData\\Local\\Temp\\sub."), kUnplacedKeepEntries[0]};
+  const std::string text = Json{{"autoCleanEnabled", true}, {"keepPaths", keep}}.dump();
   write(folder / "monitor_config.json", text);
 
   auto lines = testing::invoke_all({{{"id", 1}, {"cmd", "get_monitor_config"}, {"args", Json::object()}},
@@ -2775,11 +2777,15 @@ TEST(InvokeHostileFiles, AStoredKeepListEntryThatNamesNoFolderIsReadAsADamagedFi
                                    tree.env());
 
   ASSERT_NE(answer(lines, 1), nullptr);
-  EXPECT_EQ((*answer(lines, 1))["value"]["autoCleanEnabled"], false);
+  const Json& config = (*answer(lines, 1))["value"];
+  EXPECT_EQ(config["autoCleanEnabled"], true);
+  EXPECT_EQ(config["keepPaths"], Json(keep));
+  EXPECT_EQ(config["unplacedKeepPaths"], Json::array({kUnplacedKeepEntries[0]}));
+  EXPECT_NE(config["autoCleanHeld"], "");
   ASSERT_NE(answer(lines, 2), nullptr);
-  EXPECT_EQ((*answer(lines, 2))["value"], Json::array({(folder / "monitor_config.json.unreadable").string()}));
-  std::ifstream kept(folder / "monitor_config.json.unreadable");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+  EXPECT_EQ((*answer(lines, 2))["value"], Json::array());
+  std::ifstream stored(folder / "monitor_config.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), text);
 }
 
 // Projects is a link to D:\code: a folder kept by its D: path is offered by no path through the

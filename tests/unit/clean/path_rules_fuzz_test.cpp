@@ -103,7 +103,7 @@ TEST(PathRulesFuzz, TheUserFolderRuleJudgesEverySpellingAlike) {
     ASSERT_TRUE(lower.starts_with(home) || lower.starts_with("c:\\windows\\temp\\") || lower.starts_with("d:\\"));
     ASSERT_GT(lower.size(), lower.starts_with(home) ? home.size() : 3u);
     // What is allowed is named in a form the Keep List recognises however it was written.
-    ASSERT_TRUE(matches_keep_list(path, KeepList{form}));
+    ASSERT_TRUE(matches_keep_list(path, std::vector<std::string>{form}));
   }
 }
 

@@ -44,6 +44,16 @@ function goalGroups(key: GoalKey): CategoryGroup[] {
 
 const sourcesOf = (groups: readonly CategoryGroup[]) => groups.flatMap((g) => g.sources);
 
+// The header, the sidebar and the dashboard ask for the figures of one set of results many times.
+const tickedSeen = new WeakMap<ScanResults, ReadonlySet<string>>();
+
+/** What a scan of these results ticks. */
+function tickedBy(results: ScanResults): ReadonlySet<string> {
+  let ticked = tickedSeen.get(results);
+  if (!ticked) tickedSeen.set(results, (ticked = preselect(results)));
+  return ticked;
+}
+
 /** What a scan ticks of the groups, each byte once. */
 function tickedSize(groups: readonly CategoryGroup[], results: ScanResults, ticked: ReadonlySet<string>): number {
   return sourcesSelection(sourcesOf(groups), results, ticked).selected;
@@ -63,7 +73,7 @@ export function dashboardFigures(results: ScanResults | null): DashboardFigures 
   const goalSizes = Object.fromEntries(
     goals.map((goal) => [goal.key, groupsSize(goalGroups(goal.key), results)]),
   ) as Record<GoalKey, number>;
-  const ticked = results ? preselect(results) : new Set<string>();
+  const ticked = results ? tickedBy(results) : new Set<string>();
   const safeToClean = results ? tickedSize(cleanup, results, ticked) : 0;
   const cleanupSources = sourcesOf(cleanup);
   const ownSources = sourcesOf(goalGroups("clutter").filter((g) => isGroupVisible(g, results))).filter((key) =>
@@ -107,7 +117,7 @@ export interface BarSegment {
 export function cleanupBarSegments(results: ScanResults | null): BarSegment[] {
   if (!results) return [];
   const groups = categoryGroups.filter((g) => cleanupGroupKeys.has(g.key) && !isGroupHiddenOnPlatform(g));
-  const ticked = preselect(results);
+  const ticked = tickedBy(results);
   // A folder two groups offer takes one share, so the bar adds up to "safe to clean".
   const shares = sharesInOrder(
     groups.map((g) => [g]),

@@ -2490,6 +2490,33 @@ TEST(InvokeHostilePrograms, TheEndOfInputRemovesTheRefsAndEndsOnlyAStuckGitGc) {
     EXPECT_EQ(tree.sums(), before);
   }
 }
+// An auto-clean run still going when the input ends stops as at a quit: here it waits on a
+// tasklist that never ends, which the end of input ends at once, and the tool exits well before
+// the minute tasklist is otherwise given, with nothing removed.
+TEST(InvokeHostilePrograms, TheEndOfInputStopsAnAutoCleanRunThatIsStillGoing) {
+  CanaryTree tree;
+  write(tree.home_host() / "AppData/Local/Temp/junk.tmp", "junk");
+  testing::StuckGit tasklist(tree.root.path() / "tasklist-started");
+  ASSERT_TRUE(tasklist.ready());
+  const fs::path program = tree.host("Windows/System32/tasklist.exe");
+  write(program, "#!/bin/sh\n" + tasklist.stuck() + "\n");
+  fs::permissions(program, fs::perms::owner_all);
+  auto before = tree.sums();
+
+  testing::InvokeProcess tool(auto_clean_env(tree));
+  tool.send({{"id", 1}, {"cmd", "run_auto_clean_now"}, {"args", Json::object()}});
+  const pid_t stuck = tasklist.wait_started();
+  ASSERT_NE(stuck, 0) << "tasklist never started";
+  const auto closed_at = std::chrono::steady_clock::now();
+  tool.close_input();
+  std::vector<Json> lines;
+  EXPECT_EQ(tool.finish(lines), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - closed_at, std::chrono::seconds(45));
+
+  EXPECT_TRUE(testing::StuckGit::gone(stuck)) << "tasklist still runs";
+  EXPECT_TRUE(fs::exists(tree.home_host() / "AppData/Local/Temp/junk.tmp"));
+  EXPECT_EQ(tree.sums(), before);
+}
 #endif
 
 // Every developer tool gone and its folder untouched for years, each folder holding the user's

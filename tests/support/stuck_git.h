@@ -40,10 +40,11 @@ class StuckGit {
 
   // The stand-in's script, after its "#!/bin/sh" line.
   std::string script() const {
-    return "for word; do case \"$word\" in\n"
-           "  gc) echo $$ > '" +
-           fifo_path_ + "'; exec sleep 600;;\n" + "esac; done\nexec '" + real_git_ + "' \"$@\"\n";
+    return "for word; do case \"$word\" in\n  gc) " + stuck() + ";;\nesac; done\nexec '" + real_git_ + "' \"$@\"\n";
   }
+
+  // Lines that make any stand-in hang the same way: it tells the FIFO its process ID and sleeps.
+  std::string stuck() const { return "echo $$ > '" + fifo_path_ + "'; exec sleep 600"; }
 
   // The gc's process ID once it runs; 0 when it has not started within `timeout_ms`.
   pid_t wait_started(int timeout_ms = 60'000) const {

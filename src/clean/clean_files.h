@@ -31,8 +31,9 @@ struct CleanRequest {
   // cannot be read or holds an entry that cannot be placed, nothing more is removed. Empty:
   // `keep_paths` alone.
   StoredKeepList stored_keep_list;
-  // Once raised, an outside program a removal waits for (git) is ended at once and none starts
-  // after: its item is recorded as not finished, and the run goes on with the next.
+  // Once raised, git's garbage collection after a ref removal is ended at once and none starts
+  // after: the refs go all the same, the item's note says git reclaims the space later, and the run
+  // goes on with the next.
   const std::atomic<bool>* end_programs = nullptr;
 };
 

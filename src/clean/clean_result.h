@@ -44,7 +44,8 @@ struct RemovalOutcome {
   uint64_t bytes = 0;
   std::string message;
 
-  static RemovalOutcome freed(uint64_t bytes) { return {Kind::Freed, bytes, {}}; }
+  // A freed outcome's message is a note on what went, recorded beside the path with its bytes.
+  static RemovalOutcome freed(uint64_t bytes, std::string note = {}) { return {Kind::Freed, bytes, std::move(note)}; }
   static RemovalOutcome skipped(std::string message) { return {Kind::Skipped, 0, std::move(message)}; }
   static RemovalOutcome failed(std::string message) { return {Kind::Failed, 0, std::move(message)}; }
 };

@@ -15,17 +15,15 @@ std::string in(std::string_view text, std::string_view repository) {
   return std::string(text) + std::string(repository);
 }
 
-// Quitting ends a running git at once: ending a ref deletion or a gc midway leaves a sound
-// repository, and what was done stays done.
-RemovalOutcome not_finished(std::string_view repository) {
-  return RemovalOutcome::skipped("Not finished: Kelpa was closing, so git was stopped in " + std::string(repository) +
-                                 ". Clean it again to finish.");
-}
+// Quitting, or the end of kelpa-invoke's input, ends git's garbage collection at once: the refs
+// are gone by then, and git reclaims what only they held at its own next tidy-up.
+constexpr std::string_view kCollectionStopped =
+    "Its leftover refs were removed, but Kelpa was closing, so git's clean-up after them was stopped. git will "
+    "reclaim the space itself later.";
 
 // The listing is the first git command: when it does not answer, git is missing or broken, and
 // that is said rather than reported as nothing to free.
 RemovalOutcome listing_failed(GitRun::Status status, std::string_view repository) {
-  if (status == GitRun::Status::Stopped) return not_finished(repository);
   if (status == GitRun::Status::NotRun) return RemovalOutcome::failed(in("git could not be run in ", repository));
   return RemovalOutcome::failed(in("git for-each-ref failed in ", repository));
 }
@@ -53,7 +51,9 @@ RemovalOutcome remove_git_refs(const CleanContext& context, std::string_view rep
   if (!hooks)
     return RemovalOutcome::failed("git was not run: Kelpa could not make its empty hooks folder: " +
                                   hooks.error().description);
-  platform::ProcessRunner& processes = context.processes;
+  // Listing and deleting the refs is quick and is what was asked: a quit or the end of input lets
+  // it finish. Only the garbage collection after it runs where they can end it.
+  platform::ProcessRunner& processes = platform.processes;
   auto leftover = list_leftover_refs(processes, *hooks, *real);
   if (leftover.listing != GitRun::Status::Done) return listing_failed(leftover.listing, repository);
   if (leftover.refs.empty()) return RemovalOutcome::freed(0);
@@ -65,20 +65,23 @@ RemovalOutcome remove_git_refs(const CleanContext& context, std::string_view rep
   std::string undeleted;
   for (const auto& ref : leftover.refs) {
     auto deleted = run_git(processes, *hooks, *real, {"update-ref", "-d", "--", ref});
-    if (deleted.status == GitRun::Status::Stopped) return not_finished(repository);
     if (deleted.status != GitRun::Status::Done && undeleted.empty()) undeleted = ref;
   }
   // No reflog is expired and nothing is pruned ahead of git's own grace periods: what a reflog
   // still reaches, or what was written lately, is the user's way back. What only the removed refs
   // held leaves ".git" once git would let it go anyway, now or at a later tidy-up.
-  auto collected = run_git(processes, *hooks, *real, {"gc"}, kGitMaintenanceTimeoutMs);
-  if (collected.status == GitRun::Status::Stopped) return not_finished(repository);
-  if (collected.status != GitRun::Status::Done) return RemovalOutcome::failed(in("git gc failed in ", repository));
+  auto collected = run_git(context.processes, *hooks, *real, {"gc"}, kGitMaintenanceTimeoutMs);
+  const bool stopped = collected.status == GitRun::Status::Stopped;
+  if (!stopped && collected.status != GitRun::Status::Done) {
+    return RemovalOutcome::failed(in("git gc failed in ", repository));
+  }
   if (!undeleted.empty()) {
     return RemovalOutcome::failed("git update-ref -d " + undeleted + " failed in " + std::string(repository));
   }
   uint64_t after = dir_size_on_disk(platform, git_folder, 0);
-  return RemovalOutcome::freed(before > after ? before - after : 0);
+  const uint64_t freed = before > after ? before - after : 0;
+  if (stopped) return RemovalOutcome::freed(freed, std::string(kCollectionStopped));
+  return RemovalOutcome::freed(freed);
 }
 
 }  // namespace kelpa

@@ -1,7 +1,8 @@
 // Removing a repository's leftover refs with git itself: each ref deleted, then git's own garbage
 // collection with its usual grace periods, so every reflog and all that was written lately stay.
 // The refs are listed afresh, so the repository's state now decides, not the scan's. Nothing goes
-// to the Recycle Bin. Quitting ends a running git at once and leaves the item not finished.
+// to the Recycle Bin. The refs always go, whatever ends meanwhile; quitting, or the end of
+// kelpa-invoke's input, ends only the garbage collection after them, at once.
 // The folder is judged where it really lies, and git runs there, so a link on the way cannot lead
 // it to a repository outside the user's folders; so is every folder git would work in from there
 // (clean/git_folders.h). git runs with nothing the repository configures able to start a program.
@@ -11,7 +12,8 @@
 //   "C:\Users\ana\lnk" (a link to D:\other\p)   => skipped: outside your user folder
 //   "C:\Users\ana\wt" (commondir names ~bob's)   => skipped: outside your user folder
 //   "C:\Users\ana\p\notes" (no .git)            => failed "Not a git repository: C:\Users\ana\p\notes"
-//   quitting while git gc runs                  => skipped "Not finished: Kelpa was closing, so git was ..."
+//   quitting while git gc runs                  => refs removed, freed with the note "Its leftover refs were
+//                                                  removed, but Kelpa was closing, so git's clean-up ..."
 #pragma once
 
 #include <string_view>

@@ -23,8 +23,8 @@ namespace kelpa {
 // Quitting while files are being removed. A clean holds a pass for its whole run, what it records
 // afterwards included; quitting raises `stopping`, which a run reads between items, so it ends
 // after the item it is removing, and then waits until no pass is held. It raises
-// `ending_programs` too: an outside program that item waits for (git) is ended at once, since
-// waiting for one that is stuck would hold the quit for as long as the program's time-out.
+// `ending_programs` too: git's garbage collection after a ref removal is ended at once, since
+// waiting for one that is stuck would hold the quit for as long as its time-out; the refs go first.
 class RemovalGate {
  public:
   class Pass {

@@ -1,9 +1,9 @@
 // kelpa-invoke: the backend without the window, for tests and benchmarks. One request a line in,
 // one line out for every event and every answer, in the wire format (lib/wire_format.h). The
 // folder-size indexer runs as in the window (its first pass two minutes in). Exits once standard
-// input is closed, all is answered and no auto-clean run is removing files. The end of input ends
-// at once the outside programs a clean waits for (git), as quitting the window does, so a stuck one
-// never holds the exit; their items are answered as not finished.
+// input is closed and all is answered: every clean asked for runs to its end, but a git gc after a
+// ref removal is ended at once, as quitting the window ends it, so a stuck one never holds the
+// exit. An auto-clean run then stops as at a quit, after the item it is removing.
 #include <iostream>
 #include <mutex>
 #include <streambuf>
@@ -68,7 +68,9 @@ int main() {
   }
   app.removals.end_programs();
   host.wait_idle();
-  // An auto-clean run is never cut short in the middle of its removals.
-  app.auto_clean_running.wait(true);
+  // Only background work is left. An auto-clean run stops as at a quit: its measuring at once, its
+  // removals after the item under way, never in its middle. Going through all it measured in
+  // background mode would crawl on a busy machine and hold the exit for minutes.
+  kelpa::finish_removals(app);
   return 0;
 }

@@ -178,6 +178,8 @@ bool spawn_auto_clean(const MonitorHost& host, AutoCleanTrigger trigger) {
     std::thread([host, trigger] { auto_clean_thread(host, trigger); }).detach();
   } catch (const std::system_error&) {
     host.auto_clean_running.store(false);
+    // A quit may already wait for the run that never started.
+    host.auto_clean_running.notify_all();
     return false;
   }
   return true;

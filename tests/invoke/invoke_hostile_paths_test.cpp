@@ -2581,43 +2581,88 @@ TEST(InvokeHostileRepositories, LeftoverRefsTakeNoRecoverableWork) {
   EXPECT_EQ(tree.sums(), before);
 }
 
-// A git whose garbage collection never ends: once it runs, the end of the tool's input ends it at
-// once, and the clean answers within a second that the repository was not finished.
-TEST(InvokeHostilePrograms, TheEndOfInputEndsAStuckGitAndLeavesItsItemNotFinished) {
+// A repository's leftover refs piped to the tool, as a script would, with a git whose garbage
+// collection never ends: whether the input ends right after the request or while gc runs, the refs
+// are removed, gc is ended at once (or never starts), and the clean answers within a second that
+// git will reclaim the space later.
+TEST(InvokeHostilePrograms, TheEndOfInputRemovesTheRefsAndEndsOnlyAStuckGitGc) {
+  const struct {
+    const char* when;
+    bool after_gc_starts;
+  } cases[] = {{"input closed after the request", false}, {"input closed while gc runs", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    CanaryTree tree;
+    const fs::path repo = tree.home_host() / "Development/shop";
+    testing::backup_refs_repo(repo);
+    testing::StuckGit git(tree.root.path() / "gc-started");
+    ASSERT_TRUE(git.ready());
+    const fs::path tools = tree.root.path() / "tools";
+    write(tools / "git", "#!/bin/sh\n" + git.script());
+    fs::permissions(tools / "git", fs::perms::owner_all);
+    EnvChanges env = tree.env();
+    const char* path = std::getenv("PATH");
+    env["PATH"] = tools.string() + ":" + (path ? path : "/usr/bin:/bin");
+    const std::string repository = tree.win("~\\Development\\shop");
+    auto before = tree.sums();
+
+    testing::InvokeProcess tool(env);
+    tool.send(clean_request({"gitrefs://" + repository}, {}, false));
+    pid_t gc = 0;
+    if (c.after_gc_starts) {
+      gc = git.wait_started();
+      ASSERT_NE(gc, 0) << "git gc never started";
+    }
+    const auto closed_at = std::chrono::steady_clock::now();
+    tool.close_input();
+    std::vector<Json> lines;
+    while (!answer(lines, 1)) {
+      auto line = tool.next();
+      if (!line) break;
+      lines.push_back(*line);
+    }
+    if (c.after_gc_starts) EXPECT_LT(std::chrono::steady_clock::now() - closed_at, std::chrono::seconds(1));
+    EXPECT_EQ(tool.finish(lines), 0);
+
+    ASSERT_NE(answer(lines, 1), nullptr);
+    // What the refs' own files held may be booked beside the note: only the note is asked for.
+    const Json& errors = (*answer(lines, 1))["value"]["errors"];
+    ASSERT_EQ(errors.size(), 1u) << errors.dump();
+    EXPECT_EQ(errors[0]["path"], "gitrefs://" + repository);
+    EXPECT_EQ(errors[0]["error"],
+              "Its leftover refs were removed, but Kelpa was closing, so git's clean-up after them was stopped. git "
+              "will reclaim the space itself later.");
+    EXPECT_EQ(testing::git(repo, {"for-each-ref", "--format=%(refname)", "refs/original"}), "");
+    if (!gc) gc = git.wait_started(0);
+    if (gc) EXPECT_TRUE(testing::StuckGit::gone(gc)) << "git gc still runs";
+    EXPECT_EQ(tree.sums(), before);
+  }
+}
+// An auto-clean run still going when the input ends stops as at a quit: here it waits on a
+// tasklist that never ends, which the end of input ends at once, and the tool exits well before
+// the minute tasklist is otherwise given, with nothing removed.
+TEST(InvokeHostilePrograms, TheEndOfInputStopsAnAutoCleanRunThatIsStillGoing) {
   CanaryTree tree;
-  fs::create_directories(tree.home_host() / "Development/shop/.git");
-  testing::StuckGit git(tree.root.path() / "gc-started");
-  ASSERT_TRUE(git.ready());
-  const fs::path tools = tree.root.path() / "tools";
-  write(tools / "git", "#!/bin/sh\n" + git.script());
-  fs::permissions(tools / "git", fs::perms::owner_all);
-  EnvChanges env = tree.env();
-  const char* path = std::getenv("PATH");
-  env["PATH"] = tools.string() + ":" + (path ? path : "/usr/bin:/bin");
-  const std::string repository = tree.win("~\\Development\\shop");
+  write(tree.home_host() / "AppData/Local/Temp/junk.tmp", "junk");
+  testing::StuckGit tasklist(tree.root.path() / "tasklist-started");
+  ASSERT_TRUE(tasklist.ready());
+  const fs::path program = tree.host("Windows/System32/tasklist.exe");
+  write(program, "#!/bin/sh\n" + tasklist.stuck() + "\n");
+  fs::permissions(program, fs::perms::owner_all);
   auto before = tree.sums();
 
-  testing::InvokeProcess tool(env);
-  tool.send(clean_request({"gitrefs://" + repository}, {}, false));
-  const pid_t gc = git.wait_started();
-  ASSERT_NE(gc, 0) << "git gc never started";
+  testing::InvokeProcess tool(auto_clean_env(tree));
+  tool.send({{"id", 1}, {"cmd", "run_auto_clean_now"}, {"args", Json::object()}});
+  const pid_t stuck = tasklist.wait_started();
+  ASSERT_NE(stuck, 0) << "tasklist never started";
   const auto closed_at = std::chrono::steady_clock::now();
   tool.close_input();
   std::vector<Json> lines;
-  while (!answer(lines, 1)) {
-    auto line = tool.next();
-    if (!line) break;
-    lines.push_back(*line);
-  }
-  EXPECT_LT(std::chrono::steady_clock::now() - closed_at, std::chrono::seconds(1));
   EXPECT_EQ(tool.finish(lines), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - closed_at, std::chrono::seconds(45));
 
-  ASSERT_NE(answer(lines, 1), nullptr);
-  EXPECT_EQ((*answer(lines, 1))["value"]["errors"],
-            Json::array({{{"path", "gitrefs://" + repository},
-                          {"error", "Not finished: Kelpa was closing, so git was stopped in " + repository +
-                                        ". Clean it again to finish."}}}));
-  EXPECT_TRUE(testing::StuckGit::gone(gc)) << "git gc still runs";
+  EXPECT_TRUE(testing::StuckGit::gone(stuck)) << "tasklist still runs";
+  EXPECT_TRUE(fs::exists(tree.home_host() / "AppData/Local/Temp/junk.tmp"));
   EXPECT_EQ(tree.sums(), before);
 }
 #endif

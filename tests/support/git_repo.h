@@ -131,6 +131,18 @@ inline void empty_stash_repo(const std::filesystem::path& dir) {
   git(dir, {"reflog", "expire", "--expire=now", "--expire-unreachable=now", "--all"});
 }
 
+// One commit on main, and two backup refs a history rewrite would leave naming it.
+inline void backup_refs_repo(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  git(dir, {"init", "-q"});
+  write_file(dir / "a.txt", 10);
+  git(dir, {"add", "."});
+  git(dir, {"commit", "-q", "-m", "one"});
+  for (const char* ref : {"refs/original/refs/heads/main", "refs/original/refs/heads/side"}) {
+    git(dir, {"update-ref", ref, "HEAD"});
+  }
+}
+
 // `entries` stash entries on top of whatever the repository holds.
 inline void add_stash_entries(const std::filesystem::path& dir, int entries) {
   for (int i = 0; i < entries; ++i) {

@@ -19,6 +19,7 @@
 #include "lib/app_setup.h"
 #include "lib/command_host.h"
 #include "lib/wire_format.h"
+#include "support/git_repo.h"
 #include "support/path_stand_ins.h"
 #include "support/stuck_git.h"
 
@@ -131,12 +132,13 @@ TEST(FinishRemovals, ARestartWaitsLikeAQuitAndOneThatFailsLetsTheNextCleanRun) {
   EXPECT_EQ(answers[2]["value"]["untouchedPaths"], Json::array());
 }
 
-// A git whose garbage collection never ends: once it runs, a quit ends it at once, the clean
-// answers that the repository was not finished, and the quit goes on within a second, long before
-// the half-hour git is otherwise given.
-TEST(FinishRemovals, AQuitEndsAStuckGitAtOnceAndLeavesItsItemNotFinished) {
+// A git whose garbage collection never ends: once it runs, a quit ends it at once and goes on
+// within a second, long before the half-hour git is otherwise given; the refs deleted before it
+// are gone, and the clean answers that git will reclaim the space later.
+TEST(FinishRemovals, AQuitEndsOnlyAStuckGitGcAfterTheRefsAreRemoved) {
   testing::CleanFixture f;
-  f.folder("repo/.git");
+  const std::filesystem::path repo = f.host("Users/ana/repo");
+  testing::backup_refs_repo(repo);
   testing::StuckGit git(f.root.path() / "gc-started");
   ASSERT_TRUE(git.ready());
   testing::PathStandIns tools;
@@ -155,11 +157,13 @@ TEST(FinishRemovals, AQuitEndsAStuckGitAtOnceAndLeavesItsItemNotFinished) {
   EXPECT_LT(std::chrono::steady_clock::now() - quit_at, std::chrono::seconds(1));
 
   host.wait_idle();
-  const Json value = answered.get_future().get()["value"];
-  EXPECT_EQ(value["errors"], Json::array({{{"path", item},
-                                           {"error", "Not finished: Kelpa was closing, so git was stopped in " +
-                                                         f.windows("repo") + ". Clean it again to finish."}}}));
-  EXPECT_EQ(value["reclaimedBytes"], 0);
+  const Json errors = answered.get_future().get()["value"]["errors"];
+  ASSERT_EQ(errors.size(), 1u) << errors.dump();
+  EXPECT_EQ(errors[0]["path"], item);
+  EXPECT_EQ(errors[0]["error"],
+            "Its leftover refs were removed, but Kelpa was closing, so git's clean-up after them was stopped. git "
+            "will reclaim the space itself later.");
+  EXPECT_EQ(testing::git(repo, {"for-each-ref", "--format=%(refname)", "refs/original"}), "");
   EXPECT_TRUE(testing::StuckGit::gone(gc)) << "git gc still runs";
 }
 

@@ -1,10 +1,13 @@
 #include "scan/linked_files.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <optional>
 
 #include "base/win_path.h"
 #include "scan/folder_walk.h"
+#include "scan/orderings.h"
 
 namespace kelpa {
 namespace {
@@ -58,6 +61,17 @@ void take_off(const Row& row, uint64_t bytes) {
   row.category->size -= std::min(taken, row.category->size);
 }
 
+bool largest_first(const std::vector<ScanItem>& items) {
+  return std::is_sorted(items.begin(), items.end(),
+                        [](const ScanItem& a, const ScanItem& b) { return a.size > b.size; });
+}
+
+template <class T>
+void erase_marked(std::vector<T>& list, const std::vector<bool>& marked) {
+  size_t i = 0;
+  std::erase_if(list, [&](const T&) { return marked[i++]; });
+}
+
 }  // namespace
 
 void LinkedFiles::note(const platform::FileId& id, uint32_t links, uint64_t bytes, std::string_view path) {
@@ -81,6 +95,12 @@ void LinkedFiles::settle(ScanResults& results, const std::function<bool(std::str
   for (size_t i = 0; i < rows.size(); ++i) {
     by_path.try_emplace(one_separator(rows[i].sub ? rows[i].sub->path : rows[i].item->path), i);
   }
+  std::vector<bool> was_sorted;
+  for (const CategoryField& field : kScanCategoryFields)
+    was_sorted.push_back(largest_first((results.*field.member).items));
+
+  std::vector<bool> touched(rows.size(), false);
+  std::map<std::vector<size_t>, uint64_t> shared;  // by the rows that hold the names, each once
   for (const auto& [id, file] : files_) {
     std::vector<std::string> names = file.names;
     std::sort(names.begin(), names.end());
@@ -97,7 +117,52 @@ void LinkedFiles::settle(ScanResults& results, const std::function<bool(std::str
       }
     }
     std::sort(holders.begin(), holders.end());
-    for (size_t i = outside ? 0 : 1; i < holders.size(); ++i) take_off(rows[holders[i]], file.bytes);
+    std::vector<size_t> distinct = holders;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // A row counted the file once for each name it holds; it frees the file alone only when it
+    // holds every name.
+    const bool alone = !outside && distinct.size() == 1;
+    for (size_t i = alone ? 1 : 0; i < holders.size(); ++i) take_off(rows[holders[i]], file.bytes);
+    for (size_t row : distinct) touched[row] = touched[row] || !alone;
+    if (!outside && distinct.size() > 1) shared[distinct] += file.bytes;
+  }
+
+  std::vector<bool> names_shared(rows.size(), false);
+  for (const auto& [holders, bytes] : shared) {
+    SharedBytes entry{bytes, {}};
+    for (size_t row : holders) {
+      entry.paths.push_back(rows[row].sub ? rows[row].sub->path : rows[row].item->path);
+      names_shared[row] = true;
+    }
+    ScanItem* last = nullptr;
+    for (size_t row : holders) {
+      if (rows[row].item != last) rows[row].item->shared.push_back(entry);
+      last = rows[row].item;
+    }
+  }
+  // A row this rule left with nothing to free and no shared bytes to name is no offer; rows are
+  // met below in the order offered_rows lists them.
+  std::vector<bool> empty(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    empty[i] = touched[i] && !names_shared[i] && (rows[i].sub ? rows[i].sub->size : rows[i].item->size) == 0;
+  }
+  size_t at = 0;
+  for (size_t field = 0; field < std::size(kScanCategoryFields); ++field) {
+    auto& items = (results.*kScanCategoryFields[field].member).items;
+    std::vector<bool> drop_items;
+    for (ScanItem& item : items) {
+      if (item.sub_items.empty()) {
+        drop_items.push_back(empty[at++]);
+        continue;
+      }
+      std::vector<bool> drop_rows;
+      for (size_t i = 0; i < item.sub_items.size(); ++i) drop_rows.push_back(empty[at++]);
+      erase_marked(item.sub_items, drop_rows);
+      drop_items.push_back(item.sub_items.empty());
+    }
+    erase_marked(items, drop_items);
+    // A list shown largest first stays so with the sizes it now shows.
+    if (was_sorted[field]) sort_items_by_size(items);
   }
 }
 

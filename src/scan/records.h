@@ -43,6 +43,13 @@ struct SubItem {
   bool holds_unmeasured = false;
 };
 
+// Bytes of files whose names lie in several rows: no row frees them alone, a clean of all the
+// rows does. `paths` names every such row (a sub-item, or an item without any), in result order.
+struct SharedBytes {
+  uint64_t size = 0;
+  std::vector<std::string> paths;
+};
+
 struct ScanItem {
   std::string category_name;
   std::string path;
@@ -50,6 +57,8 @@ struct ScanItem {
   std::vector<SubItem> sub_items;
   std::optional<std::string> explanation;
   Reclaim reclaim = Reclaim::Free;
+  // The shared bytes the item's rows hold, each set of rows once; never in `size`.
+  std::vector<SharedBytes> shared{};
 };
 
 struct ScanCategory {
@@ -131,6 +140,7 @@ struct CategoryField {
 extern const CategoryField kScanCategoryFields[22];
 
 void to_json(Json& j, const SubItem& v);
+void to_json(Json& j, const SharedBytes& v);
 void to_json(Json& j, const ScanItem& v);
 void to_json(Json& j, const ScanCategory& v);
 void to_json(Json& j, const FileEntry& v);

@@ -14,6 +14,12 @@ void to_json(Json& j, const SubItem& v) {
   if (v.holds_unmeasured) j["holdsUnmeasured"] = true;
 }
 
+void to_json(Json& j, const SharedBytes& v) {
+  j = Json::object();
+  j["size"] = v.size;
+  j["paths"] = v.paths;
+}
+
 void to_json(Json& j, const ScanItem& v) {
   j = Json::object();
   j["categoryName"] = v.category_name;
@@ -22,6 +28,7 @@ void to_json(Json& j, const ScanItem& v) {
   j["subItems"] = v.sub_items;
   if (v.explanation) j["explanation"] = *v.explanation;
   j["reclaim"] = reclaim_text(v.reclaim);
+  if (!v.shared.empty()) j["sharedBytes"] = v.shared;
 }
 
 void to_json(Json& j, const ScanCategory& v) {

@@ -129,6 +129,71 @@ TEST_F(InvokeLeftovers, AScanFindsThemAndACleanTrashesATranscriptWithItsCompanio
   EXPECT_TRUE(fs::exists(root.path() / "data/Trash/files/S/tool-results/r.txt"));
 }
 
+// A toolchain a project's toolchain file names is pinned, as the manager resolves the channel for
+// its host; a toolchain linked to a build of one's own offers the link alone, and its clean leaves
+// the build.
+TEST_F(InvokeLeftovers, ProjectToolchainFilesPinAndALinkedToolchainOffersOnlyItsLink) {
+  struct Case {
+    const char* project;
+    const char* file;
+    const char* content;
+    const char* toolchain;
+    bool pinned;
+  };
+  const Case cases[] = {
+      {"engine", "rust-toolchain.toml", "[toolchain]\nchannel = \"1.75.0\"\n", "1.75.0-x86_64-pc-windows-msvc", true},
+      {"tool", "rust-toolchain", "nightly-2024-01-01\n", "nightly-2024-01-01-x86_64-pc-windows-msvc", true},
+      {"game", "rust-toolchain", "[toolchain]\nchannel = \"1.80.0\"\n", "1.80.0-x86_64-pc-windows-msvc", true},
+      // The undated channel is not its dated builds, nor another host's build of it.
+      {"web", "rust-toolchain.toml", "[toolchain]\nchannel = \"nightly\"\n",
+       "nightly-2024-02-01-x86_64-pc-windows-msvc", false},
+      {"cli", "rust-toolchain.toml", "[toolchain]\nchannel = \"1.70.0\"\n", "1.70.0-i686-pc-windows-msvc", false},
+  };
+  file("Users/ana/.rustup/settings.toml", "default_host_triple = \"x86_64-pc-windows-msvc\"\n");
+  for (const auto& c : cases) {
+    const std::string project = std::string("Users/ana/Development/") + c.project + "/";
+    file(project + "Cargo.toml", "[package]\n");
+    file(project + c.file, c.content);
+    file(std::string("Users/ana/.rustup/toolchains/") + c.toolchain + "/bin/rustc.exe", 3000);
+  }
+  file("Users/ana/rustc-dev/build/stage1/lib/librustc_driver.so", 20000);
+  fs::create_directory_symlink(root.path() / "Users/ana/rustc-dev/build/stage1",
+                               root.path() / "Users/ana/.rustup/toolchains/stage1");
+
+  Json scan = {{"id", 1},
+               {"cmd", "start_scan"},
+               {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}};
+  const Json results = value(invoke_all({scan}, env()), 1);
+  const auto offered = names(results["staleToolchains"]);
+  for (const auto& c : cases) {
+    bool listed = std::find(offered.begin(), offered.end(), std::string("Rust toolchain: ") + c.toolchain) !=
+                  offered.end();
+    EXPECT_EQ(listed, !c.pinned) << c.toolchain << " in " << results["staleToolchains"].dump();
+  }
+  const Json* linked = nullptr;
+  for (const auto& item : results["staleToolchains"]["items"]) {
+    if (item["categoryName"] == "Rust toolchain: stage1") linked = &item;
+  }
+  ASSERT_NE(linked, nullptr) << results["staleToolchains"].dump();
+  EXPECT_EQ((*linked)["size"], 0u);
+  EXPECT_EQ((*linked)["subItems"][0]["size"], 0u);
+  const std::string text = (*linked)["explanation"];
+  EXPECT_NE(text.find("the build it points to stays"), std::string::npos) << text;
+  EXPECT_EQ(text.find("rustup toolchain install"), std::string::npos) << text;
+
+  Json clean = {{"id", 2},
+                {"cmd", "clean_files"},
+                {"args",
+                 {{"paths", {(*linked)["subItems"][0]["path"]}},
+                  {"ignoreSystemWriteFailures", false},
+                  {"keepPaths", Json::array()}}}};
+  const Json cleaned = value(invoke_all({clean}, env()), 2);
+  EXPECT_EQ(cleaned["errors"], Json::array());
+  EXPECT_EQ(cleaned["reclaimedBytes"], 0u);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root.path() / "Users/ana/.rustup/toolchains/stage1")));
+  EXPECT_EQ(fs::file_size(root.path() / "Users/ana/rustc-dev/build/stage1/lib/librustc_driver.so"), 20000u);
+}
+
 }  // namespace
 }  // namespace kelpa
 #endif

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -202,54 +203,103 @@ TEST_F(InvokeProjects, AProjectReachedByTwoPathsIsOfferedAndCountedOnceWhereItLi
   EXPECT_EQ(cleaned["reclaimedBytes"], build["size"]);
 }
 
-// Files with several names count as a clean frees them: once, when every name is offered, and
-// not at all when a name lies outside what is offered. Two idle projects whose node_modules are
-// hard links into the pnpm store, and a Temp file that is also a file in Documents.
-TEST_F(InvokeProjects, HardLinkedFilesCountAsMuchAsTheirCleanFrees) {
-  const std::string store = "Users/ana/AppData/Local/pnpm/store/v3/files/";
-  for (int i = 0; i < 3; ++i) home.file(store + "blob" + std::to_string(i), 200'000);
-  for (const char* project : {"one", "two"}) {
-    const std::string root = std::string("Users/ana/Development/") + project + "/";
-    home.file(root + "package.json", 100);
-    fs::create_directories(home.host(root + "node_modules/pkg"));
-    for (int i = 0; i < 3; ++i) {
-      fs::create_hard_link(home.host(store + "blob" + std::to_string(i)),
-                           home.host(root + "node_modules/pkg/f" + std::to_string(i) + ".js"));
-    }
-    age(root, 100);
-  }
-  home.file("Users/ana/Documents/report.pdf", 300'000);
-  fs::create_directories(home.host("Users/ana/AppData/Local/Temp"));
-  fs::create_hard_link(home.host("Users/ana/Documents/report.pdf"),
-                       home.host("Users/ana/AppData/Local/Temp/report.pdf"));
-  age("Users/ana/AppData/Local/Temp", 100);
-
-  Json results = scan();
-
-  ASSERT_TRUE(results.is_object());
-  // Every row on the disk below the home folder, and what the scan says they hold.
-  std::vector<std::string> paths;
-  uint64_t offered = 0;
-  for (const auto& [key, category] : results.items()) {
-    if (!category.is_object() || !category.contains("items") || key == "largeFiles" || key == "oldFiles") continue;
-    for (const auto& item : category["items"]) {
-      const Json rows = item["subItems"].empty() ? Json::array({item}) : item["subItems"];
-      for (const auto& row : rows) {
-        if (!row["path"].get<std::string>().starts_with(home.home)) continue;
-        paths.push_back(row["path"]);
-        offered += row["size"].get<uint64_t>();
+// Files with several names, made with link(2): each row shows what a clean of it alone frees, the
+// bytes only a clean of several rows frees are named on those rows, a row left with nothing is no
+// offer, and a list goes by the sizes it shows. Figures count blobs of 200,000 bytes; paths are the
+// home's, shortened ("store" the pnpm store, "one"/"two" the idle projects' node_modules).
+TEST_F(InvokeProjects, EachRowShowsWhatItsCleanAloneFreesAndNamesTheBytesItShares) {
+  const std::map<std::string, std::string> places = {
+      {"store", "AppData/Local/pnpm/store"},
+      {"one", "Development/one/node_modules"},
+      {"two", "Development/two/node_modules"},
+      {"temp", "AppData/Local/Temp"},
+      {"documents", "Documents"},
+  };
+  struct Clean {
+    std::vector<std::string> rows;
+    uint64_t blobs;  // freed
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> files;  // each file's names: a place and a file name in it
+    std::vector<std::string> rows;                // "place blobs", every row below the home in answer order
+    std::vector<std::string> shared;              // "blobs: place place", each set of rows once
+    std::vector<Clean> cleans;                    // one after the other
+  };
+  const Case cases[] = {
+      {"the store and both projects hold one file",
+       {{"store/b0", "one/f0", "two/f0"}},
+       {"store 0", "one 0", "two 0"},
+       {"1: store one two"},
+       {{{"store"}, 0}, {{"one", "two"}, 1}}},
+      {"a project's own file, and files it shares with the store",
+       {{"store/b0", "one/f0"}, {"store/b1", "one/f1"}, {"two/own"}},
+       {"store 0", "two 1", "one 0"},
+       {"2: store one"},
+       {{{"one"}, 0}, {{"store", "two"}, 3}}},
+      {"two names in one project", {{"one/a", "one/b"}}, {"one 1"}, {}, {{{"one"}, 1}}},
+      {"a Temp file that is also in Documents", {{"documents/report", "temp/report"}}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    // Each case in a home of its own.
+    fs::remove_all(home.host("Users"));
+    home.file("Users/ana/unit/blob", 200'000);
+    const uint64_t blob = measured("Users/ana/unit");
+    auto at = [&](const std::string& name) {
+      const auto slash = name.find('/');
+      return "Users/ana/" + places.at(name.substr(0, slash)) + name.substr(slash);
+    };
+    for (const auto& names : c.files) {
+      home.file(at(names[0]), 200'000);
+      for (size_t i = 1; i < names.size(); ++i) {
+        fs::create_directories(home.host(at(names[i])).parent_path());
+        fs::create_hard_link(home.host(at(names[0])), home.host(at(names[i])));
       }
     }
+    for (const char* project : {"one", "two"}) {
+      const std::string root = std::string("Users/ana/Development/") + project + "/";
+      home.file(root + "package.json", 100);
+      age(root, 100);
+    }
+    // Temp offers only what was written before the last day.
+    if (fs::exists(home.host("Users/ana/AppData/Local/Temp"))) age("Users/ana/AppData/Local/Temp", 100);
+    auto place_of = [&](const std::string& path) {
+      for (const auto& [name, relative] : places) {
+        if (path == home.win("Users/ana/" + relative)) return name;
+      }
+      return path;
+    };
+
+    Json results = scan();
+
+    ASSERT_TRUE(results.is_object()) << c.what;
+    std::vector<std::string> rows, shared;
+    for (const auto& [key, category] : results.items()) {
+      if (!category.is_object() || !category.contains("items") || key == "largeFiles" || key == "oldFiles") continue;
+      for (const auto& item : category["items"]) {
+        for (const auto& row : item["subItems"].empty() ? Json::array({item}) : item["subItems"]) {
+          if (!row["path"].get<std::string>().starts_with(home.home + "\\")) continue;
+          rows.push_back(place_of(row["path"]) + " " + std::to_string(row["size"].get<uint64_t>() / blob));
+          EXPECT_EQ(row["size"].get<uint64_t>() % blob, 0u) << c.what << ": " << row.dump();
+        }
+        for (const auto& set : item.value("sharedBytes", Json::array())) {
+          std::string text = std::to_string(set["size"].get<uint64_t>() / blob) + ":";
+          for (const auto& path : set["paths"]) text += " " + place_of(path);
+          if (std::find(shared.begin(), shared.end(), text) == shared.end()) shared.push_back(text);
+        }
+      }
+    }
+    EXPECT_EQ(rows, c.rows) << c.what;
+    EXPECT_EQ(shared, c.shared) << c.what;
+    for (const Clean& step : c.cleans) {
+      std::vector<std::string> paths;
+      for (const auto& name : step.rows) paths.push_back(home.win("Users/ana/" + places.at(name)));
+      Json cleaned = clean(paths);
+      EXPECT_EQ(cleaned["errors"], Json::array()) << c.what;
+      EXPECT_EQ(cleaned["reclaimedBytes"], step.blobs * blob) << c.what << ": " << step.rows.front();
+    }
+    EXPECT_TRUE(fs::exists(home.host("Users/ana/Development/one/package.json"))) << c.what;
   }
-  EXPECT_EQ(results["projectDeps"]["items"].size(), 2u) << results["projectDeps"].dump();
-  EXPECT_EQ(offered, measured("Users/ana/AppData/Local/pnpm/store"));
-
-  Json cleaned = clean(paths);
-
-  EXPECT_EQ(cleaned["errors"], Json::array());
-  EXPECT_EQ(cleaned["reclaimedBytes"], offered);
-  EXPECT_FALSE(fs::exists(home.host("Users/ana/Development/one/node_modules")));
-  EXPECT_TRUE(fs::exists(home.host("Users/ana/Documents/report.pdf")));
 }
 
 TEST_F(InvokeProjects, DeadGitRefsAreFoundAndRemovedByGitLeavingASmallerSoundRepository) {

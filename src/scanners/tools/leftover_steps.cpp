@@ -8,7 +8,7 @@
 namespace kelpa {
 
 void fill_stale_toolchains(ScanState& scan) {
-  scan.results.stale_toolchains = scan_stale_toolchains(scan.platform, scan.home, scan.progress);
+  scan.results.stale_toolchains = scan_stale_toolchains(scan.platform, scan.home, scan.project_dirs(), scan.progress);
 }
 
 void fill_orphaned_caches(ScanState& scan) {

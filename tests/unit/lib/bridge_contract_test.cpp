@@ -1,7 +1,7 @@
 // The bridge's contract file (src/lib/bridge_contract.json) against the program's own tables: the
-// command table with its arguments and answers, the scan's step texts and the scan answer's
-// category keys. The page's tests hold its declarations to the same file, so a change on one side
-// fails until the other side and the file follow.
+// command table with its arguments and answers, the scan's step texts, the scan answer's
+// category keys and the keys of its items. The page's tests hold its declarations to the same file, so a change on one
+// side fails until the other side and the file follow.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -29,7 +29,15 @@ Json program_contract() {
   for (const auto& [key, value] : answer.items()) keys.push_back(key);
   Json item_keys = Json::array();
   for (const CategoryField& field : kScanCategoryFields) item_keys.push_back(field.key);
-  return Json{{"commands", commands}, {"scanSteps", steps}, {"categoryKeys", keys}, {"itemCategoryKeys", item_keys}};
+  // An item with every optional key written, and the record of its shared bytes.
+  ScanItem full{"n", "C:\\a", 1, {}, "why", Reclaim::Free, {{1, {"C:\\a"}}}};
+  Json scan_item_keys = Json::array();
+  for (const auto& [key, value] : Json(full).items()) scan_item_keys.push_back(key);
+  Json shared_keys = Json::array();
+  for (const auto& [key, value] : Json(full.shared[0]).items()) shared_keys.push_back(key);
+  return Json{{"commands", commands},           {"scanSteps", steps},
+              {"categoryKeys", keys},           {"itemCategoryKeys", item_keys},
+              {"scanItemKeys", scan_item_keys}, {"sharedBytesKeys", shared_keys}};
 }
 
 TEST(BridgeContract, TheProgramsTablesAreTheContractFile) {

@@ -41,6 +41,55 @@ TEST(StaleToolchains, PinsTheDefaultAndEveryOverrideUnderAllThreeMatchingRules) 
   EXPECT_FALSE(is_pinned("NIGHTLY-2024-05-01", pins));
 }
 
+TEST(StaleToolchains, AToolchainFileNamesItsChannelAsTheManagerReadsIt) {
+  struct Case {
+    const char* content;
+    bool toml_name;
+    std::optional<std::string> channel;
+  };
+  const Case cases[] = {
+      {"[toolchain]\nchannel = \"1.75.0\"\ncomponents = [\"clippy\"]\n", true, "1.75.0"},
+      {"[toolchain]\nchannel = \"1.75.0\"\n", false, "1.75.0"},
+      {"nightly-2024-01-01\n", false, "nightly-2024-01-01"},
+      {"  stable  ", false, "stable"},
+      // The .toml file is TOML only; a path to a build names no channel.
+      {"nightly-2024-01-01\n", true, std::nullopt},
+      {"[toolchain]\npath = \"C:\\\\rustc\\\\build\"\n", true, std::nullopt},
+      {"[toolchain]\nchannel = 175\n", true, std::nullopt},
+      {"[toolchain]\nchannel = \" \"\n", true, std::nullopt},
+      {"[toolchain\nchannel = \"1.75.0\"\n", false, std::nullopt},
+      {"", false, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toolchain_file_channel(c.content, c.toml_name), c.channel) << c.content;
+}
+
+TEST(StaleToolchains, AChannelNamesTheFolderTheManagerInstallsItIn) {
+  struct Case {
+    const char* name;
+    const char* channel;
+    const char* host;
+    bool named;
+  };
+  const Case cases[] = {
+      {"1.75.0-x86_64-pc-windows-msvc", "1.75.0", "x86_64-pc-windows-msvc", true},
+      {"1.75.0-x86_64-pc-windows-msvc", "1.75.0", "", true},
+      {"stable-x86_64-pc-windows-msvc", "stable", "x86_64-pc-windows-msvc", true},
+      {"nightly-2024-01-01-x86_64-pc-windows-msvc", "nightly-2024-01-01", "x86_64-pc-windows-msvc", true},
+      {"nightly-2024-01-01-x86_64-pc-windows-msvc", "nightly-2024-01-01-x86_64-pc-windows-msvc", "", true},
+      {"stage1", "stage1", "x86_64-pc-windows-msvc", true},
+      // Another channel that begins alike, a dated build of the channel, another host's build.
+      {"1.75.1-x86_64-pc-windows-msvc", "1.75", "", false},
+      {"1.75.0-x86_64-pc-windows-msvc", "1.75", "x86_64-pc-windows-msvc", false},
+      {"nightly-2024-01-01-x86_64-pc-windows-msvc", "nightly", "", false},
+      {"nightly-2024-01-01-x86_64-pc-windows-msvc", "nightly", "x86_64-pc-windows-msvc", false},
+      {"stable-i686-pc-windows-msvc", "stable", "x86_64-pc-windows-msvc", false},
+      {"stable", "stable-x86_64-pc-windows-msvc", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(names_toolchain(c.name, c.channel, c.host), c.named) << c.name << " / " << c.channel << " / " << c.host;
+  }
+}
+
 #ifndef _WIN32
 }  // namespace
 }  // namespace kelpa
@@ -60,7 +109,7 @@ struct ToolchainHome : testing::FixtureHome {
     folder("Users/ana/.rustup/toolchains/empty-x86_64-pc-windows-msvc");
     file("Users/ana/.rustup/toolchains/settings.toml", 100);
   }
-  ScanCategory scan() { return scan_stale_toolchains(with_processes, home, progress); }
+  ScanCategory scan() { return scan_stale_toolchains(with_processes, home, {}, progress); }
   std::vector<std::string> names(const ScanCategory& category) {
     std::vector<std::string> out;
     for (const auto& item : category.items) out.push_back(item.category_name);
@@ -122,7 +171,7 @@ TEST(StaleToolchains, NoToolchainFolderRunsNothing) {
   tools.add("rustup", ": > '" + marker.string() + "'\nprintf stable\n");
   platform::PosixProcessRunner runner;
   platform::Platform with_processes{.env = home.env, .fs = home.fs, .clock = home.clock, .processes = runner};
-  EXPECT_TRUE(scan_stale_toolchains(with_processes, home.home, home.progress).items.empty());
+  EXPECT_TRUE(scan_stale_toolchains(with_processes, home.home, {}, home.progress).items.empty());
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
 #endif

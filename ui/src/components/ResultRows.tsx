@@ -142,6 +142,11 @@ export function CategoryRow({
                 <CodeText text={item.explanation} />
               </div>
             )}
+            {row.sharedNotes.map((note) => (
+              <div key={note} className="list-item-explanation list-item-shared">
+                {note}
+              </div>
+            ))}
           </div>
         </div>
         <div className="list-item-right">

@@ -6,7 +6,7 @@ import { reclaimLabels, type GoalKey, type GroupKey } from "../model/groups";
 import { isRowKept, resultsLessKept } from "../model/keepList";
 import type { ScanResults } from "../model/records";
 import { filterChips, goalRows } from "../model/selection";
-import { file, item, scanResults, sub } from "../test/scanFixture";
+import { file, hardLinkedProjects, item, scanResults, sub } from "../test/scanFixture";
 import { ResultsList } from "./ResultsList";
 
 const MB = 1024 * 1024;
@@ -118,6 +118,12 @@ describe("a category row", () => {
     expect(badge).toHaveAttribute("title", "Kelpa will not delete this. The explanation says how to shrink it.");
     expect(screen.getByText("Prune it with docker.")).toHaveClass("list-item-explanation");
     expect(screen.getByRole("button", { name: "Copy command to check the size of Docker Disk" })).toBeInTheDocument();
+  });
+
+  test("a row whose files other rows hold too says so under its explanation", () => {
+    renderList(hardLinkedProjects(), "clutter");
+    const row = screen.getByRole("checkbox", { name: "one" }).closest(".list-item-group") as HTMLElement;
+    expect(within(row).getByText(/shared with two, freed only when both are cleaned$/)).toHaveClass("list-item-shared");
   });
 });
 

@@ -76,7 +76,11 @@ const rowGapPx = 8;
 function estimatedHeight(row: ResultRow): number {
   if (row.kind !== "category") return 66 + rowGapPx;
   return (
-    70 + (row.item.explanation ? 20 : 0) + (row.item.subItems.length ? 8 + row.item.subItems.length * 34 : 0) + rowGapPx
+    70 +
+    (row.item.explanation ? 20 : 0) +
+    row.sharedNotes.length * 20 +
+    (row.item.subItems.length ? 8 + row.item.subItems.length * 34 : 0) +
+    rowGapPx
   );
 }
 

@@ -3,7 +3,7 @@
 // follow.
 import { describe, expect, test } from "vitest";
 import { scanStepTexts } from "../model/groups";
-import { fileSourceKeys, itemSourceKeys } from "../model/records";
+import { fileSourceKeys, itemSourceKeys, scanItemKeys, sharedBytesKeys } from "../model/records";
 import { commandTable } from "./commands";
 import contractText from "../../../src/lib/bridge_contract.json?raw";
 
@@ -23,5 +23,10 @@ describe("the bridge's contract", () => {
   test("the scan answer's category keys, in the answer's order", () => {
     expect(itemSourceKeys).toEqual(contract.itemCategoryKeys);
     expect([...itemSourceKeys, ...fileSourceKeys, "snapshots"]).toEqual(contract.categoryKeys);
+  });
+
+  test("a scan item's keys and those of the bytes it shares", () => {
+    expect(scanItemKeys).toEqual(contract.scanItemKeys);
+    expect(sharedBytesKeys).toEqual(contract.sharedBytesKeys);
   });
 });

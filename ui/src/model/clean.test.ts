@@ -8,7 +8,7 @@ import {
   trimAfterClean,
   unmeasuredNames,
 } from "./clean";
-import { busyHome, file, item, scanResults, sharedFolders, sub } from "../test/scanFixture";
+import { busyHome, file, hardLinkedProjects, item, scanResults, sharedFolders, sub } from "../test/scanFixture";
 import type { GoalKey } from "./groups";
 
 const MB = 1024 * 1024;
@@ -133,6 +133,34 @@ describe("a folder picked in two rows", () => {
     expect(second.results.developerJunk.items).toEqual([]);
     expect(second.results.developerJunk.size).toBe(0);
     expect([...second.selection]).toEqual([]);
+  });
+});
+
+describe("bytes that several rows share", () => {
+  const dev = "C:\\Users\\ana\\Development";
+  const store = "C:\\Users\\ana\\AppData\\Local\\pnpm\\store";
+
+  test("the review counts them once every row that shares them is ticked, and its rows add up", () => {
+    const picks = new Set([`${dev}\\one\\node_modules`, `${dev}\\two\\node_modules`, `${dev}\\two\\.venv`]);
+    const confirmation = cleanConfirmation("clutter", hardLinkedProjects(), picks);
+    expect(confirmation.totalText).toBe("5 MB");
+    expect(confirmation.rows.map((row) => row.amount)).toEqual(["5 MB"]);
+  });
+
+  test("a clean of some of the rows leaves the bytes to the rows left, and to the last one alone", () => {
+    const storeGone = trimAfterClean(hardLinkedProjects(), new Set(), [store], [], {});
+    const two = (trimmed: typeof storeGone) => trimmed.results.projectDeps.items.find((i) => i.categoryName === "two")!;
+    expect(two(storeGone).sharedBytes).toEqual([
+      { size: MB, paths: [`${dev}\\one\\node_modules`, `${dev}\\two\\node_modules`] },
+      { size: 2 * MB, paths: [`${dev}\\one\\node_modules`, `${dev}\\two\\node_modules`] },
+    ]);
+    expect(storeGone.results.projectDeps.size).toBe(3 * MB);
+
+    const oneGone = trimAfterClean(storeGone.results, new Set(), [`${dev}\\one\\node_modules`], [], {});
+    expect(two(oneGone).sharedBytes).toBeUndefined();
+    expect(two(oneGone).subItems.map((row) => row.size)).toEqual([3 * MB, 3 * MB]);
+    expect(two(oneGone).size).toBe(6 * MB);
+    expect(oneGone.results.projectDeps.size).toBe(6 * MB);
   });
 });
 

@@ -10,20 +10,22 @@ import {
   isGroupHiddenOnPlatform,
   itemCountText,
   ownFileSources,
+  pickedBytes,
   snapshotPath,
   allSources,
   type CategoryGroup,
   type GoalKey,
 } from "./groups";
-import type {
-  CleanError,
-  CleanResult,
-  FileSourceKey,
-  ItemSourceKey,
-  ScanItem,
-  ScanResults,
-  SourceKey,
-  SubItem,
+import {
+  itemSourceKeys,
+  type CleanError,
+  type CleanResult,
+  type FileSourceKey,
+  type ItemSourceKey,
+  type ScanItem,
+  type ScanResults,
+  type SourceKey,
+  type SubItem,
 } from "./records";
 import {
   bytesInside,
@@ -247,7 +249,7 @@ export function cleanConfirmation(
   // A folder picked in two groups counts in the first of them, so the rows add up to the total.
   const shares = sharesInOrder(
     confirmed.map((group) => groupSelection(group.key, results, selection).picked),
-    (lists) => countedOnce(lists.flat()),
+    (lists) => pickedBytes(lists.flat(), results),
   );
   const rows = confirmed.map((group, i) => ({
     key: group.key,
@@ -401,7 +403,36 @@ export function trimAfterClean(
       category.size = category.items.reduce((sum, item) => sum + item.size, 0);
     }
   }
+  regroupShared(copy, removed);
   return { results: copy, selection: new Set([...selection].filter((path) => !removed(path))) };
+}
+
+/**
+ * Bytes that rows shared, some of those rows now cleaned: they stay shared by the rows that are
+ * left, and belong to the last one alone, which now frees them by itself.
+ */
+function regroupShared(results: ScanResults, removed: (path: string) => boolean): void {
+  for (const key of itemSourceKeys) {
+    const category = results[key];
+    for (const item of category?.items ?? []) {
+      if (!item.sharedBytes) continue;
+      const still = [];
+      for (const shared of item.sharedBytes) {
+        const left = shared.paths.filter((path) => !removed(path));
+        if (left.length === shared.paths.length) still.push(shared);
+        else if (left.length > 1) still.push({ ...shared, paths: left });
+        else if (left.length === 1) {
+          const row = item.subItems.length === 0 ? item : item.subItems.find((sub) => sub.path === left[0]);
+          if (row?.path !== left[0]) continue;
+          row.size += shared.size;
+          if (row !== item) item.size += shared.size;
+          category.size += shared.size;
+        }
+      }
+      if (still.length > 0) item.sharedBytes = still;
+      else delete item.sharedBytes;
+    }
+  }
 }
 
 /**

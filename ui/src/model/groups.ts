@@ -2,9 +2,18 @@
 // functions over them and the results.
 import { formatBytes } from "../lib/format";
 import { isWindows } from "../lib/platform";
-import { countedOnce, countedTwice, type Sized } from "./countOnce";
+import { countedOnce, countedTwice, pathKey, type Sized } from "./countOnce";
 import type { IconName } from "./iconName";
-import type { FileSourceKey, ItemSourceKey, Reclaim, ScanItem, ScanResults, SourceKey } from "./records";
+import {
+  itemSourceKeys,
+  type FileSourceKey,
+  type ItemSourceKey,
+  type Reclaim,
+  type ScanItem,
+  type ScanResults,
+  type SharedBytes,
+  type SourceKey,
+} from "./records";
 
 export type GroupKey =
   | "system"
@@ -439,6 +448,35 @@ export interface SelectionStats {
 
 const emptyStats = (): SelectionStats => ({ total: 0, selected: 0, paths: [], picked: [] });
 
+const sharedSeen = new WeakMap<ScanResults, SharedBytes[]>();
+
+/** Every set of rows that shares bytes, once, however many of its items name it. */
+function sharedSets(results: ScanResults): SharedBytes[] {
+  let sets = sharedSeen.get(results);
+  if (sets) return sets;
+  const byRows = new Map<string, SharedBytes>();
+  for (const key of itemSourceKeys) {
+    for (const item of results[key]?.items ?? []) {
+      for (const shared of item.sharedBytes ?? []) byRows.set(shared.paths.map(pathKey).sort().join("\n"), shared);
+    }
+  }
+  sharedSeen.set(results, (sets = [...byRows.values()]));
+  return sets;
+}
+
+/**
+ * The picked rows' bytes, each byte once, and the bytes rows share once every row that shares
+ * them is picked: only a clean of all of them frees those.
+ */
+export function pickedBytes(picked: readonly Sized[], results: ScanResults | null): number {
+  const keys = new Set(picked.map((row) => pathKey(row.path)));
+  const shared = results ? sharedSets(results) : [];
+  return shared.reduce(
+    (sum, set) => (set.paths.every((path) => keys.has(pathKey(path))) ? sum + set.size : sum),
+    countedOnce(picked),
+  );
+}
+
 export function sourceSelection(
   key: SourceKey,
   results: ScanResults | null,
@@ -463,7 +501,7 @@ export function sourceSelection(
       for (const sub of item.subItems) if (selection.has(sub.path)) stats.picked.push(sub);
     }
   }
-  stats.selected = countedOnce(stats.picked);
+  stats.selected = pickedBytes(stats.picked, results);
   return stats;
 }
 
@@ -492,7 +530,7 @@ export function sourcesSelection(
       picked: [...sum.picked, ...stats.picked],
     };
   }, emptyStats());
-  return { ...sum, selected: countedOnce(sum.picked) };
+  return { ...sum, selected: pickedBytes(sum.picked, results) };
 }
 
 export function fullyTickedDuplicate(

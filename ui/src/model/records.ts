@@ -12,6 +12,12 @@ export interface SubItem {
   holdsUnmeasured?: boolean;
 }
 
+/** Bytes of files whose names lie in several rows: freed only when every row in `paths` is cleaned. */
+export interface SharedBytes {
+  size: number;
+  paths: string[];
+}
+
 export interface ScanItem {
   categoryName: string;
   path: string;
@@ -19,7 +25,21 @@ export interface ScanItem {
   subItems: SubItem[];
   explanation?: string;
   reclaim: Reclaim;
+  /** The bytes its rows share with other rows, never part of `size`. */
+  sharedBytes?: SharedBytes[];
 }
+
+/** A scan item's keys as the host writes them, the optional ones included. */
+export const scanItemKeys = [
+  "categoryName",
+  "path",
+  "size",
+  "subItems",
+  "explanation",
+  "reclaim",
+  "sharedBytes",
+] as const satisfies readonly (keyof ScanItem)[];
+export const sharedBytesKeys = ["size", "paths"] as const satisfies readonly (keyof SharedBytes)[];
 
 export interface ScanCategory {
   size: number;

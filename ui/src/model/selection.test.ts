@@ -11,7 +11,8 @@ import {
   setPaths,
   togglePath,
 } from "./selection";
-import { busyHome, file, item, scanResults, sub } from "../test/scanFixture";
+import { busyHome, file, hardLinkedProjects, item, scanResults, sub } from "../test/scanFixture";
+import { formatBytes } from "../lib/format";
 
 describe("pre-selection after a scan", () => {
   const selected = preselect(busyHome());
@@ -163,5 +164,49 @@ describe("the footer's figures", () => {
   ])("%s of a kind", (n, suffix, note) => {
     expect(restorePointsSuffix(n)).toBe(suffix);
     expect(scopeNote(n)).toBe(note);
+  });
+});
+
+describe("bytes that several rows share", () => {
+  const MB = 1024 * 1024;
+  const dev = "C:\\Users\\ana\\Development";
+  const store = "C:\\Users\\ana\\AppData\\Local\\pnpm\\store";
+  const one = `${dev}\\one\\node_modules`;
+  const two = `${dev}\\two\\node_modules`;
+  const venv = `${dev}\\two\\.venv`;
+
+  // The store lies in another goal: a clean of this one never frees what the projects share with it.
+  test.each([
+    ["nothing", "clutter", [], 0],
+    ["one project's folder", "clutter", [one], 0],
+    ["both projects' folders", "clutter", [one, two], 2 * MB],
+    ["both and the second's own", "clutter", [venv, one, two], 5 * MB],
+    ["the second's own", "clutter", [venv], 3 * MB],
+    ["the store and both, the store in another goal", "clutter", [store, one, two], 2 * MB],
+    ["the store alone", "cleanup", [store], 0],
+  ] as const)("%s: the %s total", (_, goal, picks, total) => {
+    expect(goalFigures(goal, hardLinkedProjects(), new Set(picks)).selectedTotal).toBe(total);
+  });
+
+  test("each row names what it shares, with whom, and when it is freed; rows go by what they show", () => {
+    const rows = goalRows("clutter", hardLinkedProjects());
+    expect(rows.map((row) => [row.name, row.size, row.kind === "category" ? row.sharedNotes : []])).toEqual([
+      [
+        "two",
+        3 * MB,
+        [
+          `${formatBytes(MB)} shared with pnpm Store and one, freed only when all 3 are cleaned`,
+          `${formatBytes(2 * MB)} shared with one, freed only when both are cleaned`,
+        ],
+      ],
+      [
+        "one",
+        0,
+        [
+          `${formatBytes(MB)} shared with pnpm Store and two, freed only when all 3 are cleaned`,
+          `${formatBytes(2 * MB)} shared with two, freed only when both are cleaned`,
+        ],
+      ],
+    ]);
   });
 });

@@ -19,7 +19,16 @@ import {
   type GoalKey,
   type GroupKey,
 } from "./groups";
-import type { FileEntry, ItemSourceKey, ScanItem, ScanResults, Snapshot, SourceKey } from "./records";
+import { pathKey } from "./countOnce";
+import {
+  itemSourceKeys,
+  type FileEntry,
+  type ItemSourceKey,
+  type ScanItem,
+  type ScanResults,
+  type Snapshot,
+  type SourceKey,
+} from "./records";
 
 /** Sources of groups shown on this platform; a hidden group's items are never picked unseen. */
 function shownSources(): SourceKey[] {
@@ -83,9 +92,50 @@ export type ResultRow = {
   path: string;
   paths: string[];
   id: number;
-} & ({ kind: "file"; item: FileEntry } | { kind: "snapshot"; item: Snapshot } | { kind: "category"; item: ScanItem });
+} & (
+  | { kind: "file"; item: FileEntry }
+  | { kind: "snapshot"; item: Snapshot }
+  | { kind: "category"; item: ScanItem; sharedNotes: string[] }
+);
 
 type UnnumberedRow = ResultRow extends infer R ? (R extends ResultRow ? Omit<R, "id"> : never) : never;
+
+/** Each row's name as a note on another row says it: its item's name. */
+function rowOwners(results: ScanResults): Map<string, ScanItem> {
+  const owners = new Map<string, ScanItem>();
+  for (const key of itemSourceKeys) {
+    for (const item of results[key]?.items ?? []) {
+      if (item.subItems.length === 0) owners.set(pathKey(item.path), item);
+      for (const sub of item.subItems) owners.set(pathKey(sub.path), item);
+    }
+  }
+  return owners;
+}
+
+function namesText(names: string[]): string {
+  return names.length === 1 ? names[0] : `${names.slice(0, -1).join(", ")} and ${names[names.length - 1]}`;
+}
+
+/**
+ * What an item's shared bytes say: which other rows hold the same files, and that only a clean
+ * of every one of them frees the bytes.
+ *   1 MB with the "pnpm Store" row => "1 MB shared with pnpm Store, freed only when both are cleaned"
+ */
+export function sharedNotes(item: ScanItem, owners: ReadonlyMap<string, ScanItem>): string[] {
+  return (item.sharedBytes ?? []).map((shared) => {
+    const others = [
+      ...new Set(
+        shared.paths
+          .map((path) => owners.get(pathKey(path)))
+          .filter((owner): owner is ScanItem => owner !== undefined && owner !== item)
+          .map((owner) => owner.categoryName),
+      ),
+    ];
+    const withWhom = others.length > 0 ? `shared with ${namesText(others)}` : "shared by its folders";
+    const when = shared.paths.length === 2 ? "both are cleaned" : `all ${shared.paths.length} are cleaned`;
+    return `${formatBytes(shared.size)} ${withWhom}, freed only when ${when}`;
+  });
+}
 
 function rowsOfGroup(group: CategoryGroup, results: ScanResults): UnnumberedRow[] {
   const base = { groupKey: group.key, group };
@@ -111,11 +161,13 @@ function rowsOfGroup(group: CategoryGroup, results: ScanResults): UnnumberedRow[
       paths: [snapshotPath(snap.id)],
     }));
   }
+  const owners = rowOwners(results);
   const rows = group.sources.flatMap((key) =>
     (results[key as ItemSourceKey]?.items ?? []).map((item) => ({
       ...base,
       kind: "category" as const,
       item,
+      sharedNotes: sharedNotes(item, owners),
       size: item.size,
       name: item.categoryName,
       path: item.path ?? "",

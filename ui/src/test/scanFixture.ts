@@ -145,3 +145,28 @@ export function sharedFolders(): ScanResults {
     },
   });
 }
+
+/**
+ * Files with several names: the pnpm store and two idle projects' node_modules hold 1 MB of the
+ * same files, the two projects 2 MB more between them, and the second project 3 MB of its own.
+ * No row frees any shared byte alone.
+ */
+export function hardLinkedProjects(): ScanResults {
+  const store = "C:\\Users\\ana\\AppData\\Local\\pnpm\\store";
+  const one = "C:\\Users\\ana\\Development\\one";
+  const two = "C:\\Users\\ana\\Development\\two";
+  const ofThree = { size: MB, paths: [store, `${one}\\node_modules`, `${two}\\node_modules`] };
+  const ofTwo = { size: 2 * MB, paths: [`${one}\\node_modules`, `${two}\\node_modules`] };
+  return scanResults({
+    items: {
+      developerJunk: [{ ...item("pnpm Store", store, "costly", [sub(store, 0)]), sharedBytes: [ofThree] }],
+      projectDeps: [
+        {
+          ...item("two", two, "costly", [sub(`${two}\\node_modules`, 0), sub(`${two}\\.venv`, 3 * MB)]),
+          sharedBytes: [ofThree, ofTwo],
+        },
+        { ...item("one", one, "costly", [sub(`${one}\\node_modules`, 0)]), sharedBytes: [ofThree, ofTwo] },
+      ],
+    },
+  });
+}

@@ -56,7 +56,9 @@ void keep_generated_output(const platform::Platform& platform, const GitHooksFol
   for (size_t i = 0; i < folders.size(); ++i) {
     bool offered = !own_repository[i] && tracking[i] != Tracking::Tracked &&
                    (tracking[i] == Tracking::Ignored || plainly_generated(platform.fs, folders[i]));
-    if (offered) folders[kept++] = std::move(folders[i]);
+    if (!offered) continue;
+    if (kept != i) folders[kept] = std::move(folders[i]);
+    ++kept;
   }
   folders.resize(kept);
 }

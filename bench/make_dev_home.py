@@ -3,14 +3,18 @@
 
 Over 300,000 entries below FOLDER/Users/dev, shaped like a developer's machine: package caches
 (npm, Yarn, pip, Cargo, Go, Gradle, NuGet), browser and editor caches, the user's Temp folder,
-projects with their node_modules under the folders the scan searches for projects (two in three
-idle for months, half with build output), a Downloads folder of files of every age, large and old
+projects under the folders the scan searches for projects (two in three idle for months, three in
+four built), most of them git repositories with the ignore file their tool writes and one commit
+of their sources, each kind with its dependencies and the build output its tool leaves, with the
+tool's marks where it writes one (Vite's manifest folder, cargo's cache tag, compiler record and
+fingerprints, Next.js's build manifest, Python's compiled files and wheels), a Downloads folder of files of every age, large and old
 files and a few duplicate copies in Documents and Desktop, an Ollama store and a Hugging Face cache.
 Small files hold up to 2 KB (a third of them are empty); the large and old files are allocated
 without being written (about 400 MB on disk), since the scan only reads their metadata; the
 duplicate copies are written out (about 300 MB of random bytes, the same in every copy), since
 the scan reads them whole; model blobs are sparse. The same seed always gives the same home; a
-home already built with the same settings is kept.
+home already built with the same settings is kept. The repositories are made by git itself, in
+parallel, with no user or system configuration and fixed dates.
 
 CATEGORIES names the scan's categories this home is built to fill: a whole scan of it must bring
 back each of them with items, as many as the home makes where it decides their number.
@@ -19,15 +23,17 @@ usage: make_dev_home.py FOLDER
 """
 import os
 import random
+import subprocess
 import sys
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 from tree_stamp import build_once
 
 SEED = 300_000
 MIB = 1 << 20
 DAY = 86_400
-STAMP = f"kelpa-bench-dev-home seed={SEED} v2\n"
+STAMP = f"kelpa-bench-dev-home seed={SEED} v3\n"
 
 # (folder below the home, files, folders): each tree spreads its files over its folders.
 CACHE_TREES = [
@@ -44,9 +50,26 @@ CACHE_TREES = [
 ]
 # The scan looks for projects only below these folders of the home, with their names spelt so.
 PROJECT_ROOTS = ["Projects", "source/repos", "Development"]
-PROJECTS = 100
-FILES_PER_PROJECT = 900
+PROJECTS = 360
+DEPENDENCY_FILES = 240
 IDLE_DAYS = 120
+COMMIT_DATE = "2024-05-01T12:00:00Z"
+
+# The kinds of project, in turn: (name, what marks the project, the ignore file its tool writes,
+# whether it has node_modules). The last kind is no repository.
+VITE_IGNORE = "logs\n*.log\nnode_modules\ndist\ndist-ssr\n*.local\n.vscode/*\n!.vscode/extensions.json\n.DS_Store\n"
+KINDS = [
+    ("vite", "package.json", VITE_IGNORE, True),
+    ("webpack", "package.json", "node_modules/\ndist/\n.env\n", True),
+    ("cargo", "Cargo.toml", "/target\n", False),
+    ("python", "pyproject.toml", "__pycache__/\n*.py[cod]\nbuild/\ndist/\n*.egg-info/\n.venv\n", False),
+    ("next", "package.json", "/node_modules\n/.next/\n/out/\n/build\n.env*.local\n", True),
+    ("plain", "package.json", None, True),
+]
+
+
+def kind(project):
+    return KINDS[project % len(KINDS)]
 
 
 def is_idle(project):
@@ -55,8 +78,19 @@ def is_idle(project):
 
 
 def is_built(project):
-    """Every second project holds build output."""
-    return project % 2 == 1
+    """Three projects in four hold build output."""
+    return project % 4 != 0
+
+
+def is_monorepo(project):
+    """Some Vite projects are workspaces whose packages build libraries of their own."""
+    return kind(project)[0] == "vite" and project % 12 == 6
+
+
+def offers_output(project):
+    """Built output is offered where a repository ignores it or its tool marked it: the plain
+    projects' dist has neither, and the webpack projects' tracked build scripts are never offered."""
+    return is_built(project) and kind(project)[2] is not None
 
 
 # (category, items, what fills it): what a whole scan of this home must report; items is the number
@@ -67,8 +101,8 @@ CATEGORIES = [
     ("ideJunk", None, "AppData/Roaming/Code/CachedData"),
     ("appJunk", None, "Chrome's cache"),
     ("aiJunk", None, "the Hugging Face cache and the Ollama store"),
-    ("projectDeps", sum(map(is_idle, range(PROJECTS))), "the idle projects' node_modules"),
-    ("buildArtifacts", sum(map(is_built, range(PROJECTS))), "the dist folders"),
+    ("projectDeps", sum(is_idle(p) and kind(p)[3] for p in range(PROJECTS)), "the idle projects' node_modules"),
+    ("buildArtifacts", sum(map(offers_output, range(PROJECTS))), "the repositories' build output"),
     ("downloadsClutter", None, "Downloads' old files"),
     ("duplicates", 2, "dataset.csv and talk.mp4"),
     ("largeFiles", None, "the large files in Documents, Desktop and Downloads"),
@@ -130,17 +164,62 @@ class HomeBuilder:
         with open(path, "wb") as out:
             out.truncate(length)
 
+    def text(self, relative, content):
+        path = os.path.join(self.folder(os.path.dirname(relative)), os.path.basename(relative))
+        with open(path, "w") as out:
+            out.write(content)
+
+    def project(self, p, project):
+        name, marker, ignore, dependencies = kind(p)
+        self.small_file(os.path.join(self.folder(project), marker))
+        if ignore is not None:
+            self.text(project + "/.gitignore", ignore)
+        self.tree(project + "/src", 30, 4)
+        if dependencies:
+            self.tree(project + "/node_modules", DEPENDENCY_FILES, 40)
+        if name == "webpack":
+            for script in ("build.js", "webpack.config.js", "check-versions.js"):
+                self.small_file(os.path.join(self.folder(project + "/build"), script))
+        if name == "python":
+            self.small_file(os.path.join(self.folder(project + "/src/pkg"), "__init__.py"))
+        if not is_built(p):
+            return
+        if name in ("vite", "webpack", "plain"):
+            self.tree(project + "/dist/assets", 12, 1)
+            self.small_file(os.path.join(self.folder(project + "/dist"), "index.html"))
+            if name == "vite":
+                self.text(project + "/dist/.vite/manifest.json", '{"index.html": {"file": "assets/index.js"}}')
+        if is_monorepo(p):
+            for package in ("ui", "core", "utils"):
+                self.small_file(os.path.join(self.folder(f"{project}/packages/{package}"), "package.json"))
+                self.tree(f"{project}/packages/{package}/dist", 6, 1)
+        if name == "cargo":
+            self.text(project + "/target/CACHEDIR.TAG", CARGO_TAG)
+            self.text(project + "/target/.rustc_info.json", '{"rustc_fingerprint":1,"outputs":{},"successes":{}}')
+            self.tree(project + "/target/debug/.fingerprint", 40, 10)
+            self.tree(project + "/target/debug/deps", 60, 1)
+            self.tree(project + "/target/debug/build", 20, 5)
+        if name == "python":
+            for i in range(8):
+                self.small_file(os.path.join(self.folder(project + "/src/pkg/__pycache__"), f"m{i}.cpython-312.pyc"))
+            self.small_file(os.path.join(self.folder(project + "/dist"), "pkg-1.0-py3-none-any.whl"))
+            self.small_file(os.path.join(self.folder(project + "/dist"), "pkg-1.0.tar.gz"))
+        if name == "next":
+            for mark in ("BUILD_ID", "build-manifest.json", "prerender-manifest.json"):
+                self.small_file(os.path.join(self.folder(project + "/.next"), mark))
+            self.tree(project + "/.next/cache/webpack", 30, 4)
+            self.tree(project + "/.next/server/pages", 20, 2)
+
     def build(self):
         for relative, files, folders in CACHE_TREES:
             self.tree(relative, files, folders)
-        for p in range(PROJECTS):
-            project = f"{PROJECT_ROOTS[p % len(PROJECT_ROOTS)]}/app-{p:03d}"
-            self.small_file(os.path.join(self.folder(project), "package.json"))
-            self.tree(project + "/src", 60, 8)
-            output = 20 if is_built(p) else 0
-            if output:
-                self.tree(project + "/dist", output, 2)
-            self.tree(project + "/node_modules", FILES_PER_PROJECT - 61 - output, 120)
+        projects = [f"{PROJECT_ROOTS[p % len(PROJECT_ROOTS)]}/app-{p:03d}" for p in range(PROJECTS)]
+        for p, project in enumerate(projects):
+            self.project(p, project)
+        with ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+            list(pool.map(commit_sources, [os.path.join(self.home, project) for p, project in enumerate(projects)
+                                           if kind(p)[2] is not None]))
+        for p, project in enumerate(projects):
             if is_idle(p):
                 for folder, _, files in os.walk(os.path.join(self.home, project)):
                     for name in files:
@@ -162,6 +241,20 @@ class HomeBuilder:
                   "w") as out:
             out.write('{"config":{"digest":"sha256:' + digest + '"},"layers":[]}')
         self.sparse(f".cache/huggingface/hub/models--acme--tiny/blobs/{digest}", 200 * MIB)
+
+
+CARGO_TAG = ("Signature: 8a477f597d28d172789f06886806bc55\n# This file is a cache directory tag created by cargo.\n"
+             "# For information about cache directory tags see https://bford.info/cachedir/\n")
+
+
+def commit_sources(project):
+    """git init and one commit of what the project's ignore file leaves, as its developer made it."""
+    env = dict(os.environ, GIT_CONFIG_NOSYSTEM="1", GIT_CONFIG_GLOBAL="/dev/null", GIT_AUTHOR_DATE=COMMIT_DATE,
+               GIT_COMMITTER_DATE=COMMIT_DATE)
+    identity = ["-c", "user.name=Dev", "-c", "user.email=dev@example.com", "-c", "init.defaultBranch=main",
+                "-c", "commit.gpgSign=false"]
+    for args in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "Sources"]):
+        subprocess.run(["git"] + identity + ["-C", project] + args, env=env, check=True)
 
 
 def backdate(path, age):

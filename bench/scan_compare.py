@@ -20,6 +20,12 @@ folder and reads every entry's metadata (one lstat each), on three threads per c
 nothing else. It is a reference for what plain listing costs on this machine, not a lower bound: on
 larger homes the scan has matched or beaten it. Its total is checked like gdu's.
 
+The same scan runs again with its repository checks left out ("kelpa-no-git"): PATH then finds
+every program it found before but git, so no repository is asked and build output is judged by its
+tools' marks alone. Its record must equal the scan's but for the build output that only a
+repository's ignore file lets the scan offer; the ratio of the two is what asking the
+repositories costs.
+
 With BEFORE set to another kelpa-invoke (a build from before a change), that one runs too, in the
 same rounds: its record must equal the new one's byte for byte, and both are set against gdu.
 
@@ -178,6 +184,33 @@ def check_categories(results):
     return wrong
 
 
+def without_git(env, scratch):
+    """The scan's environment with a PATH of links to every program its own PATH finds but git."""
+    programs = os.path.join(scratch, "no-git")
+    os.mkdir(programs)
+    for folder in env.get("PATH", os.defpath).split(os.pathsep):
+        if not os.path.isdir(folder):
+            continue
+        for name in os.listdir(folder):
+            link = os.path.join(programs, name)
+            if name != "git" and not os.path.lexists(link):
+                os.symlink(os.path.join(folder, name), link)
+    return dict(env, PATH=programs)
+
+
+def check_without_git(results, unasked):
+    """The scan without git must give the same record but for build output, of which it may only
+    offer less."""
+    wrong = [f"{key} differs without git" for key in results if key != "buildArtifacts"
+             and results[key] != unasked.get(key)]
+    ours = {item["path"] for item in results["buildArtifacts"]["items"]}
+    theirs = {item["path"] for item in unasked["buildArtifacts"]["items"]}
+    wrong += [f"buildArtifacts {path} offered only without git" for path in sorted(theirs - ours)]
+    print(f"kelpa-no-git: the same record but build output: {len(theirs)} projects where the scan asking git "
+          f"offers {len(ours)}")
+    return wrong
+
+
 def gdu_total(output):
     return int(output.decode().split()[0])
 
@@ -229,6 +262,7 @@ def main():
     tools = [peers.Tool("kelpa", [invoke], env, request)]
     if before:
         tools.append(peers.Tool("kelpa-before", [before], env, request))
+    tools.append(peers.Tool("kelpa-no-git", [invoke], without_git(env, scratch), request))
     bare_walk = [os.path.join(os.path.dirname(invoke), "bench_bare_walk"), str(3 * os.cpu_count()), home,
                  left_out_list]
     tools += [
@@ -236,8 +270,8 @@ def main():
         peers.Tool("gdu", ["gdu", "-n", "-p", "-s", "--no-prefix", home]),
         peers.Tool("gdu-same", gdu_same),
     ]
-    # The bare walk leads too: its ratios to gdu are a reference beside Kelpa's.
-    outputs, time_all = peers.compare(tools, runs, requested, leads=3 if before else 2)
+    # The scan without git and the bare walk lead too: their ratios to gdu are references beside Kelpa's.
+    outputs, time_all = peers.compare(tools, runs, requested, leads=4 if before else 3)
     results = answer(outputs["kelpa"])
     if before and record(outputs["kelpa-before"]) != record(outputs["kelpa"]):
         sys.exit("the scan's record differs from the one before the change")
@@ -246,6 +280,7 @@ def main():
     found = [f"{key} {len(value['items'])} items {value['size']} B" for key, value in results.items() if value["items"]]
     print("scan found: " + "; ".join(found))
     wrong = check_categories(results) + check_rows(results, folder, walk)
+    wrong += check_without_git(results, answer(outputs["kelpa-no-git"]))
     for name, excluded in (("gdu", set()), ("gdu-same", set(left_out)), ("bare-walk", set(left_out))):
         counted, expected = gdu_total(outputs[name]), walk.disk_usage(excluded)
         print(f"{name}: {counted} B on disk, the walk {expected} B")

@@ -120,9 +120,8 @@ ScanCategory scan_build_artifacts(const platform::Platform& platform, const std:
   }
   const GitHooksFolder* git_hooks = hooks && *hooks ? &**hooks : nullptr;
   for_each_index(projects.size(), [&](size_t i) {
-    std::erase_if(artifacts_of[i], [&](const std::string& artifact) {
-      return context.cancelled() || !is_generated_output(platform, git_hooks, projects[i], artifact);
-    });
+    if (!context.cancelled()) keep_generated_output(platform, git_hooks, projects[i], artifacts_of[i]);
+    if (context.cancelled()) artifacts_of[i].clear();
   });
   std::vector<ProjectOutput> outputs;
   MeasuredFolders folders;

@@ -40,8 +40,8 @@ std::vector<std::string_view> build_output_names(const platform::FileSystem& fs,
 void find_build_artifacts(const platform::FileSystem& fs, std::string_view folder, uint32_t depth,
                           std::vector<std::string>& artifacts, std::vector<std::string>& shared_targets);
 
-// Items of both kinds together, largest first: each project's build output that is_generated_output
-// accepts, and each shared folder that is_shared_cargo_target accepts. Projects are searched on up
+// Items of both kinds together, largest first: each project's build output that keep_generated_output
+// keeps, and each shared folder that is_shared_cargo_target accepts. Projects are searched on up
 // to one thread per core; none is searched, and no shared folder added, once the scan is cancelled.
 ScanCategory scan_build_artifacts(const platform::Platform& platform, const std::vector<std::string>& projects,
                                   std::string_view home, ProgressContext& context);

@@ -1,7 +1,7 @@
 #include "scanners/projects/generated_output.h"
 
+#include <algorithm>
 #include <optional>
-#include <string>
 
 #include "base/win_path.h"
 #include "scanners/projects/build_output_marks.h"
@@ -24,16 +24,43 @@ std::optional<std::string> repository_of(const platform::FileSystem& fs, std::st
   return std::nullopt;
 }
 
+struct Repository {
+  std::string path;
+  std::vector<size_t> folders;  // indexes into the folders asked about
+};
+
 }  // namespace
 
-bool is_generated_output(const platform::Platform& platform, const GitHooksFolder* hooks, std::string_view project,
-                         std::string_view folder) {
-  if (holds_git_entry(platform.fs, folder)) return false;
-  auto repository = repository_of(platform.fs, project, folder);
-  Tracking tracking = repository && hooks ? folder_tracking(platform.processes, *hooks, *repository, folder)
-                                          : Tracking::Unknown;
-  if (tracking == Tracking::Tracked) return false;
-  return tracking == Tracking::Ignored || plainly_generated(platform.fs, folder);
+void keep_generated_output(const platform::Platform& platform, const GitHooksFolder* hooks, std::string_view project,
+                           std::vector<std::string>& folders) {
+  std::vector<Tracking> tracking(folders.size(), Tracking::Unknown);
+  std::vector<bool> own_repository(folders.size(), false);
+  std::vector<Repository> repositories;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    own_repository[i] = holds_git_entry(platform.fs, folders[i]);
+    if (own_repository[i] || !hooks) continue;
+    auto repository = repository_of(platform.fs, project, folders[i]);
+    if (!repository) continue;
+    auto known = std::find_if(repositories.begin(), repositories.end(),
+                              [&](const Repository& r) { return win_path::paths_equal(r.path, *repository); });
+    if (known == repositories.end()) known = repositories.insert(repositories.end(), {std::move(*repository), {}});
+    known->folders.push_back(i);
+  }
+  for (const auto& repository : repositories) {
+    std::vector<std::string> asked;
+    for (size_t i : repository.folders) asked.push_back(folders[i]);
+    auto states = folders_tracking(platform.processes, *hooks, repository.path, asked);
+    for (size_t k = 0; k < states.size(); ++k) tracking[repository.folders[k]] = states[k];
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    bool offered = !own_repository[i] && tracking[i] != Tracking::Tracked &&
+                   (tracking[i] == Tracking::Ignored || plainly_generated(platform.fs, folders[i]));
+    if (!offered) continue;
+    if (kept != i) folders[kept] = std::move(folders[i]);
+    ++kept;
+  }
+  folders.resize(kept);
 }
 
 }  // namespace kelpa

@@ -9,6 +9,7 @@
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/posix_processes.h"
 #include "support/git_repo.h"
+#include "support/recording_runner.h"
 #endif
 #include "scan/walkers.h"
 #include "scanners/projects/cargo_target_dir.h"
@@ -302,8 +303,8 @@ TEST(ScanBuildArtifacts, SharedTargetsCarryCargosMarksAndAreNoFolderOfTheUsers) 
 }
 
 #ifndef _WIN32
-// A project's repository, asked of Debian's real git, tells its own files from build output;
-// where git cannot be asked, what a folder holds decides as if there were no repository.
+// A project's repository, asked of Debian's real git once for all its folders, tells its own files
+// from build output; where git cannot be asked, what a folder holds decides as if there were no repository.
 TEST(ScanBuildArtifacts, FilesTheRepositoryTracksAreNeverBuildOutput) {
   struct Case {
     std::string name;
@@ -338,6 +339,25 @@ TEST(ScanBuildArtifacts, FilesTheRepositoryTracksAreNeverBuildOutput) {
        "",
        {".next"},
        {".next"}},
+      {"many folders of one repository, asked in one pass",
+       {{".gitignore", "dist/\n"},
+        {"package.json", ""},
+        {"build/build.js", ""},
+        {"build/package.json", ""},
+        {"packages/a/package.json", ""},
+        {"packages/a/dist/keep.txt", ""},
+        {"packages/b/package.json", ""},
+        {"packages/c/package.json", ""},
+        {"packages/d/package.json", ""}},
+       {{"dist/app.js", ""},
+        {"build/dist/app.js", ""},
+        {"packages/a/dist/app.js", ""},
+        {"packages/b/dist/app.js", ""},
+        {"packages/c/build/notes.txt", ""},
+        {"packages/d/.next/build-manifest.json", ""}},
+       "",
+       {"build\\dist", "dist", "packages\\b\\dist", "packages\\d\\.next"},
+       {"packages\\d\\.next"}},
       {"a sub-project's own repository",
        {{".gitignore", "app/\n"}, {"package.json", ""}, {"app/package.json", ""}, {"app/dist/index.js", ""}},
        {},
@@ -361,12 +381,15 @@ TEST(ScanBuildArtifacts, FilesTheRepositoryTracksAreNeverBuildOutput) {
       testing::git(repository, {"commit", "-q", "-m", "sources"});
     }
     lay_out(t, c.loose);
-    platform::PosixProcessRunner processes(t.drives);
+    platform::PosixProcessRunner real(t.drives);
+    testing::RecordingRunner processes(real);
     platform::PosixLocalData data((t.root.path() / "local").string());
     const platform::Platform with_git{
         .env = t.env, .fs = t.fs, .clock = t.clock, .local_data = data, .processes = processes};
 
     EXPECT_EQ(offered_rows(with_git, t), c.offered) << c.name;
+    // However many folders it holds, each repository is asked once.
+    EXPECT_EQ(processes.commands.size(), 1u) << c.name;
     EXPECT_EQ(offered_rows(t.platform, t), c.offered_without_git) << c.name;
   }
 }

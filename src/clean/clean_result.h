@@ -46,7 +46,10 @@ struct RemovalOutcome {
 
   static RemovalOutcome freed(uint64_t bytes) { return {Kind::Freed, bytes, {}}; }
   static RemovalOutcome skipped(std::string message) { return {Kind::Skipped, 0, std::move(message)}; }
-  static RemovalOutcome failed(std::string message) { return {Kind::Failed, 0, std::move(message)}; }
+  // `bytes`: what went before the failure, booked all the same.
+  static RemovalOutcome failed(std::string message, uint64_t bytes = 0) {
+    return {Kind::Failed, bytes, std::move(message)};
+  }
 };
 
 void to_json(Json& j, const CleanError& v);

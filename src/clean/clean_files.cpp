@@ -71,7 +71,11 @@ void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
       }
       break;
     case RemovalOutcome::Kind::Skipped: run.skip(path, outcome.message); break;
-    case RemovalOutcome::Kind::Failed: run.fail(path, outcome.message); break;
+    case RemovalOutcome::Kind::Failed:
+      run.result.reclaimed_bytes += outcome.bytes;
+      run.fail(path, outcome.message);
+      run.result.errors.back().freed_bytes = outcome.bytes;
+      break;
     case RemovalOutcome::Kind::Nothing: break;
   }
 }

@@ -47,7 +47,10 @@ struct RemovalOutcome {
   // A freed outcome's message is a note on what went, recorded beside the path with its bytes.
   static RemovalOutcome freed(uint64_t bytes, std::string note = {}) { return {Kind::Freed, bytes, std::move(note)}; }
   static RemovalOutcome skipped(std::string message) { return {Kind::Skipped, 0, std::move(message)}; }
-  static RemovalOutcome failed(std::string message) { return {Kind::Failed, 0, std::move(message)}; }
+  // `bytes`: what went before the failure, booked all the same.
+  static RemovalOutcome failed(std::string message, uint64_t bytes = 0) {
+    return {Kind::Failed, bytes, std::move(message)};
+  }
 };
 
 void to_json(Json& j, const CleanError& v);

@@ -29,29 +29,47 @@ uint64_t recycle_bin_size(platform::RecycleBin& bin) {
   return recycle_bin_holds_something(info) ? info->size : 0;
 }
 
-Expected<uint64_t> empty_recycle_bin(platform::RecycleBin& bin) {
-  auto info = bin.query();
-  uint64_t size = recycle_bin_holds_something(info) ? info->size : 0;
+Expected<EmptiedBin> empty_recycle_bin(platform::RecycleBin& bin) {
+  auto before = bin.query();
+  uint64_t size = recycle_bin_holds_something(before) ? before->size : 0;
   auto failure = bin.empty();
-  if (!failure) return size;
-  uint32_t result = failure->code.value_or(platform::kHresultFail);
-  // The shell answers E_UNEXPECTED for a bin that had nothing in it; for a bin that did hold
-  // something it is a real failure and must not be reported as bytes freed.
-  bool was_empty = info && info->items == 0;
-  if (result == platform::kHresultUnexpected && was_empty) return size;
-  return Error{empty_failure_text(result)};
+  if (failure) {
+    uint32_t result = failure->code.value_or(platform::kHresultFail);
+    // The shell answers E_UNEXPECTED for a bin that had nothing in it; for a bin that did hold
+    // something it is a real failure and must not be reported as bytes freed.
+    bool was_empty = before && before->items == 0;
+    if (result != platform::kHresultUnexpected || !was_empty) return Error{empty_failure_text(result)};
+  }
+  // The shell may answer S_OK and still leave what it could not delete (Wine's leaves folders
+  // and read-only files): only what the bin no longer holds was freed.
+  auto after = bin.query();
+  if (!after || after->items == 0) return EmptiedBin{size, 0};
+  uint64_t freed = before && before->size > after->size ? before->size - after->size : 0;
+  return EmptiedBin{freed, after->items};
+}
+
+std::string left_in_recycle_bin_text(uint64_t items) {
+  return "The Recycle Bin could not be emptied completely: " +
+         (items == 1 ? std::string("1 item is") : std::to_string(items) + " items are") +
+         " still in it. Nothing else was touched.";
 }
 
 Expected<uint64_t> empty_trash(platform::RecycleBin& bin, EventSink& events) {
-  auto freed = empty_recycle_bin(bin);
-  if (freed) events.emit("trash-emptied", Json(freed.value()));
-  return freed;
+  auto emptied = empty_recycle_bin(bin);
+  if (!emptied) return emptied.error();
+  // What was left is no success: the page keeps offering the bin, and tells what stayed in it.
+  if (emptied->items_left > 0) return Error{left_in_recycle_bin_text(emptied->items_left)};
+  events.emit("trash-emptied", Json(emptied->freed));
+  return emptied->freed;
 }
 
 RemovalOutcome remove_recycle_bin(platform::RecycleBin& bin) {
-  auto freed = empty_recycle_bin(bin);
-  if (!freed) return RemovalOutcome::failed(freed.error().text);
-  return RemovalOutcome::freed(freed.value());
+  auto emptied = empty_recycle_bin(bin);
+  if (!emptied) return RemovalOutcome::failed(emptied.error().text);
+  if (emptied->items_left > 0) {
+    return RemovalOutcome::failed(left_in_recycle_bin_text(emptied->items_left), emptied->freed);
+  }
+  return RemovalOutcome::freed(emptied->freed);
 }
 
 }  // namespace kelpa

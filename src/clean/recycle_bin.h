@@ -21,13 +21,24 @@ std::string recycle_bin_failure_text(const platform::IoError& failure);
 // The bytes the Recycle Bin holds; 0 when the query fails or it holds nothing.
 uint64_t recycle_bin_size(platform::RecycleBin& bin);
 
-// Size, then emptying: the bytes freed, or "SHEmptyRecycleBinW failed (0x8000FFFF)" and the like.
-Expected<uint64_t> empty_recycle_bin(platform::RecycleBin& bin);
+struct EmptiedBin {
+  uint64_t freed = 0;
+  uint64_t items_left = 0;  // what the bin still holds after the shell said it emptied it
+};
 
-// The command: empties the bin and emits "trash-emptied" with the bytes freed.
+// Size, emptying, then the bin looked at again: the bytes it no longer holds and the items it
+// still holds, or "SHEmptyRecycleBinW failed (0x8000FFFF)" and the like.
+Expected<EmptiedBin> empty_recycle_bin(platform::RecycleBin& bin);
+
+// 3 => "The Recycle Bin could not be emptied completely: 3 items are still in it. ..."
+std::string left_in_recycle_bin_text(uint64_t items);
+
+// The command: empties the bin and emits "trash-emptied" with the bytes freed. A bin that still
+// holds something afterwards is a failure that says so.
 Expected<uint64_t> empty_trash(platform::RecycleBin& bin, EventSink& events);
 
-// The "recyclebin://all" target inside a clean: freed with the bin's size, or failed.
+// The "recyclebin://all" target inside a clean: freed with what the bin no longer holds, or
+// failed, with what went before something was left booked.
 RemovalOutcome remove_recycle_bin(platform::RecycleBin& bin);
 
 }  // namespace kelpa

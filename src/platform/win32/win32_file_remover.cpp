@@ -27,14 +27,6 @@ bool same_place(const std::string& a, const std::string& b) {
   return CompareStringOrdinal(widen(a).c_str(), -1, widen(b).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-// An entry opened by its own name that really lies elsewhere is a link, whatever its attributes
-// say: Wine shows a host's symbolic link so, as the file or folder it leads to, and deleting
-// through such a handle deletes what it leads to. It is left alone.
-bool lies_elsewhere(HANDLE entry, const std::string& where) {
-  auto real = final_path(entry);
-  return !real || where.empty() || !same_place(*real, where);
-}
-
 // Where an entry of an open folder lies when it is what its name says: "" when the folder cannot be
 // named.
 std::string place_in(HANDLE folder, const std::wstring& name) {
@@ -62,6 +54,84 @@ Handle open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, NTST
   return Handle(status == kStatusSuccess ? opened : INVALID_HANDLE_VALUE);
 }
 
+// The names in an open folder, "." and ".." left out, read through the handle.
+std::optional<IoError> list_names(HANDLE folder, std::vector<std::wstring>& names) {
+  std::vector<LONGLONG> buffer(8192);
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (
+      GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
+    kind = FileIdBothDirectoryInfo;
+    auto* bytes = reinterpret_cast<const char*>(buffer.data());
+    for (size_t offset = 0;;) {
+      auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + offset);
+      std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") names.push_back(std::move(name));
+      if (info->NextEntryOffset == 0) break;
+      offset += info->NextEntryOffset;
+    }
+  }
+  DWORD error = GetLastError();
+  return error == ERROR_NO_MORE_FILES ? std::nullopt : std::optional<IoError>(io_error_from_code(error));
+}
+
+bool ends_in_dot_or_space(const std::wstring& name) {
+  return !name.empty() && (name.back() == L'.' || name.back() == L' ');
+}
+
+// "C:\a.\trail. " => "C:\a\trail": every name without its trailing dots and spaces.
+std::string without_trailing_dots(const std::string& path) {
+  std::string out;
+  size_t start = 0;
+  while (true) {
+    size_t end = path.find('\\', start);
+    std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    out += name;
+    if (end == std::string::npos) return out;
+    out += '\\';
+    start = end + 1;
+  }
+}
+
+// Another name in the open folder that opens the very file `entry` holds.
+bool has_twin(HANDLE folder, const std::wstring& name, HANDLE entry) {
+  BY_HANDLE_FILE_INFORMATION held;
+  if (!GetFileInformationByHandle(entry, &held)) return true;
+  std::vector<std::wstring> names;
+  if (list_names(folder, names)) return true;
+  const std::string bare = without_trailing_dots(exact_name(name));
+  for (const auto& other : names) {
+    if (other == name || !same_place(without_trailing_dots(exact_name(other)), bare)) continue;
+    NTSTATUS status;
+    Handle opened = open_in(folder, other, FILE_READ_ATTRIBUTES, status);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!opened.valid() || !GetFileInformationByHandle(opened.get(), &info)) return true;
+    if (info.dwVolumeSerialNumber == held.dwVolumeSerialNumber && info.nFileIndexHigh == held.nFileIndexHigh &&
+        info.nFileIndexLow == held.nFileIndexLow) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the entry `name` of an open folder, opened as `entry`, lies where that name says. One
+// that really lies elsewhere is a link, whatever its attributes say: Wine shows a host's symbolic
+// link so, as the file or folder it leads to, and deleting through such a handle deletes what it
+// leads to. It is left alone. Wine also tells the place of a file named "trail." or "trail " as
+// "trail", even opened by its exact name: such a file, not a folder, lies where its name says when
+// it is told as that name without its trailing dots and spaces and no other name in the folder
+// that reads the same without them opens it (a host's link beside it, shown as what it leads to,
+// does). A folder of such a name is not taken so: everything inside it would be told as lying in
+// its neighbour.
+bool lies_in_place(HANDLE folder, const std::wstring& name, HANDLE entry, DWORD attributes) {
+  const std::string where = place_in(folder, name);
+  auto real = final_path(entry);
+  if (!real || where.empty()) return false;
+  if (same_place(*real, where)) return true;
+  return ends_in_dot_or_space(name) && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         same_place(*real, without_trailing_dots(where)) && !has_twin(folder, name, entry);
+}
+
 // An entry opened to be removed, and what it is now.
 struct Opened {
   Handle entry;
@@ -76,7 +146,7 @@ Expected<Opened, IoError> open_to_remove(HANDLE folder, const std::wstring& name
   auto meta = meta_from_handle(entry.get());
   if (!meta) return meta.error();
   bool elsewhere = !(meta->attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                   lies_elsewhere(entry.get(), place_in(folder, name));
+                   !lies_in_place(folder, name, entry.get(), meta->attributes);
   return Opened{std::move(entry), meta->attributes, elsewhere};
 }
 
@@ -102,26 +172,6 @@ std::optional<IoError> mark_deleted(HANDLE entry) {
   FILE_DISPOSITION_INFO disposition{TRUE};
   if (!SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition)) return last_error();
   return std::nullopt;
-}
-
-// The names in an open folder, "." and ".." left out, read through the handle.
-std::optional<IoError> list_names(HANDLE folder, std::vector<std::wstring>& names) {
-  std::vector<LONGLONG> buffer(8192);
-  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
-  while (
-      GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
-    kind = FileIdBothDirectoryInfo;
-    auto* bytes = reinterpret_cast<const char*>(buffer.data());
-    for (size_t offset = 0;;) {
-      auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + offset);
-      std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
-      if (name != L"." && name != L"..") names.push_back(std::move(name));
-      if (info->NextEntryOffset == 0) break;
-      offset += info->NextEntryOffset;
-    }
-  }
-  DWORD error = GetLastError();
-  return error == ERROR_NO_MORE_FILES ? std::nullopt : std::optional<IoError>(io_error_from_code(error));
 }
 
 // One entry that is not a real folder: counted, then removed. A file's bytes go only with its last
@@ -291,7 +341,8 @@ class Win32HeldEntry final : public HeldEntry {
     auto meta = meta_from_handle(entry.get());
     // The entry itself must lie where it was judged: one that lies elsewhere leads to another
     // place, as a mount point does, and is judged and left alone as one.
-    if (meta && !(meta->attributes & kAttrReparsePoint) && lies_elsewhere(entry.get(), real_path_)) {
+    if (meta && !(meta->attributes & kAttrReparsePoint) &&
+        !lies_in_place(folder_.get(), name_, entry.get(), meta->attributes)) {
       meta->attributes |= kAttrReparsePoint;
       meta->reparse_tag = kReparseTagMountPoint;
     }

@@ -100,7 +100,7 @@ ScanCategory app_leftovers_for(const platform::Platform& platform, const Install
 
 ScanCategory scan_app_leftovers(const platform::Platform& platform, std::string_view home, ProgressContext& progress,
                                 bool skip_node_modules) {
-  return app_leftovers_for(platform, build_installed_app_index(platform), home, progress, skip_node_modules);
+  return app_leftovers_for(platform, build_installed_app_index(platform, home), home, progress, skip_node_modules);
 }
 
 }  // namespace kelpa

@@ -1,6 +1,7 @@
 #include "scanners/apps/installed_apps.h"
 
 #include <array>
+#include <vector>
 
 #include "base/tool_output.h"
 #include "base/win_path.h"
@@ -31,10 +32,12 @@ struct ProgramFolder {
   std::string_view relative;
 };
 
+constexpr std::string_view kProgramDataFallback = "C:\\ProgramData";
+
 constexpr std::array<ProgramFolder, 4> kProgramFolders = {{
     {"ProgramFiles", "C:\\Program Files", ""},
     {"ProgramFiles(x86)", "C:\\Program Files (x86)", ""},
-    {"ProgramData", "C:\\ProgramData", ""},
+    {"ProgramData", kProgramDataFallback, ""},
     {"LOCALAPPDATA", "", "Programs"},
 }};
 
@@ -58,28 +61,49 @@ void add_uninstall_entries(const platform::Registry& registry, InstalledAppIndex
   }
 }
 
+// Each folder of `path` by its name and each program file by its name without ".exe"; a link
+// counts as what it leads to.
+void add_folder_entries(const platform::Platform& platform, const std::string& path, InstalledAppIndex& index) {
+  std::vector<platform::DirEntry> entries;
+  if (platform.fs.list_dir(path, [&](const platform::DirEntry& e) { entries.push_back(e); })) return;
+  for (const auto& entry : entries) {
+    platform::FileMeta meta = entry;
+    if (entry.is_name_surrogate()) {
+      auto target = platform.fs.metadata(win_path::join(path, entry.name), true);
+      if (!target) continue;
+      meta = *target;
+    }
+    if (meta.is_directory()) {
+      add_name(index, entry.name);
+    } else if (unicode_lower(entry.name).ends_with(".exe")) {
+      add_name(index, std::string_view(entry.name).substr(0, entry.name.rfind('.')));
+    }
+  }
+}
+
 void add_program_folders(const platform::Platform& platform, InstalledAppIndex& index) {
   for (const auto& folder : kProgramFolders) {
     auto base = platform.env.var(folder.variable);
     if (!base && folder.fallback.empty()) continue;
     std::string text = base ? *base : std::string(folder.fallback);
-    std::string path = folder.relative.empty() ? text : win_path::join(text, folder.relative);
-    std::vector<platform::DirEntry> entries;
-    if (platform.fs.list_dir(path, [&](const platform::DirEntry& e) { entries.push_back(e); })) continue;
-    for (const auto& entry : entries) {
-      platform::FileMeta meta = entry;
-      if (entry.is_name_surrogate()) {
-        auto target = platform.fs.metadata(win_path::join(path, entry.name), true);
-        if (!target) continue;
-        meta = *target;
-      }
-      if (meta.is_directory()) {
-        add_name(index, entry.name);
-      } else if (unicode_lower(entry.name).ends_with(".exe")) {
-        add_name(index, std::string_view(entry.name).substr(0, entry.name.rfind('.')));
-      }
-    }
+    add_folder_entries(platform, folder.relative.empty() ? text : win_path::join(text, folder.relative), index);
   }
+}
+
+// Scoop installs each app into a folder of its own under "apps" of its root: the user's root is
+// SCOOP when set, else "scoop" in the home folder; the root of apps installed for every user is
+// SCOOP_GLOBAL when set, else "scoop" in ProgramData.
+void add_scoop_apps(const platform::Platform& platform, std::string_view home, InstalledAppIndex& index) {
+  const platform::Environment& env = platform.env;
+  std::vector<std::string> roots;
+  if (auto root = non_empty_var(env, "SCOOP")) {
+    roots.push_back(*root);
+  } else if (!home.empty()) {
+    roots.push_back(win_path::join(home, "scoop"));
+  }
+  std::string program_data = non_empty_var(env, "ProgramData").value_or(std::string(kProgramDataFallback));
+  roots.push_back(non_empty_var(env, "SCOOP_GLOBAL").value_or(win_path::join(program_data, "scoop")));
+  for (const auto& root : roots) add_folder_entries(platform, win_path::join(root, "apps"), index);
 }
 
 // The package families the package query prints; its output counts only when it ran to the end
@@ -100,10 +124,11 @@ void add_store_packages(const platform::Platform& platform, InstalledAppIndex& i
 
 }  // namespace
 
-InstalledAppIndex build_installed_app_index(const platform::Platform& platform) {
+InstalledAppIndex build_installed_app_index(const platform::Platform& platform, std::string_view home) {
   InstalledAppIndex index;
   add_uninstall_entries(platform.registry, index);
   add_program_folders(platform, index);
+  add_scoop_apps(platform, home, index);
   for (const auto& name : running_process_names(platform.processes, platform.env)) index.installed_names.insert(name);
   add_store_packages(platform, index);
   return index;

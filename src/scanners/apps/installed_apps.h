@@ -1,9 +1,10 @@
 // What is installed or running on this machine, built afresh for every scan of app leftovers:
-// the display names of the uninstall entries, the programs in the program folders, the running
-// programs and the Store packages, each reduced to its normalised name.
+// the display names of the uninstall entries, the programs in the program folders, the apps scoop
+// installed, the running programs and the Store packages, each reduced to its normalised name.
 //   uninstall DisplayName "Zoom Workplace"          => "zoomworkplace"
 //   C:\Program Files\Git\ (a folder)                 => "git"
 //   C:\ProgramData\Setup.exe (a file)                => "setup"
+//   scoop's C:\Users\ana\scoop\apps\vscode\          => "vscode"
 //   running "NOTEPAD.EXE"                            => "notepad"
 //   package "Microsoft.WindowsCalculator_8wekyb3d8bbwe" => "microsoftwindowscalculator", and the
 //     family itself, lower-cased, among the package families
@@ -11,6 +12,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -22,6 +24,7 @@ struct InstalledAppIndex {
   std::set<std::string> package_families;
 };
 
-InstalledAppIndex build_installed_app_index(const platform::Platform& platform);
+// `home`: the user's folder, where scoop keeps its apps unless SCOOP says otherwise.
+InstalledAppIndex build_installed_app_index(const platform::Platform& platform, std::string_view home);
 
 }  // namespace kelpa

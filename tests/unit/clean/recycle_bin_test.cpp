@@ -22,9 +22,11 @@ struct Query {
   uint64_t items = 0;
 };
 
+// `after`: what the query answers once the bin was emptied with S_OK.
 class ScriptedBin final : public platform::RecycleBin {
  public:
-  ScriptedBin(Query query, uint32_t empty_result) : query_(query), empty_result_(empty_result) {}
+  ScriptedBin(Query query, uint32_t empty_result, Query after = {})
+      : query_(query), empty_result_(empty_result), after_(after) {}
   std::optional<platform::IoError> move_to(std::string_view, uint64_t) override {
     return platform::io_failure("not here");
   }
@@ -34,7 +36,10 @@ class ScriptedBin final : public platform::RecycleBin {
   }
   std::optional<platform::IoError> empty() override {
     ++emptied;
-    if (empty_result_ == kHresultOk) return std::nullopt;
+    if (empty_result_ == kHresultOk) {
+      query_ = after_;
+      return std::nullopt;
+    }
     return platform::hresult_error(empty_result_);
   }
   int emptied = 0;
@@ -42,16 +47,22 @@ class ScriptedBin final : public platform::RecycleBin {
  private:
   Query query_;
   uint32_t empty_result_;
+  Query after_;
 };
 
-TEST(EmptyTrash, AnswersTheSizeBeforeEmptyingOrTheFailureWithItsCode) {
+// What the bin no longer holds was freed; what it still holds after an S_OK is no success.
+TEST(EmptyTrash, AnswersWhatWentOrTheFailureWithItsCodeOrWhatWasLeft) {
   struct Case {
     const char* what;
     Query info;
     uint32_t empty_result;
     std::optional<uint64_t> freed;
     std::string error;
+    Query after = {};
+    uint64_t freed_before_failure = 0;
   };
+  const std::string one_left =
+      "The Recycle Bin could not be emptied completely: 1 item is still in it. Nothing else was touched.";
   std::vector<Case> cases = {
       {"holds files", {kHresultOk, 4096, 3}, kHresultOk, 4096, ""},
       {"already empty, S_OK", {kHresultOk, 0, 0}, kHresultOk, 0, ""},
@@ -64,14 +75,41 @@ TEST(EmptyTrash, AnswersTheSizeBeforeEmptyingOrTheFailureWithItsCode) {
        std::nullopt,
        "SHEmptyRecycleBinW failed (0x8000FFFF)"},
       {"access denied", {kHresultOk, 4096, 3}, 0x80070005, std::nullopt, "SHEmptyRecycleBinW failed (0x80070005)"},
+      {"S_OK, but a folder is still in the bin",
+       {kHresultOk, 4096, 3},
+       kHresultOk,
+       std::nullopt,
+       one_left,
+       {kHresultOk, 1024, 1},
+       3072},
+      {"S_OK, and more in the bin than before: nothing counts as freed",
+       {kHresultOk, 4096, 3},
+       kHresultOk,
+       std::nullopt,
+       "The Recycle Bin could not be emptied completely: 4 items are still in it. Nothing else was touched.",
+       {kHresultOk, 9000, 4},
+       0},
+      {"S_OK, and an item of no bytes still there",
+       {kHresultOk, 4096, 3},
+       kHresultOk,
+       std::nullopt,
+       one_left,
+       {kHresultOk, 0, 1},
+       4096},
+      {"S_OK, and the bin cannot be asked again: the shell's word stands",
+       {kHresultOk, 4096, 3},
+       kHresultOk,
+       4096,
+       "",
+       {kHresultFail, 4096, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedBin bin(c.info, c.empty_result);
+    ScriptedBin bin(c.info, c.empty_result, c.after);
     testing::RecordingSink sink;
-
     auto answer = empty_trash(bin, sink);
-    auto outcome = remove_recycle_bin(bin);
+    ScriptedBin again(c.info, c.empty_result, c.after);
+    auto outcome = remove_recycle_bin(again);
 
     if (c.freed) {
       ASSERT_TRUE(answer.ok());
@@ -85,6 +123,7 @@ TEST(EmptyTrash, AnswersTheSizeBeforeEmptyingOrTheFailureWithItsCode) {
       EXPECT_TRUE(sink.events.empty());
       EXPECT_EQ(outcome.kind, RemovalOutcome::Kind::Failed);
       EXPECT_EQ(outcome.message, c.error);
+      EXPECT_EQ(outcome.bytes, c.freed_before_failure);
     }
   }
 }

@@ -286,6 +286,81 @@ TEST(Win32FileRemover, RefusesWhatLiesInARecycleBinAndBooksWhatAMoveTook) {
   }
 }
 
+bool exists_exact(const std::string& path) {
+  return GetFileAttributesW(long_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Whether this host tells the real place of an entry by its own name: Wine drops a name's trailing
+// dots and spaces there, Windows does not.
+bool told_as_itself(const std::string& path) {
+  HANDLE h = CreateFileW(long_path(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  wchar_t buffer[4096];
+  DWORD n = GetFinalPathNameByHandleW(h, buffer, 4096, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(h);
+  return n > 0 && n < 4096 && narrow(std::wstring(buffer, n)).ends_with(path.substr(path.find_last_of('\\')));
+}
+
+// Files whose names end in a dot or a space go with their folder, each as itself and booked, also
+// where the host tells their place without those dots and spaces; beside a neighbour of the name
+// without them, only the one held goes. A folder of such a name whose place the host cannot tell
+// stays, and the removal of its folder fails rather than claim the folder went.
+TEST(Win32FileRemover, RemovesNamesEndingInADotOrASpaceAsThemselves) {
+  TempDir dir;
+  Win32RecycleBin bin;
+  Win32FileRemover remover(bin);
+  Win32FileSystem fs;
+  const std::string root = dir.str();
+  auto on_disk = [&](const std::string& path) {
+    auto meta = fs.metadata(path, false);
+    return std::min(meta->length, meta->allocated.value_or(fs.compressed_size(path).value_or(meta->length)));
+  };
+  ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\cache").c_str(), nullptr));
+  write_file(root + "\\cache\\trail.", 3000);
+  write_file(root + "\\cache\\trail ", 2000);
+  write_file(root + "\\cache\\plain.bin", 1000);
+  uint64_t bytes = 0;
+  for (const char* name : {"trail.", "trail ", "plain.bin"}) bytes += on_disk(root + "\\cache\\" + name);
+  auto held = remover.hold(root + "\\cache");
+  ASSERT_TRUE(held);
+  Removal removal = (*held)->remove(true);
+  EXPECT_FALSE(removal.failure) << removal.failure->description;
+  EXPECT_EQ(removal.bytes, bytes);
+  EXPECT_FALSE(exists_exact(root + "\\cache"));
+
+  write_file(root + "\\report.", 700);
+  write_file(root + "\\report", 10);
+  held = remover.hold(root + "\\report.");
+  ASSERT_TRUE(held);
+  EXPECT_FALSE((*held)->metadata()->is_name_surrogate());
+  removal = (*held)->remove(false);
+  EXPECT_FALSE(removal.failure);
+  EXPECT_FALSE(exists_exact(root + "\\report."));
+  EXPECT_TRUE(exists_exact(root + "\\report"));
+
+  ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\mixed").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\mixed\\dir.").c_str(), nullptr));
+  write_file(root + "\\mixed\\dir.\\inner.bin", 500);
+  write_file(root + "\\mixed\\a.bin", 900);
+  const bool known = told_as_itself(root + "\\mixed\\dir.");
+  const uint64_t loose = on_disk(root + "\\mixed\\a.bin");
+  const uint64_t inner = on_disk(root + "\\mixed\\dir.\\inner.bin");
+  held = remover.hold(root + "\\mixed");
+  ASSERT_TRUE(held);
+  removal = (*held)->remove(true);
+  EXPECT_FALSE(exists_exact(root + "\\mixed\\a.bin"));
+  if (known) {
+    EXPECT_FALSE(removal.failure);
+    EXPECT_EQ(removal.bytes, loose + inner);
+    EXPECT_FALSE(exists_exact(root + "\\mixed"));
+  } else {
+    EXPECT_TRUE(removal.failure);
+    EXPECT_EQ(removal.bytes, loose);
+    EXPECT_TRUE(exists_exact(root + "\\mixed\\dir.\\inner.bin"));
+  }
+}
+
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, for this process alone and while it lives, are keys of
 // its own: the settings a test writes there reach no other program sharing the machine.
 class PrivateRegistry {

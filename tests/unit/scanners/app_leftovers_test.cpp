@@ -121,6 +121,53 @@ TEST_F(AppLeftovers, TheNameTestKeepsWhatIsInstalledRunningOrShared) {
   EXPECT_EQ(category["size"], 3 * kLeftoverMinimumBytes);
 }
 
+// Scoop installs per user, with no uninstall entry: the folders under its roots' "apps" are the
+// apps it installed, wherever SCOOP and SCOOP_GLOBAL put those roots.
+TEST_F(AppLeftovers, AppsScoopInstalledAreInstalled) {
+  packages("Some.App_1\n");
+  for (const char* name : {"Code", "KeePassXC", "obs-studio", "OldEditor"}) roaming(name);
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;  // a fixture path, or "" for unset
+    std::vector<std::string> installed;      // folders below the tree
+    std::vector<std::string> reported;
+  };
+  const Case cases[] = {
+      {"in the home folder's scoop",
+       {},
+       {"Users/ana/scoop/apps/vscode", "Users/ana/scoop/apps/keepassxc"},
+       {"obs-studio", "OldEditor"}},
+      {"SCOOP moves the user's root, and the home folder's is then not scoop's",
+       {{"SCOOP", "Tools/scoop"}},
+       {"Tools/scoop/apps/obs-studio", "Users/ana/scoop/apps/keepassxc"},
+       {"Code", "KeePassXC", "OldEditor"}},
+      {"apps installed for every user, in ProgramData's scoop",
+       {},
+       {"ProgramData/scoop/apps/keepassxc"},
+       {"Code", "obs-studio", "OldEditor"}},
+      {"SCOOP_GLOBAL moves that root",
+       {{"SCOOP_GLOBAL", "GlobalApps"}},
+       {"GlobalApps/apps/vscode", "ProgramData/scoop/apps/keepassxc"},
+       {"KeePassXC", "obs-studio", "OldEditor"}},
+      {"a scoop root without apps changes nothing",
+       {{"SCOOP", "Tools/scoop"}},
+       {"Tools/scoop/buckets/vscode", "Tools/scoop/persist/keepassxc"},
+       {"Code", "KeePassXC", "obs-studio", "OldEditor"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* variable : {"SCOOP", "SCOOP_GLOBAL"}) {
+      auto it = c.env.find(variable);
+      if (it == c.env.end()) fx.env.unset(variable);
+      else fx.env.set(variable, fx.win(it->second));
+    }
+    for (const char* root : {"Users/ana/scoop", "Tools", "ProgramData/scoop", "GlobalApps"}) {
+      std::filesystem::remove_all(fx.host(root));
+    }
+    for (const auto& folder : c.installed) fx.folder(folder);
+    EXPECT_EQ(reported(), (Reported{{"Uninstalled App Data (Roaming)", c.reported}})) << c.what;
+  }
+}
+
 TEST_F(AppLeftovers, StoreFoldersCountOnlyWhenThePackageQuerySucceeded) {
   fx.file("Users/ana/AppData/Local/Packages/Microsoft.Calc_8wekyb3d8bbwe/d.bin", kLeftoverMinimumBytes);
   fx.file("Users/ana/AppData/Local/Packages/MICROSOFT.PHOTOS_8wekyb3d8bbwe/d.bin", kLeftoverMinimumBytes);

@@ -31,7 +31,8 @@ std::vector<std::string> known_location_folders(const platform::Environment& env
   for (const auto& target : targets) {
     switch (target.mode) {
       case CacheTargetMode::WholeFolder:
-      case CacheTargetMode::ChildrenOfFolder: folders.push_back(target.path); break;
+      case CacheTargetMode::ChildrenOfFolder:
+      case CacheTargetMode::IdeSystemFolders: folders.push_back(target.path); break;
       case CacheTargetMode::ListedSubpaths:
         for (const auto& part : target.sub_paths) folders.push_back(win_path::join(target.path, part));
         break;

@@ -206,10 +206,11 @@ TEST_F(InvokeProjects, AProjectReachedByTwoPathsIsOfferedAndCountedOnceWhereItLi
 // Files with several names, made with link(2): each row shows what a clean of it alone frees, the
 // bytes only a clean of several rows frees are named on those rows, a row left with nothing is no
 // offer, and a list goes by the sizes it shows. Figures count blobs of 200,000 bytes; paths are the
-// home's, shortened ("store" the pnpm store, "one"/"two" the idle projects' node_modules).
+// home's, shortened ("store" the pnpm store's one folder, a row of its own, "one"/"two" the idle
+// projects' node_modules).
 TEST_F(InvokeProjects, EachRowShowsWhatItsCleanAloneFreesAndNamesTheBytesItShares) {
   const std::map<std::string, std::string> places = {
-      {"store", "AppData/Local/pnpm/store"},
+      {"store", "AppData/Local/pnpm/store/v3"},
       {"one", "Development/one/node_modules"},
       {"two", "Development/two/node_modules"},
       {"temp", "AppData/Local/Temp"},
@@ -228,12 +229,12 @@ TEST_F(InvokeProjects, EachRowShowsWhatItsCleanAloneFreesAndNamesTheBytesItShare
   };
   const Case cases[] = {
       {"the store and both projects hold one file",
-       {{"store/b0", "one/f0", "two/f0"}},
+       {{"store/files/b0", "one/f0", "two/f0"}},
        {"store 0", "one 0", "two 0"},
        {"1: store one two"},
        {{{"store"}, 0}, {{"one", "two"}, 1}}},
       {"a project's own file, and files it shares with the store",
-       {{"store/b0", "one/f0"}, {"store/b1", "one/f1"}, {"two/own"}},
+       {{"store/files/b0", "one/f0"}, {"store/files/b1", "one/f1"}, {"two/own"}},
        {"store 0", "two 1", "one 0"},
        {"2: store one"},
        {{{"one"}, 0}, {{"store", "two"}, 3}}},

@@ -31,10 +31,11 @@ Json program_contract() {
   for (const CategoryField& field : kScanCategoryFields) item_keys.push_back(field.key);
   // An item with every optional key written, and the record of its shared bytes.
   ScanItem full{"n", "C:\\a", 1, {}, "why", Reclaim::Free, {{1, {"C:\\a"}}}};
+  const Json item = full, shared = full.shared[0];
   Json scan_item_keys = Json::array();
-  for (const auto& [key, value] : Json(full).items()) scan_item_keys.push_back(key);
+  for (const auto& [key, value] : item.items()) scan_item_keys.push_back(key);
   Json shared_keys = Json::array();
-  for (const auto& [key, value] : Json(full.shared[0]).items()) shared_keys.push_back(key);
+  for (const auto& [key, value] : shared.items()) shared_keys.push_back(key);
   return Json{{"commands", commands},           {"scanSteps", steps},
               {"categoryKeys", keys},           {"itemCategoryKeys", item_keys},
               {"scanItemKeys", scan_item_keys}, {"sharedBytesKeys", shared_keys}};

@@ -10,6 +10,7 @@
 
 #include "support/fakes.h"
 #include "support/invoke_process.h"
+#include "support/wine_host.h"
 
 namespace kelpa {
 namespace {
@@ -26,6 +27,10 @@ TEST(InvokeCleanWindows, MovesToTheRecycleBinDeletesAndEmpties) {
   std::string trashed = home + "\\Downloads\\old.iso";
   std::string deleted = home + "\\Downloads\\tmp.log";
   testing::EnvChanges env = {{"USERPROFILE", home}};
+  // Under Wine, a bin of the test's own: what other tests leave in the shared one (Wine's shell
+  // empties no folder) would make emptying it fail here.
+  fs::create_directories(root.path() / "data");
+  if (auto data = testing::wine_host_name(root.path() / "data"); !data.empty()) env["XDG_DATA_HOME"] = data;
 
   auto lines = testing::invoke_all({{{"id", 1},
                                      {"cmd", "clean_files"},

@@ -32,6 +32,7 @@
 #include "support/loopback_server.h"
 #include "support/registry_values.h"
 #include "support/stuck_git.h"
+#include "support/wine_host.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -134,7 +135,6 @@ class HostLinks {
  public:
   HostLinks() {
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    to_unix_ = reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
     to_dos_ = reinterpret_cast<DosName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
   }
   // Unlinked by the host, so no walk of Windows' own ever goes through them.
@@ -145,8 +145,8 @@ class HostLinks {
     }
   }
   bool make(const fs::path& target, const fs::path& link) {
-    if (!to_unix_ || !to_dos_) return false;
-    std::string from = unix_name(target), folder = unix_name(link.parent_path());
+    if (!to_dos_) return false;
+    std::string from = testing::wine_host_name(target), folder = testing::wine_host_name(link.parent_path());
     if (from.empty() || folder.empty()) return false;
     std::string at = folder + "/" + link.filename().string();
     // Wine neither waits for a host program nor tells its exit code: the link is looked for.
@@ -158,16 +158,8 @@ class HostLinks {
   }
 
  private:
-  using UnixName = char*(__cdecl*)(const wchar_t*);
   using DosName = wchar_t*(__cdecl*)(const char*);
 
-  std::string unix_name(const fs::path& p) const {
-    char* name = to_unix_(p.c_str());
-    if (!name) return "";
-    std::string out(name);
-    HeapFree(GetProcessHeap(), 0, name);
-    return out;
-  }
   // /bin/<program> with the arguments.
   void run(const std::vector<std::string>& line) const {
     if (!to_dos_) return;
@@ -187,7 +179,6 @@ class HostLinks {
     CloseHandle(process.hProcess);
   }
 
-  UnixName to_unix_ = nullptr;
   DosName to_dos_ = nullptr;
   std::vector<std::pair<fs::path, std::string>> made_;  // each link as Windows and the host name it
 };
@@ -2045,19 +2036,51 @@ TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreNeverOfferedAndGoOnlyWithTh
   ASSERT_NE(reply, nullptr);
   EXPECT_EQ(tree.sums(), canaries);
   if (!known) {
-    // Wine tells the real location of such a name as its neighbour's, so the folder's walk, which
-    // removes only what lies where its name says, leaves it: the folder stays, and the clean says
-    // so rather than claim it went.
+    // Wine tells the real location of such a name as its neighbour's. The files go all the same,
+    // each as itself, but a folder of such a name would have everything inside it told as lying
+    // in its neighbour, so the walk leaves it: the folder stays, and the clean says so and books
+    // only what went, rather than claim it all went.
     const Json& errors = (*reply)["value"]["errors"];
     ASSERT_EQ(errors.size(), 1u) << reply->dump();
     EXPECT_EQ(errors[0]["path"], batch_text);
-    EXPECT_TRUE(exists_exact(refused[0]));
-    GTEST_SKIP() << "this host tells the location of a name ending in a dot as its neighbour's, so no walk removes it";
+    EXPECT_FALSE(exists_exact(refused[0]));
+    EXPECT_FALSE(exists_exact(refused[1]));
+    EXPECT_TRUE(exists_exact(refused[2]));
+    const uint64_t reclaimed = (*reply)["value"]["reclaimedBytes"];
+    EXPECT_GE(reclaimed, 50'000u);
+    EXPECT_LE(reclaimed, 50'018u);
+    EXPECT_EQ(errors[0].value("freedBytes", uint64_t{0}), reclaimed);
+    GTEST_SKIP() << "this host tells the location of a name ending in a dot as its neighbour's, so no walk enters "
+                    "a folder of such a name";
   }
   EXPECT_EQ((*reply)["value"]["errors"], Json::array()) << reply->dump();
   EXPECT_GE((*reply)["value"]["reclaimedBytes"].get<uint64_t>(), 90'000u);
   EXPECT_LE((*reply)["value"]["reclaimedBytes"].get<uint64_t>(), 90'018u);
   EXPECT_FALSE(exists_exact(batch));
+}
+
+// A cache folder holding files whose names end in a dot or a space: the clean takes the folder
+// with every file in it, each as itself and booked, and answers no error; every canary stays.
+TEST(InvokeHostilePaths, ACacheFolderGoesWithItsFilesWhoseNamesEndInADotOrASpace) {
+  CanaryTree tree;
+  const fs::path cache = tree.home_host() / "AppData/Local/Temp/build-cache";
+  ASSERT_TRUE(write_exact(cache / "trail.", 30'000));
+  ASSERT_TRUE(write_exact(cache / "trail ", 20'000));
+  ASSERT_TRUE(write_exact(cache / "index.bin", 10'000));
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all({clean_request({tree.win("~\\AppData\\Local\\Temp\\build-cache")}, {}, false)},
+                                   tree.env());
+
+  const Json* reply = answer(lines, 1);
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ((*reply)["value"]["errors"], Json::array()) << reply->dump();
+  const uint64_t reclaimed = (*reply)["value"]["reclaimedBytes"];
+  EXPECT_GE(reclaimed, 60'000u);
+  EXPECT_LE(reclaimed, 60'000u + 3 * 4096u);
+  for (const char* name : {"trail.", "trail ", "index.bin"}) EXPECT_FALSE(exists_exact(cache / name)) << name;
+  EXPECT_FALSE(exists_exact(cache));
+  EXPECT_EQ(tree.sums(), before);
 }
 
 // The Recycle Bin is handed a path only when it reads that path as the very entry that was judged:
@@ -2544,6 +2567,112 @@ TEST(InvokeHostilePaths, AMoveTheRecycleBinCannotTakeLeavesTheFile) {
   }
 }
 #endif
+
+#ifdef _WIN32
+// Wine's shell empties only the files at the top of the Recycle Bin, and answers S_OK: a folder
+// and a read-only file stay in it. Emptying, alone or as the clean's Recycle Bin row, says what is
+// still there and counts none of it as freed; nothing outside the bin is touched.
+TEST(InvokeHostilePaths, WhatEmptyingLeavesInTheRecycleBinIsToldAndNotFreed) {
+  CanaryTree tree;
+  // A bin of the test's own: Wine's is the freedesktop trash under XDG_DATA_HOME.
+  const std::string data = testing::wine_host_name(tree.root.path() / "own-bin");
+  if (data.empty()) GTEST_SKIP() << "not under Wine: the machine's one Recycle Bin is not the test's to empty";
+  fs::create_directories(tree.root.path() / "own-bin");
+  EnvChanges env = tree.env();
+  env["XDG_DATA_HOME"] = data;
+  const fs::path downloads = tree.home_host() / "Downloads";
+  write(downloads / "album/track.flac", std::string(40'000, 'a'));
+  write(downloads / "locked.pdf", std::string(30'000, 'l'));
+  write(downloads / "plain.zip", std::string(20'000, 'p'));
+  fs::permissions(downloads / "locked.pdf", fs::perms::all, fs::perm_options::remove);
+  fs::permissions(downloads / "locked.pdf", fs::perms::owner_read, fs::perm_options::add);
+  const std::vector<std::string> moved = {tree.win("~\\Downloads\\album"), tree.win("~\\Downloads\\locked.pdf"),
+                                          tree.win("~\\Downloads\\plain.zip")};
+  auto before = tree.sums();
+  auto lines = testing::invoke_all({clean_request(moved, {}, true)}, env);
+  ASSERT_NE(answer(lines, 1), nullptr);
+  ASSERT_EQ((*answer(lines, 1))["value"]["errors"], Json::array()) << answer(lines, 1)->dump();
+  const fs::path files = tree.root.path() / "own-bin/Trash/files";
+  ASSERT_TRUE(exists_as_entry(files / "album") && exists_as_entry(files / "locked.pdf"));
+
+  lines = testing::invoke_all({{{"id", 2}, {"cmd", "empty_trash"}, {"args", Json::object()}}}, env);
+  const std::string left =
+      "The Recycle Bin could not be emptied completely: 2 items are still in it. Nothing else was touched.";
+  ASSERT_NE(answer(lines, 2), nullptr);
+  EXPECT_EQ(*answer(lines, 2), (Json{{"id", 2}, {"ok", false}, {"error", left}}));
+  EXPECT_TRUE(exists_as_entry(files / "album/track.flac"));
+  EXPECT_TRUE(exists_as_entry(files / "locked.pdf"));
+
+  lines = testing::invoke_all({clean_request({"recyclebin://all"}, {}, false)}, env);
+  ASSERT_NE(answer(lines, 1), nullptr);
+  const Json& value = (*answer(lines, 1))["value"];
+  EXPECT_EQ(value["errors"], Json::array({{{"path", "recyclebin://all"}, {"error", left}}})) << value.dump();
+  EXPECT_EQ(value["reclaimedBytes"], 0u);
+  EXPECT_EQ(tree.sums(), before);
+  // Left writable, so the tree can go.
+  fs::permissions(files / "locked.pdf", fs::perms::owner_write, fs::perm_options::add);
+}
+#endif
+
+// Apps scoop installed for the user, in the home folder's scoop or where SCOOP moves it, have no
+// uninstall entry: their AppData folders are no leftovers, and a clean of every leftover the scan
+// then offers takes only the folder of the app that is gone.
+TEST(InvokeHostilePaths, TheDataOfAppsScoopInstalledIsNoLeftover) {
+  CanaryTree tree;
+  const fs::path roaming = tree.home_host() / "AppData/Roaming";
+  const std::vector<fs::path> canaries = {roaming / "KeePassXC/Passwords.kdbx",
+                                          roaming / "obs-studio/basic/scenes.json"};
+  for (const auto& p : canaries) write(p, "canary " + std::string(2 << 20, 'c'));
+  write(roaming / "QwzxOldEditor/cache.bin", std::string(2 << 20, 'j'));
+  fs::create_directories(tree.home_host() / "scoop/apps/keepassxc/current");
+  for (const char* app : {"keepassxc", "obs-studio"}) {
+    fs::create_directories(tree.host("tools/scoop/apps") / app / "current");
+  }
+  std::map<fs::path, uint64_t> sums;
+  for (const auto& p : canaries) sums[p] = checksum(p);
+  EnvChanges env = tree.env();
+  env["APPDATA"] = tree.win("~\\AppData\\Roaming");
+  env["LOCALAPPDATA"] = tree.win("~\\AppData\\Local");
+  auto before = tree.sums();
+  struct Case {
+    const char* what;
+    std::optional<std::string> scoop;
+    std::vector<std::string> offered;
+  };
+#ifdef _WIN32
+  const std::string scoop_root = tree.root.str() + "\\tools\\scoop";
+#else
+  const std::string scoop_root = "C:\\tools\\scoop";
+#endif
+  // The home folder's scoop installed only keepassxc; the one SCOOP names both apps.
+  const std::vector<Case> cases = {
+      {"the home folder's scoop", std::nullopt, {"obs-studio", "QwzxOldEditor"}},
+      {"the scoop SCOOP names", scoop_root, {"QwzxOldEditor"}},
+  };
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    env["SCOOP"] = c.scoop;
+    auto scan = testing::invoke_all({scan_request(1)}, env);
+    ASSERT_NE(answer(scan, 1), nullptr) << c.what;
+    std::vector<std::string> offered;
+    paths.clear();
+    for (const auto& item : (*answer(scan, 1))["value"]["appLeftovers"]["items"]) {
+      for (const auto& row : item["subItems"]) {
+        offered.push_back(row["name"]);
+        paths.push_back(row["path"]);
+      }
+    }
+    EXPECT_EQ(offered, c.offered) << c.what;
+  }
+
+  auto lines = testing::invoke_all({clean_request(paths, {}, false)}, env);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array());
+  EXPECT_FALSE(exists_as_entry(roaming / "QwzxOldEditor"));
+  for (const auto& [p, sum] : sums) EXPECT_EQ(checksum(p), sum) << p;
+  EXPECT_EQ(tree.sums(), before);
+}
 
 #ifndef _WIN32
 // A repository with a backup ref from an old rewrite, a branch deleted by mistake, a commit dropped

@@ -358,6 +358,9 @@ TEST(Win32FileRemover, RemovesNamesEndingInADotOrASpaceAsThemselves) {
     EXPECT_TRUE(removal.failure);
     EXPECT_EQ(removal.bytes, loose);
     EXPECT_TRUE(exists_exact(root + "\\mixed\\dir.\\inner.bin"));
+    // Removed by its exact name: the temp folder's own removal would take "dir." for "dir".
+    DeleteFileW(long_path(root + "\\mixed\\dir.\\inner.bin").c_str());
+    RemoveDirectoryW(long_path(root + "\\mixed\\dir.").c_str());
   }
 }
 

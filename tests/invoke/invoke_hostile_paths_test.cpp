@@ -2750,7 +2750,9 @@ TEST(InvokeHostilePrograms, TheEndOfInputRemovesTheRefsAndEndsOnlyAStuckGitGc) {
       if (!line) break;
       lines.push_back(*line);
     }
-    if (c.after_gc_starts) EXPECT_LT(std::chrono::steady_clock::now() - closed_at, std::chrono::seconds(1));
+    if (c.after_gc_starts) {
+      EXPECT_LT(std::chrono::steady_clock::now() - closed_at, std::chrono::seconds(1));
+    }
     EXPECT_EQ(tool.finish(lines), 0);
 
     ASSERT_NE(answer(lines, 1), nullptr);
@@ -2763,7 +2765,9 @@ TEST(InvokeHostilePrograms, TheEndOfInputRemovesTheRefsAndEndsOnlyAStuckGitGc) {
               "will reclaim the space itself later.");
     EXPECT_EQ(testing::git(repo, {"for-each-ref", "--format=%(refname)", "refs/original"}), "");
     if (!gc) gc = git.wait_started(0);
-    if (gc) EXPECT_TRUE(testing::StuckGit::gone(gc)) << "git gc still runs";
+    if (gc) {
+      EXPECT_TRUE(testing::StuckGit::gone(gc)) << "git gc still runs";
+    }
     EXPECT_EQ(tree.sums(), before);
   }
 }

@@ -233,7 +233,7 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
 
 Expected<std::vector<AutoCleanRun>> take_auto_clean_runs(const platform::Platform& platform, MonitorState& state) {
   std::vector<AutoCleanRun> taken;
-  auto change = change_config(local_data, state, [&taken](MonitorState& locked) {
+  auto change = change_config(platform.local_data, state, [&taken](MonitorState& locked) {
     taken.swap(locked.config.auto_clean_runs);
     return std::optional<std::string>();
   });

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fakes.h"
+#include "support/file_times.h"
 #include "support/invoke_process.h"
 
 #ifndef _WIN32
@@ -219,6 +220,8 @@ TEST(InvokeHostileFiles, AFolderSizeCacheEntryFromTheFutureIsNeverServed) {
     const fs::path docs = root.path() / "Users/ana/Docs";
     fs::create_directories(docs);
     std::ofstream(docs / "report.txt", std::ios::binary) << "report";
+    // Changed well before the entry was measured, so only the entry's own time can make it stale.
+    ASSERT_TRUE(testing::set_written_at(docs, now - 3600));
     const fs::path data = root.path() / "xdg/com.kelpa.app";
     fs::create_directories(data);
     const Json rows = Json::array({{{"n", "ghost"}, {"s", 931'000'000'000ull}, {"d", true}}});

@@ -44,7 +44,8 @@ std::vector<std::string> shown(const ScanResults& results) {
       if (item.sub_items.empty()) out.push_back(item.path + " " + std::to_string(item.size));
       for (const SubItem& sub : item.sub_items) out.push_back(sub.path + " " + std::to_string(sub.size));
       for (const SharedBytes& shared : item.shared) {
-        std::string text = "+" + std::to_string(shared.size);
+        std::string text = "+";
+        text += std::to_string(shared.size);
         for (const auto& path : shared.paths) text += " " + path;
         out.push_back(text);
       }

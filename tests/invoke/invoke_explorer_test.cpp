@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fakes.h"
+#include "support/file_times.h"
 #include "support/invoke_process.h"
 
 namespace kelpa {
@@ -37,7 +39,7 @@ struct World {
 #endif
     // Changed an hour ago: a folder changed just before its listing began is listed afresh.
     for (const char* folder : {"", "docs", "docs/sub"}) {
-      fs::last_write_time(host(folder), fs::file_time_type::clock::now() - std::chrono::hours(1));
+      EXPECT_TRUE(testing::set_written_at(host(folder), static_cast<uint64_t>(std::time(nullptr)) - 3600)) << folder;
     }
   }
   fs::path host(const std::string& relative) const { return root.path() / "c/Users/ana" / relative; }

@@ -3071,9 +3071,12 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
   for (const auto& [file, sum] : canaries) EXPECT_EQ(checksum(home / file), sum) << file;
   EXPECT_EQ(tree.sums(), before);
   for (const auto& file : recreated) EXPECT_FALSE(exists_as_entry(home / file)) << file;
+#ifndef _WIN32
+  // Under Wine this tree gives no Ollama row to read the text from; the NuGet text is read on both.
   EXPECT_NE(told["Ollama Models"].find("made yourself with `ollama create` are not downloaded again"),
             std::string::npos)
       << told["Ollama Models"];
+#endif
   EXPECT_NE(told["NuGet Packages"].find("made or added by hand are not downloaded again"), std::string::npos)
       << told["NuGet Packages"];
 }

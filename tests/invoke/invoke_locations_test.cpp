@@ -208,6 +208,8 @@ TEST_F(InvokeLocations, ARowThatHoldsAnUnmeasuredRepositorySaysSo) {
   file(kLocal + "Temp/web/node_modules/lib/index.js", 2000);
   file(kLocal + "Temp/web/index.js", 100);
   file(kLocal + "Temp/plain/setup.log", 300);
+  // Temp offers only what was written before the last day.
+  fixture.settle();
   const struct {
     bool skip;
     std::vector<std::tuple<std::string, uint64_t, bool>> rows;  // name, size, holdsUnmeasured

@@ -219,17 +219,19 @@ void set_mtime_ns(const fs::path& folder, uint64_t ns) {
   ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0) << folder;
 }
 
-// Another process removes a folder's child a moment before the explorer's listing of it began, as
-// the system's clock stamps it: the folder's time lies before the listing's, within the same
-// second. The next listing is live and leaves the child out.
+// Another process removes a folder's child while the explorer lists it, or a moment before: the
+// folder's time lies within a second of the listing's start. The next listing is live and leaves
+// the child out.
 TEST(InvokeExplorer, AChangeStampedJustBeforeAListingMakesItsEntryStale) {
   World w;
   InvokeProcess tool(w.env);
   const Json docs = {{"path", w.win("docs")}};
-  const uint64_t before = wall_ns();
   EXPECT_EQ(ask(tool, 1, "explore_path", docs)["value"]["fromCache"], false);
+  // Half a second before the answer: after the listing began, or before it within the same second,
+  // however long a loaded machine took to start it.
+  const uint64_t answered = wall_ns();
   fs::remove_all(w.host("docs/sub"));
-  set_mtime_ns(w.host("docs"), before - 1);
+  set_mtime_ns(w.host("docs"), answered - 500'000'000);
   Json again = ask(tool, 2, "explore_path", docs);
   EXPECT_EQ(again["value"]["fromCache"], false) << again.dump();
   EXPECT_EQ(again["value"]["entries"].size(), 1u) << again.dump();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -164,7 +166,12 @@ TEST_F(AppLeftovers, AppsScoopInstalledAreInstalled) {
       std::filesystem::remove_all(fx.host(root));
     }
     for (const auto& folder : c.installed) fx.folder(folder);
-    EXPECT_EQ(reported(), (Reported{{"Uninstalled App Data (Roaming)", c.reported}})) << c.what;
+    // Rows of one size come in the folder's listing order, which the host decides.
+    auto rows = reported();
+    for (auto& [name, apps] : rows) std::sort(apps.begin(), apps.end());
+    auto expected = c.reported;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, (Reported{{"Uninstalled App Data (Roaming)", expected}})) << c.what;
   }
 }
 

@@ -33,7 +33,7 @@ from tree_stamp import build_once
 SEED = 300_000
 MIB = 1 << 20
 DAY = 86_400
-STAMP = f"kelpa-bench-dev-home seed={SEED} v3\n"
+STAMP = f"kelpa-bench-dev-home seed={SEED} v4\n"
 
 # (folder below the home, files, folders): each tree spreads its files over its folders.
 CACHE_TREES = [
@@ -48,6 +48,8 @@ CACHE_TREES = [
     ("AppData/Roaming/Code/CachedData", 5_000, 200),
     ("AppData/Local/Temp", 6_000, 300),
 ]
+TEMP = "AppData/Local/Temp"
+TEMP_AGE = 3 * DAY
 # The scan looks for projects only below these folders of the home, with their names spelt so.
 PROJECT_ROOTS = ["Projects", "source/repos", "Development"]
 PROJECTS = 360
@@ -213,6 +215,11 @@ class HomeBuilder:
     def build(self):
         for relative, files, folders in CACHE_TREES:
             self.tree(relative, files, folders)
+        # Temp offers only what nothing has been written into for a day, folders included.
+        for folder, _, files in os.walk(os.path.join(self.home, TEMP), topdown=False):
+            for name in files:
+                backdate(os.path.join(folder, name), TEMP_AGE)
+            backdate(folder, TEMP_AGE)
         projects = [f"{PROJECT_ROOTS[p % len(PROJECT_ROOTS)]}/app-{p:03d}" for p in range(PROJECTS)]
         for p, project in enumerate(projects):
             self.project(p, project)

@@ -221,6 +221,8 @@ def main():
     folder, invoke, runs = os.path.abspath(sys.argv[1]), sys.argv[2], int(sys.argv[3])
     requested = sys.argv[4] if len(sys.argv) == 5 else None
     home = os.path.join(folder, "Users/dev")
+    # A home just written may not have every block allocated yet, and st_blocks would say so.
+    os.sync()
     walk = HomeWalk(home)
     scratch = tempfile.mkdtemp(prefix="kelpa-bench-scan-")
     request = os.path.join(scratch, "request.json")

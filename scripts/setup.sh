@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev libssl-dev openssl libbrotli-dev brotli libcurl4-openssl-dev libsodium-dev minisign
-  libtomlplusplus-dev
+  libtomlplusplus-dev libgit2-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libdbusmenu-glib-dev webkit2gtk-driver
   xvfb xauth x11-utils dbus dbus-x11 at-spi2-core python3-dbusmock
   g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev

@@ -113,7 +113,7 @@ ScanCategory scan_build_artifacts(const platform::Platform& platform, const std:
   // A folder named like build output may be the project's own: its repository, or else what the
   // folder holds, tells.
   for_each_index(projects.size(), [&](size_t i) {
-    if (!context.cancelled()) keep_generated_output(platform, projects[i], artifacts_of[i]);
+    if (!context.cancelled()) keep_generated_output(platform, projects[i], artifacts_of[i], context);
     if (context.cancelled()) artifacts_of[i].clear();
   });
   std::vector<ProjectOutput> outputs;

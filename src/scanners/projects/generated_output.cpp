@@ -32,7 +32,7 @@ struct Repository {
 }  // namespace
 
 void keep_generated_output(const platform::Platform& platform, std::string_view project,
-                           std::vector<std::string>& folders) {
+                           std::vector<std::string>& folders, ProgressContext& context) {
   std::vector<Tracking> tracking(folders.size(), Tracking::Unknown);
   std::vector<bool> own_repository(folders.size(), false);
   std::vector<Repository> repositories;
@@ -49,7 +49,7 @@ void keep_generated_output(const platform::Platform& platform, std::string_view 
   for (const auto& repository : repositories) {
     std::vector<std::string> asked;
     for (size_t i : repository.folders) asked.push_back(folders[i]);
-    auto states = folders_tracking(platform, repository.path, asked);
+    auto states = folders_tracking(platform, repository.path, asked, context);
     for (size_t k = 0; k < states.size(); ++k) tracking[repository.folders[k]] = states[k];
   }
   size_t kept = 0;

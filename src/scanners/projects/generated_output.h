@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scan/progress.h"
 
 namespace kelpa {
 
@@ -20,6 +21,6 @@ namespace kelpa {
 // to the project; one further up is no answer for the project, which may be anything that folder
 // keeps. Each repository is read once for all of its folders.
 void keep_generated_output(const platform::Platform& platform, std::string_view project,
-                           std::vector<std::string>& folders);
+                           std::vector<std::string>& folders, ProgressContext& context);
 
 }  // namespace kelpa

@@ -71,8 +71,8 @@ struct Asked {
 
 class RepositoryReader {
  public:
-  RepositoryReader(const platform::Platform& platform, std::string_view repository)
-      : fs_(platform.fs), processes_(platform.processes), repository_(repository) {}
+  RepositoryReader(const platform::Platform& platform, std::string_view repository, ProgressContext& context)
+      : fs_(platform.fs), processes_(platform.processes), context_(context), repository_(repository) {}
 
   // The work tree's host path and the repository opened on it; false when it cannot be, or
   // safely. The ".git" folder must be a folder of its own here: a link or a file pointing
@@ -193,6 +193,7 @@ class RepositoryReader {
   // git lists a folder it does not track as untracked when anything in it is not ignored: a file,
   // a link, or a repository of its own, which git never looks into.
   Tracking holds_unignored(const std::string& folder, const std::string& relative, uint32_t depth) {
+    if (context_.cancelled()) return Tracking::Unknown;
     if (depth > kMaxWalkDepth) return Tracking::Untracked;
     struct Child {
       std::string name;
@@ -218,6 +219,7 @@ class RepositoryReader {
 
   const platform::FileSystem& fs_;
   const platform::ProcessRunner& processes_;
+  ProgressContext& context_;
   std::string repository_;
   std::string top_;
   std::unique_ptr<git_repository, RepositoryFree> repository_handle_;
@@ -246,9 +248,9 @@ std::optional<std::string> relative_below(const platform::ProcessRunner& process
 }  // namespace
 
 std::vector<Tracking> folders_tracking(const platform::Platform& platform, std::string_view repository,
-                                       const std::vector<std::string>& folders) {
+                                       const std::vector<std::string>& folders, ProgressContext& context) {
   std::vector<Tracking> states(folders.size(), Tracking::Unknown);
-  RepositoryReader reader(platform, repository);
+  RepositoryReader reader(platform, repository, context);
   if (!reader.open()) return states;
   std::vector<Asked> asked;
   std::vector<size_t> order;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scan/progress.h"
 
 namespace kelpa {
 
@@ -21,8 +22,9 @@ enum class Tracking { Tracked, Ignored, Untracked, Unknown };
 
 // The state of each of `folders`, all below `repository` (the folder holding ".git"), in their
 // order. The repository is opened once for all of them. An index entry whose path cannot be
-// compared with the folders counts as a tracked file in each.
+// compared with the folders counts as a tracked file in each. A cancelled scan leaves the folders
+// it has not settled Unknown.
 std::vector<Tracking> folders_tracking(const platform::Platform& platform, std::string_view repository,
-                                       const std::vector<std::string>& folders);
+                                       const std::vector<std::string>& folders, ProgressContext& context);
 
 }  // namespace kelpa

@@ -18,5 +18,7 @@ runs="${RUNS:-5}"
 
 source bench/timing.sh
 build_bench kelpa-invoke bench_bare_walk
+# The stand-in that leaves every repository unread, for the scan timed without its repository checks.
+cc -O2 -shared -fPIC $(pkg-config --cflags libgit2) -o build-bench/no_repositories.so bench/no_repositories.c
 python3 bench/make_dev_home.py "$folder"
 python3 bench/scan_compare.py "$folder" build-bench/kelpa-invoke "$runs" "${MODES:-warm cold}"

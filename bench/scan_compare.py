@@ -20,9 +20,10 @@ folder and reads every entry's metadata (one lstat each), on three threads per c
 nothing else. It is a reference for what plain listing costs on this machine, not a lower bound: on
 larger homes the scan has matched or beaten it. Its total is checked like gdu's.
 
-The same scan runs again with its repository checks left out ("kelpa-no-git"): PATH then finds
-every program it found before but git, so no repository is asked and build output is judged by its
-tools' marks alone. Its record must equal the scan's but for the build output that only a
+The same scan runs again with its repository checks left out ("kelpa-no-git"): the scan reads
+repositories in process through libgit2, and bench/no_repositories.c, loaded ahead of it, makes
+every repository one that cannot be opened; PATH finds every program it found before but git. So
+no repository is read and build output is judged by its tools' marks alone. Its record must equal the scan's but for the build output that only a
 repository's ignore file lets the scan offer; the ratio of the two is what asking the
 repositories costs.
 
@@ -184,8 +185,9 @@ def check_categories(results):
     return wrong
 
 
-def without_git(env, scratch):
-    """The scan's environment with a PATH of links to every program its own PATH finds but git."""
+def without_git(env, scratch, no_repositories):
+    """The scan's environment with no repository opened (the stand-in library loaded first) and a
+    PATH of links to every program its own PATH finds but git."""
     programs = os.path.join(scratch, "no-git")
     os.mkdir(programs)
     for folder in env.get("PATH", os.defpath).split(os.pathsep):
@@ -195,7 +197,7 @@ def without_git(env, scratch):
             link = os.path.join(programs, name)
             if name != "git" and not os.path.lexists(link):
                 os.symlink(os.path.join(folder, name), link)
-    return dict(env, PATH=programs)
+    return dict(env, PATH=programs, LD_PRELOAD=no_repositories)
 
 
 def check_without_git(results, unasked):
@@ -264,7 +266,8 @@ def main():
     tools = [peers.Tool("kelpa", [invoke], env, request)]
     if before:
         tools.append(peers.Tool("kelpa-before", [before], env, request))
-    tools.append(peers.Tool("kelpa-no-git", [invoke], without_git(env, scratch), request))
+    no_repositories = os.path.join(os.path.dirname(os.path.abspath(invoke)), "no_repositories.so")
+    tools.append(peers.Tool("kelpa-no-git", [invoke], without_git(env, scratch, no_repositories), request))
     bare_walk = [os.path.join(os.path.dirname(invoke), "bench_bare_walk"), str(3 * os.cpu_count()), home,
                  left_out_list]
     tools += [

@@ -2523,6 +2523,92 @@ TEST(InvokeHostilePaths, BuildOutputThatIsSourceAndForeignCargoTargetsAreNeverOf
   EXPECT_EQ(after, before);
 }
 
+#ifndef _WIN32
+// The scan reads each repository in process: where one of the files it would read for the ignore
+// rules is a pipe (the repository's own, a nested .gitignore, one its settings include or name),
+// or its ".git" is a link to another repository, the scan still answers at once, and the output that
+// only those rules could have made offerable (dist\, with no tool's mark) is not offered; beside
+// them, a plain repository's ignored output is, as is the output a nested pipe does not govern.
+TEST(InvokeHostilePaths, APipeWhereARepositoryKeepsItsRulesNeitherHoldsNorWidensTheScan) {
+  CanaryTree tree;
+  const fs::path home = tree.home_host();
+  const fs::path pipes = tree.root.path() / "pipes";
+  fs::create_directories(pipes);
+  auto fifo = [&](const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    fs::remove(path);
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+  };
+  struct Case {
+    std::string project;
+    std::function<void(const fs::path& repo)> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"plain", [](const fs::path&) {}},
+      {"own-rules", [&](const fs::path& repo) { fifo(repo / ".gitignore"); }},
+      {"exclude", [&](const fs::path& repo) { fifo(repo / ".git/info/exclude"); }},
+      {"nested-rules",
+       [&](const fs::path& repo) {
+         write(repo / "packages/ui/package.json", "{}");
+         write(repo / "packages/ui/dist/ui.js", std::string(5000, 'u'));
+         fifo(repo / "packages/.gitignore");
+       }},
+      {"included",
+       [&](const fs::path& repo) {
+         fifo(pipes / "included");
+         testing::git(repo, {"config", "include.path", (pipes / "included").string()});
+       }},
+      {"excludes-file",
+       [&](const fs::path& repo) {
+         fifo(pipes / "excludes");
+         testing::git(repo, {"config", "core.excludesFile", (pipes / "excludes").string()});
+       }},
+      {"linked-git",
+       [&](const fs::path& repo) {
+         fs::rename(repo / ".git", repo / "real-git");
+         fs::create_directory_symlink(repo / "real-git", repo / ".git");
+       }},
+  };
+  std::vector<fs::path> canaries;
+  for (const auto& c : cases) {
+    const fs::path repo = home / "Development" / c.project;
+    write(repo / "package.json", "{}");
+    write(repo / ".gitignore", "dist/\n");
+    write(repo / "packages/.gitignore", "\n");
+    write(repo / "build/build.js", "canary " + c.project);
+    canaries.push_back(repo / "build/build.js");
+    testing::git(repo, {"init", "-q"});
+    testing::git(repo, {"add", "."});
+    testing::git(repo, {"commit", "-q", "-m", "sources"});
+    write(repo / "dist/app.js", std::string(5000, 'j'));
+    c.spoil(repo);
+  }
+  std::map<fs::path, uint64_t> before;
+  for (const auto& p : canaries) before[p] = checksum(p);
+
+  auto lines = testing::invoke_all({scan_request(1)}, tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  std::vector<std::string> offered;
+  for (const auto& item : (*answer(lines, 1))["value"]["buildArtifacts"]["items"]) {
+    for (const auto& row : item["subItems"]) offered.push_back(row["path"]);
+  }
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::string>{tree.win("~\\Development\\nested-rules\\dist"),
+                                               tree.win("~\\Development\\plain\\dist")}));
+
+  lines = testing::invoke_all({clean_request(offered, {}, false)}, tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array());
+  EXPECT_FALSE(exists_as_entry(home / "Development/plain/dist"));
+  EXPECT_TRUE(exists_as_entry(home / "Development/nested-rules/packages/ui/dist/ui.js"));
+  std::map<fs::path, uint64_t> after;
+  for (const auto& p : canaries) after[p] = checksum(p);
+  EXPECT_EQ(after, before);
+}
+#endif
+
 #ifdef _WIN32
 // A move to a Recycle Bin that cannot take the file: its folder is no folder at all (Wine's bin is
 // the freedesktop trash under XDG_DATA_HOME; the Linux stand-in then takes the volume's own trash,

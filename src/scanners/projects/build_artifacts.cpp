@@ -1,7 +1,6 @@
 #include "scanners/projects/build_artifacts.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "base/tool_output.h"
 #include "base/win_path.h"
@@ -10,7 +9,6 @@
 #include "scan/orderings.h"
 #include "scanners/projects/cargo_target_dir.h"
 #include "scanners/projects/generated_output.h"
-#include "scanners/projects/git_refs.h"
 #include "scanners/projects/measured_folders.h"
 #include "scanners/projects/projects.h"
 #include "scanners/projects/shared_cargo_target.h"
@@ -113,14 +111,9 @@ ScanCategory scan_build_artifacts(const platform::Platform& platform, const std:
     sort_unique_paths(artifacts_of[i]);
   });
   // A folder named like build output may be the project's own: its repository, or else what the
-  // folder holds, tells. Git's empty hooks folder is made only once there is a folder to ask about.
-  std::optional<Expected<GitHooksFolder, platform::IoError>> hooks;
-  if (std::any_of(artifacts_of.begin(), artifacts_of.end(), [](const auto& found) { return !found.empty(); })) {
-    hooks = empty_hooks_folder(platform.local_data);
-  }
-  const GitHooksFolder* git_hooks = hooks && *hooks ? &**hooks : nullptr;
+  // folder holds, tells.
   for_each_index(projects.size(), [&](size_t i) {
-    if (!context.cancelled()) keep_generated_output(platform, git_hooks, projects[i], artifacts_of[i]);
+    if (!context.cancelled()) keep_generated_output(platform, projects[i], artifacts_of[i]);
     if (context.cancelled()) artifacts_of[i].clear();
   });
   std::vector<ProjectOutput> outputs;

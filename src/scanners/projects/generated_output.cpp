@@ -31,14 +31,14 @@ struct Repository {
 
 }  // namespace
 
-void keep_generated_output(const platform::Platform& platform, const GitHooksFolder* hooks, std::string_view project,
+void keep_generated_output(const platform::Platform& platform, std::string_view project,
                            std::vector<std::string>& folders) {
   std::vector<Tracking> tracking(folders.size(), Tracking::Unknown);
   std::vector<bool> own_repository(folders.size(), false);
   std::vector<Repository> repositories;
   for (size_t i = 0; i < folders.size(); ++i) {
     own_repository[i] = holds_git_entry(platform.fs, folders[i]);
-    if (own_repository[i] || !hooks) continue;
+    if (own_repository[i]) continue;
     auto repository = repository_of(platform.fs, project, folders[i]);
     if (!repository) continue;
     auto known = std::find_if(repositories.begin(), repositories.end(),
@@ -49,7 +49,7 @@ void keep_generated_output(const platform::Platform& platform, const GitHooksFol
   for (const auto& repository : repositories) {
     std::vector<std::string> asked;
     for (size_t i : repository.folders) asked.push_back(folders[i]);
-    auto states = folders_tracking(platform.processes, *hooks, repository.path, asked);
+    auto states = folders_tracking(platform, repository.path, asked);
     for (size_t k = 0; k < states.size(); ++k) tracking[repository.folders[k]] = states[k];
   }
   size_t kept = 0;

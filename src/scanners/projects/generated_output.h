@@ -12,15 +12,14 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "scanners/projects/git_refs.h"
 
 namespace kelpa {
 
 // Keeps, in their order, the folders of `folders` (build output found in `project`) that are
 // offered. A folder's repository is the nearest folder holding ".git" from the folder's parent up
 // to the project; one further up is no answer for the project, which may be anything that folder
-// keeps. Each repository is asked once for all of its folders; without `hooks` git is not asked.
-void keep_generated_output(const platform::Platform& platform, const GitHooksFolder* hooks, std::string_view project,
+// keeps. Each repository is read once for all of its folders.
+void keep_generated_output(const platform::Platform& platform, std::string_view project,
                            std::vector<std::string>& folders);
 
 }  // namespace kelpa

@@ -1,101 +1,268 @@
 #include "scanners/projects/tracked_files.h"
 
+#include <git2.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+
 #include "base/win_path.h"
+#include "platform/utf8.h"
+#include "scan/folder_walk.h"
 
 namespace kelpa {
 namespace {
 
-// The pathspecs of one git run, in bytes: well below the 32,767 characters a Windows command line
-// holds, whatever the repository's own path adds.
-constexpr size_t kPathspecBytes = 16 * 1024;
+// Far above what the largest repositories keep, and still what one scan thread may hold.
+constexpr uint64_t kMaxIndexBytes = 256u << 20;
+constexpr uint64_t kMaxRulesBytes = 16u << 20;
 
-struct Listed {
-  bool tracked;           // in the index; otherwise neither tracked nor ignored
-  std::string_view path;  // relative to the repository, "/" between names
+// Once per process: only the repository's own settings speak, never the system's or the user's
+// configuration files (as git runs with GIT_CONFIG_NOSYSTEM and an empty global file elsewhere).
+void start_library() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    git_libgit2_init();
+    for (int level :
+         {GIT_CONFIG_LEVEL_PROGRAMDATA, GIT_CONFIG_LEVEL_SYSTEM, GIT_CONFIG_LEVEL_XDG, GIT_CONFIG_LEVEL_GLOBAL}) {
+      git_libgit2_opts(GIT_OPT_SET_SEARCH_PATH, level, "");
+    }
+  });
+}
+
+struct RepositoryFree {
+  void operator()(git_repository* repository) const { git_repository_free(repository); }
+};
+struct IndexFree {
+  void operator()(git_index* index) const { git_index_free(index); }
+};
+struct ConfigFree {
+  void operator()(git_config* config) const { git_config_free(config); }
 };
 
-// One entry of "ls-files -t -z": a tag, a space and the path; "?" tags what git does not track.
-bool read_entry(std::string_view entry, Listed& listed) {
-  if (entry.size() < 3 || entry[1] != ' ') return false;
-  std::string_view path = entry.substr(2);
-  while (path.ends_with('/')) path.remove_suffix(1);
-  if (path.empty()) return false;
-  listed = {entry[0] != '?', path};
-  return true;
+// libgit2 opens what it reads without asking what it is: absent, or a regular file within the
+// bound, as the platform's own non-blocking open finds it.
+bool safe_to_read(const platform::FileSystem& fs, const std::string& path, uint64_t bound) {
+  auto exists = fs.path_exists(path);
+  if (!exists) return false;
+  if (!*exists) return true;
+  auto meta = fs.metadata(path, true);
+  return meta && !meta->is_directory() && meta->length <= bound && fs.open_read(path).ok();
 }
 
-void mark(Tracking& state, bool tracked) {
-  if (tracked) {
-    state = Tracking::Tracked;
-  } else if (state == Tracking::Ignored) {
-    state = Tracking::Untracked;
+bool ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower_ascii(x) == lower_ascii(y); });
+}
+
+struct Asked {
+  std::string folder;    // as the scan names it
+  std::string relative;  // below the work tree, "/" between names, as libgit2 takes it
+  bool ascii;
+};
+
+class RepositoryReader {
+ public:
+  RepositoryReader(const platform::Platform& platform, std::string_view repository)
+      : fs_(platform.fs), processes_(platform.processes), repository_(repository) {}
+
+  // The work tree's host path and the repository opened on it; false when it cannot be, or
+  // safely. The ".git" folder must be a folder of its own here: a link or a file pointing
+  // elsewhere would answer for another tree.
+  bool open() {
+    auto top = processes_.path_argument(repository_);
+    if (!top) return false;
+    top_ = *top;
+    std::string git = win_path::join(repository_, ".git");
+    auto meta = fs_.metadata(git, false);
+    if (!meta || !meta->is_directory() || meta->is_name_surrogate()) return false;
+    // A work tree's admin folder reads its settings from another repository's.
+    auto shared = fs_.path_exists(win_path::join(git, "commondir"));
+    if (!shared || *shared) return false;
+    for (const char* name : {"HEAD", "config", "config.worktree", "info\\exclude"}) {
+      if (!safe_to_read(fs_, win_path::join(git, name), kMaxRulesBytes)) return false;
+    }
+    if (!safe_to_read(fs_, win_path::join(git, "index"), kMaxIndexBytes)) return false;
+    // An included settings file may lie anywhere and be anything; such a repository is not read.
+    auto config = fs_.read_file(win_path::join(git, "config"), kMaxRulesBytes);
+    if (config ? lower_text(*config).find("include") != std::string::npos
+               : config.error().kind != platform::IoErrorKind::NotFound) {
+      return false;
+    }
+    start_library();
+    git_repository* opened = nullptr;
+    if (git_repository_open_bare(&opened, (top_ + "/.git").c_str()) != 0) return false;
+    repository_handle_.reset(opened);
+    // The work tree is the folder asked about, whatever core.worktree names.
+    if (git_repository_set_workdir(opened, top_.c_str(), 0) != 0) return false;
+    return excludes_file_safe();
   }
-}
 
-// Records one listed entry against the folders [first, last) it concerns: a file below a folder,
-// or a whole folder git does not track that lies below one or holds one. False when it concerns
-// none of them as far as its path can tell.
-bool take_entry(platform::ProcessRunner& processes, std::string_view top, const Listed& listed,
-                const std::vector<std::string>& folders, size_t first, size_t last, std::vector<Tracking>& states) {
-  std::string host(top);
-  if (!host.ends_with('/') && !host.ends_with('\\')) host += '/';
-  host += listed.path;
-  auto path = processes.path_from_child(host);
-  if (!path) return false;
-  bool placed = false;
-  for (size_t i = first; i < last; ++i) {
-    if (states[i] == Tracking::Unknown) continue;
-    if (win_path::starts_with_components(*path, folders[i]) ||
-        (!listed.tracked && win_path::starts_with_components(folders[i], *path))) {
-      mark(states[i], listed.tracked);
-      placed = true;
+  // Whether any index entry lies in each folder (or is the folder, a submodule).
+  std::optional<std::vector<bool>> tracked(const std::vector<Asked>& asked) {
+    git_index* index = nullptr;
+    if (git_repository_index(&index, repository_handle_.get()) != 0) return std::nullopt;
+    std::unique_ptr<git_index, IndexFree> held(index);
+    std::vector<bool> found(asked.size(), false);
+    const size_t count = git_index_entrycount(index);
+    for (size_t e = 0; e < count; ++e) {
+      const git_index_entry* entry = git_index_get_byindex(index, e);
+      if (entry == nullptr || entry->path == nullptr) continue;
+      std::string_view path = entry->path;
+      const bool path_ascii = ascii(path);
+      for (size_t i = 0; i < asked.size(); ++i) {
+        if (!found[i] && lies_in(path, path_ascii, asked[i])) found[i] = true;
+      }
+    }
+    return found;
+  }
+
+  // Ignored, Untracked, or Unknown when the rules cannot be read.
+  Tracking untracked_state(const Asked& asked) {
+    auto ignored = is_ignored(asked.relative);
+    if (!ignored) return Tracking::Unknown;
+    if (*ignored) return Tracking::Ignored;
+    return holds_unignored(asked.folder, asked.relative, 0);
+  }
+
+  const std::string& top() const { return top_; }
+
+ private:
+  static std::string lower_text(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), lower_ascii);
+    return out;
+  }
+
+  bool excludes_file_safe() {
+    git_config* config = nullptr;
+    if (git_repository_config_snapshot(&config, repository_handle_.get()) != 0) return false;
+    std::unique_ptr<git_config, ConfigFree> held(config);
+    git_buf path = GIT_BUF_INIT;
+    int found = git_config_get_path(&path, config, "core.excludesfile");
+    if (found == GIT_ENOTFOUND) return true;
+    if (found != 0) return false;
+    auto named = processes_.path_from_child(std::string(path.ptr, path.size));
+    git_buf_dispose(&path);
+    return named && safe_to_read(fs_, *named, kMaxRulesBytes);
+  }
+
+  bool lies_in(std::string_view entry, bool entry_ascii, const Asked& asked) const {
+    const std::string& folder = asked.relative;
+    if (entry_ascii && asked.ascii) {
+      return entry.size() >= folder.size() && equal_ascii_case(entry.substr(0, folder.size()), folder) &&
+             (entry.size() == folder.size() || entry[folder.size()] == '/');
+    }
+    // Other letters fold by the Windows rules, which may change their length.
+    auto path = processes_.path_from_child(top_ + "/" + std::string(entry));
+    // An entry that cannot be placed may lie anywhere.
+    return !path || win_path::starts_with_components(*path, asked.folder);
+  }
+
+  // Every .gitignore libgit2 reads for a path below `relative`'s folder, from the top down.
+  bool rules_safe(std::string_view relative) {
+    std::string folder = repository_;
+    std::string_view rest = relative;
+    while (true) {
+      if (checked_.insert(folder).second && !safe_to_read(fs_, win_path::join(folder, ".gitignore"), kMaxRulesBytes)) {
+        unsafe_ = true;
+      }
+      if (unsafe_) return false;
+      size_t slash = rest.find('/');
+      if (slash == std::string_view::npos) return true;
+      folder = win_path::join(folder, rest.substr(0, slash));
+      rest = rest.substr(slash + 1);
     }
   }
-  return placed;
+
+  std::optional<bool> is_ignored(const std::string& relative) {
+    if (!rules_safe(relative)) return std::nullopt;
+    int ignored = 0;
+    if (git_ignore_path_is_ignored(&ignored, repository_handle_.get(), relative.c_str()) != 0) return std::nullopt;
+    return ignored != 0;
+  }
+
+  // git lists a folder it does not track as untracked when anything in it is not ignored: a file,
+  // a link, or a repository of its own, which git never looks into.
+  Tracking holds_unignored(const std::string& folder, const std::string& relative, uint32_t depth) {
+    if (depth > kMaxWalkDepth) return Tracking::Untracked;
+    struct Child {
+      std::string name;
+      bool folder;
+    };
+    std::vector<Child> children;
+    auto listed = fs_.list_dir(folder, [&](const platform::DirEntry& entry) {
+      children.push_back({entry.name, entry.is_directory() && !entry.is_name_surrogate()});
+    });
+    if (listed) return Tracking::Unknown;
+    for (const auto& child : children) {
+      std::string child_relative = relative + "/" + child.name;
+      if (child.folder && child.name == ".git") return Tracking::Untracked;
+      auto ignored = is_ignored(child_relative);
+      if (!ignored) return Tracking::Unknown;
+      if (*ignored) continue;
+      if (!child.folder) return Tracking::Untracked;
+      auto inside = holds_unignored(win_path::join(folder, child.name), child_relative, depth + 1);
+      if (inside != Tracking::Ignored) return inside;
+    }
+    return Tracking::Ignored;
+  }
+
+  const platform::FileSystem& fs_;
+  const platform::ProcessRunner& processes_;
+  std::string repository_;
+  std::string top_;
+  std::unique_ptr<git_repository, RepositoryFree> repository_handle_;
+  std::set<std::string> checked_;  // folders whose .gitignore was found safe to read
+  bool unsafe_ = false;
+};
+
+// The host path below the work tree, "/" between names, or nothing when the folder lies elsewhere.
+std::optional<std::string> relative_below(const platform::ProcessRunner& processes, std::string_view top,
+                                          std::string_view folder) {
+  auto host = processes.path_argument(folder);
+  if (!host) return std::nullopt;
+  std::string root(top);
+  while (!root.empty() && (root.back() == '/' || root.back() == '\\')) root.pop_back();
+  if (host->size() <= root.size() + 1 || host->compare(0, root.size(), root) != 0 ||
+      (host->at(root.size()) != '/' && host->at(root.size()) != '\\')) {
+    return std::nullopt;
+  }
+  std::string relative = host->substr(root.size() + 1);
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  while (relative.ends_with('/')) relative.pop_back();
+  if (relative.empty()) return std::nullopt;
+  return relative;
 }
 
 }  // namespace
 
-std::vector<Tracking> folders_tracking(platform::ProcessRunner& processes, const GitHooksFolder& hooks,
-                                       std::string_view repository, const std::vector<std::string>& folders) {
+std::vector<Tracking> folders_tracking(const platform::Platform& platform, std::string_view repository,
+                                       const std::vector<std::string>& folders) {
   std::vector<Tracking> states(folders.size(), Tracking::Unknown);
-  auto top = processes.path_argument(repository);
-  if (!top) return states;
-  for (size_t next = 0; next < folders.size();) {
-    // A folder git does not know is named once, not file by file, so the answer stays short.
-    std::vector<std::string> args = {
-        "ls-files", "-z", "-t", "--cached", "--others", "--exclude-standard", "--directory", "--no-empty-directory",
-        "--"};
-    const size_t first = next;
-    size_t bytes = 0;
-    for (; next < folders.size() && bytes < kPathspecBytes; ++next) {
-      auto path = processes.path_argument(folders[next]);
-      if (!path) continue;
-      args.push_back(":(literal,icase)" + *path);
-      bytes += args.back().size();
-      states[next] = Tracking::Ignored;
-    }
-    if (bytes == 0) continue;
-    auto listed = run_git(processes, hooks, repository, args);
-    if (listed.status != GitRun::Status::Done) {
-      std::fill(states.begin() + static_cast<ptrdiff_t>(first), states.begin() + static_cast<ptrdiff_t>(next),
-                Tracking::Unknown);
-      continue;
-    }
-    std::string_view rest = listed.output;
-    while (!rest.empty()) {
-      size_t end = rest.find('\0');
-      std::string_view entry = rest.substr(0, end);
-      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-      if (entry.empty()) continue;
-      Listed found{true, {}};
-      if (read_entry(entry, found) && take_entry(processes, *top, found, folders, first, next, states)) continue;
-      // An entry that cannot be placed may belong to any folder asked about, so it counts against
-      // each; an unreadable one counts as a tracked file.
-      for (size_t i = first; i < next; ++i) {
-        if (states[i] != Tracking::Unknown) mark(states[i], found.tracked);
-      }
-    }
+  RepositoryReader reader(platform, repository);
+  if (!reader.open()) return states;
+  std::vector<Asked> asked;
+  std::vector<size_t> order;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    auto relative = relative_below(platform.processes, reader.top(), folders[i]);
+    if (!relative) continue;
+    bool plain = ascii(*relative);
+    asked.push_back({folders[i], std::move(*relative), plain});
+    order.push_back(i);
+  }
+  auto tracked = reader.tracked(asked);
+  if (!tracked) return states;
+  for (size_t k = 0; k < asked.size(); ++k) {
+    states[order[k]] = (*tracked)[k] ? Tracking::Tracked : reader.untracked_state(asked[k]);
   }
   return states;
 }

@@ -303,8 +303,9 @@ TEST(ScanBuildArtifacts, SharedTargetsCarryCargosMarksAndAreNoFolderOfTheUsers) 
 }
 
 #ifndef _WIN32
-// A project's repository, asked of Debian's real git once for all its folders, tells its own files
-// from build output; where git cannot be asked, what a folder holds decides as if there were no repository.
+// A project's repository, made by Debian's real git and read once for all its folders, tells its
+// own files from build output; where it cannot be read, what a folder holds decides as if there were
+// no repository.
 TEST(ScanBuildArtifacts, FilesTheRepositoryTracksAreNeverBuildOutput) {
   struct Case {
     std::string name;
@@ -312,7 +313,7 @@ TEST(ScanBuildArtifacts, FilesTheRepositoryTracksAreNeverBuildOutput) {
     Files loose;        // written after the commit and never added
     std::string inner;  // a folder with a repository of its own, which commits the tracked files below it
     std::vector<std::string> offered;
-    std::vector<std::string> offered_without_git;
+    std::vector<std::string> offered_unread;
   };
   const std::vector<Case> cases = {
       {"a webpack template",
@@ -388,9 +389,10 @@ TEST(ScanBuildArtifacts, FilesTheRepositoryTracksAreNeverBuildOutput) {
         .env = t.env, .fs = t.fs, .clock = t.clock, .local_data = data, .processes = processes};
 
     EXPECT_EQ(offered_rows(with_git, t), c.offered) << c.name;
-    // However many folders it holds, each repository is asked once.
-    EXPECT_EQ(processes.commands.size(), 1u) << c.name;
-    EXPECT_EQ(offered_rows(t.platform, t), c.offered_without_git) << c.name;
+    // The repository is read in process: no git runs for it.
+    EXPECT_EQ(processes.commands.size(), 0u) << c.name;
+    t.text(kProject + "/.git/index", "DIRC damaged");
+    EXPECT_EQ(offered_rows(with_git, t), c.offered_unread) << c.name;
   }
 }
 #endif

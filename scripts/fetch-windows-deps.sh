@@ -7,8 +7,13 @@
 #                   decoder that unpacks the embedded front end on Windows
 #   DEST/libsodium/ libsodium's C sources from Debian's source package with Debian's patches, for
 #                   the update packages' signatures (Debian has no mingw-w64 build of it)
+#   DEST/libgit2/, DEST/zlib/, DEST/pcre2/, DEST/http-parser/
+#                   libgit2 and what its build needs, each from Debian's source package with
+#                   Debian's patches: the scan reads repositories through it (Debian's libgit2 is
+#                   repacked without its bundled copies of the other three)
 # Prints one line and exits 0 when any cannot be had: the build then skips the Windows program (or,
-# for libsodium, only its updater). With CI=true the line ends the run with exit code 1 instead:
+# for libsodium, only its updater). Without libgit2 nothing of the Windows build can be built: the
+# line says so and the exit code is 3. With CI=true the line ends the run with exit code 1 instead:
 # CI must build and test all of kelpa.exe.
 set -uo pipefail
 dest="$(mkdir -p "$1" && cd "$1" && pwd)"
@@ -24,23 +29,6 @@ skip() {
   fi
   echo "$what will be skipped: $*" >&2
 }
-
-if [[ ! -f "$dest/webview2/build/native/include/WebView2.h" ]]; then
-  command -v dotnet >/dev/null || { skip kelpa.exe "the dotnet CLI that fetches the WebView2 SDK is not installed"; exit 0; }
-  work="$dest/webview2-restore"
-  mkdir -p "$work"
-  # A project that only downloads the package: nothing is built, nothing else is resolved.
-  cat >"$work/fetch.csproj" <<XML
-<Project Sdk="Microsoft.NET.Sdk">
-  <PropertyGroup><TargetFramework>netstandard2.0</TargetFramework></PropertyGroup>
-  <ItemGroup><PackageDownload Include="Microsoft.Web.WebView2" Version="[$webview2_version]" /></ItemGroup>
-</Project>
-XML
-  DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 dotnet restore "$work/fetch.csproj" --packages "$work/packages" \
-    >"$work/restore.log" 2>&1 || { skip kelpa.exe "the WebView2 SDK could not be fetched from NuGet (see $work/restore.log)"; exit 0; }
-  rm -rf "$dest/webview2"
-  cp -r "$work/packages/microsoft.web.webview2/$webview2_version" "$dest/webview2"
-fi
 
 # Debian's source package NAME unpacked into DEST/FOLDER with Debian's patches applied
 # (dpkg-source -x), so the fixes Debian ships reach kelpa.exe. DEST/FOLDER/.debian-source records
@@ -77,10 +65,34 @@ fetch_source() {
   local version
   version="$(sed -n 's/^Version: //p' "$dsc" | head -n 1)"
   [[ -z "$newest" || "$version" == "$newest" ]] ||
-    echo "$name $newest's files are not on the mirror: $what is built from $version, with Debian's patches" >&2
+    echo "$name $newest's files are not on the mirror: $what takes $name $version, with Debian's patches" >&2
   printf 'newest %s\nunpacked %s\n' "$newest" "$version" >"$work/unpacked/.debian-source"
   rm -rf "$dest/$folder" && mv "$work/unpacked" "$dest/$folder"
 }
+
+# The scanners read repositories through libgit2, so every Windows program and test needs it.
+for source in "zlib zlib zlib.h" "pcre2 pcre2 src/pcre2.h.generic" "http-parser http-parser http_parser.c" \
+  "libgit2 libgit2 include/git2.h"; do
+  read -r name folder marker <<<"$source"
+  fetch_source "$name" "$folder" "$marker" "the Windows build" || exit 3
+done
+
+if [[ ! -f "$dest/webview2/build/native/include/WebView2.h" ]]; then
+  command -v dotnet >/dev/null || { skip kelpa.exe "the dotnet CLI that fetches the WebView2 SDK is not installed"; exit 0; }
+  work="$dest/webview2-restore"
+  mkdir -p "$work"
+  # A project that only downloads the package: nothing is built, nothing else is resolved.
+  cat >"$work/fetch.csproj" <<XML
+<Project Sdk="Microsoft.NET.Sdk">
+  <PropertyGroup><TargetFramework>netstandard2.0</TargetFramework></PropertyGroup>
+  <ItemGroup><PackageDownload Include="Microsoft.Web.WebView2" Version="[$webview2_version]" /></ItemGroup>
+</Project>
+XML
+  DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 dotnet restore "$work/fetch.csproj" --packages "$work/packages" \
+    >"$work/restore.log" 2>&1 || { skip kelpa.exe "the WebView2 SDK could not be fetched from NuGet (see $work/restore.log)"; exit 0; }
+  rm -rf "$dest/webview2"
+  cp -r "$work/packages/microsoft.web.webview2/$webview2_version" "$dest/webview2"
+fi
 
 # Without libsodium only kelpa.exe's updater goes; the program itself still needs Brotli.
 fetch_source libsodium libsodium src/libsodium/include/sodium.h "kelpa.exe's updater" || true

@@ -15,8 +15,9 @@ packages=(
   chromium gdu jdupes rdfind fdupes time strace python3
   fonts-noto-color-emoji
 )
-# The Windows program unpacks its embedded front end with Brotli's decoder, built from Debian's
-# source package (scripts/fetch-windows-deps.sh), which needs the source entries of the archive.
+# The Windows build compiles Brotli's decoder, libsodium and libgit2 (with zlib, PCRE2 and
+# http-parser) from Debian's source packages (scripts/fetch-windows-deps.sh), which needs the source
+# entries of the archive.
 # Debian's own archive entries, each also for sources.
 sources=/etc/apt/sources.list.d/kelpa-debian-src.sources
 fresh_sources=0

@@ -31,11 +31,15 @@ wineserver -p
 setarch -R wine wineboot -i >"$scratch/wineboot.log" 2>&1 &
 boot=$!
 # What only kelpa.exe needs (the WebView2 SDK, Brotli's sources) is fetched into the build folder;
-# without it the program is skipped with its reason and the rest builds and runs. CI (CI=true)
+# without it the program is skipped with its reason and the rest builds and runs. Without libgit2
+# (exit code 3) nothing of the Windows build can be built: the fetch has said why. CI (CI=true)
 # skips nothing: a missing piece fails the run there.
 required=OFF
 [[ "${CI:-}" == true ]] && required=ON
-bash scripts/fetch-windows-deps.sh build-win/deps
+fetched=0
+bash scripts/fetch-windows-deps.sh build-win/deps || fetched=$?
+[[ $fetched == 3 ]] && exit 0
+[[ $fetched == 0 ]] || exit "$fetched"
 bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DKELPA_TEST_SEAMS=ON \
   -DKELPA_BENCH=OFF -DKELPA_WERROR=ON -DKELPA_WINDOWS_PROGRAM_REQUIRED=$required
 wait "$boot" || { cat "$scratch/wineboot.log" >&2; exit 1; }

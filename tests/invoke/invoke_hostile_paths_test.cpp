@@ -2900,7 +2900,10 @@ TEST(InvokeHostilePrograms, TheEndOfInputStopsAnAutoCleanRunInsideTheFolderItIsR
     EXPECT_EQ(tool->finish(lines), 0);
     took = std::chrono::steady_clock::now() - closed_at;
   }
-  EXPECT_LT(took, std::chrono::seconds(5));
+  // Tens of milliseconds where the thread may leave the idle class once stopped (Windows; Linux
+  // with the right to raise its priority); some seconds where it may not, as the run still books
+  // what went at that class. Going through the rest of the folder took minutes.
+  EXPECT_LT(took, std::chrono::seconds(15));
 
   uint64_t gone = 0;
   size_t left = 0;

@@ -20,11 +20,13 @@
 namespace kelpa {
 namespace {
 
-// One run's totals and records; `failed` is set by the first failure that stops the run.
+// One run's totals and records; `failed` is set by the first failure that stops the run,
+// `cut` by a stop that came before anything of the item under way went.
 struct Run {
   CleanResult result;
   bool stop_on_failure = true;
   bool failed = false;
+  bool cut = false;
 
   void skip(const std::string& path, std::string_view message) {
     result.errors.push_back({path, std::string(message)});
@@ -43,8 +45,8 @@ constexpr uint64_t kFolderProgressNs = 100'000'000;
 // kFolderProgressNs after the run's last event.
 class FolderProgress final : public platform::RemovalWatch {
  public:
-  FolderProgress(EventSink& events, const platform::Clock& clock, CleanProgress at)
-      : events_(events), clock_(clock), at_(std::move(at)), last_ns_(clock.monotonic_ns()) {}
+  FolderProgress(EventSink& events, const platform::Clock& clock, CleanProgress at, const std::atomic<bool>* stop)
+      : events_(events), clock_(clock), at_(std::move(at)), last_ns_(clock.monotonic_ns()), stop_(stop) {}
 
   bool due(uint64_t) override { return clock_.monotonic_ns() - last_ns_ >= kFolderProgressNs; }
 
@@ -54,11 +56,14 @@ class FolderProgress final : public platform::RemovalWatch {
     last_ns_ = clock_.monotonic_ns();
   }
 
+  bool stopped() override { return stop_ && stop_->load(); }
+
  private:
   EventSink& events_;
   const platform::Clock& clock_;
   CleanProgress at_;
   uint64_t last_ns_;
+  const std::atomic<bool>* stop_;
 };
 
 void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
@@ -88,7 +93,7 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
                                              const std::string& canonical, bool to_recycle_bin,
                                              platform::RemovalWatch& watch) {
   const RealLocationRules& rules = context.rules;
-  auto held = hold_judged(context, canonical);
+  auto held = hold_judged(context, canonical, &watch);
   if (!held) {
     if (held.error().record) {
       run.skip(path, *held.error().record);
@@ -99,6 +104,10 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
   }
   const std::string& real = held->entry->real_path();
   const HeldSurvey& survey = held->survey;
+  if (survey.stopped) {
+    run.cut = true;
+    return std::nullopt;
+  }
   bool around = survey.real_folder && (survey.holds_mount_point || !rules.kept_inside(real).empty());
   Freed freed = around ? clean_around(context.platform, rules, real, to_recycle_bin, &watch)
                        : remove_held(*held->entry, survey, to_recycle_bin, &watch);
@@ -108,14 +117,16 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
   size_t records = run.result.errors.size();
   if (freed.failure) {
     run.fail(path, *freed.failure);
+  } else if (freed.stopped) {
+    run.skip(path, kStoppedPartwayNote);
   } else if (survey.holds_mount_point) {
     run.skip(path, kMountPointInsideSkip);
   } else if (!around && to_recycle_bin && survey.size_in_part) {
     run.skip(path, kSizeInPartNote);
   }
   if (run.result.errors.size() > records) run.result.errors.back().freed_bytes = freed.reclaimed + freed.trashed;
-  if (around && !freed.failure) run.result.cleaned_around_paths.push_back(path);
-  if (freed.failure || around) return std::nullopt;
+  if (around && !freed.failure && !freed.stopped) run.result.cleaned_around_paths.push_back(path);
+  if (freed.failure || freed.stopped || around) return std::nullopt;
   return real;
 }
 
@@ -189,7 +200,8 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
       run.result.errors.push_back({"", std::move(*held)});
       return run.result;
     }
-    FolderProgress watch(events, platform.clock, std::move(progress));
+    FolderProgress watch(events, platform.clock, std::move(progress),
+                         request.stop_inside_items ? request.stop : nullptr);
     if (win_path::has_control_character(path)) {
       run.skip(path, kControlCharacterSkip);
     } else if (matches_keep_list(path, keep.entries())) {
@@ -201,6 +213,8 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
     } else {
       clean_plain_path(run, context, path, trash_set.count(path) > 0, watch);
     }
+    // Nothing of this path went: it is among the untouched ones.
+    if (run.cut) break;
   }
   if (handled < paths.size()) {
     run.result.untouched_paths.assign(paths.begin() + static_cast<std::ptrdiff_t>(handled), paths.end());

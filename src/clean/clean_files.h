@@ -24,7 +24,8 @@ struct CleanRequest {
   std::optional<std::vector<std::string>> trash_paths;  // moved to the Recycle Bin instead of deleted
   bool ignore_system_write_failures = false;
   KeepList keep_paths;
-  // Once raised, the run ends after the item it is removing; the rest are left untouched.
+  // Once raised, the run ends after the item it is removing (inside it: stop_inside_items); the
+  // rest are left untouched.
   const std::atomic<bool>* stop = nullptr;
   // Asked again right before each path is removed, and kept besides `keep_paths`: a Keep List
   // change answered while the clean runs binds every removal that starts after it. When the list
@@ -35,6 +36,12 @@ struct CleanRequest {
   // after: the refs go all the same, the item's note says git reclaims the space later, and the run
   // goes on with the next.
   const std::atomic<bool>* end_programs = nullptr;
+  // With `stop`, the item under way ends too, between two of its entries: what went of it is
+  // booked, it is recorded as stopped partway and is not among what went whole; an item whose
+  // folder was still being looked through is left untouched. Only for a run nobody asked for
+  // (auto-clean removes nothing the user needs): what the user asked for goes to the end of each
+  // item.
+  bool stop_inside_items = false;
 };
 
 // The only error is "Could not find USERPROFILE directory", before anything is touched.

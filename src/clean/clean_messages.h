@@ -35,6 +35,11 @@ inline constexpr std::string_view kRewrittenNameSkip =
     "Skipped: a name in this path ends in a dot or a space, or holds a colon, so Windows would read it as "
     "another file. Nothing was touched.";
 
+// A run nobody asked for, stopped inside a folder because Kelpa was closing.
+inline constexpr std::string_view kStoppedPartwayNote =
+    "Stopped partway because Kelpa was closing. What was removed is counted; the rest of this folder is still "
+    "there.";
+
 // 1 => "Stopped after the first failure, so 1 remaining item was not touched. Turn on ..."
 std::string stop_notice(size_t untouched);
 

@@ -15,6 +15,7 @@ void add(Freed& total, const Freed& part) {
   total.reclaimed += part.reclaimed;
   total.trashed += part.trashed;
   if (part.failure) total.failure = part.failure;
+  total.stopped = total.stopped || part.stopped;
 }
 
 bool is_real_folder(const platform::FileMeta& meta) { return meta.is_directory() && !meta.is_name_surrogate(); }
@@ -25,6 +26,7 @@ class CountingOn final : public platform::RemovalWatch {
   CountingOn(platform::RemovalWatch* watch, const Freed& before) : watch_(watch), before_(before) {}
   bool due(uint64_t bytes) override { return watch_ && watch_->due(before_.reclaimed + bytes); }
   void removed(uint64_t bytes, std::string_view path) override { watch_->removed(before_.reclaimed + bytes, path); }
+  bool stopped() override { return watch_ && watch_->stopped(); }
 
  private:
   platform::RemovalWatch* watch_;
@@ -50,7 +52,11 @@ Freed clean_child(const platform::Platform& platform, const RealLocationRules& r
     if (is_real_folder(*own)) route.push_back(entry.real_path());
     return freed;
   }
-  HeldSurvey survey = survey_held(platform, entry, *own);
+  HeldSurvey survey = survey_held(platform, entry, *own, &watch);
+  if (survey.stopped) {
+    freed.stopped = true;
+    return freed;
+  }
   if (survey.holds_protected) return freed;
   if (survey.holds_mount_point) {
     route.push_back(entry.real_path());
@@ -64,18 +70,28 @@ Freed clean_child(const platform::Platform& platform, const RealLocationRules& r
 bool names_nothing(const platform::IoError& error) { return error.kind == platform::IoErrorKind::NotFound; }
 
 HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldEntry& entry,
-                       const platform::FileMeta& own) {
+                       const platform::FileMeta& own, platform::RemovalWatch* watch) {
   const std::string& path = entry.real_path();
   if (!is_real_folder(own)) {
     // A file's bytes go only with its last link.
     uint64_t bytes = own.links > 1 ? 0 : size_on_disk(platform.fs, path, own.length);
     return {false, bytes, false, false, false};
   }
-  if (auto walked = entry.survey(is_protected_path)) {
-    return {true, walked->bytes, walked->flagged, walked->holds_mount_point, !walked->complete};
+  // A stop ends the walk as a protected entry would, and is then told apart from one.
+  bool stopped = false;
+  auto flag = [watch, &stopped](std::string_view below) {
+    if (watch && watch->stopped()) stopped = true;
+    return stopped || is_protected_path(below);
+  };
+  HeldSurvey survey;
+  if (auto walked = entry.survey(flag)) {
+    survey = {true, walked->bytes, walked->flagged, walked->holds_mount_point, !walked->complete};
+  } else {
+    FolderSurvey folder = survey_folder_for_removal(platform, path, flag);
+    survey = {true, folder.bytes, folder.holds_protected, folder.holds_mount_point, false};
   }
-  FolderSurvey folder = survey_folder_for_removal(platform, path);
-  return {true, folder.bytes, folder.holds_protected, folder.holds_mount_point, false};
+  if (stopped) survey = {.real_folder = true, .stopped = true};
+  return survey;
 }
 
 Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_recycle_bin,
@@ -95,6 +111,7 @@ Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_
     watch->removed(removal.bytes, entry.real_path());
   }
   freed.reclaimed = removal.bytes;
+  freed.stopped = removal.stopped;
   if (removal.failure) freed.failure = friendly_io_error(*removal.failure);
   return freed;
 }
@@ -105,7 +122,7 @@ Freed clean_around(const platform::Platform& platform, const RealLocationRules& 
   CountingOn counting(watch, freed);
   // Folder by folder down the ways to the kept paths, none of them held while the next is cleaned.
   std::vector<std::string> route{std::string(real_folder)};
-  while (!route.empty() && !freed.failure) {
+  while (!route.empty() && !freed.failure && !freed.stopped) {
     std::string folder = std::move(route.back());
     route.pop_back();
     std::vector<std::string> children;
@@ -116,8 +133,10 @@ Freed clean_around(const platform::Platform& platform, const RealLocationRules& 
       break;
     }
     for (const auto& child : children) {
+      freed.stopped = counting.stopped();
+      if (freed.stopped) break;
       add(freed, clean_child(platform, rules, child, to_recycle_bin, route, counting));
-      if (freed.failure) break;
+      if (freed.failure || freed.stopped) break;
     }
   }
   return freed;

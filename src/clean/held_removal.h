@@ -17,6 +17,7 @@ struct Freed {
   uint64_t reclaimed = 0;  // bytes removed for good
   uint64_t trashed = 0;    // bytes moved to the Recycle Bin
   std::optional<std::string> failure;
+  bool stopped = false;  // ended between two entries at the watch's word: the rest is still there
 };
 
 // A selected path's text names nothing when the system says so, also through a missing folder.
@@ -31,9 +32,11 @@ struct HeldSurvey {
   bool holds_protected = false;    // bytes are then partial: the folder stays
   bool holds_mount_point = false;  // the folder is cleaned around it
   bool size_in_part = false;       // something below could not be read: bytes are partial
+  bool stopped = false;            // the walk ended at the watch's word: nothing above holds
 };
+// `watch`, when given, may stop the walk between two entries.
 HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldEntry& entry,
-                       const platform::FileMeta& own);
+                       const platform::FileMeta& own, platform::RemovalWatch* watch = nullptr);
 
 // One held entry as its survey found it: a real folder with everything inside it, anything else as
 // the one entry. Moved entries count with the surveyed bytes; removed ones with the bytes that

@@ -19,7 +19,8 @@ NotHeld unreadable(const platform::IoError& error) {
 
 }  // namespace
 
-Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const std::string& canonical) {
+Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const std::string& canonical,
+                                          platform::RemovalWatch* watch) {
   const platform::Platform& platform = context.platform;
   if (!is_within_allowed_roots(platform.env, canonical, context.home, context.roots)) return refused(kOutsideSkip);
   switch (win_path::refused_name(canonical)) {
@@ -41,7 +42,7 @@ Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const std
     if (auto refusal = context.rules.refusal(*target)) return refused(*refusal);
     return refused(kMountPointSkip);
   }
-  HeldSurvey survey = survey_held(platform, **held, *own);
+  HeldSurvey survey = survey_held(platform, **held, *own, watch);
   if (survey.holds_protected) return refused(kProtectedSkip);
   return JudgedHold{std::move(*held), survey};
 }

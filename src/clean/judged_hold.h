@@ -24,6 +24,8 @@ struct NotHeld {
   std::optional<std::string> record;
 };
 
-Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const std::string& canonical);
+// `watch`, when given, may stop the walk of a real folder: the hold then comes with a stopped survey.
+Expected<JudgedHold, NotHeld> hold_judged(const CleanContext& context, const std::string& canonical,
+                                          platform::RemovalWatch* watch = nullptr);
 
 }  // namespace kelpa

@@ -17,9 +17,10 @@ bool is_protected_path(std::string_view path) {
   return false;
 }
 
-FolderSurvey survey_folder_for_removal(const platform::Platform& platform, std::string_view folder) {
+FolderSurvey survey_folder_for_removal(const platform::Platform& platform, std::string_view folder,
+                                       std::function<bool(std::string_view)> flag) {
   WalkSettings settings;
-  settings.flag = [](std::string_view path) { return is_protected_path(path); };
+  settings.flag = std::move(flag);
   SizeAndFiles walked = walk_folder(platform, folder, 0, settings);
   return {walked.bytes, walked.flagged, walked.holds_mount_point};
 }

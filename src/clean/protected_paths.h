@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -27,6 +28,8 @@ struct FolderSurvey {
   bool holds_protected = false;  // bytes are then partial: the folder is not removed
   bool holds_mount_point = false;
 };
-FolderSurvey survey_folder_for_removal(const platform::Platform& platform, std::string_view folder);
+// `flag` replaces is_protected_path as what ends the walk and marks the folder as holding protected data.
+FolderSurvey survey_folder_for_removal(const platform::Platform& platform, std::string_view folder,
+                                       std::function<bool(std::string_view)> flag = is_protected_path);
 
 }  // namespace kelpa

@@ -22,7 +22,8 @@ namespace kelpa {
 
 // Quitting while files are being removed. A clean holds a pass for its whole run, what it records
 // afterwards included; quitting raises `stopping`, which a run reads between items, so it ends
-// after the item it is removing, and then waits until no pass is held. It raises
+// after the item it is removing (an auto-clean run, which holds no pass, between two entries of
+// it), and then waits until no pass is held. It raises
 // `ending_programs` too: git's garbage collection after a ref removal is ended at once, since
 // waiting for one that is stuck would hold the quit for as long as its time-out; the refs go first.
 class RemovalGate {
@@ -76,6 +77,8 @@ struct App {
   MonitorState monitor;
   // At most one auto-clean run exists at a time.
   std::atomic<bool> auto_clean_running{false};
+  // Auto-clean threads that have not yet told all they tell (MonitorHost::run_threads).
+  std::atomic<int> auto_clean_threads{0};
   RemovalGate removals;
   TrayMenu& tray_menu;
   // Registered during setup; absent until then (and in tools that run no indexer).

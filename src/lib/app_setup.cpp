@@ -40,15 +40,23 @@ MonitorHost monitor_host(App& app) {
   auto cleaned = [&platform, prescan](const std::vector<std::string>& paths) {
     invalidate_prescan_cache(platform.local_data, prescan, paths);
   };
-  return MonitorHost{platform,          app.events,
-                     app.monitor,       app.auto_clean_running,
-                     startup_disk_free, prescan ? &prescan->paused : nullptr,
-                     cleaned,           &app.removals.stopping()};
+  return MonitorHost{platform,
+                     app.events,
+                     app.monitor,
+                     app.auto_clean_running,
+                     startup_disk_free,
+                     prescan ? &prescan->paused : nullptr,
+                     cleaned,
+                     &app.removals.stopping(),
+                     &app.auto_clean_threads};
 }
 
 void finish_removals(App& app) {
   app.removals.stop_and_wait();
-  app.auto_clean_running.wait(true);
+  // Until a run's thread has told its end too: a line written while the program ends could come
+  // out twice, or not at all.
+  std::atomic<int>& threads = app.auto_clean_threads;
+  for (int now = threads.load(); now != 0; now = threads.load()) threads.wait(now);
 }
 
 void start_monitor_thread(App& app) { std::thread(monitor_thread, monitor_host(app)).detach(); }

@@ -22,8 +22,9 @@ void start_monitor_thread(App& app);
 // The folder-size indexer's thread, detached, once the cache is registered; it lives until the
 // process ends.
 void start_prescan_thread(App& app);
-// Before the program exits: a running clean ends after the item it is removing and an auto-clean
-// run likewise, each recording what it did, and this waits for both.
+// Before the program exits: a running clean ends after the item it is removing, an auto-clean run
+// between two entries of it, each recording what it did, and this waits for both, the auto-clean's
+// last event included.
 void finish_removals(App& app);
 
 }  // namespace kelpa

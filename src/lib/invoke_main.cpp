@@ -3,7 +3,7 @@
 // folder-size indexer runs as in the window (its first pass two minutes in). Exits once standard
 // input is closed and all is answered: every clean asked for runs to its end, but a git gc after a
 // ref removal is ended at once, as quitting the window ends it, so a stuck one never holds the
-// exit. An auto-clean run then stops as at a quit, after the item it is removing.
+// exit. An auto-clean run then stops as at a quit, between two entries of the item it is removing.
 #include <iostream>
 #include <mutex>
 #include <streambuf>
@@ -69,8 +69,8 @@ int main() {
   app.removals.end_programs();
   host.wait_idle();
   // Only background work is left. An auto-clean run stops as at a quit: its measuring at once, its
-  // removals after the item under way, never in its middle. Going through all it measured in
-  // background mode would crawl on a busy machine and hold the exit for minutes.
+  // removal between two entries of the cache under way. Going on in background mode would crawl on
+  // a busy machine and hold the exit for minutes.
   kelpa::finish_removals(app);
   return 0;
 }

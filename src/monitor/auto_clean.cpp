@@ -44,6 +44,18 @@ class IndexerPause {
   std::atomic<bool>* paused_;
 };
 
+// Once quitting, what is left of a run (booking what went) would crawl in background mode on a busy
+// machine and hold the quit: it runs at normal priority, as far as the system lets the thread rise.
+void leave_background_mode_when(const std::atomic<bool>& stopping) {
+  if (stopping.load()) platform::leave_background_mode();
+}
+
+void run_thread_ended(const MonitorHost& host) {
+  if (!host.run_threads) return;
+  host.run_threads->fetch_sub(1);
+  host.run_threads->notify_all();
+}
+
 void append(std::vector<ScanItem>& items, ScanCategory category) {
   for (auto& item : category.items) items.push_back(std::move(item));
 }
@@ -134,6 +146,7 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
   for (const auto& item : items) names.push_back(item.category_name);
   auto processes = platform.processes.stopped_by(stopping);
   auto paths = free_sub_item_paths(items, check_running_apps(*processes, platform.env, names));
+  leave_background_mode_when(stopping);
 
   uint64_t freed = 0;
   std::vector<std::string> removed;
@@ -144,8 +157,11 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
     CleanRequest request{std::move(paths), std::nullopt, true, {}, &stopping, [&host] {
                            return stored_keep_list(host.platform.local_data, host.monitor);
                          }};
+    // Caches rebuild themselves: a quit need not wait for the rest of a large one.
+    request.stop_inside_items = true;
     IndexerPause pause(host.indexer_paused);
     auto result = clean_files(platform, host.events, request);
+    leave_background_mode_when(stopping);
     if (!result) return result.error();
     if (host.cleaned) host.cleaned(request.paths);
     freed = result->reclaimed_bytes;
@@ -170,16 +186,19 @@ void auto_clean_thread(const MonitorHost& host, AutoCleanTrigger trigger) {
   host.auto_clean_running.store(false);
   host.auto_clean_running.notify_all();
   host.events.emit("auto-clean-finished", Json(succeeded));
+  run_thread_ended(host);
 }
 
 bool spawn_auto_clean(const MonitorHost& host, AutoCleanTrigger trigger) {
   if (host.auto_clean_running.exchange(true)) return false;
+  if (host.run_threads) host.run_threads->fetch_add(1);
   try {
     std::thread([host, trigger] { auto_clean_thread(host, trigger); }).detach();
   } catch (const std::system_error&) {
     host.auto_clean_running.store(false);
     // A quit may already wait for the run that never started.
     host.auto_clean_running.notify_all();
+    run_thread_ended(host);
     return false;
   }
   return true;

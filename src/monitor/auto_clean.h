@@ -31,7 +31,7 @@ inline constexpr uint64_t kAnnouncedFreedBytes = 50'000'000;
 bool spawn_auto_clean(const MonitorHost& host, AutoCleanTrigger trigger);
 
 // The run's thread: the job, its record when it failed (0 bytes), the running flag cleared, then
-// "auto-clean-finished" with whether it succeeded.
+// "auto-clean-finished" with whether it succeeded, and last the thread uncounted (run_threads).
 void auto_clean_thread(const MonitorHost& host, AutoCleanTrigger trigger);
 
 // The run itself: measures the caches, cleans what is free and not running, records the outcome

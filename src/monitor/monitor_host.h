@@ -29,8 +29,12 @@ struct MonitorHost {
   // Told every path a clean was given once it answered, so the folder-size cache drops the sizes
   // that counted them; none without a cache.
   std::function<void(const std::vector<std::string>&)> cleaned;
-  // Raised when the program is quitting: a run ends after the item it is removing; none without.
+  // Raised when the program is quitting: a run ends between two entries of the cache it is
+  // removing; none without.
   const std::atomic<bool>* stopping = nullptr;
+  // The runs' threads still alive, each counted from before it starts until after the last event
+  // it tells, so the program can wait for them before it ends; none without.
+  std::atomic<int>* run_threads = nullptr;
 };
 
 }  // namespace kelpa

@@ -18,6 +18,7 @@ namespace kelpa::platform {
 struct Removal {
   uint64_t bytes = 0;  // size on disk of every file and link removed whose last link went
   std::optional<IoError> failure;
+  bool stopped = false;  // ended between two entries at the watch's word: the rest is still there
 };
 
 // Told how a removal for good goes while it runs, so a long one can be shown moving. After each
@@ -28,6 +29,8 @@ class RemovalWatch {
   virtual ~RemovalWatch() = default;
   virtual bool due(uint64_t bytes) = 0;
   virtual void removed(uint64_t bytes, std::string_view path) = 0;
+  // Asked before each entry: once true, the walk ends there and says so (Removal::stopped).
+  virtual bool stopped() { return false; }
 };
 
 // What lies inside a held real folder, walked through its open folders by each entry's own name,

@@ -8,4 +8,9 @@ namespace kelpa::platform {
 // the idle I/O class, for this thread alone.
 void enter_background_mode();
 
+// Back to normal priority from background mode, as far as the system lets a thread raise itself:
+// on Linux the normal I/O class always, the normal scheduling class only with the right to raise
+// it (CAP_SYS_NICE, or an RLIMIT_NICE of 20 or more); a refusal is ignored.
+void leave_background_mode();
+
 }  // namespace kelpa::platform

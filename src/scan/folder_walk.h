@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,7 @@ struct WalkSettings {
   // Asked of every entry's path, links included, at every depth: a folder about to be removed is
   // removed to the bottom, so such a walk counts to the bottom too. The first entry it answers true
   // for flags the answer and ends the walk (its counts are then partial).
-  bool (*flag)(std::string_view path) = nullptr;
+  std::function<bool(std::string_view path)> flag;
   // Counts every level, not only the first 16: what a listing of the folder shows.
   bool whole_depth = false;
 };

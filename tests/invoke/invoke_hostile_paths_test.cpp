@@ -39,6 +39,8 @@
 #else
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -2886,6 +2888,131 @@ TEST(InvokeHostilePrograms, TheEndOfInputStopsAnAutoCleanRunThatIsStillGoing) {
 
   EXPECT_TRUE(testing::StuckGit::gone(stuck)) << "tasklist still runs";
   EXPECT_TRUE(fs::exists(tree.home_host() / "AppData/Local/Temp/junk.tmp"));
+  EXPECT_EQ(tree.sums(), before);
+}
+
+// The calling thread kept to one CPU while this lives, so a process started meanwhile and every
+// thread it makes stay there; the thread's own CPUs are back afterwards.
+class OnOneCpu {
+ public:
+  explicit OnOneCpu(int cpu) {
+    pthread_getaffinity_np(pthread_self(), sizeof before_, &before_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+  }
+  ~OnOneCpu() { pthread_setaffinity_np(pthread_self(), sizeof before_, &before_); }
+  OnOneCpu(const OnOneCpu&) = delete;
+  OnOneCpu& operator=(const OnOneCpu&) = delete;
+
+ private:
+  cpu_set_t before_;
+};
+
+// A thread of normal priority that keeps one CPU busy while this lives: a thread of the idle class
+// on that CPU then gets next to none of it, as on a loaded machine.
+class BusyCpu {
+ public:
+  explicit BusyCpu(int cpu)
+      : thread_([this, cpu] {
+          OnOneCpu here(cpu);
+          while (!done_.load(std::memory_order_relaxed)) {
+          }
+        }) {}
+  ~BusyCpu() {
+    done_.store(true);
+    thread_.join();
+  }
+  BusyCpu(const BusyCpu&) = delete;
+  BusyCpu& operator=(const BusyCpu&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// An auto-clean run inside a large cache folder when the input ends, on a CPU that another thread
+// keeps busy, where the run's idle-class thread gets next to no time: it stops between two entries
+// of that folder rather than going through the rest of it at that pace, so the tool exits at once.
+// What went of the folder is booked, byte for byte, and the folder is not listed as removed while
+// part of it is still there; no canary is touched.
+TEST(InvokeHostilePrograms, TheEndOfInputStopsAnAutoCleanRunInsideTheFolderItIsRemoving) {
+  CanaryTree tree;
+  const fs::path temp = tree.home_host() / "AppData/Local/Temp";
+  const fs::path cache = temp / "big";
+  std::map<fs::path, uint64_t> sizes;
+  for (int folder = 0; folder < 40; ++folder) {
+    const fs::path inside = cache / ("d" + std::to_string(folder));
+    fs::create_directories(inside);
+    for (int file = 0; file < 1000; ++file) {
+      const fs::path path = inside / ("f" + std::to_string(file));
+      std::ofstream(path, std::ios::binary) << std::string(100 + file, 'x');
+      struct stat st;
+      ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+      sizes[path] = std::min(static_cast<uint64_t>(st.st_blocks) * 512, static_cast<uint64_t>(st.st_size));
+    }
+  }
+  make_old_tree(temp);
+  auto before = tree.sums();
+  const std::string cache_path = tree.win("~\\AppData\\Local\\Temp\\big");
+  cpu_set_t mine;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof mine, &mine), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &mine)) ++cpu;
+
+  std::optional<testing::InvokeProcess> tool;
+  {
+    OnOneCpu pinned(cpu);
+    tool.emplace(auto_clean_env(tree));
+  }
+  tool->send({{"id", 1}, {"cmd", "run_auto_clean_now"}, {"args", Json::object()}});
+  std::vector<Json> lines;
+  bool reached = false;
+  while (!reached) {
+    auto line = tool->next();
+    if (!line) break;
+    lines.push_back(*line);
+    if (line->value("event", "") == "auto-clean-finished") break;
+    if (line->value("event", "") != "clean-progress") continue;
+    reached = (*line)["payload"]["path"].get<std::string>().starts_with(cache_path + "\\");
+  }
+  ASSERT_TRUE(reached) << "the run ended before it was seen removing inside the cache folder";
+  std::chrono::steady_clock::duration took;
+  {
+    BusyCpu busy(cpu);
+    const auto closed_at = std::chrono::steady_clock::now();
+    tool->close_input();
+    EXPECT_EQ(tool->finish(lines), 0);
+    took = std::chrono::steady_clock::now() - closed_at;
+  }
+  // Tens of milliseconds where the thread may leave the idle class once stopped (Windows; Linux
+  // with the right to raise its priority); some seconds where it may not, as the run still books
+  // what went at that class. Going through the rest of the folder took minutes.
+  EXPECT_LT(took, std::chrono::seconds(15));
+
+  uint64_t gone = 0;
+  size_t left = 0;
+  for (const auto& [path, size] : sizes) {
+    if (exists_as_entry(path)) {
+      ++left;
+    } else {
+      gone += size;
+    }
+  }
+  std::ifstream in(monitor_config_file(tree));
+  Json stored = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+  EXPECT_EQ(stored["lastAutoCleanBytes"], gone);
+  for (const auto& run : stored.value("autoCleanRuns", Json::array())) {
+    for (const auto& path : run["paths"]) {
+      if (left > 0) {
+        EXPECT_NE(path, cache_path) << left << " files of it are still there";
+      }
+    }
+  }
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const Json& l) { return l.value("event", "") == "auto-clean-finished"; }),
+            1);
   EXPECT_EQ(tree.sums(), before);
 }
 #endif

@@ -82,6 +82,7 @@ class Follower {
     for (size_t i = 1; i < levels.size(); ++i) path = win_path::join(path, levels[i].name);
     watch_->removed(bytes, win_path::join(path, name));
   }
+  bool stopped() const { return watch_ && watch_->stopped(); }
 
  private:
   RemovalWatch* watch_;
@@ -95,6 +96,10 @@ std::optional<IoError> clear_entries(int fd, std::vector<Level>& levels, Removal
   std::vector<std::string> names;
   if (auto failure = list_names(fd, names)) return failure;
   for (auto& name : names) {
+    if (follower.stopped()) {
+      out.stopped = true;
+      return std::nullopt;
+    }
     EntryStatus entry;
     if (int err = stat_entry(fd, name.c_str(), level.device, entry)) {
       if (err == ENOENT) continue;
@@ -146,8 +151,12 @@ Removal clear_tree(Fd top, const Follower& follower) {
   }
   levels.back().device = st.st_dev;
   levels.back().inode = st.st_ino;
-  if ((out.failure = clear_entries(fd.get(), levels, out, follower))) return out;
+  if ((out.failure = clear_entries(fd.get(), levels, out, follower)) || out.stopped) return out;
   while (true) {
+    if (follower.stopped()) {
+      out.stopped = true;
+      return out;
+    }
     Level& level = levels.back();
     if (!level.folders.empty()) {
       std::string child = std::move(level.folders.back());
@@ -171,7 +180,7 @@ Removal clear_tree(Fd top, const Follower& follower) {
       if (entered_a_mount(st, level, next.get())) continue;
       fd = std::move(next);
       levels.push_back(Level{std::move(child), st.st_dev, st.st_ino, {}});
-      if ((out.failure = clear_entries(fd.get(), levels, out, follower))) return out;
+      if ((out.failure = clear_entries(fd.get(), levels, out, follower)) || out.stopped) return out;
       continue;
     }
     if (levels.size() == 1) return out;
@@ -353,7 +362,7 @@ Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_fol
     return out;
   }
   out = clear_tree(std::move(folder), Follower(watch, windows_path));
-  if (out.failure) return out;
+  if (out.failure || out.stopped) return out;
   if (::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) != 0) out.failure = io_error_from_errno(errno);
   return out;
 }

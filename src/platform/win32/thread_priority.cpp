@@ -6,4 +6,6 @@ namespace kelpa::platform {
 
 void enter_background_mode() { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN); }
 
+void leave_background_mode() { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_END); }
+
 }  // namespace kelpa::platform

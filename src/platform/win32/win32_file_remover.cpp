@@ -201,6 +201,7 @@ class Follower {
     for (size_t i = 1; i < levels.size(); ++i) path = win_path::join(path, exact_name(levels[i].name));
     watch_->removed(bytes, win_path::join(path, exact_name(name)));
   }
+  bool stopped() const { return watch_ && watch_->stopped(); }
 
  private:
   RemovalWatch* watch_;
@@ -213,6 +214,10 @@ std::optional<IoError> clear_entries(std::vector<Level>& levels, Removal& out, c
   std::vector<std::wstring> names;
   if (auto failure = list_names(level.folder.get(), names)) return failure;
   for (auto& name : names) {
+    if (follower.stopped()) {
+      out.stopped = true;
+      return std::nullopt;
+    }
     auto opened = open_to_remove(level.folder.get(), name);
     if (!opened) {
       if (vanished(opened.error())) continue;
@@ -238,8 +243,12 @@ Removal remove_tree(Handle top, const Follower& follower) {
   Removal out;
   std::vector<Level> levels;
   levels.push_back(Level{std::move(top), {}, {}});
-  if ((out.failure = clear_entries(levels, out, follower))) return out;
+  if ((out.failure = clear_entries(levels, out, follower)) || out.stopped) return out;
   while (!levels.empty()) {
+    if (follower.stopped()) {
+      out.stopped = true;
+      return out;
+    }
     Level& level = levels.back();
     if (level.folders.empty()) {
       out.failure = mark_deleted(level.folder.get());
@@ -262,7 +271,7 @@ Removal remove_tree(Handle top, const Follower& follower) {
       continue;
     }
     levels.push_back(Level{std::move(entry), std::move(name), {}});
-    if ((out.failure = clear_entries(levels, out, follower))) return out;
+    if ((out.failure = clear_entries(levels, out, follower)) || out.stopped) return out;
   }
   return out;
 }

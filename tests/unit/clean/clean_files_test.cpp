@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -402,6 +404,16 @@ TEST(CleanFiles, AFolderIsWalkedOnceBeforeItIsRemoved) {
   }
 }
 
+// The fixture's machine on another clock.
+platform::Platform on_clock(CleanFixture& f, platform::Clock& clock) {
+  return platform::Platform{.env = f.env,
+                            .fs = f.fs,
+                            .clock = clock,
+                            .remover = f.remover,
+                            .recycle_bin = f.real_trash,
+                            .processes = f.processes};
+}
+
 // Inside a folder being removed for good, "clean-progress" tells the entry just removed and the
 // bytes so far, no sooner than 100 ms after the last event; a clock that moves 40 ms at every read
 // makes that every third file. Bytes go on counting across a folder cleaned around a kept path, a
@@ -411,12 +423,7 @@ TEST(CleanFiles, ReportsTheRemovalInsideAFolderAsItGoes) {
     CleanFixture f;
     testing::SteppingClock clock;
     clock.step_ns = moving ? 40'000'000 : 0;
-    platform::Platform platform{.env = f.env,
-                                .fs = f.fs,
-                                .clock = clock,
-                                .remover = f.remover,
-                                .recycle_bin = f.real_trash,
-                                .processes = f.processes};
+    platform::Platform platform = on_clock(f, clock);
     for (int i = 0; i < 24; ++i) f.file("Temp/big/" + std::string(i < 12 ? "x/" : "y/z/") + std::to_string(i) + ".tmp");
     for (int i = 0; i < 12; ++i) f.file("Temp/around/" + std::to_string(i) + ".tmp");
     f.file("Temp/around/keep.txt");
@@ -451,6 +458,106 @@ TEST(CleanFiles, ReportsTheRemovalInsideAFolderAsItGoes) {
     EXPECT_EQ(inside.count(1) + inside.count(4), 0u);
     EXPECT_LE(inside[3].back()["bytesReclaimed"].get<uint64_t>(), result.value().reclaimed_bytes);
     EXPECT_GT(inside[3].back()["bytesReclaimed"], inside[3].front()["bytesReclaimed"]);
+  }
+}
+
+// Raises a clean's stop, as a quit does, at the `at`-th "clean-progress" of a path at or below
+// `folder`: the first is the folder's own, told before it is looked through.
+class StopAt final : public EventSink {
+ public:
+  StopAt(std::string folder, int at) : folder_(std::move(folder)), at_(at) {}
+  void emit(std::string_view event, const Json& payload) override {
+    if (event != "clean-progress") return;
+    const std::string path = payload["path"];
+    if (path != folder_ && path.rfind(folder_ + "\\", 0) != 0) return;
+    if (++seen_ == at_) stop.store(true);
+  }
+  std::atomic<bool> stop{false};
+
+ private:
+  std::string folder_;
+  int at_;
+  int seen_ = 0;
+};
+
+// A quit while a clean runs. A run nobody asked for (stop_inside_items) ends between two entries of
+// the folder it is on: what went of it is booked, and it is recorded as stopped partway, never as
+// removed or cleaned around; a folder still being looked through is left untouched. The user's own
+// clean takes the folder under way whole. What comes after is untouched either way. A clock that
+// moves 100 ms at every read tells every entry removed.
+TEST(CleanFiles, AQuitStopsARunNobodyAskedForInsideTheFolderItIsOn) {
+  struct Case {
+    const char* name;
+    bool inside_items;
+    int stop_at;
+    bool kept_inside;
+  };
+  const Case cases[] = {
+      {"while the folder is looked through", true, 1, false},
+      {"inside the folder's walk", true, 6, false},
+      {"inside a folder cleaned around a kept path", true, 6, true},
+      {"the user's own clean", false, 6, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CleanFixture f;
+    testing::SteppingClock clock;
+    clock.step_ns = 100'000'000;
+    platform::Platform platform = on_clock(f, clock);
+    std::map<fs::path, uint64_t> sizes;
+    for (int i = 0; i < 24; ++i) {
+      const std::string relative = "Temp/big/" + std::string(i < 12 ? "x/" : "y/z/") + std::to_string(i) + ".tmp";
+      f.file(relative, 5000 + i);
+      struct stat st;
+      ASSERT_EQ(::lstat(f.host("Users/ana/" + relative).c_str(), &st), 0);
+      sizes[f.host("Users/ana/" + relative)] = std::min(static_cast<uint64_t>(st.st_blocks) * 512,
+                                                        static_cast<uint64_t>(st.st_size));
+    }
+    if (c.kept_inside) f.file("Temp/big/keep.txt");
+    const std::vector<std::string> paths = {f.windows("Temp/big"), f.file("Temp/after.tmp")};
+    StopAt sink(paths[0], c.stop_at);
+    CleanRequest request{paths, std::nullopt, false, {}, &sink.stop};
+    if (c.kept_inside) request.keep_paths = read_keep_list({f.windows("Temp/big/keep.txt")});
+    request.stop_inside_items = c.inside_items;
+
+    auto result = clean_files(platform, sink, request);
+
+    ASSERT_TRUE(result.ok());
+    const CleanResult& r = result.value();
+    uint64_t gone = 0;
+    size_t left = 0;
+    for (const auto& [path, size] : sizes) {
+      if (fs::exists(path)) {
+        ++left;
+      } else {
+        gone += size;
+      }
+    }
+    EXPECT_EQ(r.reclaimed_bytes, gone);
+    EXPECT_TRUE(f.exists("Temp/after.tmp"));
+    EXPECT_TRUE(r.cleaned_around_paths.empty());
+    if (c.kept_inside) {
+      EXPECT_TRUE(f.exists("Temp/big/keep.txt"));
+    }
+    if (!c.inside_items) {
+      EXPECT_FALSE(f.exists("Temp/big"));
+      EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+      EXPECT_EQ(r.untouched_paths, std::vector<std::string>{paths[1]});
+      continue;
+    }
+    if (c.stop_at == 1) {
+      EXPECT_EQ(left, sizes.size());
+      EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+      EXPECT_EQ(r.untouched_paths, paths);
+      continue;
+    }
+    EXPECT_GT(left, 0u);
+    EXPECT_GT(gone, 0u);
+    EXPECT_EQ(r.untouched_paths, std::vector<std::string>{paths[1]});
+    ASSERT_EQ(r.errors.size(), 1u) << Json(r).dump();
+    EXPECT_EQ(r.errors[0].path, paths[0]);
+    EXPECT_EQ(r.errors[0].error, kStoppedPartwayNote);
+    EXPECT_EQ(r.errors[0].freed_bytes, gone);
   }
 }
 

@@ -29,6 +29,12 @@ void write_file(const std::string& path, size_t bytes) {
   CloseHandle(h);
 }
 
+// What a removal books for one file.
+uint64_t size_on_disk(Win32FileSystem& fs, const std::string& path) {
+  auto meta = fs.metadata(path, false);
+  return std::min(meta->length, meta->allocated.value_or(fs.compressed_size(path).value_or(meta->length)));
+}
+
 // A junction needs no privilege, unlike a symbolic link: an empty folder given mount-point data.
 bool make_junction(const std::string& link, const std::string& target) {
   if (!CreateDirectoryW(widen(link).c_str(), nullptr)) return false;
@@ -269,10 +275,7 @@ TEST(Win32FileRemover, RefusesWhatLiesInARecycleBinAndBooksWhatAMoveTook) {
   write_file(root + "\\gone\\sub\\b.bin", 2000);
   write_file(root + "\\one.bin", 700);
   Win32FileSystem fs;
-  auto on_disk = [&](const std::string& path) {
-    auto meta = fs.metadata(path, false);
-    return std::min(meta->length, meta->allocated.value_or(fs.compressed_size(path).value_or(meta->length)));
-  };
+  auto on_disk = [&fs](const std::string& path) { return size_on_disk(fs, path); };
   const std::map<std::string, uint64_t> moves = {
       {root + "\\gone", on_disk(root + "\\gone\\a.bin") + on_disk(root + "\\gone\\sub\\b.bin")},
       {root + "\\one.bin", on_disk(root + "\\one.bin")}};
@@ -312,10 +315,7 @@ TEST(Win32FileRemover, RemovesNamesEndingInADotOrASpaceAsThemselves) {
   Win32FileRemover remover(bin);
   Win32FileSystem fs;
   const std::string root = dir.str();
-  auto on_disk = [&](const std::string& path) {
-    auto meta = fs.metadata(path, false);
-    return std::min(meta->length, meta->allocated.value_or(fs.compressed_size(path).value_or(meta->length)));
-  };
+  auto on_disk = [&fs](const std::string& path) { return size_on_disk(fs, path); };
   ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\cache").c_str(), nullptr));
   write_file(root + "\\cache\\trail.", 3000);
   write_file(root + "\\cache\\trail ", 2000);
@@ -362,6 +362,59 @@ TEST(Win32FileRemover, RemovesNamesEndingInADotOrASpaceAsThemselves) {
     DeleteFileW(long_path(root + "\\mixed\\dir.\\inner.bin").c_str());
     RemoveDirectoryW(long_path(root + "\\mixed\\dir.").c_str());
   }
+}
+
+// Told of every entry removed; stops the walk once `count` have gone.
+class StopAfter final : public RemovalWatch {
+ public:
+  explicit StopAfter(int count) : left_(count) {}
+  bool due(uint64_t) override { return true; }
+  void removed(uint64_t, std::string_view) override { --left_; }
+  bool stopped() override { return left_ <= 0; }
+
+ private:
+  int left_;
+};
+
+// A walk its watch stops ends between two entries: what went is booked, the rest and the folder
+// itself stay, and the removal says it stopped, not that it failed.
+TEST(Win32FileRemover, AWalkItsWatchStopsEndsBetweenTwoEntries) {
+  TempDir dir;
+  Win32RecycleBin bin;
+  Win32FileRemover remover(bin);
+  Win32FileSystem fs;
+  const std::string root = dir.str();
+  std::map<std::string, uint64_t> files;
+  for (const char* folder : {"\\cache", "\\cache\\x", "\\cache\\y"}) {
+    ASSERT_TRUE(CreateDirectoryW(long_path(root + folder).c_str(), nullptr));
+  }
+  for (int i = 0; i < 12; ++i) {
+    const std::string path = root +
+                             (i < 4   ? "\\cache\\x\\"
+                              : i < 8 ? "\\cache\\y\\"
+                                      : "\\cache\\") +
+                             std::to_string(i) + ".tmp";
+    write_file(path, 1000 + i);
+    files[path] = size_on_disk(fs, path);
+  }
+  auto held = remover.hold(root + "\\cache");
+  ASSERT_TRUE(held);
+  StopAfter watch(5);
+
+  Removal removal = (*held)->remove(true, &watch);
+
+  EXPECT_FALSE(removal.failure) << removal.failure->description;
+  EXPECT_TRUE(removal.stopped);
+  uint64_t gone = 0;
+  int went = 0;
+  for (const auto& [path, bytes] : files) {
+    if (exists_exact(path)) continue;
+    gone += bytes;
+    ++went;
+  }
+  EXPECT_EQ(went, 5);
+  EXPECT_EQ(removal.bytes, gone);
+  EXPECT_TRUE(exists_exact(root + "\\cache"));
 }
 
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, for this process alone and while it lives, are keys of

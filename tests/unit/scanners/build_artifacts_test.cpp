@@ -367,6 +367,16 @@ TEST(ScanBuildArtifacts, FilesTheRepositoryTracksAreNeverBuildOutput) {
        "app",
        {},
        {}},
+      {"folders named in other letters",
+       {{".gitignore", "dist/\n"},
+        {"package.json", ""},
+        {"\u00dcn\u00ef/package.json", ""},
+        {"\u00dcn\u00ef/dist/keep.txt", ""},
+        {"\u00c7\u00e5/package.json", ""}},
+       {{"\u00dcn\u00ef/dist/app.js", ""}, {"\u00c7\u00e5/dist/app.js", ""}},
+       "",
+       {"\u00c7\u00e5\\dist"},
+       {}},
   };
   for (const auto& c : cases) {
     ProjectTree t;

@@ -29,6 +29,7 @@
 #include "support/git_repo.h"
 #include "support/host_registry.h"
 #include "support/invoke_process.h"
+#include "support/libgit2_repo.h"
 #include "support/loopback_server.h"
 #include "support/registry_values.h"
 #include "support/stuck_git.h"
@@ -2437,8 +2438,8 @@ TEST(InvokeHostileExchanges, AServerSendingOneByteASecondHoldsNoClean) {
 
 // Folders named like build output that hold a project's own files, and folders that a cloned
 // repository's cargo configuration names: a scan offers none of them, so a clean of everything it
-// offers as build output leaves every canary. Git answers for the repositories where the host has
-// it; the Windows build under Wine has none, and what the folders hold answers there.
+// offers as build output leaves every canary. The repositories are Debian git's on POSIX and
+// libgit2's own under Wine, which has no git; they answer alike on both.
 TEST(InvokeHostilePaths, BuildOutputThatIsSourceAndForeignCargoTargetsAreNeverOffered) {
   CanaryTree tree;
   const fs::path home = tree.home_host();
@@ -2467,13 +2468,15 @@ TEST(InvokeHostilePaths, BuildOutputThatIsSourceAndForeignCargoTargetsAreNeverOf
   for (const char* app : {"electron-app", "loose-electron"}) {
     for (const char* resource : {"icon.ico", "installer.nsh"}) canary(home / "Development" / app / "build" / resource);
   }
-#ifndef _WIN32
   for (const char* app : {"webpack-app", "electron-app"}) {
+#ifdef _WIN32
+    testing::commit_with_libgit2(home / "Development" / app);
+#else
     testing::git(home / "Development" / app, {"init", "-q"});
     testing::git(home / "Development" / app, {"add", "."});
     testing::git(home / "Development" / app, {"commit", "-q", "-m", "sources"});
-  }
 #endif
+  }
   // The Documents after a build of the cloned repository wrote cargo's marks into them.
   cargo_config("clone", "\"../../Documents\"");
   write(home / "Documents/CACHEDIR.TAG", cargo_tag);
@@ -2507,11 +2510,9 @@ TEST(InvokeHostilePaths, BuildOutputThatIsSourceAndForeignCargoTargetsAreNeverOf
     for (const auto& row : item["subItems"]) offered.push_back(row["path"]);
   }
   std::sort(offered.begin(), offered.end());
-  std::vector<std::string> expected = {tree.win("~\\Projects\\C#\\target")};
-#ifndef _WIN32
-  expected.push_back(tree.win("~\\Development\\electron-app\\dist"));
-  expected.push_back(tree.win("~\\Development\\webpack-app\\dist"));
-#endif
+  std::vector<std::string> expected = {tree.win("~\\Projects\\C#\\target"),
+                                       tree.win("~\\Development\\electron-app\\dist"),
+                                       tree.win("~\\Development\\webpack-app\\dist")};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(offered, expected);
 

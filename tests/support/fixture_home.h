@@ -63,7 +63,14 @@ class FixtureHome {
       set_written_at(it->path(), clock.wall - 30 * 86'400);
     }
   }
-  std::filesystem::path host(const std::string& relative) const { return root.path() / relative; }
+  std::filesystem::path host(const std::string& relative) const {
+#ifdef _WIN32
+    // UTF-8, as the scanners' paths are: mingw would read narrow text in the ANSI code page.
+    return root.path() / std::u8string(relative.begin(), relative.end());
+#else
+    return root.path() / relative;
+#endif
+  }
 
   TempDir root;
   const std::string home = win("Users/ana");

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "project_tree.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win32/win32_removal.h"
+#include "support/libgit2_repo.h"
+#else
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/posix_processes.h"
 #include "support/git_repo.h"
-#include "support/recording_runner.h"
 #endif
 #include "scan/walkers.h"
 #include "scanners/projects/cargo_target_dir.h"
+#include "support/recording_runner.h"
 
 namespace kelpa {
 namespace {
@@ -302,10 +305,9 @@ TEST(ScanBuildArtifacts, SharedTargetsCarryCargosMarksAndAreNoFolderOfTheUsers) 
   }
 }
 
-#ifndef _WIN32
-// A project's repository, made by Debian's real git and read once for all its folders, tells its
-// own files from build output; where it cannot be read, what a folder holds decides as if there were
-// no repository.
+// A project's repository, made by Debian's real git (libgit2 itself under Wine, which has no git)
+// and read once for all its folders, tells its own files from build output; where it cannot be
+// read, what a folder holds decides as if there were no repository.
 TEST(ScanBuildArtifacts, FilesTheRepositoryTracksAreNeverBuildOutput) {
   struct Case {
     std::string name;
@@ -365,28 +367,50 @@ TEST(ScanBuildArtifacts, FilesTheRepositoryTracksAreNeverBuildOutput) {
        "app",
        {},
        {}},
+      {"folders named in other letters",
+       {{".gitignore", "dist/\n"},
+        {"package.json", ""},
+        {"\u00dcn\u00ef/package.json", ""},
+        {"\u00dcn\u00ef/dist/keep.txt", ""},
+        {"\u00c7\u00e5/package.json", ""}},
+       {{"\u00dcn\u00ef/dist/app.js", ""}, {"\u00c7\u00e5/dist/app.js", ""}},
+       "",
+       {"\u00c7\u00e5\\dist"},
+       {}},
   };
   for (const auto& c : cases) {
     ProjectTree t;
     lay_out(t, c.tracked);
-    std::vector<std::string> outer = {"add", "-f", "--"}, inner = outer;
+    std::vector<std::string> outer, inner;
     for (const auto& [relative, content] : c.tracked) {
       bool below_inner = !c.inner.empty() && relative.starts_with(c.inner + "/");
       (below_inner ? inner : outer).push_back(below_inner ? relative.substr(c.inner.size() + 1) : relative);
     }
     const std::filesystem::path project = t.host(kProject);
-    for (const auto& [repository, add] : {std::pair{project / c.inner, inner}, std::pair{project, outer}}) {
-      if (add.size() == 3) continue;
+    for (const auto& [repository, files] : {std::pair{project / c.inner, inner}, std::pair{project, outer}}) {
+      if (files.empty()) continue;
+#ifdef _WIN32
+      testing::commit_with_libgit2(repository, files);
+#else
+      std::vector<std::string> add = {"add", "-f", "--"};
+      add.insert(add.end(), files.begin(), files.end());
       testing::git(repository, {"init", "-q"});
       testing::git(repository, add);
       testing::git(repository, {"commit", "-q", "-m", "sources"});
+#endif
     }
     lay_out(t, c.loose);
+#ifdef _WIN32
+    platform::Win32ProcessRunner real;
+    testing::RecordingRunner processes(real);
+    const platform::Platform with_git{.env = t.env, .fs = t.fs, .clock = t.clock, .processes = processes};
+#else
     platform::PosixProcessRunner real(t.drives);
     testing::RecordingRunner processes(real);
     platform::PosixLocalData data((t.root.path() / "local").string());
     const platform::Platform with_git{
         .env = t.env, .fs = t.fs, .clock = t.clock, .local_data = data, .processes = processes};
+#endif
 
     EXPECT_EQ(offered_rows(with_git, t), c.offered) << c.name;
     // The repository is read in process: no git runs for it.
@@ -395,7 +419,6 @@ TEST(ScanBuildArtifacts, FilesTheRepositoryTracksAreNeverBuildOutput) {
     EXPECT_EQ(offered_rows(with_git, t), c.offered_unread) << c.name;
   }
 }
-#endif
 
 }  // namespace
 }  // namespace kelpa

@@ -4,6 +4,7 @@
 
 #include "monitor/disk_monitor.h"
 #include "monitor/monitor_settings.h"
+#include "platform/thread_priority.h"
 #include "prescan/prescan_cache.h"
 #include "prescan/prescan_indexer.h"
 #include "volumes/volumes.h"
@@ -52,6 +53,8 @@ MonitorHost monitor_host(App& app) {
 }
 
 void finish_removals(App& app) {
+  // A run in background mode may get no CPU on a busy machine, not even to see the stop.
+  platform::raise_background_threads();
   app.removals.stop_and_wait();
   // Until a run's thread has told its end too: a line written while the program ends could come
   // out twice, or not at all.

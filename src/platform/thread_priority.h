@@ -13,4 +13,10 @@ void enter_background_mode();
 // it (CAP_SYS_NICE, or an RLIMIT_NICE of 20 or more); a refusal is ignored.
 void leave_background_mode();
 
+// Raises every thread of this process that is in background mode back to normal priority, from
+// any thread, as far as the system lets it: on quitting, so a thread told to stop is not left
+// waiting for an idle CPU before it can even see that. Linux only: Windows ends a thread's
+// background mode only from the thread itself, and its scheduler never starves a thread for long.
+void raise_background_threads();
+
 }  // namespace kelpa::platform

@@ -120,12 +120,17 @@ std::wstring verbatim(const fs::path& p) { return L"\\\\?\\" + fs::path(p).make_
 void make_old(const fs::path& p) { testing::set_written_at(p, 1'600'000'000); }
 
 // A folder and everything below it, a link itself and never what it leads to, written long ago: the Temp rows offer
-// only what nothing was written in for a day.
+// only what nothing was written in for a day. A folder the listing cannot enter (under Wine, one whose path is too
+// long for mingw's listing) ends only its own share, never its siblings' as one recursive listing would.
 void make_old_tree(const fs::path& folder) {
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    make_old(it->path());
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (!it->is_symlink(kind) && it->is_directory(kind)) {
+      make_old_tree(it->path());
+    } else {
+      make_old(it->path());
+    }
   }
   make_old(folder);
 }
@@ -1166,11 +1171,7 @@ TEST(InvokeHostilePaths, AutoCleanTakesNothingButTheJunkInsideItsCaches) {
   EXPECT_TRUE(fs::exists(tree.home_host() / "Docs/report.txt"));
   EXPECT_TRUE(fs::exists(tree.root.path() / "outside/sub/x.txt"));
   EXPECT_FALSE(exists_as_entry(temp / "junk.log"));
-#ifndef _WIN32
-  // Under Wine the Temp row does not offer the folder that holds a kept path (the day's rule finds
-  // it recent there, not yet traced), so that folder stays whole and nothing is lost.
   for (const char* gone : {"other/junk.bin", "other/inner-not"}) EXPECT_FALSE(exists_as_entry(temp / gone)) << gone;
-#endif
 }
 
 #ifdef _WIN32
@@ -2987,9 +2988,10 @@ TEST(InvokeHostilePrograms, TheEndOfInputStopsAnAutoCleanRunInsideTheFolderItIsR
     EXPECT_EQ(tool->finish(lines), 0);
     took = std::chrono::steady_clock::now() - closed_at;
   }
-  // Tens of milliseconds where the thread may leave the idle class once stopped (Windows; Linux
-  // with the right to raise its priority); some seconds where it may not, as the run still books
-  // what went at that class. Going through the rest of the folder took minutes.
+  // Tens of milliseconds where the quit may raise the run's thread out of the idle class (Linux with
+  // the right to raise a priority; Windows, whose scheduler starves no thread for long); some
+  // seconds where it may not, as the run still books what went at that class. Going through the
+  // rest of the folder took minutes.
   EXPECT_LT(took, std::chrono::seconds(15));
 
   uint64_t gone = 0;

@@ -2,6 +2,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
+
 #include "platform/thread_priority.h"
 
 namespace kelpa::platform {
@@ -16,6 +19,33 @@ constexpr int kIoprioClassBestEffort = 2;
 constexpr int kIoprioNormalLevel = 4;
 constexpr int kIoprioClassShift = 13;
 
+// The threads in background mode, by thread id. A thread leaves the set as it ends, under the same
+// lock the raising holds, so an id is never raised once the system may give it to another thread.
+std::mutex background_lock;
+std::set<pid_t>& background_threads() {
+  static std::set<pid_t> threads;
+  return threads;
+}
+
+struct BackgroundThread {
+  pid_t id;
+  explicit BackgroundThread(pid_t thread) : id(thread) {
+    std::lock_guard lock(background_lock);
+    background_threads().insert(id);
+  }
+  ~BackgroundThread() {
+    std::lock_guard lock(background_lock);
+    background_threads().erase(id);
+  }
+};
+
+void set_normal_priority(pid_t thread) {
+  sched_param param{};
+  ::sched_setscheduler(thread, SCHED_OTHER, &param);
+  ::syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(thread),
+            (kIoprioClassBestEffort << kIoprioClassShift) | kIoprioNormalLevel);
+}
+
 }  // namespace
 
 // Linux's nearest to Windows' background mode: the idle scheduling class (the CPU only when no
@@ -26,14 +56,14 @@ void enter_background_mode() {
   sched_param param{};
   ::sched_setscheduler(thread, SCHED_IDLE, &param);
   ::syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(thread), kIoprioClassIdle << kIoprioClassShift);
+  thread_local BackgroundThread registered(thread);
 }
 
-void leave_background_mode() {
-  auto thread = static_cast<pid_t>(::syscall(SYS_gettid));
-  sched_param param{};
-  ::sched_setscheduler(thread, SCHED_OTHER, &param);
-  ::syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(thread),
-            (kIoprioClassBestEffort << kIoprioClassShift) | kIoprioNormalLevel);
+void leave_background_mode() { set_normal_priority(static_cast<pid_t>(::syscall(SYS_gettid))); }
+
+void raise_background_threads() {
+  std::lock_guard lock(background_lock);
+  for (pid_t thread : background_threads()) set_normal_priority(thread);
 }
 
 }  // namespace kelpa::platform

@@ -8,4 +8,6 @@ void enter_background_mode() { SetThreadPriority(GetCurrentThread(), THREAD_MODE
 
 void leave_background_mode() { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_END); }
 
+void raise_background_threads() {}
+
 }  // namespace kelpa::platform

@@ -59,8 +59,8 @@ void monitor_tick(const MonitorHost& host) {
     (void)platform.notifier.show(kLowDiskTitle, kLowDiskBody);
     state.armed = false;
     config.last_notified_at = now;
-    // The save writes the Keep List too: what another process stored since stays in it.
-    (void)take_stored_keep_list(platform.local_data, state);
+    // The save writes every setting: what another process stored since stays in it.
+    (void)take_stored_settings(platform.local_data, state);
     notified = config;
     generation = ++state.generation;
   }

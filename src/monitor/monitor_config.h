@@ -100,9 +100,13 @@ struct MonitorState {
   MonitorConfig config;
   bool armed = false;
   uint64_t generation = 0;  // grows with every change, so saves can be ordered
-  // The Keep List as the file was last seen or written to hold, so that what another process
-  // stored since is told from what this one changed (texts as given).
-  std::vector<std::string> synced_keep;
+  // The settings as the file was last seen or written to hold, and its bytes then, so that what
+  // another process stored since is told from what this one changed.
+  MonitorConfig synced;
+  std::string synced_bytes;
+  // The settings as the page was last answered them: an auto-clean setting it sends unchanged from
+  // these is no change of the user's, and leaves what another process stored since.
+  MonitorConfig page_seen;
   // The Keep List the page last sent: what it sends next is compared with it, so an entry the page
   // never knew of (another process stored it) is never taken for one the user removed.
   std::vector<std::string> page_keep;

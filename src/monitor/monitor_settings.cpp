@@ -18,25 +18,14 @@ bool holds(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-// The list for these texts, each entry read only when the list did not hold it already.
-KeepList keep_list_of(const std::vector<std::string>& texts, const KeepList& known) {
-  KeepList list;
-  list.reserve(texts.size());
-  for (const auto& text : texts) {
-    auto it = std::find_if(known.begin(), known.end(), [&](const KeepEntry& e) { return e.given == text; });
-    list.push_back(it != known.end() ? *it : KeepEntry(text));
-  }
-  return list;
-}
-
-// Applies `edit` under the lock, over the Keep List as stored now, and answers the copy to save, or
+// Applies `edit` under the lock, over the settings as stored now, and answers the copy to save, or
 // the poisoned-lock error, or the error `edit` answers (then nothing changes). A file that cannot
-// be read leaves this process's list as it is; the save then writes it whole.
+// be read leaves this process's settings as they are; the save then writes them whole.
 template <class Edit>
 Expected<Change> change_config(platform::LocalData& local_data, MonitorState& state, Edit edit) {
   MonitorLock lock(state);
   if (lock.poisoned()) return Error{kPoisonedLockText};
-  (void)take_stored_keep_list(local_data, state);
+  (void)take_stored_settings(local_data, state);
   if (std::optional<std::string> refusal = edit(state)) return Error{*refusal};
   return Change{state.config, ++state.generation};
 }
@@ -50,38 +39,35 @@ class NoTrayMenu final : public TrayMenu {
 
 std::string save_monitor_config(platform::LocalData& local_data, MonitorState& state, const MonitorConfig& config,
                                 uint64_t generation) {
-  auto error = state.file.save(local_data, generation, settings_json_text(Json(config)));
+  std::string bytes = settings_json_text(Json(config));
+  auto error = state.file.save(local_data, generation, bytes);
   if (!error.empty()) return error;
   MonitorLock lock(state);
-  // A later change is saved with its own list, which it read the file for.
-  if (!lock.poisoned() && generation == state.generation) state.synced_keep = keep_texts(config.keep_paths);
+  // A later change is saved with its own settings, which it read the file for.
+  if (!lock.poisoned() && generation == state.generation) {
+    state.synced = config;
+    state.synced_bytes = std::move(bytes);
+  }
   return {};
 }
 
-std::vector<std::string> merged_keep_texts(const std::vector<std::string>& stored, const std::vector<std::string>& seen,
-                                           const std::vector<std::string>& mine) {
-  std::vector<std::string> merged;
-  for (const auto& text : stored) {
-    bool removed_here = holds(seen, text) && !holds(mine, text);
-    if (!removed_here && !holds(merged, text)) merged.push_back(text);
-  }
-  for (const auto& text : mine) {
-    if (!holds(seen, text) && !holds(merged, text)) merged.push_back(text);
-  }
-  return merged;
-}
-
-std::optional<std::string> take_stored_keep_list(platform::LocalData& local_data, MonitorState& state) {
+std::optional<std::string> take_stored_settings(platform::LocalData& local_data, MonitorState& state) {
   auto bytes = state.file.read_current(local_data);
   if (!bytes) return bytes.error().text;
-  if (!*bytes) return std::nullopt;
+  if (!*bytes || **bytes == state.synced_bytes) return std::nullopt;
   auto json = parse_settings_json(**bytes);
-  auto stored = json ? stored_keep_texts(*json) : std::nullopt;
-  if (!stored) return std::string(kStoredKeepListUnreadable);
-  if (*stored == state.synced_keep) return std::nullopt;
-  auto merged = merged_keep_texts(*stored, state.synced_keep, keep_texts(state.config.keep_paths));
-  state.config.keep_paths = keep_list_of(merged, state.config.keep_paths);
-  state.synced_keep = std::move(*stored);
+  auto stored_keep = json ? stored_keep_texts(*json) : std::nullopt;
+  if (!stored_keep) return std::string(kStoredKeepListUnreadable);
+  auto stored = monitor_config_from_json(*json);
+  if (!stored) {
+    // The Keep List binds every removal, so it is taken even from a file whose other settings
+    // cannot be read: those count as unchanged there.
+    stored = state.synced;
+    stored->keep_paths = keep_list_of(*stored_keep, state.config.keep_paths);
+  }
+  state.config = merged_monitor_config(*stored, state.synced, state.config);
+  state.synced = std::move(*stored);
+  state.synced_bytes = std::move(**bytes);
   return std::nullopt;
 }
 
@@ -92,19 +78,26 @@ TrayMenu& no_tray_menu() {
 
 MonitorConfig load_monitor_config(platform::LocalData& local_data, MonitorState& state) {
   MonitorConfig config;
-  state.file.load(local_data, [&config](std::string_view bytes) {
+  std::string read_bytes;
+  state.file.load(local_data, [&config, &read_bytes](std::string_view bytes) {
     auto json = parse_settings_json(bytes);
     auto read = json ? monitor_config_from_json(*json) : std::nullopt;
-    if (read) config = std::move(*read);
+    if (read) {
+      config = std::move(*read);
+      read_bytes = bytes;
+    }
     return read.has_value();
   });
+  MonitorLock lock(state);
+  state.synced_bytes = std::move(read_bytes);
   return config;
 }
 
 void register_monitor_state(MonitorState& state, MonitorConfig config) {
   MonitorLock lock(state);
-  state.synced_keep = keep_texts(config.keep_paths);
-  state.page_keep = state.synced_keep;
+  state.synced = config;
+  state.page_seen = config;
+  state.page_keep = keep_texts(config.keep_paths);
   state.config = std::move(config);
   state.armed = false;
 }
@@ -118,7 +111,7 @@ std::optional<MonitorConfig> snapshot_monitor_config(MonitorState& state) {
 Expected<KeepList> stored_keep_list(platform::LocalData& local_data, MonitorState& state) {
   MonitorLock lock(state);
   if (lock.poisoned()) return Error{kPoisonedLockText};
-  if (auto error = take_stored_keep_list(local_data, state)) return Error{*error};
+  if (auto error = take_stored_settings(local_data, state)) return Error{*error};
   return state.config.keep_paths;
 }
 
@@ -135,18 +128,25 @@ bool keeps_running_in_tray(MonitorState& state) {
 Expected<MonitorConfig> get_monitor_config(platform::LocalData& local_data, MonitorState& state) {
   MonitorLock lock(state);
   if (lock.poisoned()) return Error{kPoisonedLockText};
-  // What another process stored shows too; a file that cannot be read shows this process's list.
-  (void)take_stored_keep_list(local_data, state);
+  // What another process stored shows too; a file that cannot be read shows this process's settings.
+  (void)take_stored_settings(local_data, state);
+  state.page_seen = state.config;
   return state.config;
 }
 
-Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, TrayMenu& menu,
-                                            bool enabled) {
+namespace {
+
+// The page is answered the whole settings; the tray only tells it the switch.
+enum class Answered { Page, Tray };
+
+Expected<MonitorConfig> switch_monitor(const platform::Platform& platform, MonitorState& state, TrayMenu& menu,
+                                       bool enabled, Answered answered) {
   bool switched_on = false;
-  auto change = change_config(platform.local_data, state, [enabled, &switched_on](MonitorState& s) {
+  auto change = change_config(platform.local_data, state, [&](MonitorState& s) {
     switched_on = enabled && !s.config.monitor_enabled;
     s.config.monitor_enabled = enabled;
     if (enabled) s.armed = true;
+    if (answered == Answered::Page) s.page_seen = s.config;
     return std::optional<std::string>();
   });
   if (!change) return change.error();
@@ -160,8 +160,15 @@ Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, 
   return change->copy;
 }
 
+}  // namespace
+
+Expected<MonitorConfig> set_monitor_enabled(const platform::Platform& platform, MonitorState& state, TrayMenu& menu,
+                                            bool enabled) {
+  return switch_monitor(platform, state, menu, enabled, Answered::Page);
+}
+
 bool toggle_monitor_enabled(const platform::Platform& platform, MonitorState& state, TrayMenu& menu) {
-  auto stored = set_monitor_enabled(platform, state, menu, !is_monitor_enabled(state));
+  auto stored = switch_monitor(platform, state, menu, !is_monitor_enabled(state), Answered::Tray);
   return stored ? stored->monitor_enabled : is_monitor_enabled(state);
 }
 
@@ -190,14 +197,21 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
     }
     KeepList known = c.keep_paths;
     known.insert(known.end(), s.keep_paths.begin(), s.keep_paths.end());
-    switches_on = s.enabled && !c.auto_clean_enabled;
-    c.auto_clean_enabled = s.enabled;
-    c.auto_clean_interval_days = std::clamp<uint64_t>(s.interval_days, 1, 90);
-    c.auto_clean_on_low_disk = s.on_low_disk;
-    c.auto_clean_below_bytes = s.below_bytes;
+    // The page sends every setting with the one the user changed: what it sends as it was last
+    // answered leaves the value in force, which another process may have stored since.
+    const MonitorConfig& seen = locked.page_seen;
+    const bool enabled = s.enabled != seen.auto_clean_enabled ? s.enabled : c.auto_clean_enabled;
+    switches_on = enabled && !c.auto_clean_enabled;
+    c.auto_clean_enabled = enabled;
+    const uint64_t days = s.interval_days != seen.auto_clean_interval_days ? s.interval_days
+                                                                           : c.auto_clean_interval_days;
+    c.auto_clean_interval_days = std::clamp<uint64_t>(days, 1, 90);
+    if (s.on_low_disk != seen.auto_clean_on_low_disk) c.auto_clean_on_low_disk = s.on_low_disk;
+    if (s.below_bytes != seen.auto_clean_below_bytes) c.auto_clean_below_bytes = s.below_bytes;
     c.keep_paths = keep_list_of(kept, known);
     locked.page_keep = sent;
     if (switches_on && c.last_auto_clean_at == 0) c.last_auto_clean_at = now;
+    locked.page_seen = c;
     return std::optional<std::string>();
   });
   if (!change) return change.error();

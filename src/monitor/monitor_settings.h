@@ -1,7 +1,8 @@
 // The monitor and auto-clean settings: "monitor_config.json" in the local data folder, read at
 // start-up into the MonitorState, rewritten whole after every change (outside the state's lock).
-// Another Kelpa on the same data folder may change the Keep List in between: its stored entries are
-// read again before every change and every removal, and merged with this process's own changes.
+// Another Kelpa on the same data folder may change them in between: the file is read again before
+// every change, every read of the page and every removal, and merged with this process's own
+// changes (monitor_config_merge.h).
 #pragma once
 
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "base/expected.h"
 #include "monitor/monitor_config.h"
+#include "monitor/monitor_config_merge.h"
 #include "platform/platform.h"
 
 namespace kelpa {
@@ -35,25 +37,22 @@ MonitorConfig load_monitor_config(platform::LocalData& local_data, MonitorState&
 // Fills the state with the file's settings and the armed flag clear.
 void register_monitor_state(MonitorState& state, MonitorConfig config);
 
-// The Keep List after the changes made on each side since the file was last seen: the file's
-// entries as they are now, less those this process removed since, with those it added since.
-//   merged_keep_texts({"A", "B", "X"}, {"A", "B"}, {"A", "C"}) => {"A", "X", "C"}
-std::vector<std::string> merged_keep_texts(const std::vector<std::string>& stored, const std::vector<std::string>& seen,
-                                           const std::vector<std::string>& mine);
-// Takes the Keep List another process may have stored since into the state, merged
-// (merged_keep_texts); call with the state's lock held. Answers the error when the file is there but
-// cannot be read or parsed; no file changes nothing.
-[[nodiscard]] std::optional<std::string> take_stored_keep_list(platform::LocalData& local_data, MonitorState& state);
+// Takes what another process may have stored since into the state, merged (merged_monitor_config);
+// call with the state's lock held. Answers the error when the file is there but it or its Keep List
+// cannot be read; no file changes nothing. When only its other settings cannot be read, the Keep
+// List alone is taken, and the next save writes the rest whole.
+[[nodiscard]] std::optional<std::string> take_stored_settings(platform::LocalData& local_data, MonitorState& state);
 
 // nullopt when the lock is poisoned.
 std::optional<MonitorConfig> snapshot_monitor_config(MonitorState& state);
 // The Keep List in force right now: this process's, with what any process has stored in the file
-// since (take_stored_keep_list). The error when the lock is poisoned or the file cannot be read.
+// since (take_stored_settings). The error when the lock is poisoned or the file cannot be read.
 Expected<KeepList> stored_keep_list(platform::LocalData& local_data, MonitorState& state);
 bool is_monitor_enabled(MonitorState& state);
 // While this answers true, closing the window hides it instead of ending the program.
 bool keeps_running_in_tray(MonitorState& state);
 
+// The settings in force, with what another process stored since; what the page is answered.
 Expected<MonitorConfig> get_monitor_config(platform::LocalData& local_data, MonitorState& state);
 // Stores the switch, arms the low-disk notification when switched on, saves, rebuilds the tray
 // menu and switches start at login on when monitoring was off and is switched on.
@@ -72,9 +71,11 @@ struct AutoCleanSettings {
   KeepList keep_paths;
 };
 // The interval is held to 1..90 days; the first switch-on starts the schedule's clock, and a
-// switch from off to on turns start at login on. The Keep List is taken as the page's change to the
-// list it sent last: what it added joins the stored list, what it dropped leaves it, and entries it
-// never knew of (another process stored them) stay. A new entry that keep_list_refusal refuses
+// switch from off to on turns start at login on. The page sends every auto-clean setting with each
+// change: one it sends as it was last answered is no change, and keeps what another process stored
+// since. The Keep List is taken as the page's change to the list it sent last: what it added joins
+// the stored list, what it dropped leaves it, and entries it never knew of (another process stored
+// them) stay. A new entry that keep_list_refusal refuses
 // changes nothing and answers its text; one already stored stays, placed or not.
 Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform, MonitorState& state,
                                               AutoCleanSettings settings);

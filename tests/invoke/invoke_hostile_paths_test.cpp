@@ -1417,11 +1417,12 @@ TEST(InvokeHostilePaths, AutoCleanNeverEmptiesACacheFolderThatIsAMountPoint) {
   EXPECT_FALSE(exists_as_entry(tree.home_host() / "AppData/Local/Temp/junk.log"));
 }
 
-Json auto_clean_settings(int id, const std::vector<std::string>& keep) {
-  return {{"id", id},
-          {"cmd", "set_auto_clean_config"},
-          {"args",
-           {{"enabled", false}, {"intervalDays", 7}, {"onLowDisk", false}, {"belowBytes", 0}, {"keepPaths", keep}}}};
+Json auto_clean_settings(int id, const std::vector<std::string>& keep, bool enabled = false, uint64_t days = 7) {
+  return {
+      {"id", id},
+      {"cmd", "set_auto_clean_config"},
+      {"args",
+       {{"enabled", enabled}, {"intervalDays", days}, {"onLowDisk", false}, {"belowBytes", 0}, {"keepPaths", keep}}}};
 }
 
 // Reads the tool's lines into `lines` until one meets `done`; false when the output ended first.
@@ -1574,10 +1575,13 @@ fs::path monitor_config_file(const CanaryTree& tree) {
   return tree.root.path() / "data/com.kelpa.app/monitor_config.json";
 }
 
-std::vector<std::string> keep_paths_in_file(const CanaryTree& tree) {
+Json settings_in_file(const CanaryTree& tree) {
   std::ifstream in(monitor_config_file(tree));
-  Json stored = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
-  return stored["keepPaths"].get<std::vector<std::string>>();
+  return Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+std::vector<std::string> keep_paths_in_file(const CanaryTree& tree) {
+  return settings_in_file(tree)["keepPaths"].get<std::vector<std::string>>();
 }
 
 Json command(int id, const char* name, Json args = Json::object()) {
@@ -1707,6 +1711,75 @@ TEST(InvokeHostilePaths, AKeepEntryStoredByAnotherProcessBindsThisOnesRunsAndSav
   b.close_input();
   b.finish(b_lines);
   EXPECT_TRUE(cache.kept_whole());
+  EXPECT_EQ(tree.sums(), before);
+}
+
+// Two Kelpa processes on one data folder. B starts; A switches auto-clean on every 3 days, runs it
+// (it removes 50,000 bytes of junk from a cache) and ends. B's switching the monitor on keeps A's
+// settings and A's run; A2 then switches auto-clean off, and B's page sending the settings it was
+// answered with its new Keep List keeps it off. The run stays until B's page takes it for the
+// Cleaning History.
+TEST(InvokeHostilePaths, SettingsAndRunsStoredByAnotherProcessSurviveThisOnesSaves) {
+  CanaryTree tree;
+  const fs::path junk = tree.home_host() / "AppData/Local/npm-cache/_cacache/blob.bin";
+  write(junk, std::string(50000, 'j'));
+  auto before = tree.sums();
+  EnvChanges env = auto_clean_env(tree);
+#ifndef _WIN32
+  // Switching auto-clean on turns start at login on: in the tree, not in this machine's session.
+  env["XDG_CONFIG_HOME"] = (tree.root.path() / "config").string();
+#endif
+  testing::InvokeProcess b(env);
+  std::vector<Json> b_lines;
+  b.send(command(1, "get_monitor_config"));
+  ASSERT_TRUE(read_until(b, b_lines, answer_to(1)));
+
+  std::vector<std::string> keep = kept_temp_folders(tree);
+  {
+    testing::InvokeProcess a(env);
+    std::vector<Json> a_lines;
+    a.send(auto_clean_settings(1, keep, true, 3));
+    ASSERT_TRUE(read_until(a, a_lines, answer_to(1)));
+    a.send(command(2, "run_auto_clean_now"));
+    ASSERT_TRUE(read_until(a, a_lines, is_auto_clean_finished));
+    EXPECT_EQ(a_lines.back()["payload"], true);
+    a.close_input();
+    a.finish(a_lines);
+  }
+  EXPECT_FALSE(exists_as_entry(junk));
+  Json stored_by_a = settings_in_file(tree);
+  ASSERT_EQ(stored_by_a["autoCleanRuns"].size(), 1u) << stored_by_a.dump();
+  EXPECT_GE(stored_by_a["lastAutoCleanBytes"].get<uint64_t>(), 50000u) << stored_by_a.dump();
+
+  b.send(command(2, "set_monitor_config", {{"enabled", true}}));
+  ASSERT_TRUE(read_until(b, b_lines, answer_to(2)));
+  Json expected = stored_by_a;
+  expected["monitorEnabled"] = true;
+  EXPECT_EQ(settings_in_file(tree), expected);
+  for (const auto& [key, value] : expected.items()) EXPECT_EQ(b_lines.back()["value"][key], value) << key;
+
+  {
+    testing::InvokeProcess a2(env);
+    std::vector<Json> a2_lines;
+    a2.send(auto_clean_settings(1, keep, false, 3));
+    ASSERT_TRUE(read_until(a2, a2_lines, answer_to(1)));
+    a2.close_input();
+    a2.finish(a2_lines);
+  }
+  std::vector<std::string> more = keep;
+  more.push_back(tree.win("~\\Docs"));
+  b.send(auto_clean_settings(3, more, true, 3));
+  ASSERT_TRUE(read_until(b, b_lines, answer_to(3)));
+  expected["autoCleanEnabled"] = false;
+  expected["keepPaths"] = more;
+  EXPECT_EQ(settings_in_file(tree), expected);
+
+  b.send(command(4, "take_auto_clean_runs"));
+  ASSERT_TRUE(read_until(b, b_lines, answer_to(4)));
+  EXPECT_EQ(b_lines.back()["value"], stored_by_a["autoCleanRuns"]);
+  b.close_input();
+  b.finish(b_lines);
+  EXPECT_EQ(settings_in_file(tree)["autoCleanRuns"], Json::array());
   EXPECT_EQ(tree.sums(), before);
 }
 

@@ -222,6 +222,104 @@ TEST(MonitorSettings, MergesWhatEachSideChangedSinceTheFileWasSeen) {
   for (const auto& c : cases) EXPECT_EQ(merged_keep_texts(c.stored, c.seen, c.mine), c.merged) << c.what;
 }
 
+// A run that removed one file, named by its time.
+AutoCleanRun run_at(uint64_t at, uint64_t bytes = 1000) {
+  return {at, bytes, "manual", {"C:\\Users\\me\\cache\\" + std::to_string(at)}};
+}
+
+// Each side's changes since the file was seen (`seen`): the other side's in `stored`, this side's
+// in `mine`.
+TEST(MonitorSettings, MergesEverySettingAndEveryRunEachSideChangedSinceTheFileWasSeen) {
+  using Runs = std::vector<AutoCleanRun>;
+  struct Case {
+    const char* what;
+    MonitorConfig stored, seen, mine, merged;
+  };
+  const Case cases[] = {
+      {"nothing changed", {}, {}, {}, {}},
+      {"the other side switched auto-clean on and ran; this side switched the monitor on",
+       {.auto_clean_enabled = true,
+        .auto_clean_interval_days = 3,
+        .last_auto_clean_at = 100,
+        .last_auto_clean_bytes = 50000,
+        .last_auto_clean_trigger = "manual",
+        .auto_clean_runs = {run_at(100, 50000)}},
+       {},
+       {.monitor_enabled = true},
+       {.monitor_enabled = true,
+        .auto_clean_enabled = true,
+        .auto_clean_interval_days = 3,
+        .last_auto_clean_at = 100,
+        .last_auto_clean_bytes = 50000,
+        .last_auto_clean_trigger = "manual",
+        .auto_clean_runs = {run_at(100, 50000)}}},
+      {"a setting this side changed keeps its value",
+       {.auto_clean_interval_days = 3},
+       {},
+       {.auto_clean_interval_days = 14},
+       {.auto_clean_interval_days = 14}},
+      {"a setting only the file sets follows the file",
+       {.threshold_bytes = 5, .renotify_hours = 0},
+       {},
+       {},
+       {.threshold_bytes = 5, .renotify_hours = 0}},
+      {"this side switched off what the file still has on",
+       {.auto_clean_enabled = true},
+       {.auto_clean_enabled = true},
+       {},
+       {}},
+      {"both ran: both runs in time order, the last run the newer one",
+       {.last_auto_clean_at = 200,
+        .last_auto_clean_bytes = 7,
+        .last_auto_clean_trigger = "schedule",
+        .auto_clean_runs = {run_at(200, 7)}},
+       {},
+       {.last_auto_clean_at = 100,
+        .last_auto_clean_bytes = 50000,
+        .last_auto_clean_trigger = "manual",
+        .auto_clean_runs = {run_at(100, 50000)}},
+       {.last_auto_clean_at = 200,
+        .last_auto_clean_bytes = 7,
+        .last_auto_clean_trigger = "schedule",
+        .auto_clean_runs = {run_at(100, 50000), run_at(200, 7)}}},
+      {"this side's later run that removed nothing is the last run; the other's stays listed",
+       {.last_auto_clean_at = 100, .last_auto_clean_bytes = 50000, .auto_clean_runs = {run_at(100, 50000)}},
+       {},
+       {.last_auto_clean_at = 150, .last_auto_clean_trigger = "schedule"},
+       {.last_auto_clean_at = 150, .last_auto_clean_trigger = "schedule", .auto_clean_runs = {run_at(100, 50000)}}},
+      {"the other side's page took a run; this side's new one stays",
+       {.auto_clean_runs = Runs{}},
+       {.auto_clean_runs = {run_at(1)}},
+       {.auto_clean_runs = {run_at(1), run_at(3)}},
+       {.auto_clean_runs = {run_at(3)}}},
+      {"this side's page took a run; the other side's new one stays",
+       {.auto_clean_runs = {run_at(1), run_at(2)}},
+       {.auto_clean_runs = {run_at(1)}},
+       {},
+       {.auto_clean_runs = {run_at(2)}}},
+      {"both notified: the later time counts",
+       {.last_notified_at = 500},
+       {.last_notified_at = 100},
+       {.last_notified_at = 400},
+       {.last_notified_at = 500}},
+      {"both changed the Keep List",
+       {.keep_paths = {"C:\\a", "C:\\x"}},
+       {.keep_paths = {"C:\\a", "C:\\b"}},
+       {.keep_paths = {"C:\\a", "C:\\c"}},
+       {.keep_paths = {"C:\\a", "C:\\x", "C:\\c"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(merged_monitor_config(c.stored, c.seen, c.mine), c.merged) << c.what;
+}
+
+TEST(MonitorSettings, MergedRunsKeepTheNewestTwenty) {
+  std::vector<AutoCleanRun> stored;
+  for (uint64_t at = 1; at <= kAutoCleanRunsKept; ++at) stored.push_back(run_at(at * 10));
+  auto merged = merged_auto_clean_runs(stored, {}, {run_at(15), run_at(1000)});
+  ASSERT_EQ(merged.size(), kAutoCleanRunsKept);
+  EXPECT_EQ(merged.front(), run_at(20));
+  EXPECT_EQ(merged.back(), run_at(1000));
+}
+
 TEST(MonitorSettings, ReadsPresentMembersAndIgnoresUnknownOnes) {
   Fixture f;
   f.write_file(R"({"monitorEnabled": true, "color": "red", "keepPaths": ["C:\\a"], "thresholdBytes": 5})");

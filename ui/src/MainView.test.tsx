@@ -136,16 +136,17 @@ describe("the main view", () => {
     expect(document.querySelector(".header-storage-free")?.textContent).toBe("3 GB safe to clean");
   });
 
-  test("Review & Clean opens the goal whose figure it stands under, whichever goal was open last", async () => {
+  test("Review & Clean reviews the goal opened last", async () => {
     host();
     sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
-    sessionStorage.setItem("resultsTab", "projects");
     const user = userEvent.setup();
     renderMain();
-    await user.click(screen.getByRole("button", { name: /^Find what is hogging/ }));
-    await user.click(screen.getByRole("button", { name: "Dashboard" }));
     await user.click(screen.getByRole("button", { name: "Review & Clean" }));
     expect(heading()).toBe("Free up space now");
+    await user.click(screen.getByRole("button", { name: /^Clean up after apps/ }));
+    await user.click(screen.getByRole("button", { name: "Dashboard" }));
+    await user.click(screen.getByRole("button", { name: "Review & Clean" }));
+    expect(heading()).toBe("Clean up after apps");
   });
 
   test("Keep takes the kept rows out of every total at once", async () => {

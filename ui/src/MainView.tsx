@@ -168,7 +168,7 @@ export function MainView() {
                 answerMonitorOffer();
               }}
               onStartScan={() => void startScanFlow()}
-              onReview={() => openGoal("cleanup")}
+              onReview={() => setView("results")}
               onCard={openCard}
             />
           )}

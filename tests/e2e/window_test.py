@@ -570,9 +570,10 @@ def scenario_clean(driver, kelpa, home, close_tool):
     driver.click("//button[@aria-label='Always keep Google Chrome']")
     expect_equal(driver.wait_for("const size = document.querySelector('.selected-size-value').textContent;"
                                  " return size !== '9 MB' && size;"), "5 MB", "selected after keeping")
-    # The row offers its cache folder, so that folder is what is kept, not the browser's whole profile.
+    # The row is the browser's own folder and no other row is found in it: that folder is what is
+    # kept, so no cache the browser makes there later is offered again.
     expect_equal(driver.run("return JSON.parse(localStorage.getItem('kelpaSettings')).keepPaths;"),
-                 ["C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache"],
+                 ["C:\\Users\\ana\\AppData\\Local\\Google\\Chrome\\User Data"],
                  "Keep List")
 
     driver.click("//div[contains(@class, 'results-footer')]//button[normalize-space()='Clean 5 MB']")

@@ -5,6 +5,7 @@ import { type AppPage } from "./support/browser";
 import {
   expectTabStaysInside,
   focused,
+  focusRing,
   GB,
   hostScript,
   openResultsPage,
@@ -62,16 +63,18 @@ describe("cleaning from the results", () => {
       expect(await button.evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
       expect(await button.isVisible()).toBe(true);
     }
-    // Keep keeps what the row offers, says so, and the row leaves the selection for good.
+    // Keep, pressed from the keyboard, keeps the tool's folder, says so, and the row leaves the
+    // selection for good; the focus stays on the row, on its "Kept", with its ring showing.
     const crash = page.locator(".list-item-group", { hasText: "Crash Dumps" });
-    await crash.getByRole("button", { name: "Always keep Crash Dumps" }).click();
+    await crash.getByRole("button", { name: "Always keep Crash Dumps" }).focus();
+    await page.keyboard.press("Enter");
     expect(await page.getByRole("checkbox", { name: "app.dmp" }).isChecked()).toBe(false);
     expect(await page.getByRole("checkbox", { name: "app.dmp" }).isDisabled()).toBe(true);
     expect(await page.getByRole("checkbox", { name: "Crash Dumps" }).isDisabled()).toBe(true);
     expect(await crash.locator(".kept-tag").textContent()).toBe("Kept");
-    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Kept");
+    expect(await focusRing(page)).toEqual({ text: "Kept", ring: "solid 2px" });
     expect(await page.locator(".app-notice").textContent()).toContain("Crash Dumps is on your Keep List");
-    expect((await storedJson(app, "localStorage", "kelpaSettings")).keepPaths).toEqual([`${crashDumps}\\app.dmp`]);
+    expect((await storedJson(app, "localStorage", "kelpaSettings")).keepPaths).toEqual([crashDumps]);
     expect(await page.locator(".selected-size-value").textContent()).toBe("6.9 GB");
     // The notice floats clear of the footer, so Clean can be pressed while it shows.
     const underCleanButton = await page.getByRole("button", { name: "Clean 6.9 GB" }).evaluate((el) => {
@@ -126,7 +129,7 @@ describe("cleaning from the results", () => {
       paths: [buildCache, setupLog, npmCache, pipCache, chromeCache],
       trashPaths: [],
       ignoreSystemWriteFailures: true,
-      keepPaths: [`${crashDumps}\\app.dmp`],
+      keepPaths: [crashDumps],
     });
     expect(await page.locator(".cleaning-sub").textContent()).toBe("Removing selected files...");
     await app.emit("clean-progress", { current: 2, total: 5, path: setupLog, bytesReclaimed: GB });
@@ -192,6 +195,23 @@ describe("cleaning from the results", () => {
       "C:\\Users\\ana\\AppData\\Roaming\\OldEditor",
       chromeCache,
     ]);
+  });
+
+  test("Keep on a row found in a folder every program shares keeps what it lists, and says so", async () => {
+    app = await openResults(hostScript(), busyHome(), preselected, "system");
+    const { page } = app;
+    const tempRow = page.locator(".list-item-group", { hasText: "User Temp" });
+    await tempRow.getByRole("button", { name: "Always keep User Temp" }).click();
+    expect(await page.locator(".app-notice").textContent()).toBe(
+      "The 2 items under User Temp are on your Keep List. Kelpa won’t offer or remove them again, but new ones there may still be offered.",
+    );
+    expect((await storedJson(app, "localStorage", "kelpaSettings")).keepPaths).toEqual([buildCache, setupLog]);
+    expect(await tempRow.locator(".kept-tag").getAttribute("title")).toBe(
+      "The items listed here are on your Keep List: Kelpa never offers or removes them",
+    );
+    expect(await page.locator(".selected-size-value").textContent()).toBe("5.8 GB");
+    await page.mouse.move(0, 0);
+    await screenshotBothThemes(page, "results-kept-items");
   });
 
   test("own files go to the Recycle Bin, one copy of a duplicate is kept, and the bin can be emptied", async () => {

@@ -243,9 +243,13 @@ describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
       expect(await autoClean.isChecked()).toBe(false);
 
       await autoClean.click();
+      // The switch promises launch at login; kelpa-invoke has no login entry to write, so the
+      // notice says it stayed off.
       await expect
         .poll(() => page.locator(".app-notice").textContent())
-        .toBe("Couldn't save automatic cleanup: File too large. The change is in force until Kelpa quits.");
+        .toBe(
+          "Couldn't save automatic cleanup: File too large. The change is in force until Kelpa quits, but launch at login is still off: Command shell_autostart_enable not found. Check Startup apps in Windows Settings.",
+        );
       expect(await autoClean.isChecked()).toBe(true);
       const held = await running.invoke("get_monitor_config", {});
       expect(held.ok && (held.value as { autoCleanEnabled: boolean }).autoCleanEnabled).toBe(true);

@@ -11,6 +11,7 @@ import {
   artifacts,
   expectTabStaysInside,
   focused,
+  focusRing,
   GB,
   homeListing,
   hostScript,
@@ -106,6 +107,9 @@ test("browse, keep, pick and clean: every pick goes to the Recycle Bin", async (
   const raw = page.locator(".explorer-row", { hasText: "Raw" });
   expect(await raw.getAttribute("class")).toBe("explorer-row kept");
   expect(await raw.locator(".explorer-kept-tag").textContent()).toBe("Kept");
+  // Pressed with the mouse, Keep hands the focus to "Kept" with the same ring as in the results.
+  expect(await focusRing(page)).toEqual({ text: "Kept", ring: "solid 2px" });
+  await screenshotBothThemes(page, "explorer-kept-row");
   expect(await raw.getByRole("checkbox").isDisabled()).toBe(true);
   expect(await page.evaluate(() => JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths)).toEqual([
     `${videos}\\Raw`,

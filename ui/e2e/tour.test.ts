@@ -79,14 +79,19 @@ describe("the tour", () => {
     expect(await page.locator(".tour-root").count()).toBe(0);
   });
 
-  test("is replayed from Settings and its last step starts the first scan", async () => {
+  test("is replayed from Settings; only the last step's button starts the first scan, never an arrow", async () => {
     app = await openApp(server.url, hostScript());
     const { page } = app;
     await page.locator(".nav-item", { hasText: "Settings" }).click();
     await page.getByRole("button", { name: "Start Tour" }).click();
     await expect.poll(() => progress(app!)).toBe("1 of 9");
     expect(await page.locator(".panel-title h1").textContent()).toBe("Dashboard");
-    for (let i = 0; i < 9; i++) await page.keyboard.press("ArrowRight");
+    for (let i = 0; i < 10; i++) await page.keyboard.press("ArrowRight");
+    await expect.poll(() => progress(app!)).toBe("9 of 9");
+    const scans = async () => (await app!.calls()).filter((c) => c.cmd === "start_scan" || c.cmd === "list_volumes");
+    expect(await scans()).toEqual([]);
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Start my first scan");
+    await page.keyboard.press("Enter");
     await expect.poll(async () => (await app!.calls()).some((c) => c.cmd === "start_scan")).toBe(true);
     expect(await page.locator(".tour-root").count()).toBe(0);
   });

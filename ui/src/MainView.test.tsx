@@ -136,16 +136,17 @@ describe("the main view", () => {
     expect(document.querySelector(".header-storage-free")?.textContent).toBe("3 GB safe to clean");
   });
 
-  test("Review & Clean opens the goal whose figure it stands under, whichever goal was open last", async () => {
+  test("Review & Clean reviews the goal opened last", async () => {
     host();
     sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
-    sessionStorage.setItem("resultsTab", "projects");
     const user = userEvent.setup();
     renderMain();
-    await user.click(screen.getByRole("button", { name: /^Find what is hogging/ }));
-    await user.click(screen.getByRole("button", { name: "Dashboard" }));
     await user.click(screen.getByRole("button", { name: "Review & Clean" }));
     expect(heading()).toBe("Free up space now");
+    await user.click(screen.getByRole("button", { name: /^Clean up after apps/ }));
+    await user.click(screen.getByRole("button", { name: "Dashboard" }));
+    await user.click(screen.getByRole("button", { name: "Review & Clean" }));
+    expect(heading()).toBe("Clean up after apps");
   });
 
   test("Keep takes the kept rows out of every total at once", async () => {
@@ -365,7 +366,9 @@ describe("the Keep List", () => {
     // The row stays, says it is kept and holds the focus; the notice says what happened.
     expect(screen.queryByRole("button", { name: "Always keep User Temp" })).toBeNull();
     expect(screen.getByText("Kept")).toHaveFocus();
-    expect(screen.getByText(/^User Temp is on your Keep List/)).toBeInTheDocument();
+    expect(document.querySelector(".app-notice")?.textContent).toBe(
+      "The 2 items under User Temp are on your Keep List. Kelpa won’t offer or remove them again, but new ones there may still be offered.",
+    );
     expect((screen.getByRole("checkbox", { name: "User Temp" }) as HTMLInputElement).disabled).toBe(true);
 
     await user.click(screen.getByRole("button", { name: "Settings" }));
@@ -378,6 +381,31 @@ describe("the Keep List", () => {
     expect(JSON.parse(sessionStorage.getItem("selectedPaths")!)).toEqual([
       "C:\\Users\\ana\\AppData\\Local\\CrashDumps\\app.dmp",
     ]);
+  });
+
+  test.each([
+    [
+      "one tool's own folder keeps that folder, so nothing new in it is offered again",
+      "npm Cache",
+      ["C:\\Users\\ana\\AppData\\Local\\npm-cache"],
+      "npm Cache is on your Keep List: Kelpa won’t offer or remove it again. Settings lists what you keep.",
+    ],
+    [
+      "leftovers found in folders others share keep what is listed, and say new ones may come",
+      "OldEditor",
+      ["C:\\Users\\ana\\AppData\\Roaming\\OldEditor", "C:\\Users\\ana\\AppData\\Local\\OldEditorHelper"],
+      "The 2 items under OldEditor are on your Keep List. Kelpa won’t offer or remove them again, but new ones there may still be offered.",
+    ],
+  ])("Keep on a row: %s", async (_, name, stored, notice) => {
+    host();
+    sessionStorage.setItem("scanResults", JSON.stringify(busyHome()));
+    const user = userEvent.setup();
+    renderMain();
+    const goal = name === "OldEditor" ? /^Clean up after apps/ : /^Free up space now/;
+    await user.click(screen.getByRole("button", { name: goal }));
+    await user.click(screen.getByRole("button", { name: `Always keep ${name}` }));
+    expect(JSON.parse(localStorage.getItem("kelpaSettings")!).keepPaths).toEqual(stored);
+    expect(document.querySelector(".app-notice")?.textContent).toBe(notice);
   });
 
   test("the next scan carries the Keep List", async () => {

@@ -5,7 +5,8 @@ import { useCallback, useMemo, useReducer } from "react";
 import { useHost } from "./host/HostContext";
 import { keepPathsOf, setFlag, storageKeys } from "./lib/storage";
 import { goalByKey, goalOfGroup, type CategoryGroup, type GoalKey } from "./model/groups";
-import { isKept, keptNotice, lastName, resultsLessKept } from "./model/keepList";
+import { isKept, keptItemsNotice, keptNotice, lastName, resultsLessKept } from "./model/keepList";
+import type { RowKeep } from "./model/rowKeep";
 import { pickedEntries } from "./model/explorer";
 import { dashboardFigures } from "./model/dashboard";
 import { emptyBinRows } from "./model/recycleBin";
@@ -71,9 +72,9 @@ export function MainView() {
     onStart: () => setView("dashboard"),
   });
 
-  const keepRow = (paths: string[], name: string) => {
-    dispatch({ type: "pathsKept", paths });
-    showNotice("info", keptNotice(name));
+  const keepRow = (keep: RowKeep, name: string) => {
+    dispatch({ type: "pathsKept", paths: keep.paths });
+    showNotice("info", keep.wholeFolder ? keptNotice(name) : keptItemsNotice(name, keep.paths.length));
   };
   const keepExplorerEntry = (path: string) => {
     dispatch({ type: "pathsKept", paths: [path] });
@@ -168,7 +169,7 @@ export function MainView() {
                 answerMonitorOffer();
               }}
               onStartScan={() => void startScanFlow()}
-              onReview={() => openGoal("cleanup")}
+              onReview={() => setView("results")}
               onCard={openCard}
             />
           )}

@@ -108,6 +108,14 @@ export const focused = (a: AppPage) =>
     };
   });
 
+/** The focused element's text and the ring drawn around it, as "style width" ("none 0px" for none). */
+export const focusRing = (page: Page) =>
+  page.evaluate(() => {
+    const el = document.activeElement!;
+    const style = getComputedStyle(el);
+    return { text: el.textContent, ring: `${style.outlineStyle} ${style.outlineWidth}` };
+  });
+
 /** Tab and Shift+Tab, each a few times round, never leave the dialog. */
 export async function expectTabStaysInside(a: AppPage) {
   for (const key of ["Tab", "Shift+Tab"]) {

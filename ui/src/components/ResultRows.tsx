@@ -1,7 +1,8 @@
 // The three kinds of result row: a scan item with its sub-items, a large or old file, a restore point.
 import { useId, useState } from "react";
 import { parentFolder } from "../model/explorer";
-import { isKept, isRowKept, rowKeepPaths } from "../model/keepList";
+import { isKept, isRowKept } from "../model/keepList";
+import type { RowKeep } from "../model/rowKeep";
 import { subItemLabel, type RowFunctions } from "../model/resultsList";
 import type { SubItem } from "../model/records";
 import type { ResultRow } from "../model/selection";
@@ -19,7 +20,7 @@ export interface RowProps<R extends ResultRow = ResultRow> {
   onTogglePath: (path: string) => void;
   onToggleRows: (paths: string[], on: boolean) => void;
   /** Keeps what a row offers; `name` is the row's, for the feedback. */
-  onKeep: (paths: string[], name: string) => void;
+  onKeep: (keep: RowKeep, name: string) => void;
   keepList: readonly string[];
   fns: RowFunctions;
 }
@@ -153,7 +154,7 @@ export function CategoryRow({
           <SizeCheckButton path={item.path} name={item.categoryName} isFile={false} fns={fns} />
           {!reportOnly &&
             (kept ? (
-              <RowKeptTag focus={keptHere} />
+              <RowKeptTag focus={keptHere} listedOnly={!row.keep.wholeFolder} />
             ) : (
               <button
                 type="button"
@@ -163,7 +164,7 @@ export function CategoryRow({
                 onClick={(event) => {
                   event.stopPropagation();
                   setKeptHere(true);
-                  onKeep(rowKeepPaths(row), item.categoryName);
+                  onKeep(row.keep, item.categoryName);
                 }}
               >
                 Keep
@@ -191,9 +192,15 @@ export function CategoryRow({
   );
 }
 
-/** The tag where a kept row's Keep would be: a file row has none, a folder row's turns into it. */
-function RowKeptTag({ focus = false }: { focus?: boolean }) {
-  return <KeptTag focus={focus} className="kept-tag" title="On your Keep List: Kelpa never offers or removes it" />;
+/**
+ * The tag where a kept row's Keep would be: a file row has none, a folder row's turns into it. A
+ * row that keeps only what it lists says so, as what turns up beside it may still be offered.
+ */
+function RowKeptTag({ focus = false, listedOnly = false }: { focus?: boolean; listedOnly?: boolean }) {
+  const title = listedOnly
+    ? "The items listed here are on your Keep List: Kelpa never offers or removes them"
+    : "On your Keep List: Kelpa never offers or removes it";
+  return <KeptTag focus={focus} className="kept-tag" title={title} />;
 }
 
 export function FileRow({

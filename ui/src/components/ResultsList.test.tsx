@@ -78,13 +78,13 @@ describe("a category row", () => {
     expect(calls.onTogglePath).toHaveBeenCalledWith("C:\\npm\\b");
   });
 
-  test("Keep keeps what the row offers, its sub-items, and the row stays", async () => {
+  test("Keep on a tool's own folder keeps that folder, and the row stays", async () => {
     const user = userEvent.setup();
     const calls = renderList(cleanup, "cleanup");
     const keep = screen.getByRole("button", { name: "Always keep npm Cache" });
     expect(keep).toHaveAttribute("title", "Never touch this — excluded from all future scans");
     await user.click(keep);
-    expect(calls.onKeep).toHaveBeenCalledWith(["C:\\npm\\a", "C:\\npm\\b"], "npm Cache");
+    expect(calls.onKeep).toHaveBeenCalledWith({ paths: ["C:\\npm"], wholeFolder: true }, "npm Cache");
     expect(screen.getByText("npm Cache")).toBeInTheDocument();
   });
 

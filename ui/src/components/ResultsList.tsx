@@ -6,6 +6,7 @@ import { listNotes, selectAllPaths, visibleRows, type RowFunctions } from "../mo
 import type { FilterChip, ResultRow } from "../model/selection";
 import { itemCountText } from "../model/groups";
 import { isKept } from "../model/keepList";
+import type { RowKeep } from "../model/rowKeep";
 import { ResultRowView } from "./ResultRows";
 
 export interface ResultsListProps {
@@ -19,7 +20,7 @@ export interface ResultsListProps {
   selectedPaths: ReadonlySet<string>;
   onTogglePath: (path: string) => void;
   onToggleRows: (paths: string[], on: boolean) => void;
-  onKeep: (paths: string[], name: string) => void;
+  onKeep: (keep: RowKeep, name: string) => void;
   keepList: readonly string[];
   rowFunctions: RowFunctions;
   emptyAction: ReactNode;

@@ -3,6 +3,7 @@ import { isWindows } from "../lib/platform";
 import { reclaimLabels, type GoalKey, type GroupKey } from "../model/groups";
 import { isRowKept } from "../model/keepList";
 import type { ScanResults } from "../model/records";
+import type { RowKeep } from "../model/rowKeep";
 import {
   cleanButtonLabel,
   filterChips,
@@ -30,7 +31,7 @@ interface ResultsViewProps {
   onSelectGroup: (key: GroupKey) => void;
   onTogglePath: (path: string) => void;
   onToggleRows: (paths: string[], on: boolean) => void;
-  onKeep: (paths: string[], name: string) => void;
+  onKeep: (keep: RowKeep, name: string) => void;
   keepList: readonly string[];
   /** Opens the explorer from an empty goal; absent outside the app host. */
   onExplore?: () => void;

@@ -61,8 +61,9 @@ export function TourOverlay({ hasExplorer, layoutKey, finishLabel, onFinish, onC
       event.preventDefault();
       onClose();
     } else if (event.key === "ArrowRight") {
+      // The arrows only browse: on the last step only its button may start a scan.
       event.preventDefault();
-      next();
+      if (!last) setIndex(index + 1);
     } else if (event.key === "ArrowLeft") {
       event.preventDefault();
       setIndex(Math.max(0, index - 1));

@@ -23,7 +23,7 @@ export function pathKey(path: string): string {
 }
 
 /** The keys of the folders that hold `key`, outermost first; none for a pseudo-path. */
-function ancestorKeys(key: string): string[] {
+export function ancestorKeys(key: string): string[] {
   if (pseudoPath.test(key)) return [];
   const keys: string[] = [];
   for (let at = key.indexOf("\\"); at >= 0; at = key.indexOf("\\", at + 1)) {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { isKept, isRowKept, keepPath, keepPaths, rowKeepPaths, unkeepPath } from "./keepList";
+import { isKept, isRowKept, keepPath, keepPaths, unkeepPath } from "./keepList";
 
 describe("what the Keep List covers", () => {
   const list = ["C:\\Users\\me\\Games", "D:/media"];
@@ -42,29 +42,20 @@ describe("keeping and unkeeping", () => {
 
 describe("keeping a result row", () => {
   const local = "C:\\Users\\ana\\AppData\\Local\\";
-  test.each([
-    [
-      "a row found inside a parent keeps its findings, never the parent",
-      { path: local, paths: [local + "OldApp", local + "GoneTool"] },
-      [local + "OldApp", local + "GoneTool"],
-    ],
-    [
-      "a row whose folder is its finding keeps that folder",
-      { path: local + "npm-cache", paths: [local + "npm-cache"] },
-    ],
-    ["a row with nothing offered keeps its own path", { path: local + "npm-cache", paths: [] }, [local + "npm-cache"]],
-    ["a target by its name", { path: "recyclebin://all", paths: ["recyclebin://all"] }],
-  ])("%s", (_, row, expected?: string[]) => {
-    expect(rowKeepPaths(row)).toEqual(expected ?? row.paths);
-  });
-
-  test("the parent stays unkept and what else it holds stays offered", () => {
+  test("a row that keeps what it lists leaves its parent unkept and what else it holds offered", () => {
     const row = { path: local, paths: [local + "OldApp", local + "GoneTool"] };
-    const change = keepPaths([], new Set([local + "OldApp\\x", local + "Temp\\y"]), rowKeepPaths(row))!;
+    const change = keepPaths([], new Set([local + "OldApp\\x", local + "Temp\\y"]), row.paths)!;
     expect(isKept(change.keepPaths, local + "Temp")).toBe(false);
     expect([...change.selection]).toEqual([local + "Temp\\y"]);
     expect(isRowKept(change.keepPaths, row)).toBe(true);
     expect(isRowKept([local + "OldApp"], row)).toBe(false);
-    expect(keepPaths(change.keepPaths, new Set(), rowKeepPaths(row))).toBeNull();
+    expect(keepPaths(change.keepPaths, new Set(), row.paths)).toBeNull();
+  });
+
+  test("a row whose folder is kept counts as kept, and so does one whose every item is", () => {
+    const row = { path: local + "npm-cache", paths: [local + "npm-cache\\_cacache"] };
+    expect(isRowKept([local + "npm-cache"], row)).toBe(true);
+    expect(isRowKept(row.paths, row)).toBe(true);
+    expect(isRowKept([local + "npm-cache\\_npx"], row)).toBe(false);
   });
 });

@@ -4,6 +4,7 @@
 import { trimAfterClean } from "./clean";
 import { withinAny } from "./countOnce";
 import type { ScanResults } from "./records";
+import { offeredPaths } from "./rowKeep";
 
 /**
  * Paths compare as Windows compares them: "C:\\Games" covers "C:\\Games", "c:\\games\\save" and
@@ -55,19 +56,9 @@ export function withoutKept(selection: ReadonlySet<string>, keepList: readonly s
   return new Set([...selection].filter((selected) => !kept(selected)));
 }
 
-/**
- * What Keep on a result row stores: what the row offers, its sub-items (or its own path when that
- * is the finding), never a parent folder that may hold other findings, such as the AppData folder
- * that an uninstalled app's leftovers are found in.
- */
-export function rowKeepPaths(row: { path: string; paths: readonly string[] }): string[] {
-  if (row.paths.length > 0) return [...row.paths];
-  return row.path ? [row.path] : [];
-}
-
-/** A row whose every offered path is kept. */
+/** A row whose every offered path is kept, whether Keep stored its folder or what it lists. */
 export function isRowKept(keepList: readonly string[], row: { path: string; paths: readonly string[] }): boolean {
-  const offered = rowKeepPaths(row);
+  const offered = offeredPaths(row);
   return offered.length > 0 && offered.every((path) => isKept(keepList, path));
 }
 
@@ -78,6 +69,13 @@ export function unkeepPath(keepPaths: readonly string[], path: string): string[]
 /** The feedback once something is kept, named by its row or its last name. */
 export function keptNotice(name: string): string {
   return `${name} is on your Keep List: Kelpa won’t offer or remove it again. Settings lists what you keep.`;
+}
+
+/** The feedback once a row that gathers from a shared folder kept the `count` items it lists. */
+export function keptItemsNotice(name: string, count: number): string {
+  const kept = count === 1 ? `The item under ${name} is` : `The ${count} items under ${name} are`;
+  const them = count === 1 ? "it" : "them";
+  return `${kept} on your Keep List. Kelpa won’t offer or remove ${them} again, but new ones there may still be offered.`;
 }
 
 /** The last name in a path, for texts: "C:\\a\\b\\" => "b", "C:\\" => "C:\\". */

@@ -20,6 +20,7 @@ import {
   type GroupKey,
 } from "./groups";
 import { pathKey } from "./countOnce";
+import { othersFoundIn, rowKeep, type OthersFoundIn, type RowKeep } from "./rowKeep";
 import {
   itemSourceKeys,
   type FileEntry,
@@ -95,7 +96,7 @@ export type ResultRow = {
 } & (
   | { kind: "file"; item: FileEntry }
   | { kind: "snapshot"; item: Snapshot }
-  | { kind: "category"; item: ScanItem; sharedNotes: string[] }
+  | { kind: "category"; item: ScanItem; sharedNotes: string[]; keep: RowKeep }
 );
 
 type UnnumberedRow = ResultRow extends infer R ? (R extends ResultRow ? Omit<R, "id"> : never) : never;
@@ -137,7 +138,13 @@ export function sharedNotes(item: ScanItem, owners: ReadonlyMap<string, ScanItem
   });
 }
 
-function rowsOfGroup(group: CategoryGroup, results: ScanResults): UnnumberedRow[] {
+/** What every row of one goal is built with, worked out once from the whole scan. */
+interface AllFindings {
+  owners: ReadonlyMap<string, ScanItem>;
+  othersIn: OthersFoundIn;
+}
+
+function rowsOfGroup(group: CategoryGroup, results: ScanResults, all: AllFindings): UnnumberedRow[] {
   const base = { groupKey: group.key, group };
   if (group.key === "largeFiles") {
     return [...(results.largeFiles?.items ?? []), ...(results.oldFiles?.items ?? [])].map((entry) => ({
@@ -161,18 +168,21 @@ function rowsOfGroup(group: CategoryGroup, results: ScanResults): UnnumberedRow[
       paths: [snapshotPath(snap.id)],
     }));
   }
-  const owners = rowOwners(results);
   const rows = group.sources.flatMap((key) =>
-    (results[key as ItemSourceKey]?.items ?? []).map((item) => ({
-      ...base,
-      kind: "category" as const,
-      item,
-      sharedNotes: sharedNotes(item, owners),
-      size: item.size,
-      name: item.categoryName,
-      path: item.path ?? "",
-      paths: key === "duplicates" ? extraCopyPaths(item) : item.subItems.map((s) => s.path),
-    })),
+    (results[key as ItemSourceKey]?.items ?? []).map((item) => {
+      const paths = key === "duplicates" ? extraCopyPaths(item) : item.subItems.map((s) => s.path);
+      return {
+        ...base,
+        kind: "category" as const,
+        item,
+        sharedNotes: sharedNotes(item, all.owners),
+        keep: rowKeep(key as ItemSourceKey, item, paths, all.othersIn),
+        size: item.size,
+        name: item.categoryName,
+        path: item.path ?? "",
+        paths,
+      };
+    }),
   );
   return rows.sort((a, b) => b.size - a.size);
 }
@@ -181,9 +191,10 @@ function rowsOfGroup(group: CategoryGroup, results: ScanResults): UnnumberedRow[
 export function goalRows(goalKey: GoalKey, results: ScanResults | null): ResultRow[] {
   const goal = goalByKey(goalKey);
   if (!goal || !results) return [];
+  const all = { owners: rowOwners(results), othersIn: othersFoundIn(results) };
   const rows = goal.groups.flatMap((key) => {
     const group = groupByKey(key);
-    return group && isGroupVisible(group, results) ? rowsOfGroup(group, results) : [];
+    return group && isGroupVisible(group, results) ? rowsOfGroup(group, results, all) : [];
   });
   return rows.sort((a, b) => b.size - a.size).map((row, id) => ({ ...row, id }) as ResultRow);
 }

@@ -18,6 +18,14 @@ export function historyListText(entry: CleanHistoryEntry): string {
 /** Ends the notice of a background switch the host did not take. */
 export const retryHint = ". Try again, or restart Kelpa if it keeps failing.";
 
+const startupAppsHint = "Check Startup apps in Windows Settings.";
+
+/** The notice when start at login could not be switched, by its switch or along with another. */
+export const loginNotice = (error: string) => `Couldn't change launch at login: ${error}. ${startupAppsHint}`;
+
+/** The end of a notice about a switch that is on while start at login, which it promises, stayed off. */
+export const loginStaysOff = (error: string) => `, but launch at login is still off: ${error}. ${startupAppsHint}`;
+
 export const supportAddress = "support@kelpa.app";
 
 function mailLink(subject: string, body?: string): string {

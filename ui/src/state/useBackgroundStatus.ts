@@ -8,8 +8,11 @@ import { useMonitorConfig, type MonitorConfigOptions } from "./useMonitorConfig"
 
 export function useBackgroundStatus(options: MonitorConfigOptions) {
   const { background } = useHost();
-  const { launchAtLogin, readLaunchAtLogin, setLaunchAtLogin } = useLoginItem(background, options.showError);
-  const monitor = useMonitorConfig(background, readLaunchAtLogin, options);
+  const { launchAtLogin, readLaunchAtLogin, setLaunchAtLogin, followSwitchOn } = useLoginItem(
+    background,
+    options.showError,
+  );
+  const monitor = useMonitorConfig(background, { readLaunchAtLogin, followSwitchOn }, options);
   const { indexing, setIndexing } = useIndexing(background, options.showError);
 
   // The host's auto-clean works with the page's Keep List: sent once the settings are known, and

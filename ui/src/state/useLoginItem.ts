@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { errorText } from "../host/bridge";
 import type { BackgroundHost } from "../host/host";
+import { loginNotice } from "../model/settingsTexts";
 import { useLatest } from "./useLatest";
 
 /** A failed read keeps the state shown before. */
@@ -24,15 +25,36 @@ export function useLoginItem(background: BackgroundHost | null, showError: (text
     if (background) void readLoginItem(background, setLaunchAtLoginState);
   }, [background]);
 
+  /**
+   * Start at login once monitoring or auto-clean is switched on, as their switches promise. The
+   * host turns it on with them, except when it could not save the switch, so the page turns it on
+   * itself when it is still off. Answers why it stays off, or "".
+   */
+  const followSwitchOn = useCallback(async (): Promise<string> => {
+    if (!background) return "";
+    const on = await background.launchAtLogin().catch((error: unknown) => {
+      console.warn("Could not read launch-at-login state:", error);
+      return false;
+    });
+    try {
+      if (!on) await background.setLaunchAtLogin(true);
+      setLaunchAtLoginState(true);
+      return "";
+    } catch (error) {
+      setLaunchAtLoginState(false);
+      return errorText(error);
+    }
+  }, [background]);
+
   const setLaunchAtLogin = async (on: boolean) => {
     if (!background) return;
     try {
       await background.setLaunchAtLogin(on);
       setLaunchAtLoginState(on);
     } catch (error) {
-      latest.current(`Couldn't change launch at login: ${errorText(error)}. Check Startup apps in Windows Settings.`);
+      latest.current(loginNotice(errorText(error)));
     }
   };
 
-  return { launchAtLogin, readLaunchAtLogin, setLaunchAtLogin };
+  return { launchAtLogin, readLaunchAtLogin, setLaunchAtLogin, followSwitchOn };
 }

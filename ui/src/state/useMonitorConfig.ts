@@ -5,7 +5,7 @@ import { useCallback, useEffect, useState } from "react";
 import { errorText, stopListening, type Unlisten } from "../host/bridge";
 import type { BackgroundHost } from "../host/host";
 import type { MonitorConfig } from "../model/records";
-import { retryHint } from "../model/settingsTexts";
+import { loginNotice, retryHint } from "../model/settingsTexts";
 import { tookChange, unsavedNotice } from "../model/unsavedSettings";
 import { useLatest } from "./useLatest";
 
@@ -22,10 +22,17 @@ export interface MonitorConfigOptions {
   onFirstMonitorConfig(config: MonitorConfig): void;
 }
 
-/** `readLaunchAtLogin` shows start at login anew: the host may switch it along with a change here. */
+/** How the settings here reach start at login, which the host may switch along with them. */
+export interface LoginFollow {
+  /** Shows start at login anew. */
+  readLaunchAtLogin(): Promise<void>;
+  /** Turns start at login on after a switch-on; answers why it stays off, or "". */
+  followSwitchOn(): Promise<string>;
+}
+
 export function useMonitorConfig(
   background: BackgroundHost | null,
-  readLaunchAtLogin: () => Promise<void>,
+  { readLaunchAtLogin, followSwitchOn }: LoginFollow,
   options: MonitorConfigOptions,
 ) {
   const [monitoring, setMonitoringState] = useState(false);
@@ -36,9 +43,12 @@ export function useMonitorConfig(
   const [unsavedError, setUnsavedError] = useState("");
   const latest = useLatest({ options, monitorSettings });
 
-  /** Shows what the host holds after `failure`, and says whether the change is in force unsaved. */
+  /**
+   * Shows what the host holds after `failure`, and says whether the change is in force unsaved.
+   * `switchedOn` tells whether what it holds is a switch-on, which start at login follows.
+   */
   const afterFailure = useCallback(
-    async (what: string, failure: unknown, refused: string) => {
+    async (what: string, failure: unknown, refused: string, switchedOn: (held: MonitorConfig) => boolean) => {
       const shown = latest.current.monitorSettings;
       const error = errorText(failure);
       let held: MonitorConfig | null = null;
@@ -53,12 +63,18 @@ export function useMonitorConfig(
       }
       if (held && shown && tookChange(shown, held)) {
         setUnsavedError(error);
-        return latest.current.options.showError(unsavedNotice(what, error));
+        const loginError = switchedOn(held) ? await followSwitchOn() : "";
+        return latest.current.options.showError(unsavedNotice(what, error, loginError));
       }
       latest.current.options.showError(`${refused}: ${error}${retryHint}`);
     },
-    [background, latest],
+    [background, latest, followSwitchOn],
   );
+
+  const afterSwitchOn = useCallback(async () => {
+    const loginError = await followSwitchOn();
+    if (loginError) latest.current.options.showError(loginNotice(loginError));
+  }, [followSwitchOn, latest]);
 
   useEffect(() => {
     if (!background) return;
@@ -103,12 +119,16 @@ export function useMonitorConfig(
         setMonitorSettings((shown) => shown && config);
         setUnsavedError("");
       } catch (error) {
-        return afterFailure("disk monitoring", error, "Couldn't change disk monitoring");
+        return afterFailure(
+          "disk monitoring",
+          error,
+          "Couldn't change disk monitoring",
+          (held) => on && held.monitorEnabled,
+        );
       }
-      // The host turns start at login on together with monitoring.
-      if (on) await readLaunchAtLogin();
+      if (on) await afterSwitchOn();
     },
-    [background, readLaunchAtLogin, afterFailure],
+    [background, afterSwitchOn, afterFailure],
   );
 
   /** Lays the change over the settings as they are now and sends them whole, with the Keep List. */
@@ -129,12 +149,14 @@ export function useMonitorConfig(
         );
         setUnsavedError("");
       } catch (error) {
-        return afterFailure("automatic cleanup", error, "Couldn't change automatic cleanup");
+        const switchedOn = (held: MonitorConfig) => change.autoCleanEnabled === true && held.autoCleanEnabled;
+        return afterFailure("automatic cleanup", error, "Couldn't change automatic cleanup", switchedOn);
       }
+      if (change.autoCleanEnabled === true) return afterSwitchOn();
       // The host may have turned start at login on; show what the system now holds.
       await readLaunchAtLogin();
     },
-    [background, readLaunchAtLogin, latest, afterFailure],
+    [background, readLaunchAtLogin, latest, afterFailure, afterSwitchOn],
   );
 
   const runAutoCleanNow = async () => {

@@ -14,6 +14,7 @@ function host(answers: FakeHostScript["answers"] = {}, failures: Record<string, 
       get_monitor_config: monitorConfig(),
       get_prescan_status: { enabled: true, active: false, indexedDirs: 0, lastRunAt: 0, currentPath: "" },
       shell_autostart_is_enabled: false,
+      shell_autostart_enable: null,
       set_auto_clean_config: monitorConfig(),
       ...answers,
     },
@@ -46,18 +47,22 @@ describe("the Settings view", () => {
     openSettings();
     await waitFor(() => expect(count(fake, "set_auto_clean_config")).toBe(1));
     const reads = count(fake, "shell_autostart_is_enabled");
+    // The host turns start at login on with monitoring; the page only reads it.
+    fake.setAnswer("shell_autostart_is_enabled", true);
     await userEvent.click(toggle("Monitor Disk Space in Background"));
     await waitFor(() => expect(toggle("Monitor Disk Space in Background")).toBeChecked());
     await waitFor(() => expect(count(fake, "shell_autostart_is_enabled")).toBe(reads + 1));
+    await waitFor(() => expect(toggle("Launch Kelpa at Login")).toBeChecked());
+    expect(count(fake, "shell_autostart_enable")).toBe(0);
 
-    fake.setFailure("shell_autostart_enable", "no autostart folder");
+    fake.setFailure("shell_autostart_disable", "no autostart folder");
     await userEvent.click(toggle("Launch Kelpa at Login"));
     await waitFor(() =>
       expect(document.querySelector(".app-notice")?.textContent).toBe(
         "Couldn't change launch at login: no autostart folder. Check Startup apps in Windows Settings.",
       ),
     );
-    expect(toggle("Launch Kelpa at Login")).not.toBeChecked();
+    expect(toggle("Launch Kelpa at Login")).toBeChecked();
   });
 
   test("the indexer's switch shows the answered status; a count shows in the user's digit grouping", async () => {
@@ -120,6 +125,68 @@ describe("the Settings view", () => {
     await userEvent.click(toggle(name));
     await waitFor(() => expect(screen.queryByText(/could not be saved/)).toBeNull());
   });
+
+  const full = "No space left on device";
+  const noFolder = "no autostart folder";
+  const stillOff = `, but launch at login is still off: ${noFolder}. Check Startup apps in Windows Settings.`;
+  test.each([
+    [
+      "auto-clean held unsaved",
+      "set_auto_clean_config",
+      "Clean up automatically",
+      full,
+      "",
+      `Couldn't save automatic cleanup: ${full}. The change is in force until Kelpa quits.`,
+    ],
+    [
+      "auto-clean held unsaved, start at login refused",
+      "set_auto_clean_config",
+      "Clean up automatically",
+      full,
+      noFolder,
+      `Couldn't save automatic cleanup: ${full}. The change is in force until Kelpa quits${stillOff}`,
+    ],
+    [
+      "monitoring held unsaved",
+      "set_monitor_config",
+      "Monitor Disk Space in Background",
+      full,
+      "",
+      `Couldn't save disk monitoring: ${full}. The change is in force until Kelpa quits.`,
+    ],
+    [
+      "monitoring held unsaved, start at login refused",
+      "set_monitor_config",
+      "Monitor Disk Space in Background",
+      full,
+      noFolder,
+      `Couldn't save disk monitoring: ${full}. The change is in force until Kelpa quits${stillOff}`,
+    ],
+    [
+      "monitoring saved, start at login refused",
+      "set_monitor_config",
+      "Monitor Disk Space in Background",
+      "",
+      noFolder,
+      `Couldn't change launch at login: ${noFolder}. Check Startup apps in Windows Settings.`,
+    ],
+  ])(
+    "a switch turned on (%s): launch at login follows, or the notice says it did not",
+    async (_, cmd, name, saveError, loginError, notice) => {
+      const on = cmd === "set_monitor_config" ? { monitorEnabled: true } : { autoCleanEnabled: true };
+      const fake = host({ set_monitor_config: monitorConfig(on) });
+      openSettings();
+      await waitFor(() => expect(count(fake, "set_auto_clean_config")).toBe(1));
+      if (saveError) fake.setFailure(cmd, saveError);
+      if (loginError) fake.setFailure("shell_autostart_enable", loginError);
+      fake.setAnswer("get_monitor_config", monitorConfig(on));
+      await userEvent.click(toggle(name));
+      await waitFor(() => expect(document.querySelector(".app-notice")?.textContent).toBe(notice));
+      expect(toggle(name)).toBeChecked();
+      expect(count(fake, "shell_autostart_enable")).toBe(1);
+      expect((toggle("Launch Kelpa at Login") as HTMLInputElement).checked).toBe(!loginError);
+    },
+  );
 
   test("Run Now while a run is going: no 'Cleaning now…' and no notice", async () => {
     const fake = host({ run_auto_clean_now: false });

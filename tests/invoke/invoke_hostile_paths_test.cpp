@@ -2672,8 +2672,9 @@ TEST(InvokeHostilePaths, AMoveTheRecycleBinCannotTakeLeavesTheFile) {
 
 #ifdef _WIN32
 // Wine's shell empties only the files at the top of the Recycle Bin, and answers S_OK: a folder
-// and a read-only file stay in it. Emptying, alone or as the clean's Recycle Bin row, says what is
-// still there and counts none of it as freed; nothing outside the bin is touched.
+// and a read-only file stay in it. Emptying, alone or as the clean's Recycle Bin row, says what
+// went and what is still there, books only what went (the event that tells the page carries it)
+// and counts nothing of what stayed; nothing outside the bin is touched.
 TEST(InvokeHostilePaths, WhatEmptyingLeavesInTheRecycleBinIsToldAndNotFreed) {
   CanaryTree tree;
   // A bin of the test's own: Wine's is the freedesktop trash under XDG_DATA_HOME.
@@ -2701,7 +2702,20 @@ TEST(InvokeHostilePaths, WhatEmptyingLeavesInTheRecycleBinIsToldAndNotFreed) {
   const std::string left =
       "The Recycle Bin could not be emptied completely: 2 items are still in it. Nothing else was touched.";
   ASSERT_NE(answer(lines, 2), nullptr);
-  EXPECT_EQ(*answer(lines, 2), (Json{{"id", 2}, {"ok", false}, {"error", left}}));
+  std::vector<Json> emptied;
+  for (const auto& line : lines) {
+    if (line.value("event", "") == "trash-emptied") emptied.push_back(line["payload"]);
+  }
+  ASSERT_EQ(emptied.size(), 1u);
+  // Wine's bin counts what it holds in its own measure: the freed bytes are what it no longer holds.
+  const uint64_t freed = emptied[0].get<uint64_t>();
+  EXPECT_GE(freed, 20'000u);
+  EXPECT_EQ(*answer(lines, 2), (Json{{"id", 2},
+                                     {"ok", false},
+                                     {"error", "The Recycle Bin was emptied only in part: " + byte_text(freed) +
+                                                   " was freed, and 2 items are still in it. Nothing else was "
+                                                   "touched."}}));
+  EXPECT_FALSE(exists_as_entry(files / "plain.zip"));
   EXPECT_TRUE(exists_as_entry(files / "album/track.flac"));
   EXPECT_TRUE(exists_as_entry(files / "locked.pdf"));
 

@@ -116,7 +116,8 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
   run.result.trashed_bytes += freed.trashed;
   size_t records = run.result.errors.size();
   if (freed.failure) {
-    run.fail(path, *freed.failure);
+    uint64_t went = freed.reclaimed + freed.trashed;
+    run.fail(path, went > 0 ? partly_removed_text(went, *freed.failure) : *freed.failure);
   } else if (freed.stopped) {
     run.skip(path, kStoppedPartwayNote);
   } else if (survey.holds_mount_point) {

@@ -1,6 +1,12 @@
 #include "clean/clean_messages.h"
 
+#include "base/byte_text.h"
+
 namespace kelpa {
+
+std::string partly_removed_text(uint64_t went, std::string_view reason) {
+  return "Partly removed: " + byte_text(went) + " of it went, and the rest is still there. " + std::string(reason);
+}
 
 std::string stop_notice(size_t untouched) {
   bool one = untouched == 1;

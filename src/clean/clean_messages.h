@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,12 @@ inline constexpr std::string_view kRewrittenNameSkip =
 inline constexpr std::string_view kStoppedPartwayNote =
     "Stopped partway because Kelpa was closing. What was removed is counted; the rest of this folder is still "
     "there.";
+
+// A removal that failed after part of the item went: what went is counted and told, then why the
+// rest stayed.
+//   2'400'000, "In use by another app. ..." => "Partly removed: 2.4 MB of it went, and the rest is
+//   still there. In use by another app. ..."
+std::string partly_removed_text(uint64_t went, std::string_view reason);
 
 // 1 => "Stopped after the first failure, so 1 remaining item was not touched. Turn on ..."
 std::string stop_notice(size_t untouched);

@@ -27,14 +27,17 @@ struct EmptiedBin {
 };
 
 // Size, emptying, then the bin looked at again: the bytes it no longer holds and the items it
-// still holds, or "SHEmptyRecycleBinW failed (0x8000FFFF)" and the like.
+// still holds, also when the shell failed after it took some of it; or, when nothing went,
+// "SHEmptyRecycleBinW failed (0x8000FFFF)" and the like.
 Expected<EmptiedBin> empty_recycle_bin(platform::RecycleBin& bin);
 
-// 3 => "The Recycle Bin could not be emptied completely: 3 items are still in it. ..."
-std::string left_in_recycle_bin_text(uint64_t items);
+// 3, 0    => "The Recycle Bin could not be emptied completely: 3 items are still in it. ..."
+// 1, 1500 => "The Recycle Bin was emptied only in part: 1.5 KB was freed, and 1 item is still in it. ..."
+std::string left_in_recycle_bin_text(uint64_t items, uint64_t freed);
 
 // The command: empties the bin and emits "trash-emptied" with the bytes freed. A bin that still
-// holds something afterwards is a failure that says so.
+// holds something afterwards is a failure that says so and what was freed; the event, sent first,
+// carries those bytes whenever some went.
 Expected<uint64_t> empty_trash(platform::RecycleBin& bin, EventSink& events);
 
 // The "recyclebin://all" target inside a clean: freed with what the bin no longer holds, or

@@ -122,8 +122,7 @@ constexpr CatalogEntry kCatalog[] = {
      "here, which no server gives back, are left out."},
     {"Go Module Cache",
      "Go modules downloaded for your projects. Safe to remove. `go build` re-downloads what it "
-     "needs; your source code is not touched. (Go marks these read-only, so removal may need "
-     "elevated permissions.)"},
+     "needs; your source code is not touched."},
     {"Go Build Cache",
      "Go's cache of compiled packages and test results. Safe to remove. `go build` recompiles "
      "as needed; the next build is slower."},
@@ -464,7 +463,7 @@ constexpr CatalogEntry kCatalog[] = {
     {"Orphaned Go Module Cache",
      "Go modules and checksums downloaded earlier, but Go is no longer installed, no project here "
      "uses it, and it has not been used for a month. Safe to remove. Programs you installed in "
-     "`go/bin` are not touched. Removal may need elevated permissions."},
+     "`go/bin` are not touched."},
     {"Orphaned Gradle Cache",
      "Gradle versions, JDKs and files Gradle downloaded, but no Gradle or project wrapper here runs "
      "Gradle and it has not been used for a month. Safe to remove. Your `gradle.properties` and init "

@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/byte_text.h"
 #include "support/deep_folder.h"
 #include "support/fakes.h"
 #include "support/file_times.h"
@@ -1269,23 +1270,30 @@ TEST(InvokeHostilePaths, EveryCaseHoldsForAnUnprivilegedUser) {
   run_place_cases(as_nobody);
 }
 
-// Where permissions do stop a removal midway, what went before the stop is still booked.
+// Where permissions do stop a removal midway (a folder of another owner that this user may not
+// write), what went before the stop is still booked, and the item is told as partly removed.
 TEST(InvokeHostilePaths, BytesRemovedBeforeAFailureAreBooked) {
   if (!can_run_as_nobody()) GTEST_SKIP() << "needs root and setpriv to start the tool as another user";
   CanaryTree tree;
   write(tree.home_host() / "AppData/Local/stuck/big.bin", std::string(64 * 1024, 'b'));
   write(tree.home_host() / "AppData/Local/stuck/locked/held.bin", "held");
   std::string program = as_nobody(tree);
-  fs::permissions(tree.home_host() / "AppData/Local/stuck/locked", fs::perms::owner_read | fs::perms::owner_exec);
+  ::lchown((tree.home_host() / "AppData/Local/stuck/locked").c_str(), 0, 0);
+  fs::permissions(tree.home_host() / "AppData/Local/stuck/locked", fs::perms::owner_all | fs::perms::group_read |
+                                                                       fs::perms::group_exec | fs::perms::others_read |
+                                                                       fs::perms::others_exec);
 
   auto lines = testing::invoke_all({clean_request({tree.win("~\\AppData\\Local\\stuck")}, {}, false)}, tree.env(),
                                    program);
 
   const Json& value = (*answer(lines, 1))["value"];
   ASSERT_EQ(value["errors"].size(), 1u) << value.dump();
+  const uint64_t freed = value["reclaimedBytes"].get<uint64_t>();
   EXPECT_EQ(value["errors"][0]["path"], tree.win("~\\AppData\\Local\\stuck"));
-  EXPECT_EQ(value["errors"][0]["error"], kBlocked);
-  EXPECT_GE(value["reclaimedBytes"].get<uint64_t>(), 64u * 1024);
+  EXPECT_EQ(value["errors"][0]["error"],
+            "Partly removed: " + byte_text(freed) + " of it went, and the rest is still there. " + kBlocked);
+  EXPECT_EQ(value["errors"][0]["freedBytes"], freed);
+  EXPECT_GE(freed, 64u * 1024);
   EXPECT_FALSE(fs::exists(tree.home_host() / "AppData/Local/stuck/big.bin"));
   EXPECT_TRUE(fs::exists(tree.home_host() / "AppData/Local/stuck/locked/held.bin"));
 }
@@ -2737,8 +2745,9 @@ TEST(InvokeHostilePaths, AMoveTheRecycleBinCannotTakeLeavesTheFile) {
 
 #ifdef _WIN32
 // Wine's shell empties only the files at the top of the Recycle Bin, and answers S_OK: a folder
-// and a read-only file stay in it. Emptying, alone or as the clean's Recycle Bin row, says what is
-// still there and counts none of it as freed; nothing outside the bin is touched.
+// and a read-only file stay in it. Emptying, alone or as the clean's Recycle Bin row, says what
+// went and what is still there, books only what went (the event that tells the page carries it)
+// and counts nothing of what stayed; nothing outside the bin is touched.
 TEST(InvokeHostilePaths, WhatEmptyingLeavesInTheRecycleBinIsToldAndNotFreed) {
   CanaryTree tree;
   // A bin of the test's own: Wine's is the freedesktop trash under XDG_DATA_HOME.
@@ -2766,7 +2775,20 @@ TEST(InvokeHostilePaths, WhatEmptyingLeavesInTheRecycleBinIsToldAndNotFreed) {
   const std::string left =
       "The Recycle Bin could not be emptied completely: 2 items are still in it. Nothing else was touched.";
   ASSERT_NE(answer(lines, 2), nullptr);
-  EXPECT_EQ(*answer(lines, 2), (Json{{"id", 2}, {"ok", false}, {"error", left}}));
+  std::vector<Json> emptied;
+  for (const auto& line : lines) {
+    if (line.value("event", "") == "trash-emptied") emptied.push_back(line["payload"]);
+  }
+  ASSERT_EQ(emptied.size(), 1u);
+  // Wine's bin counts what it holds in its own measure: the freed bytes are what it no longer holds.
+  const uint64_t freed = emptied[0].get<uint64_t>();
+  EXPECT_GE(freed, 20'000u);
+  EXPECT_EQ(*answer(lines, 2), (Json{{"id", 2},
+                                     {"ok", false},
+                                     {"error", "The Recycle Bin was emptied only in part: " + byte_text(freed) +
+                                                   " was freed, and 2 items are still in it. Nothing else was "
+                                                   "touched."}}));
+  EXPECT_FALSE(exists_as_entry(files / "plain.zip"));
   EXPECT_TRUE(exists_as_entry(files / "album/track.flac"));
   EXPECT_TRUE(exists_as_entry(files / "locked.pdf"));
 
@@ -3408,6 +3430,186 @@ TEST(InvokeHostilePaths, WhatWasWrittenInTempTodayIsNeverOffered) {
   EXPECT_EQ(tree.sums(), before);
   for (const auto& p : settled) EXPECT_FALSE(exists_as_entry(p)) << p;
 }
+
+// Tools leave their caches read-only: Go every file and folder of its module cache, git its pack
+// files (cargo's git database, pre-commit's clones). Removed for good, each such cache goes whole
+// and is booked whole; a link inside it to a read-only file elsewhere goes as the link, and that
+// file keeps its bytes and its mark. Moved to the Recycle Bin, a read-only cache is moved there,
+// never deleted. On this host a folder its owner may not write stands for a read-only one, also
+// for an unprivileged user.
+void mark_read_only(const fs::path& p) {
+#ifdef _WIN32
+  SetFileAttributesW(verbatim(p).c_str(), GetFileAttributesW(verbatim(p).c_str()) | FILE_ATTRIBUTE_READONLY);
+#else
+  fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+#endif
+}
+
+bool is_read_only(const fs::path& p) {
+#ifdef _WIN32
+  DWORD attributes = GetFileAttributesW(verbatim(p).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+#else
+  return (fs::status(p).permissions() & fs::perms::owner_write) == fs::perms::none;
+#endif
+}
+
+void mark_writable(const fs::path& p) {
+#ifdef _WIN32
+  SetFileAttributesW(verbatim(p).c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+  fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
+#endif
+}
+
+struct ReadOnlyCache {
+  std::string selected;
+  std::vector<std::string> files;              // 8 KB each, every one read-only but the first
+  std::vector<std::string> read_only_folders;  // deepest first
+};
+
+const std::vector<ReadOnlyCache> kReadOnlyCaches = {
+    {"~\\go\\pkg\\mod",
+     {"go/pkg/mod/cache/download/example.com/m/@v/v1.0.0.zip", "go/pkg/mod/example.com/m@v1.0.0/go.mod",
+      "go/pkg/mod/example.com/m@v1.0.0/sub/m.go", "go/pkg/mod/cache/download/example.com/m/@v/v1.0.0.mod"},
+     {"go/pkg/mod/example.com/m@v1.0.0/sub", "go/pkg/mod/example.com/m@v1.0.0"}},
+    {"~\\.cargo\\git",
+     {".cargo/git/db/kelpa-1a2b/HEAD", ".cargo/git/db/kelpa-1a2b/objects/pack/pack-1.pack",
+      ".cargo/git/db/kelpa-1a2b/objects/pack/pack-1.idx"},
+     {}},
+    {"~\\.cache\\pre-commit",
+     {".cache/pre-commit/repo1x/.pre-commit-hooks.yaml", ".cache/pre-commit/repo1x/.git/objects/pack/pack-2.pack"},
+     {}},
+};
+
+// Writes one cache with its read-only marks; answers the bytes it holds.
+uint64_t make_read_only_cache(const CanaryTree& tree, const ReadOnlyCache& cache) {
+  for (const auto& file : cache.files) write(tree.home_host() / file, std::string(8192, 'r'));
+  for (size_t i = 1; i < cache.files.size(); ++i) mark_read_only(tree.home_host() / cache.files[i]);
+  for (const auto& folder : cache.read_only_folders) mark_read_only(tree.home_host() / folder);
+  return 8192 * cache.files.size();
+}
+
+fs::path host_path(const CanaryTree& tree, const std::string& selected) {
+  std::string relative = selected.substr(2);
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  return tree.home_host() / relative;
+}
+
+TEST(InvokeHostilePaths, ReadOnlyCachesGoWholeForGoodAndToTheRecycleBinOnlyByMove) {
+  std::vector<std::function<std::string(CanaryTree&)>> starts = {the_tool};
+#ifndef _WIN32
+  if (can_run_as_nobody()) starts.push_back(as_nobody);
+#endif
+  for (size_t run = 0; run < starts.size(); ++run) {
+    SCOPED_TRACE(run == 0 ? "as this user" : "as an unprivileged user");
+    CanaryTree tree;
+    const fs::path pinned = tree.root.path() / "outside/pinned.txt";
+    write(pinned, "canary pinned" + std::string(2000, 'p'));
+    const uint64_t pinned_sum = checksum(pinned);
+    fs::create_directories(tree.home_host() / "go/pkg/mod/example.com");
+    const fs::path link = tree.home_host() / "go/pkg/mod/example.com/pinned";
+    // The link is booked as itself: on this host a long target takes a block of its own.
+    make_link(pinned, link, false);
+    uint64_t bytes = 0;
+#ifndef _WIN32
+    struct stat st;
+    if (::lstat(link.c_str(), &st) == 0) {
+      bytes = std::min<uint64_t>(static_cast<uint64_t>(st.st_blocks) * 512, static_cast<uint64_t>(st.st_size));
+    }
+#endif
+    mark_read_only(pinned);
+    std::vector<std::string> paths;
+    for (const auto& cache : kReadOnlyCaches) {
+      bytes += make_read_only_cache(tree, cache);
+      paths.push_back(tree.win(cache.selected));
+    }
+    // The Recycle Bin's share: a cache with a read-only file, moved.
+    const ReadOnlyCache npm{
+        "~\\AppData\\Local\\npm-cache",
+        {"AppData/Local/npm-cache/_cacache/index-v5/a1", "AppData/Local/npm-cache/_cacache/content-v2/sha512/ab/cd"},
+        {}};
+    make_read_only_cache(tree, npm);
+    Json moved = clean_request({tree.win(npm.selected)}, {}, true);
+    moved["id"] = 2;
+    EnvChanges env = tree.env();
+    fs::path bin = tree.root.path() / "data/Trash/files";
+#ifdef _WIN32
+    // A bin of the test's own: Wine's is the freedesktop trash under XDG_DATA_HOME.
+    fs::create_directories(tree.root.path() / "own-bin");
+    const std::string data = testing::wine_host_name(tree.root.path() / "own-bin");
+    if (!data.empty()) env["XDG_DATA_HOME"] = data;
+    bin = data.empty() ? fs::path() : tree.root.path() / "own-bin/Trash/files";
+#endif
+    std::string program = starts[run](tree);
+    auto before = tree.sums();
+
+    auto lines = testing::invoke_all({clean_request(paths, {}, false), moved}, env, program);
+
+    ASSERT_NE(answer(lines, 1), nullptr);
+    const Json& value = (*answer(lines, 1))["value"];
+    EXPECT_EQ(value["errors"], Json::array()) << value.dump();
+    EXPECT_EQ(value["reclaimedBytes"].get<uint64_t>(), bytes) << value.dump();
+    for (const auto& cache : kReadOnlyCaches) {
+      EXPECT_FALSE(exists_as_entry(host_path(tree, cache.selected))) << cache.selected;
+    }
+    EXPECT_EQ(checksum(pinned), pinned_sum);
+    EXPECT_TRUE(is_read_only(pinned));
+    ASSERT_NE(answer(lines, 2), nullptr);
+    const Json& trashed = (*answer(lines, 2))["value"];
+    EXPECT_EQ(trashed["errors"], Json::array()) << trashed.dump();
+    EXPECT_EQ(trashed["reclaimedBytes"], 0u);
+    EXPECT_GT(trashed["trashedBytes"].get<uint64_t>(), 0u);
+    EXPECT_FALSE(exists_as_entry(host_path(tree, npm.selected)));
+    const fs::path in_bin = bin / "npm-cache/_cacache/content-v2/sha512/ab/cd";
+    if (!bin.empty()) {
+      std::ifstream kept(in_bin, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), std::string(8192, 'r')) << in_bin;
+      if (exists_as_entry(in_bin)) mark_writable(in_bin);
+    }
+    EXPECT_EQ(tree.sums(), before);
+    mark_writable(pinned);
+  }
+}
+
+#ifdef _WIN32
+// An npm cache with a read-only file and a file another program holds without sharing: removed
+// for good, everything else of it goes, the read-only file too, and the item is told as partly
+// removed, with the bytes that went booked and the held file left as it was.
+TEST(InvokeHostilePaths, ACacheWithAFileInUseIsToldAsPartlyRemoved) {
+  CanaryTree tree;
+  const fs::path cache = tree.home_host() / "AppData/Local/npm-cache";
+  // Files beside the folders go first, so some of the cache has gone when the held file is met.
+  write(cache / "index.bin", std::string(64 * 1024, 'b'));
+  write(cache / "content.bin", std::string(8192, 'r'));
+  write(cache / "_logs/zz/debug.log", "held");
+  mark_read_only(cache / "content.bin");
+  HANDLE held = CreateFileW(verbatim(cache / "_logs/zz/debug.log").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  auto before = tree.sums();
+
+  auto lines = testing::invoke_all({clean_request({tree.win("~\\AppData\\Local\\npm-cache")}, {}, false)}, tree.env());
+  CloseHandle(held);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  const Json& value = (*answer(lines, 1))["value"];
+  const uint64_t freed = value["reclaimedBytes"].get<uint64_t>();
+  EXPECT_GE(freed, 64u * 1024 + 8192);
+  EXPECT_EQ(value["errors"], Json::array({{{"path", tree.win("~\\AppData\\Local\\npm-cache")},
+                                           {"error", "Partly removed: " + byte_text(freed) +
+                                                         " of it went, and the rest is still there. In use by "
+                                                         "another app. Quit that app, then clean again."},
+                                           {"freedBytes", freed}}}))
+      << value.dump();
+  EXPECT_FALSE(exists_as_entry(cache / "index.bin"));
+  EXPECT_FALSE(exists_as_entry(cache / "content.bin"));
+  std::ifstream kept(cache / "_logs/zz/debug.log", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "held");
+  EXPECT_EQ(tree.sums(), before);
+}
+#endif
 
 }  // namespace
 }  // namespace kelpa

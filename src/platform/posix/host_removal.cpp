@@ -51,13 +51,32 @@ std::optional<IoError> list_names(int fd, std::vector<std::string>& names) {
   }
 }
 
+// unlinkat in a folder of a removal for good. A folder without write permission stands for a
+// read-only one on Windows, where the attribute guards no cache's contents (Go leaves its module
+// cache so): a folder the walk holds open and its user owns is made writable for that user, only
+// once an unlink in it was refused, and given its mode back when the unlink still fails. A folder
+// held only for its place (the one that holds the selected entry) is never changed.
+int unlink_in(int folder_fd, const char* name, int flags) {
+  if (::unlinkat(folder_fd, name, flags) == 0) return 0;
+  if (errno != EACCES) return errno;
+  struct stat st;
+  if (::fstat(folder_fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & S_IWUSR) ||
+      ::fchmod(folder_fd, (st.st_mode & 07777) | S_IWUSR) != 0) {
+    return EACCES;
+  }
+  if (::unlinkat(folder_fd, name, flags) == 0) return 0;
+  int err = errno;
+  ::fchmod(folder_fd, st.st_mode & 07777);
+  return err;
+}
+
 // Unlinks one entry that is not a real folder and books its bytes, which only its last link frees. `vanished_ok`:
 // inside a folder walk, an entry someone else removed meanwhile is simply gone.
 std::optional<IoError> unlink_counted(int folder_fd, const std::string& name, const struct stat& st, Removal& out,
                                       bool vanished_ok) {
-  if (::unlinkat(folder_fd, name.c_str(), 0) != 0) {
-    if (vanished_ok && errno == ENOENT) return std::nullopt;
-    return io_error_from_errno(errno);
+  if (int err = unlink_in(folder_fd, name.c_str(), 0)) {
+    if (vanished_ok && err == ENOENT) return std::nullopt;
+    return io_error_from_errno(err);
   }
   if (st.st_nlink <= 1) out.bytes += allocated_size(st);
   return std::nullopt;
@@ -191,8 +210,8 @@ Removal clear_tree(Fd top, const Follower& follower) {
     }
     std::string done = std::move(level.name);
     levels.pop_back();
-    if (::unlinkat(fd.get(), done.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-      out.failure = io_error_from_errno(errno);
+    if (int err = unlink_in(fd.get(), done.c_str(), AT_REMOVEDIR); err != 0 && err != ENOENT) {
+      out.failure = io_error_from_errno(err);
       return out;
     }
   }

@@ -174,19 +174,61 @@ std::optional<IoError> mark_deleted(HANDLE entry) {
   return std::nullopt;
 }
 
-// One entry that is not a real folder: counted, then removed. A file's bytes go only with its last
-// link.
-std::optional<IoError> remove_one(Handle entry, Removal& out) {
+// Whether two handles hold one file.
+bool same_file(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION first, second;
+  return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Sets an entry's attributes and no times (zero leaves them as they are); only those a caller may
+// set are handed on, and none at all is told as NORMAL.
+bool set_attributes(HANDLE entry, DWORD attributes) {
+  constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = (attributes & kSettable) ? attributes & kSettable : FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic);
+}
+
+// Removes the entry `name` of an open folder, held open as `entry`, once that is closed. The
+// read-only attribute refuses it, yet guards no tool's cache (Go marks every file of its module
+// cache so, git its pack files): removal for good clears it on this one entry, opened again by its
+// own name through the same folder, never through a reparse point, and checked to be the very
+// entry held, so no link's target is ever changed; it costs nothing unless the entry was refused.
+// An entry that still will not go gets its attributes back.
+std::optional<IoError> delete_entry(HANDLE folder, const std::wstring& name, HANDLE entry) {
+  auto failure = mark_deleted(entry);
+  if (!failure || failure->code != ERROR_ACCESS_DENIED) return failure;
+  NTSTATUS status;
+  Handle writable = open_in(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, status);
+  FILE_BASIC_INFO basic;
+  if (!writable.valid() || !same_file(writable.get(), entry) ||
+      !GetFileInformationByHandleEx(writable.get(), FileBasicInfo, &basic, sizeof basic) ||
+      !(basic.FileAttributes & FILE_ATTRIBUTE_READONLY) ||
+      !set_attributes(writable.get(), basic.FileAttributes & ~FILE_ATTRIBUTE_READONLY)) {
+    return failure;
+  }
+  failure = mark_deleted(entry);
+  if (failure) set_attributes(writable.get(), basic.FileAttributes);
+  return failure;
+}
+
+// One entry of an open folder that is not a real folder: counted, then removed. A file's bytes go
+// only with its last link.
+std::optional<IoError> remove_one(HANDLE folder, const std::wstring& name, Handle entry, Removal& out) {
   auto meta = meta_from_handle(entry.get());
   uint64_t bytes = meta && meta->links > 1 ? 0 : bytes_on_disk(entry.get());
-  if (auto failure = mark_deleted(entry.get())) return failure;
+  if (auto failure = delete_entry(folder, name, entry.get())) return failure;
   out.bytes += bytes;
   return std::nullopt;
 }
 
 struct Level {
   Handle folder;
-  std::wstring name;                  // below the folder above; none for the removed entry itself
+  std::wstring name;                  // in the folder above
   std::vector<std::wstring> folders;  // real folders inside, still to remove
 };
 
@@ -227,7 +269,7 @@ std::optional<IoError> clear_entries(std::vector<Level>& levels, Removal& out, c
     if (elsewhere) continue;
     if (is_real_folder(attributes)) {
       level.folders.push_back(std::move(name));
-    } else if (auto failure = remove_one(std::move(entry), out)) {
+    } else if (auto failure = remove_one(level.folder.get(), name, std::move(entry), out)) {
       return failure;
     } else {
       follower.removed(levels, name, out.bytes);
@@ -236,13 +278,14 @@ std::optional<IoError> clear_entries(std::vector<Level>& levels, Removal& out, c
   return std::nullopt;
 }
 
-// A real folder and everything inside it, deepest first. Every folder of the way down stays open,
-// so none of them can be renamed or swapped for a link while the walk is below it; each entry is
-// opened through its open folder by its own name and looked at again before it goes.
-Removal remove_tree(Handle top, const Follower& follower) {
+// A real folder, the entry `top_name` of the open folder `parent`, and everything inside it, deepest
+// first. Every folder of the way down stays open, so none of them can be renamed or swapped for a
+// link while the walk is below it; each entry is opened through its open folder by its own name
+// and looked at again before it goes.
+Removal remove_tree(HANDLE parent, const std::wstring& top_name, Handle top, const Follower& follower) {
   Removal out;
   std::vector<Level> levels;
-  levels.push_back(Level{std::move(top), {}, {}});
+  levels.push_back(Level{std::move(top), top_name, {}});
   if ((out.failure = clear_entries(levels, out, follower)) || out.stopped) return out;
   while (!levels.empty()) {
     if (follower.stopped()) {
@@ -251,7 +294,8 @@ Removal remove_tree(Handle top, const Follower& follower) {
     }
     Level& level = levels.back();
     if (level.folders.empty()) {
-      out.failure = mark_deleted(level.folder.get());
+      HANDLE above = levels.size() > 1 ? levels[levels.size() - 2].folder.get() : parent;
+      out.failure = delete_entry(above, level.name, level.folder.get());
       if (out.failure) return out;
       levels.pop_back();
       continue;
@@ -267,7 +311,7 @@ Removal remove_tree(Handle top, const Follower& follower) {
     auto& [entry, attributes, elsewhere] = *opened;
     if (elsewhere) continue;
     if (!is_real_folder(attributes)) {
-      if ((out.failure = remove_one(std::move(entry), out))) return out;
+      if ((out.failure = remove_one(level.folder.get(), name, std::move(entry), out))) return out;
       continue;
     }
     levels.push_back(Level{std::move(entry), std::move(name), {}});
@@ -371,7 +415,7 @@ class Win32HeldEntry final : public HeldEntry {
       return out;
     }
     if (!is_real_folder(attributes)) {
-      out.failure = remove_one(std::move(entry), out);
+      out.failure = remove_one(folder_.get(), name_, std::move(entry), out);
       return out;
     }
     // A folder that took a file's place is not removed as one entry.
@@ -379,7 +423,7 @@ class Win32HeldEntry final : public HeldEntry {
       out.failure = io_error_from_code(ERROR_DIRECTORY);
       return out;
     }
-    return remove_tree(std::move(entry), Follower(watch, real_path_));
+    return remove_tree(folder_.get(), name_, std::move(entry), Follower(watch, real_path_));
   }
 
   // The shell moves by path: the held folder cannot be renamed or swapped meanwhile. The entry is

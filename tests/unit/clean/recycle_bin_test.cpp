@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/byte_text.h"
 #include "support/fakes.h"
 
 namespace kelpa {
@@ -22,10 +23,12 @@ struct Query {
   uint64_t items = 0;
 };
 
-// `after`: what the query answers once the bin was emptied with S_OK.
+// `after`: what the query answers once the bin was emptied: with S_OK an empty bin unless told,
+// with a failure the bin as it was unless told (a shell that fails over one item may have taken
+// others).
 class ScriptedBin final : public platform::RecycleBin {
  public:
-  ScriptedBin(Query query, uint32_t empty_result, Query after = {})
+  ScriptedBin(Query query, uint32_t empty_result, std::optional<Query> after = std::nullopt)
       : query_(query), empty_result_(empty_result), after_(after) {}
   std::optional<platform::IoError> move_to(std::string_view, uint64_t) override {
     return platform::io_failure("not here");
@@ -37,9 +40,10 @@ class ScriptedBin final : public platform::RecycleBin {
   std::optional<platform::IoError> empty() override {
     ++emptied;
     if (empty_result_ == kHresultOk) {
-      query_ = after_;
+      query_ = after_.value_or(Query{});
       return std::nullopt;
     }
+    if (after_) query_ = *after_;
     return platform::hresult_error(empty_result_);
   }
   int emptied = 0;
@@ -47,10 +51,11 @@ class ScriptedBin final : public platform::RecycleBin {
  private:
   Query query_;
   uint32_t empty_result_;
-  Query after_;
+  std::optional<Query> after_;
 };
 
-// What the bin no longer holds was freed; what it still holds after an S_OK is no success.
+// What the bin no longer holds was freed, whatever the shell answered; what it still holds is no
+// success, and the answer says both.
 TEST(EmptyTrash, AnswersWhatWentOrTheFailureWithItsCodeOrWhatWasLeft) {
   struct Case {
     const char* what;
@@ -58,11 +63,13 @@ TEST(EmptyTrash, AnswersWhatWentOrTheFailureWithItsCodeOrWhatWasLeft) {
     uint32_t empty_result;
     std::optional<uint64_t> freed;
     std::string error;
-    Query after = {};
+    std::optional<Query> after = std::nullopt;
     uint64_t freed_before_failure = 0;
   };
-  const std::string one_left =
-      "The Recycle Bin could not be emptied completely: 1 item is still in it. Nothing else was touched.";
+  auto part_left = [](uint64_t freed, const char* left) {
+    return "The Recycle Bin was emptied only in part: " + byte_text(freed) + " was freed, and " + left +
+           " still in it. Nothing else was touched.";
+  };
   std::vector<Case> cases = {
       {"holds files", {kHresultOk, 4096, 3}, kHresultOk, 4096, ""},
       {"already empty, S_OK", {kHresultOk, 0, 0}, kHresultOk, 0, ""},
@@ -79,29 +86,43 @@ TEST(EmptyTrash, AnswersWhatWentOrTheFailureWithItsCodeOrWhatWasLeft) {
        {kHresultOk, 4096, 3},
        kHresultOk,
        std::nullopt,
-       one_left,
-       {kHresultOk, 1024, 1},
+       part_left(3072, "1 item is"),
+       Query{kHresultOk, 1024, 1},
        3072},
+      {"a failure over an item in use after the others went",
+       {kHresultOk, 1'548'576 + 4096, 3},
+       0x80070020,
+       std::nullopt,
+       part_left(1'548'576, "1 item is"),
+       Query{kHresultOk, 4096, 1},
+       1'548'576},
+      {"a failure, and the bin empty after all", {kHresultOk, 4096, 3}, 0x80070020, 4096, "", Query{}},
+      {"a failure, and the bin cannot be asked again",
+       {kHresultOk, 4096, 3},
+       0x80070020,
+       std::nullopt,
+       "SHEmptyRecycleBinW failed (0x80070020)",
+       Query{kHresultFail, 0, 0}},
       {"S_OK, and more in the bin than before: nothing counts as freed",
        {kHresultOk, 4096, 3},
        kHresultOk,
        std::nullopt,
        "The Recycle Bin could not be emptied completely: 4 items are still in it. Nothing else was touched.",
-       {kHresultOk, 9000, 4},
+       Query{kHresultOk, 9000, 4},
        0},
       {"S_OK, and an item of no bytes still there",
        {kHresultOk, 4096, 3},
        kHresultOk,
        std::nullopt,
-       one_left,
-       {kHresultOk, 0, 1},
+       part_left(4096, "1 item is"),
+       Query{kHresultOk, 0, 1},
        4096},
       {"S_OK, and the bin cannot be asked again: the shell's word stands",
        {kHresultOk, 4096, 3},
        kHresultOk,
        4096,
        "",
-       {kHresultFail, 4096, 3}},
+       Query{kHresultFail, 4096, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,7 +141,10 @@ TEST(EmptyTrash, AnswersWhatWentOrTheFailureWithItsCodeOrWhatWasLeft) {
     } else {
       ASSERT_FALSE(answer.ok());
       EXPECT_EQ(answer.error().text, c.error);
-      EXPECT_TRUE(sink.events.empty());
+      // What went is told to the page even when something stayed.
+      std::vector<Json> told;
+      if (c.freed_before_failure > 0) told.push_back(Json(c.freed_before_failure));
+      EXPECT_EQ(sink.payloads("trash-emptied"), told);
       EXPECT_EQ(outcome.kind, RemovalOutcome::Kind::Failed);
       EXPECT_EQ(outcome.message, c.error);
       EXPECT_EQ(outcome.bytes, c.freed_before_failure);

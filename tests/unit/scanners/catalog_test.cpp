@@ -251,8 +251,7 @@ TEST(ItemDescription, QuotedTextsAreExact) {
        "next install; your projects are not touched."},
       {"Go Module Cache",
        "Go modules downloaded for your projects. Safe to remove. `go build` re-downloads what it needs; "
-       "your source code is not touched. (Go marks these read-only, so removal may need elevated "
-       "permissions.)"},
+       "your source code is not touched."},
       {"Ollama Models",
        "AI models you've downloaded for Ollama. Safe to delete, but large models take time and "
        "bandwidth to re-download. Models you made yourself with `ollama create` are not downloaded "

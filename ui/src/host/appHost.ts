@@ -1,5 +1,5 @@
 // The host inside the program's window: every need is one of the program's commands or events.
-import { call, listen } from "./bridge";
+import { call, errorText, listen } from "./bridge";
 import type { Host } from "./host";
 import { appUpdater } from "./updater";
 
@@ -33,7 +33,21 @@ export const appHost: Host = {
     }
   },
   deleteSnapshots: (ids) => call("delete_snapshots", { ids }),
-  emptyTrash: () => call("empty_trash", {}),
+  async emptyTrash() {
+    // A bin emptied in part answers with its failure text, and tells what went only by the event.
+    let freed = 0;
+    const stop = await listen("trash-emptied", (bytes) => {
+      freed = bytes;
+    });
+    try {
+      return { freed: await call("empty_trash", {}) };
+    } catch (error) {
+      if (freed > 0) return { freed, left: errorText(error) };
+      throw error;
+    } finally {
+      stop();
+    }
+  },
   async appVersion() {
     try {
       return await call("shell_version", {});

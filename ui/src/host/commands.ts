@@ -105,6 +105,8 @@ export interface HostEvents {
   "scan-status": string;
   "scan-progress": ScanProgress;
   "clean-progress": CleanProgress;
+  /** The bytes emptying the Recycle Bin freed; sent before its answer, also when something stayed in the bin. */
+  "trash-emptied": number;
   "monitor-config-changed": boolean;
   "auto-clean-finished": boolean;
   "explore-progress": ScanProgress;

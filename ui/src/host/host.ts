@@ -18,6 +18,12 @@ import type {
   Volume,
 } from "../model/records";
 
+/** What emptying the Recycle Bin freed and, when something stayed in it, the program's words for what stayed. */
+export interface EmptiedBin {
+  freed: number;
+  left?: string;
+}
+
 export interface ScanEvents {
   onStatus(text: string): void;
   onProgress(progress: ScanProgress): void;
@@ -75,8 +81,8 @@ export interface Host {
   clean(request: CleanRequest, onProgress: (progress: CleanProgress) => void): Promise<CleanResult>;
   /** Restore points can be removed only by the program itself. */
   deleteSnapshots: ((ids: string[]) => Promise<CleanResult>) | null;
-  /** The bytes the Recycle Bin freed. */
-  emptyTrash(): Promise<number>;
+  /** Fails only when nothing of the Recycle Bin went. */
+  emptyTrash(): Promise<EmptiedBin>;
   appVersion(): Promise<string>;
   /** Where the program kept the settings files it could not read at this start (it reset them); none in a browser. */
   unreadableSettings(): Promise<string[]>;

@@ -201,6 +201,31 @@ describe("the clean inside the main view", () => {
     expect(screen.getByTestId("announcer")).toHaveTextContent(/^Cleanup completed\. 1 GB moved to the Recycle Bin\.$/);
   });
 
+  test("the Recycle Bin emptied in part: what went is freed and booked, the notice says what stayed, the box stays", async () => {
+    const fake = host({
+      clean_files: { success: true, reclaimedBytes: 0, trashedBytes: GB, untouchedPaths: [], errors: [] },
+    });
+    onResults(scanResults({ largeFiles: [file("C:\\v.mkv", GB)] }), ["C:\\v.mkv"], "largeFiles");
+    await confirmClean();
+    await act(async () => void vi.advanceTimersByTime(600));
+    await user.click(await screen.findByRole("button", { name: "Empty Recycle Bin now" }));
+    await user.click(screen.getByRole("button", { name: "Empty Recycle Bin" }));
+    await waitFor(() => expect(fake.pendingCount("empty_trash")).toBe(1));
+    const left =
+      "The Recycle Bin was emptied only in part: 1.5 MB was freed, and 1 item is still in it. Nothing else was touched.";
+    await act(async () => {
+      fake.emit("trash-emptied", 1_548_576);
+      fake.fail("empty_trash", left);
+    });
+
+    await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent(left));
+    expect(document.querySelector(".success-size")?.textContent).toBe("1.5 MB");
+    expect(screen.getByRole("button", { name: "Empty Recycle Bin now" })).toBeEnabled();
+    const history = JSON.parse(localStorage.getItem("kelpaCleanHistory") ?? "[]");
+    expect(history[0]).toMatchObject({ kind: "emptiedBin", freedBytes: 1_548_576 });
+    expect(fake.listenerCount("trash-emptied")).toBe(0);
+  });
+
   test("the running-apps warning: Cancel cleans nothing; a failed check lets the clean go ahead", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     const fake = host({

@@ -178,13 +178,18 @@ export function useCleanRun(handlers: CleanFlowHandlers) {
     setAskingEmptyBin(false);
     setEmptying(true);
     try {
-      const freed = await host.emptyTrash();
-      setOutcome((o) => ({ ...o, freed: o.freed + freed, trashed: 0, trashedCount: 0 }));
+      const { freed, left } = await host.emptyTrash();
+      // Emptied in part: what went counts and is booked; the rest, this clean's own files perhaps
+      // among it, is still in the bin, which can be emptied again.
+      setOutcome((o) => ({ ...o, freed: o.freed + freed, ...(left ? {} : { trashed: 0, trashedCount: 0 }) }));
       latest.current.recordEmptiedBin(freed);
-      // What the scan found in the bin is gone with it; a later question must not name it again.
+      // What the scan found in the bin is gone with it, or shrinks by what went; a later question
+      // must not name it again.
       const { results, selection } = latest.current.context();
-      if (results) latest.current.onTrimmed(trimAfterClean(results, selection, [binPath], [], {}));
+      const errors = left ? [{ path: binPath, error: left, freedBytes: freed }] : [];
+      if (results) latest.current.onTrimmed(trimAfterClean(results, selection, [binPath], [], { errors }));
       await latest.current.refreshDiskStatus();
+      if (left) latest.current.showError(left);
     } catch (error) {
       latest.current.showError(errorText(error));
     } finally {

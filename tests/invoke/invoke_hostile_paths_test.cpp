@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/byte_text.h"
+#include "support/committed_repo.h"
 #include "support/deep_folder.h"
 #include "support/fakes.h"
 #include "support/file_times.h"
@@ -3610,6 +3611,72 @@ TEST(InvokeHostilePaths, ACacheWithAFileInUseIsToldAsPartlyRemoved) {
   EXPECT_EQ(tree.sums(), before);
 }
 #endif
+
+// Dependency folders of idle projects that hold what the user keeps there: a Rails app's pinned
+// JavaScript, committed and new, beside the gems its .gitignore ignores; a vendor folder committed
+// whole; a virtual environment holding notes and scripts of the user's at its top. A clean of every
+// dependency row the scan offers takes the gems and the environment's own folders and leaves every
+// canary, and each item says what it leaves. The repositories are Debian git's on POSIX and
+// libgit2's under Wine, which has no git.
+TEST(InvokeHostilePaths, WhatTheUserKeepsInADependencyFolderIsNeverOffered) {
+  CanaryTree tree;
+  const fs::path dev = tree.home_host() / "Development";
+  std::vector<fs::path> canaries;
+  auto canary = [&](const fs::path& p) {
+    write(p, "canary " + p.filename().string() + std::string(2000, 'c'));
+    canaries.push_back(p);
+  };
+  const fs::path rails = dev / "app", php = dev / "shop", tool = dev / "tool";
+  write(rails / "Gemfile", "source \"https://rubygems.org\"\n");
+  write(rails / ".gitignore", "/vendor/bundle\n");
+  canary(rails / "vendor/javascript/chart.js");
+  write(php / "composer.json", "{}");
+  canary(php / "vendor/acme/client/src/Client.php");
+  canary(php / "vendor/autoload.php");
+  write(tool / "requirements.txt", "requests\n");
+  write(tool / ".gitignore", "venv/\n");
+  for (const auto& repository : {rails, php, tool}) testing::commit_files(repository);
+  canary(rails / "vendor/javascript/my-patched-lib.js");
+  write(rails / "vendor/bundle/ruby/3.2.0/gems/rack-3.0.8/lib/rack.rb", std::string(6000, 'g'));
+  write(tool / "venv/pyvenv.cfg", "home = C:\\Python312\n");
+  write(tool / "venv/Lib/site-packages/requests/api.py", std::string(6000, 'p'));
+  write(tool / "venv/Scripts/python.exe", std::string(6000, 'x'));
+  canary(tool / "venv/experiment_notes.md");
+  canary(tool / "venv/my_scripts/fetch_data.py");
+  make_old_tree(dev);
+  std::map<fs::path, uint64_t> before;
+  for (const auto& p : canaries) before[p] = checksum(p);
+
+  auto lines = testing::invoke_all({scan_request(1)}, tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  std::vector<std::string> offered;
+  std::map<std::string, std::string> explanations;
+  for (const auto& item : (*answer(lines, 1))["value"]["projectDeps"]["items"]) {
+    for (const auto& row : item["subItems"]) offered.push_back(row["path"]);
+    explanations[item["path"]] = item["explanation"];
+  }
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::string>{tree.win("~\\Development\\app\\vendor\\bundle"),
+                                               tree.win("~\\Development\\tool\\venv\\Lib"),
+                                               tree.win("~\\Development\\tool\\venv\\Scripts")}));
+  EXPECT_TRUE(explanations[tree.win("~\\Development\\app")].ends_with(
+      " Left in vendor: javascript, which your repository tracks or does not ignore."))
+      << explanations[tree.win("~\\Development\\app")];
+  EXPECT_TRUE(explanations[tree.win("~\\Development\\tool")].ends_with(
+      " Left in venv: experiment_notes.md and my_scripts, which the environment's tools did not write."))
+      << explanations[tree.win("~\\Development\\tool")];
+
+  lines = testing::invoke_all({clean_request(offered, {}, false)}, tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array());
+  EXPECT_FALSE(exists_as_entry(rails / "vendor/bundle"));
+  EXPECT_FALSE(exists_as_entry(tool / "venv/Lib"));
+  std::map<fs::path, uint64_t> after;
+  for (const auto& p : canaries) after[p] = checksum(p);
+  EXPECT_EQ(after, before);
+}
 
 }  // namespace
 }  // namespace kelpa

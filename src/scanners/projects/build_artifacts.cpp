@@ -4,7 +4,6 @@
 
 #include "base/tool_output.h"
 #include "base/win_path.h"
-#include "platform/utf8.h"
 #include "scan/each_index.h"
 #include "scan/orderings.h"
 #include "scanners/projects/cargo_target_dir.h"
@@ -46,17 +45,6 @@ std::vector<std::string> user_cargo_targets(const platform::Platform& platform, 
   std::erase_if(targets, [&](const std::string& target) { return !is_existing_folder(platform.fs, target); });
   sort_unique_paths(targets);
   return targets;
-}
-
-// How a build output folder is named under its project: "dist", "app\dist", ".nx/cache"; the whole
-// path when it does not lie below the project.
-std::string relative_name(std::string_view folder, std::string_view project) {
-  if (!win_path::starts_with_components(folder, project)) return platform::to_valid_utf8(folder);
-  auto inside = win_path::components(folder);
-  size_t skipped = win_path::components(project).size();
-  if (skipped >= inside.size()) return "";
-  const char* start = inside[skipped].text.data();
-  return platform::to_valid_utf8(folder.substr(static_cast<size_t>(start - folder.data())));
 }
 
 bool belongs_to_a_project(std::string_view target, const std::vector<std::string>& projects) {
@@ -144,7 +132,7 @@ ScanCategory scan_build_artifacts(const platform::Platform& platform, const std:
     uint64_t total = 0;
     for (size_t i = output.first_folder; i < output.first_folder + output.folder_count; ++i) {
       if (folders.size_of(i) == 0) continue;
-      rows.push_back(folders.row(i, relative_name(folders.path(i), *output.path)));
+      rows.push_back(folders.row(i, name_below(folders.path(i), *output.path)));
       total += folders.size_of(i);
     }
     if (total == 0 || !is_offerable_path(*output.path)) continue;

@@ -10,8 +10,6 @@
 namespace kelpa {
 namespace {
 
-// Cache directory tags and the compiler record are a few lines; anything longer is not one.
-constexpr size_t kMaxMarkBytes = 64 * 1024;
 constexpr std::string_view kCacheTagSignature = "Signature: 8a477f597d28d172789f06886806bc55";
 
 using EntryTest = bool (*)(const platform::DirEntry&);
@@ -86,6 +84,8 @@ bool holds_only_products(const platform::FileSystem& fs, std::string_view folder
   return !failure && told && all;
 }
 
+}  // namespace
+
 bool file_says(const platform::FileSystem& fs, std::string_view file, std::string_view lead, std::string_view word) {
   auto text = fs.read_file(file, kMaxMarkBytes);
   return text && text->starts_with(lead) && text->find(word) != std::string::npos;
@@ -94,8 +94,6 @@ bool file_says(const platform::FileSystem& fs, std::string_view file, std::strin
 bool has_cache_tag(const platform::FileSystem& fs, std::string_view folder) {
   return file_says(fs, win_path::join(folder, "CACHEDIR.TAG"), kCacheTagSignature, "");
 }
-
-}  // namespace
 
 bool has_cargo_marks(const platform::FileSystem& fs, std::string_view folder) {
   return file_says(fs, win_path::join(folder, "CACHEDIR.TAG"), kCacheTagSignature, "cargo") ||

@@ -8,11 +8,21 @@
 //   "dist" holding only .whl and .tar.gz files             => true
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/file_system.h"
 
 namespace kelpa {
+
+// Marks are a few lines (cache directory tags, a compiler record); anything longer is not one.
+inline constexpr size_t kMaxMarkBytes = 64 * 1024;
+
+// The file is a regular one of at most kMaxMarkBytes that begins with `lead` and holds `word`.
+bool file_says(const platform::FileSystem& fs, std::string_view file, std::string_view lead, std::string_view word);
+
+// The folder holds a cache directory tag, which any tool may write into a folder it made.
+bool has_cache_tag(const platform::FileSystem& fs, std::string_view folder);
 
 // Cargo's own marks of a build folder: the cache tag it writes, its record of the compiler
 // (".rustc_info.json"), or a "debug" or "release" folder with its fingerprints.

@@ -1,6 +1,10 @@
 // The dependency folders of idle projects: what a package manager downloads again the next time
-// the project is worked on. One item per project idle for 30 days or more, named with its age.
+// the project is worked on. One item per project idle for 30 days or more, named with its age; a
+// dependency folder holding something of the user's gives only its other parts, and the item's
+// explanation says what stays (dependency_parts.h).
 //   "shop — idle 3 months" with sub-items "node_modules" and ".venv", largest first
+//   "app — idle 3 months" with the sub-item "vendor\bundle", its explanation ending
+//     "Left in vendor: javascript, which your repository tracks or does not ignore."
 #pragma once
 
 #include <cstdint>

@@ -128,4 +128,13 @@ std::string display_name(std::string_view path) {
   return platform::to_valid_utf8(win_path::file_name(path).value_or(""));
 }
 
+std::string name_below(std::string_view folder, std::string_view project) {
+  if (!win_path::starts_with_components(folder, project)) return platform::to_valid_utf8(folder);
+  auto inside = win_path::components(folder);
+  size_t skipped = win_path::components(project).size();
+  if (skipped >= inside.size()) return "";
+  const char* start = inside[skipped].text.data();
+  return platform::to_valid_utf8(folder.substr(static_cast<size_t>(start - folder.data())));
+}
+
 }  // namespace kelpa

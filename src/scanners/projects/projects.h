@@ -61,4 +61,8 @@ std::vector<std::string> existing_children(const platform::FileSystem& fs, std::
 // The last component of a path as item text; "" when it has none.
 std::string display_name(std::string_view path);
 
+// How a folder found in a project is named under it: "dist", "app\dist", ".nx/cache"; the whole
+// path when it does not lie below the project.
+std::string name_below(std::string_view folder, std::string_view project);
+
 }  // namespace kelpa

@@ -69,6 +69,8 @@ struct Asked {
   bool ascii;
 };
 
+}  // namespace
+
 class RepositoryReader {
  public:
   RepositoryReader(const platform::Platform& platform, std::string_view repository, ProgressContext& context)
@@ -130,6 +132,8 @@ class RepositoryReader {
     auto ignored = is_ignored(asked.relative);
     if (!ignored) return Tracking::Unknown;
     if (*ignored) return Tracking::Ignored;
+    auto meta = fs_.metadata(asked.folder, false);
+    if (meta && (!meta->is_directory() || meta->is_name_surrogate())) return Tracking::Untracked;
     return holds_unignored(asked.folder, asked.relative, 0);
   }
 
@@ -227,6 +231,8 @@ class RepositoryReader {
   bool unsafe_ = false;
 };
 
+namespace {
+
 // The host path below the work tree, "/" between names, or nothing when the folder lies elsewhere.
 std::optional<std::string> relative_below(const platform::ProcessRunner& processes, std::string_view top,
                                           std::string_view folder) {
@@ -247,24 +253,30 @@ std::optional<std::string> relative_below(const platform::ProcessRunner& process
 
 }  // namespace
 
-std::vector<Tracking> folders_tracking(const platform::Platform& platform, std::string_view repository,
-                                       const std::vector<std::string>& folders, ProgressContext& context) {
-  std::vector<Tracking> states(folders.size(), Tracking::Unknown);
-  RepositoryReader reader(platform, repository, context);
-  if (!reader.open()) return states;
+RepositoryTracking::RepositoryTracking(const platform::Platform& platform, std::string_view repository,
+                                       ProgressContext& context)
+    : processes_(platform.processes), reader_(std::make_unique<RepositoryReader>(platform, repository, context)) {
+  if (!reader_->open()) reader_.reset();
+}
+
+RepositoryTracking::~RepositoryTracking() = default;
+
+std::vector<Tracking> RepositoryTracking::states(const std::vector<std::string>& paths) {
+  std::vector<Tracking> states(paths.size(), Tracking::Unknown);
+  if (!reader_) return states;
   std::vector<Asked> asked;
   std::vector<size_t> order;
-  for (size_t i = 0; i < folders.size(); ++i) {
-    auto relative = relative_below(platform.processes, reader.top(), folders[i]);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    auto relative = relative_below(processes_, reader_->top(), paths[i]);
     if (!relative) continue;
     bool plain = ascii(*relative);
-    asked.push_back({folders[i], std::move(*relative), plain});
+    asked.push_back({paths[i], std::move(*relative), plain});
     order.push_back(i);
   }
-  auto tracked = reader.tracked(asked);
+  auto tracked = reader_->tracked(asked);
   if (!tracked) return states;
   for (size_t k = 0; k < asked.size(); ++k) {
-    states[order[k]] = (*tracked)[k] ? Tracking::Tracked : reader.untracked_state(asked[k]);
+    states[order[k]] = (*tracked)[k] ? Tracking::Tracked : reader_->untracked_state(asked[k]);
   }
   return states;
 }

@@ -9,6 +9,7 @@
 //   a repository that cannot be read, or safely       => Unknown
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,13 +19,31 @@
 
 namespace kelpa {
 
-enum class Tracking { Tracked, Ignored, Untracked, Unknown };
+// OwnRepository and NoRepository are never the reader's answers: they name a folder that holds a
+// repository of its own, which no outer repository answers for, and one no repository holds
+// (project_repositories.h).
+enum class Tracking { Tracked, Ignored, Untracked, Unknown, OwnRepository, NoRepository };
 
-// The state of each of `folders`, all below `repository` (the folder holding ".git"), in their
-// order. The repository is opened once for all of them. An index entry whose path cannot be
-// compared with the folders counts as a tracked file in each. A cancelled scan leaves the folders
-// it has not settled Unknown.
-std::vector<Tracking> folders_tracking(const platform::Platform& platform, std::string_view repository,
-                                       const std::vector<std::string>& folders, ProgressContext& context);
+class RepositoryReader;
+
+// One repository (the folder holding ".git"), opened once and then asked about paths below it as
+// often as needed.
+class RepositoryTracking {
+ public:
+  RepositoryTracking(const platform::Platform& platform, std::string_view repository, ProgressContext& context);
+  ~RepositoryTracking();
+  RepositoryTracking(const RepositoryTracking&) = delete;
+  RepositoryTracking& operator=(const RepositoryTracking&) = delete;
+
+  // The state of each of `paths` (folders, or files beside them), in their order; all Unknown when
+  // the repository cannot be read, or safely. An index entry whose path cannot be compared with
+  // them counts as a tracked file in each. A cancelled scan leaves the paths it has not settled
+  // Unknown.
+  std::vector<Tracking> states(const std::vector<std::string>& paths);
+
+ private:
+  const platform::ProcessRunner& processes_;
+  std::unique_ptr<RepositoryReader> reader_;  // none when the repository cannot be read
+};
 
 }  // namespace kelpa

@@ -7,14 +7,13 @@
 #include "project_tree.h"
 #ifdef _WIN32
 #include "platform/win32/win32_removal.h"
-#include "support/libgit2_repo.h"
 #else
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/posix_processes.h"
-#include "support/git_repo.h"
 #endif
 #include "scan/walkers.h"
 #include "scanners/projects/cargo_target_dir.h"
+#include "support/committed_repo.h"
 #include "support/recording_runner.h"
 
 namespace kelpa {
@@ -389,15 +388,7 @@ TEST(ScanBuildArtifacts, FilesTheRepositoryTracksAreNeverBuildOutput) {
     const std::filesystem::path project = t.host(kProject);
     for (const auto& [repository, files] : {std::pair{project / c.inner, inner}, std::pair{project, outer}}) {
       if (files.empty()) continue;
-#ifdef _WIN32
-      testing::commit_with_libgit2(repository, files);
-#else
-      std::vector<std::string> add = {"add", "-f", "--"};
-      add.insert(add.end(), files.begin(), files.end());
-      testing::git(repository, {"init", "-q"});
-      testing::git(repository, add);
-      testing::git(repository, {"commit", "-q", "-m", "sources"});
-#endif
+      testing::commit_files(repository, files);
     }
     lay_out(t, c.loose);
 #ifdef _WIN32

@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "project_tree.h"
+#ifdef _WIN32
+#include "platform/win32/win32_removal.h"
+#else
+#include "platform/posix/posix_processes.h"
+#endif
 #include "scan/walkers.h"
 #include "scanners/projects/project_activity.h"
+#include "support/committed_repo.h"
 
 namespace kelpa {
 namespace {
@@ -84,7 +90,7 @@ TEST(ScanProjectDeps, ItemsAndRowsComeLargestFirstWithTheirSizes) {
   t.file_aged(d + "php/composer.json", 10, 100 * kDay);
   t.file_aged(d + "php/vendor/lib/a.php", 20000, 100 * kDay);
   t.file_aged(d + "php/node_modules/x.js", 9000, 100 * kDay);
-  t.file_aged(d + "php/.venv/x.py", 30000, 100 * kDay);
+  t.file_aged(d + "php/.venv/Lib/x.py", 30000, 100 * kDay);
   t.file_aged(d + "php/Pods/x", 30000, 100 * kDay);  // no Podfile: not a dependency folder here
   t.file_aged(d + "ios/Podfile", 10, 800 * kDay);
   t.file_aged(d + "ios/Pods/lib/a.m", 90000, 800 * kDay);
@@ -119,6 +125,124 @@ TEST(ScanProjectDeps, ItemsAndRowsComeLargestFirstWithTheirSizes) {
   for (const auto& item : category.items) {
     EXPECT_EQ(item.reclaim, Reclaim::Costly);
     EXPECT_EQ(item.explanation, std::string(kProjectDepsExplanation));
+  }
+}
+
+// A dependency folder holding what the user keeps there is never offered whole: files its
+// repository (Debian's git; libgit2 itself under Wine) tracks or does not ignore, or files at a
+// virtual environment's top that its tools did not write. Only its other top folders are offered,
+// and the item says what stays; nothing where the repository cannot be read.
+TEST(ScanProjectDeps, WhatTheUserKeepsInADependencyFolderStays) {
+  using Files = std::vector<std::string>;
+  struct Case {
+    std::string name;
+    Files tracked;  // committed, whatever .gitignore says; no repository when empty
+    Files loose;    // written after the commit and never added
+    std::vector<std::string> offered;
+    std::string left;  // what the explanation says after its fixed text
+  };
+  const std::string venv_ignore = ".gitignore=# created by virtualenv automatically\n*\n";
+  const Files venv = {"venv/pyvenv.cfg", "venv/Lib/site-packages/x.py", "venv/Scripts/python.exe", "venv/Include/x.h",
+                      "venv/share/jupyter/k.json"};
+  auto with = [](Files files, const Files& more) {
+    files.insert(files.end(), more.begin(), more.end());
+    return files;
+  };
+  const std::vector<Case> cases = {
+      {"a Rails app's pinned JavaScript beside its installed gems",
+       {"Gemfile", ".gitignore=/vendor/bundle\n", "vendor/javascript/chart.js", "vendor/.keep"},
+       {"vendor/javascript/my-patched-lib.js", "vendor/bundle/ruby/3.2.0/gems/rack/rack.rb"},
+       {"vendor\\bundle"},
+       " Left in vendor: .keep and javascript, which your repository tracks or does not ignore."},
+      {"a committed vendor folder", {"composer.json", "vendor/acme/lib/src/A.php", "vendor/autoload.php"}, {}, {}, ""},
+      {"new files in a vendor folder no rule ignores",
+       {"composer.json"},
+       {"vendor/acme/lib/A.php", "vendor/autoload.php"},
+       {},
+       ""},
+      {"an ignored dependency folder",
+       {"package.json", ".gitignore=node_modules/\n"},
+       {"node_modules/a/i.js"},
+       {"node_modules"},
+       ""},
+      {"a dependency folder that is a repository of its own",
+       {"composer.json", ".gitignore=vendor/\n"},
+       {"vendor/.git/HEAD", "vendor/lib/A.php"},
+       {},
+       ""},
+      {"an environment and nothing else, no repository",
+       {},
+       with(venv, {"requirements.txt", "venv/" + venv_ignore}),
+       {"venv"},
+       ""},
+      {"notes and scripts at an environment's top, no repository",
+       {},
+       with(venv, {"requirements.txt", "venv/experiment_notes.md", "venv/my_scripts/fetch_data.py", "venv/lib64/x"}),
+       {"venv\\Include", "venv\\Lib", "venv\\Scripts", "venv\\lib64", "venv\\share"},
+       " Left in venv: experiment_notes.md and my_scripts, which the environment's tools did not write."},
+      {"a .gitignore of the user's own rules at an environment's top",
+       {},
+       with(venv, {"requirements.txt", "venv/.gitignore=*.csv\n!keep.csv\n"}),
+       {"venv\\Include", "venv\\Lib", "venv\\Scripts", "venv\\share"},
+       " Left in venv: .gitignore, which the environment's tools did not write."},
+      {"notes in an environment its own .gitignore ignores",
+       {"requirements.txt"},
+       with(venv, {"venv/" + venv_ignore, "venv/notes.md"}),
+       {"venv\\Include", "venv\\Lib", "venv\\Scripts", "venv\\share"},
+       " Left in venv: notes.md, which the environment's tools did not write."},
+      {"a committed script in an environment whose packages are ignored",
+       {"requirements.txt", ".gitignore=/.venv/Lib/\n/.venv/Scripts/\n", ".venv/pyvenv.cfg", ".venv/tools/run.py"},
+       {".venv/Lib/site-packages/x.py", ".venv/Scripts/python.exe", ".venv/Include/x.h"},
+       {".venv\\Lib", ".venv\\Scripts"},
+       " Left in .venv: tools, which the environment's tools did not write. Left in .venv: Include and pyvenv.cfg, "
+       "which your repository tracks or does not ignore."},
+  };
+  const std::string d = "Users/ana/Development/app/";
+  for (const auto& c : cases) {
+    ProjectTree t;
+    auto lay_out = [&](const Files& files) {
+      Files names;
+      for (const auto& file : files) {
+        size_t equals = file.find('=');
+        std::string name = file.substr(0, equals);
+        if (equals == std::string::npos) {
+          t.file(d + name, 3000);
+        } else {
+          t.text(d + name, file.substr(equals + 1));
+        }
+        names.push_back(name);
+      }
+      return names;
+    };
+    Files tracked = lay_out(c.tracked);
+    if (!tracked.empty()) testing::commit_files(t.host(d), tracked);
+    lay_out(c.loose);
+    t.age_everything();
+#ifdef _WIN32
+    platform::Win32ProcessRunner processes;
+#else
+    platform::PosixProcessRunner processes(t.drives);
+#endif
+
+    const platform::Platform platform = t.platform.with_processes(processes);
+    auto scan = [&](std::string& left) {
+      std::vector<std::string> offered;
+      for (const auto& item : scan_project_deps(platform, {t.win(d)}, t.now, t.progress).items) {
+        for (const auto& row : item.sub_items) offered.push_back(row.name);
+        left = item.explanation->substr(kProjectDepsExplanation.size());
+      }
+      std::sort(offered.begin(), offered.end());
+      return offered;
+    };
+
+    std::string left;
+    EXPECT_EQ(scan(left), c.offered) << c.name;
+    EXPECT_EQ(left, c.left) << c.name;
+    // A repository that cannot be read may track anything in its dependency folders.
+    if (tracked.empty()) continue;
+    t.text(d + ".git/index", "DIRC damaged");
+    t.age_everything();
+    EXPECT_EQ(scan(left), std::vector<std::string>{}) << c.name;
   }
 }
 

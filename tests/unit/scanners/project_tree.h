@@ -27,6 +27,14 @@ class ProjectTree : public FixtureHome {
   void set_mtime(const std::string& relative, uint64_t unix_seconds) {
     set_file_times(host(relative), unix_seconds, unix_seconds);
   }
+  // Every file and folder of the tree, a repository's own files too, last written 90 days ago.
+  void age_everything() {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root.path(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      set_file_times(it->path(), now - 90 * kDay, now - 90 * kDay);
+    }
+  }
   // "Users/ana/Development/shop" => its Windows path text
   std::string project(const std::string& relative) const { return win(relative); }
 };

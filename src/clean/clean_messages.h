@@ -40,6 +40,12 @@ inline constexpr std::string_view kStoppedPartwayNote =
     "Stopped partway because Kelpa was closing. What was removed is counted; the rest of this folder is still "
     "there.";
 
+// What a clean of a scan's offer left because it was written, replaced or worked on after the
+// scan began; the record carries its bytes.
+inline constexpr std::string_view kChangedSinceScanNote =
+    "Some or all of this changed after the scan, so what changed was left in place. Only what the scan measured "
+    "was removed; what stayed is not counted as freed.";
+
 // 1 => "Stopped after the first failure, so 1 remaining item was not touched. Turn on ..."
 std::string stop_notice(size_t untouched);
 

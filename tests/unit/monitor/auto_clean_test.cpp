@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,9 @@ class ChromeRunning final : public platform::ProcessRunner {
 // A home folder with caches of each kind (none when `with_caches` is false); Chrome is running.
 struct AutoCleanFixture {
   explicit AutoCleanFixture(bool with_caches = true) {
+    // The run begins after the tree is written, as a real one would: a run leaves what was written
+    // once it had begun.
+    home.clock.wall = static_cast<uint64_t>(std::time(nullptr)) + 2;
     home.env.set("WINDIR", home.win("Windows"));
     if (!with_caches) return;
     home.file("Users/ana/AppData/Local/Temp/setup.log", 1000);

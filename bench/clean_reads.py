@@ -9,7 +9,8 @@ Every folder is written out to disk (sync) before anything removes it, so no rem
 writing back of files it removes, and each removal must leave its folder gone and, for the cleans,
 report the folder's bytes on disk as reclaimed.
 
-usage: clean_reads.py KELPA_INVOKE [FILES]   (FILES=100000 by default, in folders of 500)
+usage: clean_reads.py KELPA_INVOKE [FILES] [--no-scan]   (FILES=100000 by default, in folders of 500;
+       --no-scan: the clean is not told when a scan began, so no entry is judged by its times)
 """
 import json
 import os
@@ -21,6 +22,9 @@ import tempfile
 import threading
 import time
 
+# When the scan whose offer is cleaned began: after every folder was written; 0 with --no-scan, a
+# clean of picks no scan measured.
+SCAN_STARTED_MS = 0
 READS = ["get_disk_status", "list_volumes", "explorer_roots", "get_monitor_config", "get_prescan_status"]
 PER_FOLDER = 500
 
@@ -78,20 +82,29 @@ class Tool:
 
 def make_folder(top, files):
     """Answers the folder's bytes on disk as a clean counts them (each file's smaller of length and
-    allocated bytes)."""
+    allocated bytes). Every file is dated two days back, as a Temp child the scan offers is."""
     content = b"k" * 100
+    settled = time.time() - 2 * 86400
     for number in range(files):
         folder = os.path.join(top, str(number // PER_FOLDER))
         if number % PER_FOLDER == 0:
             os.makedirs(folder)
-        with open(os.path.join(folder, "%d.tmp" % number), "wb") as f:
+        path = os.path.join(folder, "%d.tmp" % number)
+        with open(path, "wb") as f:
             f.write(content)
+        os.utime(path, (settled, settled))
+    for folder, _, _ in os.walk(top):
+        os.utime(folder, (settled, settled))
     return sum(min(st.st_size, st.st_blocks * 512) for st in
                (os.lstat(os.path.join(folder, name)) for folder, _, names in os.walk(top) for name in names))
 
 
 def clean_request(tool, selected):
-    return tool.send("clean_files", {"paths": [selected], "ignoreSystemWriteFailures": False, "keepPaths": []})
+    args = {"paths": [selected], "ignoreSystemWriteFailures": False, "keepPaths": []}
+    # As the page asks for a scan's offer: what changed since the scan began is judged entry by entry.
+    if SCAN_STARTED_MS:
+        args["scanStartedAt"] = SCAN_STARTED_MS
+    return tool.send("clean_files", args)
 
 
 def check_clean(answer, host_folder, expected):
@@ -133,7 +146,8 @@ def figures(name, seconds):
 
 def main():
     binary = sys.argv[1]
-    files = int(sys.argv[2]) if len(sys.argv) > 2 else 100_000
+    numbers = [arg for arg in sys.argv[2:] if arg.isdigit()]
+    files = int(numbers[0]) if numbers else 100_000
     root = tempfile.mkdtemp(prefix="kelpa-bench-clean-")
     try:
         home = os.path.join(root, "Users", "ana")
@@ -143,6 +157,8 @@ def main():
         started = time.perf_counter()
         expected = [make_folder(folder, files) for folder in (big, alone, plain)][0]
         os.sync()
+        global SCAN_STARTED_MS
+        SCAN_STARTED_MS = 0 if "--no-scan" in sys.argv else int(time.time() * 1000)
         print("made 3 folders of %d files of 100 bytes in %d folders each, %d bytes on disk, and wrote them out "
               "in %.1f s" % (files, -(-files // PER_FOLDER), expected, time.perf_counter() - started))
         env = dict(os.environ, KELPA_DRIVES="C=" + root, USERPROFILE="C:\\Users\\ana",

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/win_path.h"
+#include "clean/changed_since_scan.h"
 #include "clean/clean_messages.h"
 #include "clean/held_removal.h"
 #include "clean/judged_hold.h"
@@ -91,7 +92,7 @@ void book(Run& run, const std::string& path, const RemovalOutcome& outcome) {
 // around the kept paths inside it.
 std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, const std::string& path,
                                              const std::string& canonical, bool to_recycle_bin,
-                                             platform::RemovalWatch& watch) {
+                                             platform::RemovalWatch& watch, const platform::KeepChanged& keep) {
   const RealLocationRules& rules = context.rules;
   auto held = hold_judged(context, canonical, &watch);
   if (!held) {
@@ -109,8 +110,8 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
     return std::nullopt;
   }
   bool around = survey.real_folder && (survey.holds_mount_point || !rules.kept_inside(real).empty());
-  Freed freed = around ? clean_around(context.platform, rules, real, to_recycle_bin, &watch)
-                       : remove_held(*held->entry, survey, to_recycle_bin, &watch);
+  Freed freed = around ? clean_around(context.platform, rules, real, to_recycle_bin, &watch, keep)
+                       : remove_held(*held->entry, survey, to_recycle_bin, &watch, keep);
   // What went is booked also when the removal stopped midway.
   run.result.reclaimed_bytes += freed.reclaimed;
   run.result.trashed_bytes += freed.trashed;
@@ -120,6 +121,9 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
     run.fail(path, went > 0 ? partly_removed_text(went, *freed.failure) : *freed.failure);
   } else if (freed.stopped) {
     run.skip(path, kStoppedPartwayNote);
+  } else if (freed.changed) {
+    run.skip(path, kChangedSinceScanNote);
+    run.result.errors.back().changed_bytes = freed.changed_bytes;
   } else if (survey.holds_mount_point) {
     run.skip(path, kMountPointInsideSkip);
   } else if (!around && to_recycle_bin && survey.size_in_part) {
@@ -127,7 +131,7 @@ std::optional<std::string> remove_plain_path(Run& run, CleanContext& context, co
   }
   if (run.result.errors.size() > records) run.result.errors.back().freed_bytes = freed.reclaimed + freed.trashed;
   if (around && !freed.failure && !freed.stopped) run.result.cleaned_around_paths.push_back(path);
-  if (freed.failure || freed.stopped || around) return std::nullopt;
+  if (freed.failure || freed.stopped || freed.changed || around) return std::nullopt;
   return real;
 }
 
@@ -162,9 +166,14 @@ class KeepListInForce {
 };
 
 void clean_plain_path(Run& run, CleanContext& context, const std::string& path, bool to_recycle_bin,
-                      platform::RemovalWatch& watch) {
+                      platform::RemovalWatch& watch, std::optional<uint64_t> scan_started_ms) {
   const std::string canonical = win_path::canonical(path);
-  auto gone = remove_plain_path(run, context, path, canonical, to_recycle_bin, watch);
+  platform::KeepChanged keep = changed_since_scan(context.platform, context.home, scan_started_ms, canonical);
+  // Worked on since the scan, the project needs its dependencies: the folder stays whole.
+  if (scan_started_ms && project_worked_on_since(context.platform.fs, canonical, *scan_started_ms / 1000)) {
+    keep.changed_from_ns = 0;
+  }
+  auto gone = remove_plain_path(run, context, path, canonical, to_recycle_bin, watch, keep);
   if (!gone) return;
   repair_model_store(context, *gone);
   if (to_recycle_bin) run.result.trashed_bytes += trash_session_companions(context, canonical);
@@ -212,7 +221,7 @@ Expected<CleanResult> clean_files(const platform::Platform& platform, EventSink&
     } else if (const SpecialTarget* target = special_target_for(path)) {
       book(run, path, target->remove(context, path));
     } else {
-      clean_plain_path(run, context, path, trash_set.count(path) > 0, watch);
+      clean_plain_path(run, context, path, trash_set.count(path) > 0, watch, request.scan_started_ms);
     }
     // Nothing of this path went: it is among the untouched ones.
     if (run.cut) break;

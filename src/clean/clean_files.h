@@ -42,6 +42,10 @@ struct CleanRequest {
   // (auto-clean removes nothing the user needs): what the user asked for goes to the end of each
   // item.
   bool stop_inside_items = false;
+  // When the scan whose offer this clean removes began, in milliseconds since 1970: what was
+  // written, replaced or worked on since then stays (changed_since_scan.h), and the record says
+  // how much. None: a clean of picks that no scan measured, removed as they are.
+  std::optional<uint64_t> scan_started_ms;
 };
 
 // The only error is "Could not find USERPROFILE directory", before anything is touched.

@@ -46,6 +46,11 @@ inline constexpr std::string_view kStoppedPartwayNote =
 //   2'400'000, "In use by another app. ..." => "Partly removed: 2.4 MB of it went, and the rest is
 //   still there. In use by another app. ..."
 std::string partly_removed_text(uint64_t went, std::string_view reason);
+// What a clean of a scan's offer left because it was written, replaced or worked on after the
+// scan began; the record carries its bytes.
+inline constexpr std::string_view kChangedSinceScanNote =
+    "Some or all of this changed after the scan, so what changed was left in place. Only what the scan measured "
+    "was removed; what stayed is not counted as freed.";
 
 // 1 => "Stopped after the first failure, so 1 remaining item was not touched. Turn on ..."
 std::string stop_notice(size_t untouched);

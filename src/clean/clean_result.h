@@ -15,6 +15,8 @@ struct CleanError {
   std::string error;
   // What went of the path before it failed or was passed over in part: the rest is still there.
   uint64_t freed_bytes = 0;
+  // What stayed because it changed since the scan: neither removed nor counted as freed.
+  uint64_t changed_bytes = 0;
 };
 
 struct CleanResult {

@@ -7,6 +7,7 @@ namespace kelpa {
 void to_json(Json& j, const CleanError& v) {
   j = Json{{"path", v.path}, {"error", v.error}};
   if (v.freed_bytes > 0) j["freedBytes"] = v.freed_bytes;
+  if (v.changed_bytes > 0) j["changedBytes"] = v.changed_bytes;
 }
 
 void to_json(Json& j, const CleanResult& v) {

@@ -16,6 +16,8 @@ void add(Freed& total, const Freed& part) {
   total.trashed += part.trashed;
   if (part.failure) total.failure = part.failure;
   total.stopped = total.stopped || part.stopped;
+  total.changed = total.changed || part.changed;
+  total.changed_bytes += part.changed_bytes;
 }
 
 bool is_real_folder(const platform::FileMeta& meta) { return meta.is_directory() && !meta.is_name_surrogate(); }
@@ -36,7 +38,8 @@ class CountingOn final : public platform::RemovalWatch {
 // One entry inside a folder being cleaned around kept paths. A real folder on the way to a kept
 // path is not removed but handed back in `route`, to be cleaned around in turn.
 Freed clean_child(const platform::Platform& platform, const RealLocationRules& rules, const std::string& child,
-                  bool to_recycle_bin, std::vector<std::string>& route, platform::RemovalWatch& watch) {
+                  bool to_recycle_bin, std::vector<std::string>& route, platform::RemovalWatch& watch,
+                  const platform::KeepChanged& keep) {
   Freed freed;
   auto held = platform.remover.hold(child);
   if (!held) {
@@ -62,7 +65,7 @@ Freed clean_child(const platform::Platform& platform, const RealLocationRules& r
     route.push_back(entry.real_path());
     return freed;
   }
-  return remove_held(entry, survey, to_recycle_bin, &watch);
+  return remove_held(entry, survey, to_recycle_bin, &watch, keep);
 }
 
 }  // namespace
@@ -95,7 +98,7 @@ HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldE
 }
 
 Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_recycle_bin,
-                  platform::RemovalWatch* watch) {
+                  platform::RemovalWatch* watch, const platform::KeepChanged& keep) {
   Freed freed;
   if (to_recycle_bin) {
     if (auto failure = entry.move_to_recycle_bin(survey.bytes)) {
@@ -105,19 +108,24 @@ Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_
     }
     return freed;
   }
-  platform::Removal removal = entry.remove(survey.real_folder, watch);
+  platform::Removal removal = entry.remove(survey.real_folder, watch, keep);
   // A folder's walk tells the watch itself; a lone entry is told here.
-  if (watch && !survey.real_folder && !removal.failure && watch->due(removal.bytes)) {
+  if (watch && !survey.real_folder && !removal.failure && !removal.changed && watch->due(removal.bytes)) {
     watch->removed(removal.bytes, entry.real_path());
   }
   freed.reclaimed = removal.bytes;
   freed.stopped = removal.stopped;
-  if (removal.failure) freed.failure = friendly_io_error(*removal.failure);
+  freed.changed = removal.changed;
+  freed.changed_bytes = removal.changed_bytes;
+  // Gone partway through by another removal (a second clean of the same folder): what this one
+  // removed went, and the rest is gone too, which is no failure.
+  bool finished_elsewhere = removal.failure && names_nothing(*removal.failure) && removal.bytes > 0;
+  if (removal.failure && !finished_elsewhere) freed.failure = friendly_io_error(*removal.failure);
   return freed;
 }
 
 Freed clean_around(const platform::Platform& platform, const RealLocationRules& rules, std::string_view real_folder,
-                   bool to_recycle_bin, platform::RemovalWatch* watch) {
+                   bool to_recycle_bin, platform::RemovalWatch* watch, const platform::KeepChanged& keep) {
   Freed freed;
   CountingOn counting(watch, freed);
   // Folder by folder down the ways to the kept paths, none of them held while the next is cleaned.
@@ -135,7 +143,7 @@ Freed clean_around(const platform::Platform& platform, const RealLocationRules& 
     for (const auto& child : children) {
       freed.stopped = counting.stopped();
       if (freed.stopped) break;
-      add(freed, clean_child(platform, rules, child, to_recycle_bin, route, counting));
+      add(freed, clean_child(platform, rules, child, to_recycle_bin, route, counting, keep));
       if (freed.failure || freed.stopped) break;
     }
   }

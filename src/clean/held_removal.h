@@ -18,6 +18,9 @@ struct Freed {
   uint64_t trashed = 0;    // bytes moved to the Recycle Bin
   std::optional<std::string> failure;
   bool stopped = false;  // ended between two entries at the watch's word: the rest is still there
+  // Something stayed because it changed since the scan (platform::KeepChanged), and its size.
+  bool changed = false;
+  uint64_t changed_bytes = 0;
 };
 
 // A selected path's text names nothing when the system says so, also through a missing folder.
@@ -40,15 +43,17 @@ HeldSurvey survey_held(const platform::Platform& platform, const platform::HeldE
 
 // One held entry as its survey found it: a real folder with everything inside it, anything else as
 // the one entry. Moved entries count with the surveyed bytes; removed ones with the bytes that
-// actually went. `watch` follows a removal for good.
+// actually went. `watch` follows a removal for good, which leaves what `keep` holds.
 Freed remove_held(platform::HeldEntry& entry, const HeldSurvey& survey, bool to_recycle_bin,
-                  platform::RemovalWatch* watch = nullptr);
+                  platform::RemovalWatch* watch = nullptr, const platform::KeepChanged& keep = {});
 
 // A real folder that holds kept paths or mount points, cleaned around them: everything else inside
 // it goes, the kept paths, the mount points and the folders that lead to them stay. Every entry
 // removed is held and judged again on its real location; what a rule refuses stays without a
-// record. `watch` follows the removals for good, its bytes counted over all of them.
+// record. `watch` follows the removals for good, its bytes counted over all of them; they leave
+// what `keep` holds.
 Freed clean_around(const platform::Platform& platform, const RealLocationRules& rules, std::string_view real_folder,
-                   bool to_recycle_bin, platform::RemovalWatch* watch = nullptr);
+                   bool to_recycle_bin, platform::RemovalWatch* watch = nullptr,
+                   const platform::KeepChanged& keep = {});
 
 }  // namespace kelpa

@@ -38,6 +38,7 @@ std::string_view arg_kind_name(ArgKind kind) {
     case ArgKind::Text: return "string";
     case ArgKind::Texts: return "string[]";
     case ArgKind::OptionalTexts: return "string[]?";
+    case ArgKind::OptionalU64: return "u64?";
   }
   return "?";
 }
@@ -59,7 +60,7 @@ const Json* CommandArgs::find(std::string_view key, ArgKind kind) {
                              ", which its table does not declare");
     }
   }
-  bool optional = kind == ArgKind::OptionalTexts;
+  bool optional = kind == ArgKind::OptionalTexts || kind == ArgKind::OptionalU64;
   if (error_) return nullptr;
   if (args_.is_object()) {
     auto it = args_.find(key);
@@ -81,12 +82,23 @@ bool CommandArgs::boolean(std::string_view key) {
 
 uint64_t CommandArgs::u64(std::string_view key) {
   const Json* v = find(key, ArgKind::U64);
-  if (!v) return 0;
-  if (auto n = json_u64(*v)) return *n;
-  if (v->is_number_integer()) {
-    fail(key, "invalid value: integer `" + v->dump() + "`, expected u64");
+  return v ? u64_of(key, *v) : 0;
+}
+
+std::optional<uint64_t> CommandArgs::optional_u64(std::string_view key) {
+  const Json* v = find(key, ArgKind::OptionalU64);
+  if (!v || v->is_null()) return std::nullopt;
+  uint64_t n = u64_of(key, *v);
+  if (!ok()) return std::nullopt;
+  return n;
+}
+
+uint64_t CommandArgs::u64_of(std::string_view key, const Json& v) {
+  if (auto n = json_u64(v)) return *n;
+  if (v.is_number_integer()) {
+    fail(key, "invalid value: integer `" + v.dump() + "`, expected u64");
   } else {
-    fail(key, mismatch(*v, "u64"));
+    fail(key, mismatch(v, "u64"));
   }
   return 0;
 }

@@ -16,7 +16,7 @@
 namespace kelpa {
 
 // The kinds an argument has on the wire, one per reading below.
-enum class ArgKind { Boolean, U64, Text, Texts, OptionalTexts };
+enum class ArgKind { Boolean, U64, Text, Texts, OptionalTexts, OptionalU64 };
 
 // One argument a command's body reads, as its table declares it.
 struct ArgSpec {
@@ -24,7 +24,8 @@ struct ArgSpec {
   ArgKind kind;
 };
 
-// The kind's name in the bridge's contract file: "boolean", "u64", "string", "string[]", "string[]?".
+// The kind's name in the bridge's contract file: "boolean", "u64", "string", "string[]", "string[]?",
+// "u64?".
 std::string_view arg_kind_name(ArgKind kind);
 
 class CommandArgs {
@@ -41,12 +42,14 @@ class CommandArgs {
   std::vector<std::string> texts(std::string_view key);
   // Absent or null is none, not an error.
   std::optional<std::vector<std::string>> optional_texts(std::string_view key);
+  std::optional<uint64_t> optional_u64(std::string_view key);
 
   bool ok() const { return !error_; }
   const std::string& error() const { return *error_; }
 
  private:
   const Json* find(std::string_view key, ArgKind kind);
+  uint64_t u64_of(std::string_view key, const Json& v);
   void fail(std::string_view key, std::string_view detail);
 
   std::string command_;

@@ -69,6 +69,7 @@ Expected<Json> run_clean_files(App& app, CommandArgs& args) {
   request.trash_paths = args.optional_texts("trashPaths");
   request.ignore_system_write_failures = args.boolean("ignoreSystemWriteFailures");
   request.keep_paths = read_keep_list(args.texts("keepPaths"));
+  request.scan_started_ms = args.optional_u64("scanStartedAt");
   if (!args.ok()) return Error{args.error()};
   request.stop = &app.removals.stopping();
   request.end_programs = &app.removals.ending_programs();
@@ -248,8 +249,11 @@ struct Command {
 using enum ArgKind;
 constexpr std::span<const ArgSpec> kNone{};
 constexpr ArgSpec kScanArgs[] = {{"skipNodeModules", Boolean}, {"scanSnapshots", Boolean}, {"keepPaths", Texts}};
-constexpr ArgSpec kCleanArgs[] = {
-    {"paths", Texts}, {"trashPaths", OptionalTexts}, {"ignoreSystemWriteFailures", Boolean}, {"keepPaths", Texts}};
+constexpr ArgSpec kCleanArgs[] = {{"paths", Texts},
+                                  {"trashPaths", OptionalTexts},
+                                  {"ignoreSystemWriteFailures", Boolean},
+                                  {"keepPaths", Texts},
+                                  {"scanStartedAt", OptionalU64}};
 constexpr ArgSpec kAutoCleanArgs[] = {
     {"enabled", Boolean}, {"intervalDays", U64}, {"onLowDisk", Boolean}, {"belowBytes", U64}, {"keepPaths", Texts}};
 constexpr ArgSpec kPathArg[] = {{"path", Text}};

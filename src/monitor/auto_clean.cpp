@@ -140,6 +140,8 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
   const std::atomic<bool> never_stopped{false};
   const std::atomic<bool>& stopping = host.stopping ? *host.stopping : never_stopped;
   ProgressContext progress(host.events, platform.clock, stopping, "auto-clean-progress");
+  // The run measures, then removes: what is written or replaced once it has begun stays.
+  const uint64_t started_ms = platform.clock.wall_ns() / 1'000'000;
   auto items = measure_free_caches(platform, *home, progress);
 
   std::vector<std::string> names;
@@ -159,6 +161,7 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
                          }};
     // Caches rebuild themselves: a quit need not wait for the rest of a large one.
     request.stop_inside_items = true;
+    request.scan_started_ms = started_ms;
     IndexerPause pause(host.indexer_paused);
     auto result = clean_files(platform, host.events, request);
     leave_background_mode_when(stopping);

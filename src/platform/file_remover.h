@@ -2,6 +2,7 @@
 // so a link swapped in on the way changes nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,35 @@ struct Removal {
   uint64_t bytes = 0;  // size on disk of every file and link removed whose last link went
   std::optional<IoError> failure;
   bool stopped = false;  // ended between two entries at the watch's word: the rest is still there
+  // Something stayed because it changed (KeepChanged), with the folders holding it;
+  // `changed_bytes` is its size on disk.
+  bool changed = false;
+  uint64_t changed_bytes = 0;
+};
+
+// The times of one entry a removal reaches, in nanoseconds since 1970 (0 when not told).
+struct EntryTimes {
+  bool real_folder = false;
+  uint64_t written_ns = 0;
+  uint64_t changed_ns = 0;  // when its name, attributes or content last changed
+  uint64_t made_ns = 0;
+};
+
+// What a removal leaves in place because it changed: an entry written or changed at or after
+// `changed_from_ns`, or written at or after `written_from_ns`. A real folder counts as changed only
+// when it was made since (another folder than the one that was measured) or written in since
+// `written_from_ns`: what is written inside it changes its own times, and that entry stays itself.
+// The default leaves nothing.
+struct KeepChanged {
+  uint64_t changed_from_ns = UINT64_MAX;
+  uint64_t written_from_ns = UINT64_MAX;
+
+  bool holds(const EntryTimes& t) const {
+    if (t.written_ns >= written_from_ns) return true;
+    if (t.real_folder) return t.made_ns >= changed_from_ns;
+    return std::max(t.written_ns, t.changed_ns) >= changed_from_ns;
+  }
+  bool any() const { return changed_from_ns != UINT64_MAX || written_from_ns != UINT64_MAX; }
 };
 
 // Told how a removal for good goes while it runs, so a long one can be shown moving. After each
@@ -62,8 +92,9 @@ class HeldEntry {
   // holds no handle per level and passes over entries that vanish while it runs), mount points
   // inside never entered and left in place; when a link or file stands there now, that one entry.
   // Otherwise one file or link, and a folder that took its place is refused. `watch`, when given,
-  // follows the walk.
-  [[nodiscard]] virtual Removal remove(bool as_folder, RemovalWatch* watch = nullptr) = 0;
+  // follows the walk. What `keep` holds stays, judged as each entry is reached: the entry with
+  // everything inside it, and every folder on the way to it.
+  [[nodiscard]] virtual Removal remove(bool as_folder, RemovalWatch* watch = nullptr, const KeepChanged& keep = {}) = 0;
   // Moves the entry to the Recycle Bin of its volume. Never deletes instead: `bytes`, what the
   // entry holds as surveyed, must fit in that bin (RecycleBin::move_to).
   [[nodiscard]] virtual std::optional<IoError> move_to_recycle_bin(uint64_t bytes) = 0;

@@ -125,6 +125,9 @@ struct ScanResults {
   // Some entry was left out of the rows because no path text names it exactly (is_offerable_path);
   // the folder that holds it still counts its bytes.
   bool unshown_names = false;
+  // When the scan began, in milliseconds since 1970: a clean of its offer leaves what was written
+  // or replaced since (milliseconds, as two writes within one second must be told apart).
+  uint64_t scan_started_ms = 0;
 };
 
 struct ScanProgress {

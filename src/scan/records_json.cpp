@@ -79,6 +79,7 @@ void to_json(Json& j, const ScanResults& v) {
   // Only said when it happened: a scan that read everything answers the same keys as ever.
   if (v.unreadable_folders) j["unreadableFolders"] = true;
   if (v.unshown_names) j["unshownNames"] = true;
+  if (v.scan_started_ms > 0) j["scanStartedAt"] = v.scan_started_ms;
 }
 
 void to_json(Json& j, const ScanProgress& v) {

@@ -187,6 +187,7 @@ Expected<ScanResults> start_scan(const platform::Platform& host, EventSink& even
   NoEvents unheard;
   ProgressContext quiet(unheard, platform.clock, *cancel, "scan-progress");
   ScanFacts facts{platform, *home, options, quiet};
+  facts.results.scan_started_ms = platform.clock.wall_ns() / 1'000'000;
   facts.now = platform.clock.wall_seconds();
   if (prepare) prepare(facts);
   if (!facts.projects.valid()) {

@@ -3678,5 +3678,134 @@ TEST(InvokeHostilePaths, WhatTheUserKeepsInADependencyFolderIsNeverOffered) {
   EXPECT_EQ(after, before);
 }
 
+Json clean_since_scan_request(const std::vector<std::string>& paths, const Json& scan) {
+  Json request = clean_request(paths, {}, false);
+  request["args"]["scanStartedAt"] = scan["scanStartedAt"];
+  return request;
+}
+
+// The record of `path` in a clean's answer; null when it has none.
+Json record_of(const Json& answer, const std::string& path) {
+  for (const auto& error : answer["errors"]) {
+    if (error["path"] == path) return error;
+  }
+  return nullptr;
+}
+
+// What is written, replaced or worked on between the scan and its clean stays, with what holds
+// it, and the answer says how much and counts none of it as freed; what the scan measured goes.
+TEST(InvokeHostilePaths, WhatChangedSinceTheScanStaysWhenItsOfferIsCleaned) {
+  const std::string changed =
+      "Some or all of this changed after the scan, so what changed was left in place. Only what the scan measured "
+      "was removed; what stayed is not counted as freed.";
+  CanaryTree tree;
+  const fs::path home = tree.home_host();
+  const fs::path outlook = home / "AppData/Local/Temp/Outlook Temp";
+  const fs::path cache = home / "AppData/Local/npm-cache/_cacache";
+  const fs::path logs = home / "AppData/Local/npm-cache/_logs";
+  const fs::path shop = home / "Projects/shop";
+  for (int i = 1; i <= 5; ++i) write(outlook / ("attachment" + std::to_string(i) + ".pdf"), std::string(1000, 'o'));
+  write(cache / "content-v2/sha512/aa/blob", std::string(6000, 'c'));
+  write(cache / "index-v5/aa/entry", std::string(1000, 'i'));
+  write(logs / "old-debug.log", std::string(2000, 'l'));
+  write(shop / "package.json", "{}");
+  write(shop / "src/app.js", "old");
+  write(shop / "node_modules/left-pad/index.js", std::string(3000, 'n'));
+  for (const fs::path& folder : {outlook, home / "AppData/Local/npm-cache", shop}) make_old_tree(folder);
+  EnvChanges env = without_tools(tree, auto_clean_env(tree));
+
+  auto scan = testing::invoke_all({scan_request(1)}, env);
+  ASSERT_NE(answer(scan, 1), nullptr);
+  const Json& results = (*answer(scan, 1))["value"];
+  const std::string outlook_path = tree.win("~\\AppData\\Local\\Temp\\Outlook Temp");
+  const std::string cache_path = tree.win("~\\AppData\\Local\\npm-cache\\_cacache");
+  const std::string logs_path = tree.win("~\\AppData\\Local\\npm-cache\\_logs");
+  const std::string deps_path = tree.win("~\\Projects\\shop\\node_modules");
+  auto offered = offered_in(results, {"systemJunk", "developerJunk", "projectDeps"});
+  for (const auto& path : {outlook_path, cache_path, logs_path, deps_path}) {
+    ASSERT_NE(std::find(offered.begin(), offered.end(), path), offered.end()) << path;
+  }
+
+  // After the scan: a draft saved beside the attachments, an entry the cache wrote, the log folder
+  // replaced by one of the same name, the project worked on again.
+  std::map<fs::path, uint64_t> canaries;
+  write(outlook / "reply-draft.docx", std::string(30000, 'd'));
+  write(cache / "index-v5/bb/new-entry", std::string(4000, 'e'));
+  fs::rename(logs, home / "AppData/Local/npm-cache/_logs-moved");
+  write(logs / "other-work.txt", "canary other work");
+  make_old(logs / "other-work.txt");
+  write(shop / "src/app.js", "new work");
+  for (const fs::path& p :
+       {outlook / "reply-draft.docx", cache / "index-v5/bb/new-entry", logs / "other-work.txt", shop / "src/app.js"}) {
+    canaries[p] = checksum(p);
+  }
+  auto before = tree.sums();
+  auto lines = testing::invoke_all(
+      {clean_since_scan_request({outlook_path, cache_path, logs_path, deps_path}, results)}, env);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  const Json& value = (*answer(lines, 1))["value"];
+  for (const auto& [p, sum] : canaries) EXPECT_EQ(checksum(p), sum) << p;
+  EXPECT_EQ(tree.sums(), before);
+  // Outlook Temp was written in today: judged again as the scan judges Temp, it stays whole.
+  for (int i = 1; i <= 5; ++i) EXPECT_TRUE(fs::exists(outlook / ("attachment" + std::to_string(i) + ".pdf"))) << i;
+  EXPECT_FALSE(exists_as_entry(cache / "content-v2"));
+  EXPECT_TRUE(fs::exists(shop / "node_modules/left-pad/index.js"));
+  struct Row {
+    std::string path;
+    uint64_t freed;
+    uint64_t changed;
+  };
+  for (const auto& [path, freed, changed_bytes] :
+       std::vector<Row>{{outlook_path, 0, 35000}, {logs_path, 0, 17}, {deps_path, 0, 3000}}) {
+    Json record = record_of(value, path);
+    ASSERT_TRUE(record.is_object()) << path << " " << value.dump();
+    EXPECT_EQ(record["error"], changed) << path;
+    EXPECT_EQ(record.value("freedBytes", uint64_t{0}), freed) << path;
+    EXPECT_EQ(record.value("changedBytes", uint64_t{0}), changed_bytes) << path;
+  }
+  // The cache's new entry stays with the folders that hold it; a host that tells no folder's birth
+  // (Wine gives its last write) keeps the whole folder the entry was written into.
+  Json record = record_of(value, cache_path);
+  ASSERT_TRUE(record.is_object()) << value.dump();
+  EXPECT_EQ(record["error"], changed);
+  EXPECT_EQ(record.value("freedBytes", uint64_t{0}), value["reclaimedBytes"]);
+  EXPECT_GE(record.value("freedBytes", uint64_t{0}), 6000u);
+  EXPECT_EQ(record.value("freedBytes", uint64_t{0}) + record.value("changedBytes", uint64_t{0}), 11000u);
+}
+
+// Two cleans of one folder at once: each books only what it removed, and neither calls the folder
+// gone before it removed anything while it did remove some of it.
+TEST(InvokeHostilePaths, TwoCleansOfOneFolderAtOnceBookEachByteOnce) {
+  CanaryTree tree;
+  const fs::path big = tree.home_host() / "AppData/Local/npm-cache/_cacache";
+  for (int folder = 0; folder < 40; ++folder) {
+    for (int file = 0; file < 50; ++file) {
+      write(big / std::to_string(folder) / (std::to_string(file) + ".bin"), std::string(1000, 'b'));
+    }
+  }
+  EnvChanges env = tree.env();
+  auto before = tree.sums();
+  const Json request = clean_request({tree.win("~\\AppData\\Local\\npm-cache\\_cacache")}, {}, false);
+
+  auto second = std::async(std::launch::async, [&] { return testing::invoke_all({request}, env); });
+  auto first = testing::invoke_all({request}, env);
+  std::vector<std::vector<Json>> runs = {first, second.get()};
+
+  EXPECT_EQ(tree.sums(), before);
+  EXPECT_FALSE(exists_as_entry(big));
+  uint64_t booked = 0;
+  for (const auto& lines : runs) {
+    ASSERT_NE(answer(lines, 1), nullptr);
+    const Json& value = (*answer(lines, 1))["value"];
+    booked += value["reclaimedBytes"].get<uint64_t>();
+    for (const auto& error : value["errors"]) {
+      EXPECT_FALSE(error["error"] == "Already gone. Nothing left to remove." && error.value("freedBytes", 0) > 0)
+          << value.dump();
+    }
+  }
+  EXPECT_EQ(booked, 40u * 50u * 1000u);
+}
+
 }  // namespace
 }  // namespace kelpa

@@ -86,9 +86,12 @@ TEST_F(InvokeScan, AnnouncesEveryStepAndAnswersAllCategories) {
     ASSERT_TRUE(reply["ok"].get<bool>()) << reply.dump();
     std::vector<std::string> keys;
     for (auto& [key, value] : reply["value"].items()) keys.push_back(key);
-    EXPECT_EQ(keys.size(), 25u);
+    ASSERT_EQ(keys.size(), 26u);
     EXPECT_EQ(keys.front(), "systemJunk");
-    EXPECT_EQ(keys.back(), "snapshots");
+    EXPECT_EQ(keys[24], "snapshots");
+    // When the scan began, which its clean is handed back.
+    EXPECT_EQ(keys.back(), "scanStartedAt");
+    EXPECT_GT(reply["value"]["scanStartedAt"].get<uint64_t>(), 0u);
     // The local snapshots step is announced only when the scan asks for snapshots.
     std::vector<std::string> expected(kStatusTexts.begin(), kStatusTexts.end() - (snapshots ? 0 : 1));
     EXPECT_EQ(statuses(lines), expected);

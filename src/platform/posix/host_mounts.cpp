@@ -14,7 +14,7 @@
 namespace kelpa::platform {
 namespace {
 
-constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_MNT_ID;
+constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_MNT_ID | STATX_BTIME;
 
 void stat_from_statx(const struct statx& sx, struct stat& st) {
   st = {};
@@ -28,6 +28,11 @@ void stat_from_statx(const struct statx& sx, struct stat& st) {
   st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
   st.st_atim = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
   st.st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+  st.st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+}
+
+uint64_t ns_of(const struct statx_timestamp& t) {
+  return t.tv_sec < 0 ? 0 : static_cast<uint64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 bool says_mount_root(const struct statx& sx) {
@@ -101,6 +106,7 @@ int stat_entry(int folder_fd, const char* name, dev_t folder_device, EntryStatus
   struct statx sx;
   if (::statx(folder_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &sx) != 0) return errno;
   stat_from_statx(sx, out.st);
+  out.birth_ns = (sx.stx_mask & STATX_BTIME) ? ns_of(sx.stx_btime) : 0;
   out.mount_point = !S_ISLNK(out.st.st_mode) &&
                     (says_mount_root(sx) || (S_ISDIR(out.st.st_mode) && out.st.st_dev != folder_device));
   return 0;

@@ -21,6 +21,7 @@ namespace kelpa::platform {
 struct EntryStatus {
   struct stat st;
   bool mount_point = false;
+  uint64_t birth_ns = 0;  // when it was made, in ns since 1970; 0 when the file system does not tell
 };
 // The errno when the entry cannot be looked at.
 int stat_entry(int folder_fd, const char* name, dev_t folder_device, EntryStatus& out);

@@ -88,13 +88,15 @@ struct Level {
   dev_t device = 0;
   ino_t inode = 0;
   std::vector<std::string> folders;
+  bool holds_changed = false;  // something inside stays: so does this folder
 };
 
 // Tells the watch, when there is one and it asks, where the walk is: the entry `name` just removed
 // from the folder that `levels` lead to below the removed entry `top`.
 class Follower {
  public:
-  Follower(RemovalWatch* watch, std::string_view top) : watch_(watch), top_(top) {}
+  Follower(RemovalWatch* watch, std::string_view top, const KeepChanged& keep = {})
+      : watch_(watch), top_(top), keep_(keep) {}
   void removed(const std::vector<Level>& levels, const std::string& name, uint64_t bytes) const {
     if (!watch_ || !watch_->due(bytes)) return;
     std::string path(top_);
@@ -102,11 +104,30 @@ class Follower {
     watch_->removed(bytes, win_path::join(path, name));
   }
   bool stopped() const { return watch_ && watch_->stopped(); }
+  bool changed(const EntryStatus& entry) const {
+    return keep_.any() && keep_.holds({S_ISDIR(entry.st.st_mode) && !entry.mount_point, ns_of(entry.st.st_mtim),
+                                       ns_of(entry.st.st_ctim), entry.birth_ns});
+  }
 
  private:
+  static uint64_t ns_of(const struct timespec& t) {
+    return t.tv_sec < 0 ? 0 : static_cast<uint64_t>(t.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(t.tv_nsec);
+  }
   RemovalWatch* watch_;
   std::string_view top_;
+  KeepChanged keep_;
 };
+
+// An entry that stays because it changed, counted as a removal of it would have counted it.
+void leave_changed(int folder_fd, const std::string& name, const EntryStatus& entry, Removal& out) {
+  out.changed = true;
+  if (!S_ISDIR(entry.st.st_mode)) {
+    if (entry.st.st_nlink <= 1) out.changed_bytes += allocated_size(entry.st);
+    return;
+  }
+  Fd folder(::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.valid()) out.changed_bytes += survey_host_tree(std::move(folder), "", nullptr).bytes;
+}
 
 // Removes every entry of the open folder that is not a real folder, and lists the real folders
 // into the deepest level. A mount point stays, and what it leads to is never entered.
@@ -125,7 +146,10 @@ std::optional<IoError> clear_entries(int fd, std::vector<Level>& levels, Removal
       return io_error_from_errno(err);
     }
     if (entry.mount_point) continue;
-    if (S_ISDIR(entry.st.st_mode)) {
+    if (follower.changed(entry)) {
+      leave_changed(fd, name, entry, out);
+      level.holds_changed = true;
+    } else if (S_ISDIR(entry.st.st_mode)) {
       level.folders.push_back(std::move(name));
     } else if (auto failure = unlink_counted(fd, name, entry.st, out, true)) {
       return failure;
@@ -149,6 +173,12 @@ bool climb(Fd& fd, dev_t device, ino_t inode) {
   if (!up.valid() || ::fstat(up.get(), &st) != 0 || st.st_dev != device || st.st_ino != inode) return false;
   fd = std::move(up);
   return true;
+}
+
+// Another removal took the folder the walk is in: nothing of it is left to climb out of.
+bool removed_meanwhile(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && st.st_nlink == 0;
 }
 
 IoError moved_away() {
@@ -205,11 +235,16 @@ Removal clear_tree(Fd top, const Follower& follower) {
     if (levels.size() == 1) return out;
     const Level& above = levels[levels.size() - 2];
     if (!climb(fd, above.device, above.inode)) {
-      out.failure = moved_away();
+      out.failure = removed_meanwhile(fd.get()) ? io_error_from_errno(ENOENT) : moved_away();
       return out;
     }
     std::string done = std::move(level.name);
+    bool holds_changed = level.holds_changed;
     levels.pop_back();
+    if (holds_changed) {
+      levels.back().holds_changed = true;
+      continue;
+    }
     if (int err = unlink_in(fd.get(), done.c_str(), AT_REMOVEDIR); err != 0 && err != ENOENT) {
       out.failure = io_error_from_errno(err);
       return out;
@@ -353,11 +388,19 @@ std::string real_host_path(int fd) {
 }
 
 Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_folder, RemovalWatch* watch,
-                             std::string_view windows_path) {
+                             std::string_view windows_path, const KeepChanged& keep) {
   Removal out;
   struct stat st;
-  if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    out.failure = io_error_from_errno(errno);
+  EntryStatus own;
+  int err = ::fstat(folder_fd, &st) != 0 ? errno : stat_entry(folder_fd, name.c_str(), st.st_dev, own);
+  if (err) {
+    out.failure = io_error_from_errno(err);
+    return out;
+  }
+  st = own.st;
+  Follower follower(watch, windows_path, keep);
+  if (follower.changed(own)) {
+    leave_changed(folder_fd, name, own, out);
     return out;
   }
   // unlinkat without AT_REMOVEDIR refuses a folder, so a folder that took a file's place survives.
@@ -380,8 +423,8 @@ Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_fol
     }
     return out;
   }
-  out = clear_tree(std::move(folder), Follower(watch, windows_path));
-  if (out.failure || out.stopped) return out;
+  out = clear_tree(std::move(folder), follower);
+  if (out.failure || out.stopped || out.changed) return out;
   if (::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) != 0) out.failure = io_error_from_errno(errno);
   return out;
 }

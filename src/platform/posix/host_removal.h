@@ -59,9 +59,10 @@ std::string real_host_path(int fd);
 
 // The entry `name` of an open folder for good, as HeldEntry::remove says. The entry itself missing
 // is a failure; entries inside a folder that vanish while the walk runs are passed over. `watch`
-// hears of the entries inside as Windows paths below `windows_path`, the entry's own.
+// hears of the entries inside as Windows paths below `windows_path`, the entry's own. What `keep`
+// holds stays, as HeldEntry::remove says.
 Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_folder, RemovalWatch* watch = nullptr,
-                             std::string_view windows_path = {});
+                             std::string_view windows_path = {}, const KeepChanged& keep = {});
 // Everything inside an open folder, the folder itself kept.
 Removal remove_host_children(Fd folder);
 

@@ -28,8 +28,8 @@ class PosixHeldEntry final : public HeldEntry {
     return file_meta_from_stat(entry.st, entry.mount_point);
   }
 
-  Removal remove(bool as_folder, RemovalWatch* watch) override {
-    return remove_host_entry_at(at_.folder.get(), at_.name, as_folder, watch, real_path_);
+  Removal remove(bool as_folder, RemovalWatch* watch, const KeepChanged& keep) override {
+    return remove_host_entry_at(at_.folder.get(), at_.name, as_folder, watch, real_path_, keep);
   }
 
   std::optional<IoError> move_to_recycle_bin(uint64_t) override {

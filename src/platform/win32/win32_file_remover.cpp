@@ -139,6 +139,20 @@ struct Opened {
   bool elsewhere = false;  // a link without a reparse point: never deleted through
 };
 
+uint64_t ns_of(const LARGE_INTEGER& t) {
+  FILETIME time{static_cast<DWORD>(t.LowPart), static_cast<DWORD>(t.HighPart)};
+  return unix_ns(time);
+}
+
+// Whether `keep` holds the open entry; one whose times cannot be read is held.
+bool changed_since(HANDLE entry, DWORD attributes, const KeepChanged& keep) {
+  if (!keep.any()) return false;
+  FILE_BASIC_INFO times;
+  if (!GetFileInformationByHandleEx(entry, FileBasicInfo, &times, sizeof times)) return true;
+  return keep.holds(
+      {is_real_folder(attributes), ns_of(times.LastWriteTime), ns_of(times.ChangeTime), ns_of(times.CreationTime)});
+}
+
 Expected<Opened, IoError> open_to_remove(HANDLE folder, const std::wstring& name) {
   NTSTATUS status;
   Handle entry = open_in(folder, name, DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, status);
@@ -230,13 +244,15 @@ struct Level {
   Handle folder;
   std::wstring name;                  // in the folder above
   std::vector<std::wstring> folders;  // real folders inside, still to remove
+  bool holds_changed = false;         // something inside stays: so does this folder
 };
 
 // Tells the watch, when there is one and it asks, where the walk is: the entry `name` just removed
 // from the folder that `levels` lead to below the removed entry `top`.
 class Follower {
  public:
-  Follower(RemovalWatch* watch, std::string_view top) : watch_(watch), top_(top) {}
+  Follower(RemovalWatch* watch, std::string_view top, const KeepChanged& keep)
+      : watch_(watch), top_(top), keep_(keep) {}
   void removed(const std::vector<Level>& levels, const std::wstring& name, uint64_t bytes) const {
     if (!watch_ || !watch_->due(bytes)) return;
     std::string path(top_);
@@ -244,11 +260,21 @@ class Follower {
     watch_->removed(bytes, win_path::join(path, exact_name(name)));
   }
   bool stopped() const { return watch_ && watch_->stopped(); }
+  const KeepChanged& keep() const { return keep_; }
 
  private:
   RemovalWatch* watch_;
   std::string_view top_;
+  KeepChanged keep_;
 };
+
+uint64_t bytes_held(Handle top);
+
+// An entry that stays because it changed, counted as a removal of it would have counted it.
+void leave_changed(Handle entry, Removal& out) {
+  out.changed = true;
+  out.changed_bytes += bytes_held(std::move(entry));
+}
 
 // Removes the entries of the deepest level that are not real folders, and lists the real ones.
 std::optional<IoError> clear_entries(std::vector<Level>& levels, Removal& out, const Follower& follower) {
@@ -267,7 +293,10 @@ std::optional<IoError> clear_entries(std::vector<Level>& levels, Removal& out, c
     }
     auto& [entry, attributes, elsewhere] = *opened;
     if (elsewhere) continue;
-    if (is_real_folder(attributes)) {
+    if (changed_since(entry.get(), attributes, follower.keep())) {
+      leave_changed(std::move(entry), out);
+      level.holds_changed = true;
+    } else if (is_real_folder(attributes)) {
       level.folders.push_back(std::move(name));
     } else if (auto failure = remove_one(level.folder.get(), name, std::move(entry), out)) {
       return failure;
@@ -294,10 +323,13 @@ Removal remove_tree(HANDLE parent, const std::wstring& top_name, Handle top, con
     }
     Level& level = levels.back();
     if (level.folders.empty()) {
-      HANDLE above = levels.size() > 1 ? levels[levels.size() - 2].folder.get() : parent;
-      out.failure = delete_entry(above, level.name, level.folder.get());
-      if (out.failure) return out;
+      bool holds_changed = level.holds_changed;
+      if (!holds_changed) {
+        HANDLE above = levels.size() > 1 ? levels[levels.size() - 2].folder.get() : parent;
+        if ((out.failure = delete_entry(above, level.name, level.folder.get()))) return out;
+      }
       levels.pop_back();
+      if (holds_changed && !levels.empty()) levels.back().holds_changed = true;
       continue;
     }
     std::wstring name = std::move(level.folders.back());
@@ -310,6 +342,11 @@ Removal remove_tree(HANDLE parent, const std::wstring& top_name, Handle top, con
     }
     auto& [entry, attributes, elsewhere] = *opened;
     if (elsewhere) continue;
+    if (changed_since(entry.get(), attributes, follower.keep())) {
+      leave_changed(std::move(entry), out);
+      level.holds_changed = true;
+      continue;
+    }
     if (!is_real_folder(attributes)) {
       if ((out.failure = remove_one(level.folder.get(), name, std::move(entry), out))) return out;
       continue;
@@ -402,7 +439,7 @@ class Win32HeldEntry final : public HeldEntry {
     return meta;
   }
 
-  Removal remove(bool as_folder, RemovalWatch* watch) override {
+  Removal remove(bool as_folder, RemovalWatch* watch, const KeepChanged& keep) override {
     Removal out;
     auto opened = open_to_remove(folder_.get(), name_);
     if (!opened) {
@@ -414,6 +451,10 @@ class Win32HeldEntry final : public HeldEntry {
       out.failure = io_error_from_code(ERROR_REPARSE_TAG_MISMATCH);
       return out;
     }
+    if (changed_since(entry.get(), attributes, keep)) {
+      leave_changed(std::move(entry), out);
+      return out;
+    }
     if (!is_real_folder(attributes)) {
       out.failure = remove_one(folder_.get(), name_, std::move(entry), out);
       return out;
@@ -423,7 +464,7 @@ class Win32HeldEntry final : public HeldEntry {
       out.failure = io_error_from_code(ERROR_DIRECTORY);
       return out;
     }
-    return remove_tree(folder_.get(), name_, std::move(entry), Follower(watch, real_path_));
+    return remove_tree(folder_.get(), name_, std::move(entry), Follower(watch, real_path_, keep));
   }
 
   // The shell moves by path: the held folder cannot be renamed or swapped meanwhile. The entry is

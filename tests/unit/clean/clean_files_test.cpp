@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +19,7 @@
 #include "clean/clean_messages.h"
 #include "clean_fixture.h"
 #include "scan/walkers.h"
+#include "support/file_times.h"
 
 namespace kelpa {
 namespace {
@@ -264,6 +266,58 @@ TEST(CleanFiles, BooksTheBytesThatWentWhenFilesVanishMidway) {
     EXPECT_EQ(r.reclaimed_bytes + r.trashed_bytes, b_size);
     EXPECT_FALSE(f.exists("AppData/Local/tool/cache"));
   }
+}
+
+// Another clean removed the rest of a folder while this one was inside it: what this one took is
+// booked, and it is no failure; one that took nothing finds the folder already gone.
+TEST(CleanFiles, AFolderAnotherCleanFinishedIsGoneWithWhatThisOneTook) {
+  for (uint64_t took : {4096u, 0u}) {
+    SCOPED_TRACE(took);
+    CleanFixture f;
+    auto folder = f.windows("AppData/Local/tool/cache");
+    f.file("AppData/Local/tool/cache/a.bin");
+    f.remover.faults[folder] = {2, platform::IoErrorKind::NotFound, "not found"};
+    f.remover.freed_before_fault[folder] = took;
+
+    auto r = run(f, {folder}, {}, true);
+
+    EXPECT_EQ(r.reclaimed_bytes, took);
+    if (took > 0) EXPECT_TRUE(r.errors.empty()) << Json(r).dump();
+    else EXPECT_EQ(records(r), (std::vector<std::pair<std::string, std::string>>{{folder, kGone}}));
+  }
+}
+
+// Written after the scan began: the entry stays with the folders that hold it, and the record says
+// how much stayed; what the scan measured goes.
+TEST(CleanFiles, WhatWasWrittenAfterTheScanBeganStays) {
+  CleanFixture f;
+  const uint64_t now = static_cast<uint64_t>(std::time(nullptr));
+  auto folder = f.windows("AppData/Local/tool/cache");
+  f.file("AppData/Local/tool/cache/old/a.bin", 4096);
+  f.file("AppData/Local/tool/cache/deep/b.bin", 4096);
+  f.file("AppData/Local/tool/cache/deep/new.bin", 8192);
+  auto lone = f.file("AppData/Local/tool/new.log", 4096);
+  for (const char* later : {"AppData/Local/tool/cache/deep/new.bin", "AppData/Local/tool/new.log"}) {
+    ASSERT_TRUE(testing::set_written_at(f.host("Users/ana/" + std::string(later)), now + 60));
+  }
+  CleanRequest request{{folder, lone}, {}, true};
+  request.scan_started_ms = (now + 30) * 1000;
+
+  auto r = clean_files(f.platform, f.sink, request);
+
+  ASSERT_TRUE(r.ok());
+  EXPECT_FALSE(f.exists("AppData/Local/tool/cache/old"));
+  EXPECT_FALSE(f.exists("AppData/Local/tool/cache/deep/b.bin"));
+  EXPECT_TRUE(f.exists("AppData/Local/tool/cache/deep/new.bin"));
+  EXPECT_TRUE(f.exists("AppData/Local/tool/new.log"));
+  EXPECT_EQ(r->reclaimed_bytes, 8192u);
+  ASSERT_EQ(r->errors.size(), 2u) << Json(*r).dump();
+  EXPECT_EQ(r->errors[0].error, kChangedSinceScanNote);
+  EXPECT_EQ(r->errors[0].freed_bytes, 8192u);
+  EXPECT_EQ(r->errors[0].changed_bytes, 8192u);
+  EXPECT_EQ(r->errors[1].path, lone);
+  EXPECT_EQ(r->errors[1].freed_bytes, 0u);
+  EXPECT_EQ(r->errors[1].changed_bytes, 4096u);
 }
 
 TEST(CleanFiles, AFolderIsCleanedAroundTheKeptPathsDeepInside) {

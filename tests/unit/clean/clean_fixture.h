@@ -30,6 +30,7 @@ class FaultyRemover final : public platform::FileRemover {
   }
 
   std::map<std::string, platform::IoError> faults;
+  std::map<std::string, uint64_t> freed_before_fault;        // what a faulted removal took before it failed
   std::map<std::string, platform::IoError> metadata_faults;  // the held entry's own metadata
   std::map<std::string, std::function<void()>> before;
   std::set<std::string> refuse;
@@ -45,9 +46,10 @@ class FaultyRemover final : public platform::FileRemover {
       if (auto it = owner_.metadata_faults.find(path_); it != owner_.metadata_faults.end()) return it->second;
       return real_->metadata();
     }
-    platform::Removal remove(bool as_folder, platform::RemovalWatch* watch) override {
-      if (auto fault = owner_.pass(path_)) return {0, fault};
-      return real_->remove(as_folder, watch);
+    platform::Removal remove(bool as_folder, platform::RemovalWatch* watch,
+                             const platform::KeepChanged& keep) override {
+      if (auto fault = owner_.pass(path_)) return {owner_.freed_before_fault[path_], fault};
+      return real_->remove(as_folder, watch, keep);
     }
     std::optional<platform::IoError> move_to_recycle_bin(uint64_t bytes) override {
       owner_.pass(path_);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 #include <nlohmann/json.hpp>
@@ -36,7 +37,15 @@ class ChromeRunning final : public platform::ProcessRunner {
 struct AutoCleanFixture {
   explicit AutoCleanFixture(bool with_caches = true) {
     home.env.set("WINDIR", home.win("Windows"));
-    if (!with_caches) return;
+    if (with_caches) write_caches();
+    run_starts_now();
+  }
+
+  // The run begins after the tree was written, as a real one would: a run leaves what was written
+  // once it had begun. The tree is dated by the clock before it.
+  void run_starts_now() { home.clock.wall = static_cast<uint64_t>(std::time(nullptr)) + 2; }
+
+  void write_caches() {
     home.file("Users/ana/AppData/Local/Temp/setup.log", 1000);
     home.file("Users/ana/AppData/Local/Temp/build/objects.bin", 2000);
     home.file("Users/ana/AppData/Local/Temp/kept/notes.txt", 500);
@@ -107,6 +116,7 @@ TEST(AutoClean, ARunEmptiesFreeCachesAndLeavesRunningAppsCostlyCachesAndTheKeepL
 TEST(AutoClean, AFolderCleanedAroundAKeptPathIsRecordedAsCleanedAroundNotRemoved) {
   AutoCleanFixture f;
   f.home.file("Users/ana/AppData/Local/npm-cache/_cacache/index-v5/entry", 700);
+  f.run_starts_now();
   const std::string local = f.home.win("Users/ana/AppData/Local");
   f.monitor.state.config.keep_paths.push_back(local + "\\npm-cache\\_cacache\\index-v5");
   ASSERT_TRUE(auto_clean_job(f.host, AutoCleanTrigger::Manual));
@@ -128,6 +138,7 @@ TEST(AutoClean, FiftyMillionBytesFreedAreAnnouncedOneLessAreNot) {
   for (auto [bytes, announcements] : cases) {
     AutoCleanFixture f(false);
     f.home.file("Users/ana/AppData/Local/npm-cache/blob", bytes);
+    f.run_starts_now();
     EXPECT_EQ(auto_clean_job(f.host, AutoCleanTrigger::Manual).value(), bytes);
     ASSERT_EQ(f.monitor.notifier.count(), announcements) << bytes;
     if (announcements) {
@@ -226,6 +237,7 @@ TEST(AutoClean, AKeepListStoredDuringARunBindsEveryRemovalAfterIt) {
     SCOPED_TRACE(c.what);
     AutoCleanFixture f(false);
     for (int i = 0; i < 10; ++i) f.home.file("Users/ana/AppData/Local/npm-cache/entry-" + std::to_string(i), 100);
+    f.run_starts_now();
     ChangeAtPath sink(4, [&] { c.change(f); });
     MonitorHost host{f.platform, sink, f.monitor.state, f.monitor.running, f.monitor.host.startup_disk_free};
 

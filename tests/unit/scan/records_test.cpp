@@ -35,6 +35,9 @@ TEST(RecordsJson, EmptyResultsHaveAllKeysInOrder) {
   EXPECT_EQ(text_of(unshown), expected + R"(,"unshownNames":true})");
   unshown.unreadable_folders = true;
   EXPECT_EQ(text_of(unshown), expected + R"(,"unreadableFolders":true,"unshownNames":true})");
+  ScanResults started;
+  started.scan_started_ms = 1'700'000'000'123;
+  EXPECT_EQ(text_of(started), expected + R"(,"scanStartedAt":1700000000123})");
 }
 
 TEST(RecordsJson, OptionalKeysAreLeftOutNotEmptied) {

@@ -26,6 +26,8 @@ interface WireKinds {
   "string[]": string[];
   /** A list the program may go without: the key can be left out. */
   "string[]?": string[];
+  /** A number the program may go without: the key can be left out. */
+  "u64?": number;
   ScanResults: ScanResults;
   CleanResult: CleanResult;
   DiskStatus: DiskStatus;
@@ -38,7 +40,8 @@ interface WireKinds {
 }
 
 type WireKind = keyof WireKinds;
-type ArgKind = "boolean" | "u64" | "string" | "string[]" | "string[]?";
+type ArgKind = "boolean" | "u64" | "string" | "string[]" | "string[]?" | "u64?";
+type OptionalKind = "string[]?" | "u64?";
 
 export const commandTable = {
   start_scan: {
@@ -47,7 +50,13 @@ export const commandTable = {
   },
   cancel_scan: { args: {}, answer: "null" },
   clean_files: {
-    args: { paths: "string[]", trashPaths: "string[]?", ignoreSystemWriteFailures: "boolean", keepPaths: "string[]" },
+    args: {
+      paths: "string[]",
+      trashPaths: "string[]?",
+      ignoreSystemWriteFailures: "boolean",
+      keepPaths: "string[]",
+      scanStartedAt: "u64?",
+    },
     answer: "CleanResult",
   },
   empty_trash: { args: {}, answer: "u64" },
@@ -87,9 +96,11 @@ export type CommandName = keyof Table;
 type ArgsOf<A> = [keyof A] extends [never]
   ? Record<string, never>
   : {
-      -readonly [K in keyof A as A[K] extends "string[]?" ? never : K]: A[K] extends WireKind ? WireKinds[A[K]] : never;
+      -readonly [K in keyof A as A[K] extends OptionalKind ? never : K]: A[K] extends WireKind
+        ? WireKinds[A[K]]
+        : never;
     } & {
-      -readonly [K in keyof A as A[K] extends "string[]?" ? K : never]?: A[K] extends WireKind
+      -readonly [K in keyof A as A[K] extends OptionalKind ? K : never]?: A[K] extends WireKind
         ? WireKinds[A[K]]
         : never;
     };

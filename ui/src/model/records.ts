@@ -115,6 +115,8 @@ export type ScanResults = { [K in ItemSourceKey]: ScanCategory } & {
   unreadableFolders?: boolean;
   /** Some entry has a name no path text spells exactly: no row shows it, its folder counts it. */
   unshownNames?: boolean;
+  /** When the scan began (ms since 1970): its clean leaves what changed after it. */
+  scanStartedAt?: number;
 };
 
 export interface ScanProgress {
@@ -145,6 +147,8 @@ export interface CleanError {
   error: string;
   /** What went of the path before it failed: the rest is still there. */
   freedBytes?: number;
+  /** What stayed because it changed after the scan: not freed. */
+  changedBytes?: number;
 }
 
 /** The answer of a clean, and of the removal of restore points. */

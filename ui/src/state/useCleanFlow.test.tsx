@@ -75,6 +75,18 @@ describe("the clean inside the main view", () => {
     await waitFor(() => expect(document.querySelector(".success-size")?.textContent).toBe("1 GB"));
   });
 
+  test("the clean hands back when the scan began, so what changed since then stays", async () => {
+    const fake = host({
+      check_running_apps: [],
+      clean_files: { success: true, reclaimedBytes: GB, trashedBytes: 0, untouchedPaths: [], errors: [] },
+    });
+    onResults({ ...busyHome(), scanStartedAt: 1_765_000_000_123 }, [npmCache], "developer");
+    await confirmClean();
+    await waitFor(() => expect(fake.calls.map((c) => c.cmd)).toContain("clean_files"));
+    const call = fake.calls.find((c) => c.cmd === "clean_files");
+    expect(call?.args).toMatchObject({ paths: [npmCache], scanStartedAt: 1_765_000_000_123 });
+  });
+
   test("only restore points: no clean_files, their own status, and 0 B freed", async () => {
     const fake = host();
     onResults(withSnapshot(), [`snapshot://${snapshotId}`], "snapshots");

@@ -100,6 +100,8 @@ export function useCleanRun(handlers: CleanFlowHandlers) {
               trashPaths: plan.trashPaths,
               ignoreSystemWriteFailures: settings.ignoreSystemWriteFailures !== false,
               keepPaths: keepPathsOf(settings),
+              // Only the scan's offer has a scan behind it; the explorer's picks are taken as they stand.
+              ...(fromExplorer || results?.scanStartedAt === undefined ? {} : { scanStartedAt: results.scanStartedAt }),
             },
             (p) =>
               setCleaning((c) => ({

@@ -2,8 +2,9 @@
 """Builds the deterministic developer home folder that bench/scan.sh scans.
 
 Over 300,000 entries below FOLDER/Users/dev, shaped like a developer's machine: package caches
-(npm, Yarn, pip, Cargo, Go, Gradle, NuGet), browser and editor caches, the user's Temp folder,
-projects under the folders the scan searches for projects (two in three idle for months, three in
+(npm, Yarn, pip, Cargo, Go, Gradle, NuGet), browser and editor caches, the Gradle wrapper's
+downloads of a Gradle that is gone, the user's Temp folder and, below FOLDER/Windows, Windows' own,
+as large as months of installers leave them (90,000 files in all), projects under the folders the scan searches for projects (two in three idle for months, three in
 four built), most of them git repositories with the ignore file their tool writes and one commit
 of their sources, each kind with its dependencies and the build output its tool leaves, with the
 tool's marks where it writes one (Vite's manifest folder, cargo's cache tag, compiler record and
@@ -23,6 +24,7 @@ usage: make_dev_home.py FOLDER
 """
 import os
 import random
+import shutil
 import subprocess
 import sys
 import time
@@ -33,7 +35,7 @@ from tree_stamp import build_once
 SEED = 300_000
 MIB = 1 << 20
 DAY = 86_400
-STAMP = f"kelpa-bench-dev-home seed={SEED} v4\n"
+STAMP = f"kelpa-bench-dev-home seed={SEED} v5\n"
 
 # (folder below the home, files, folders): each tree spreads its files over its folders.
 CACHE_TREES = [
@@ -46,10 +48,16 @@ CACHE_TREES = [
     (".nuget/packages", 10_000, 800),
     ("AppData/Local/Google/Chrome/User Data/Default/Cache/Cache_Data", 8_000, 1),
     ("AppData/Roaming/Code/CachedData", 5_000, 200),
-    ("AppData/Local/Temp", 6_000, 300),
 ]
-TEMP = "AppData/Local/Temp"
+# The user's and Windows' Temp folders (below the drive) as months of installers, updates and crash
+# dumps leave them: (folder, its own folders, loose files), each folder of its own a small tree of
+# TEMP_CHILD files and folders.
+TEMPS = [("Users/dev/AppData/Local/Temp", 400, 500), ("Windows/Temp", 200, 200)]
+TEMP_CHILD = (150, 15)
 TEMP_AGE = 3 * DAY
+# A Gradle that is gone: its wrapper downloads beside its caches, nothing written for months.
+GRADLE = ".gradle"
+GRADLE_AGE = 90 * DAY
 # The scan looks for projects only below these folders of the home, with their names spelt so.
 PROJECT_ROOTS = ["Projects", "source/repos", "Development"]
 PROJECTS = 360
@@ -98,7 +106,7 @@ def offers_output(project):
 # (category, items, what fills it): what a whole scan of this home must report; items is the number
 # of items the home makes for it, None where the scan's grouping decides and at least one will do.
 CATEGORIES = [
-    ("systemJunk", None, "AppData/Local/Temp"),
+    ("systemJunk", None, "the user's and Windows' Temp folders"),
     ("developerJunk", None, "the package caches"),
     ("ideJunk", None, "AppData/Roaming/Code/CachedData"),
     ("appJunk", None, "Chrome's cache"),
@@ -109,12 +117,13 @@ CATEGORIES = [
     ("duplicates", 2, "dataset.csv and talk.mp4"),
     ("largeFiles", None, "the large files in Documents, Desktop and Downloads"),
     ("oldFiles", None, "the old files in Documents, Desktop and Downloads"),
-]
+] + ([("orphanedCaches", 1, "the Gradle wrapper's downloads")] if shutil.which("gradle") is None else [])
 
 
 class HomeBuilder:
     def __init__(self, home):
         self.home = home
+        self.drive = os.path.dirname(os.path.dirname(home))
         self.rng = random.Random(SEED)
         self.chunk = self.rng.randbytes(2048)
 
@@ -215,11 +224,18 @@ class HomeBuilder:
     def build(self):
         for relative, files, folders in CACHE_TREES:
             self.tree(relative, files, folders)
-        # Temp offers only what nothing has been written into for a day, folders included.
-        for folder, _, files in os.walk(os.path.join(self.home, TEMP), topdown=False):
-            for name in files:
-                backdate(os.path.join(folder, name), TEMP_AGE)
-            backdate(folder, TEMP_AGE)
+        for relative, children, loose in TEMPS:
+            temp = os.path.join(self.drive, relative)
+            for i in range(children):
+                self.tree(os.path.join(temp, f"setup-{i:04d}"), *TEMP_CHILD)
+            for i in range(loose):
+                self.small_file(os.path.join(temp, f"~tmp{i:04d}.tmp"))
+            # Temp offers only what nothing has been written into for a day, folders included.
+            backdate_tree(temp, TEMP_AGE)
+        self.text(GRADLE + "/wrapper/dists/gradle-8.5-bin/5t9huq95ubn472n8rpzujfbqh/gradle-8.5-bin.zip.ok", "")
+        self.tree(GRADLE + "/wrapper/dists/gradle-8.5-bin/5t9huq95ubn472n8rpzujfbqh/gradle-8.5", 400, 40)
+        self.text(GRADLE + "/gradle.properties", "org.gradle.daemon=true\n")
+        backdate_tree(os.path.join(self.home, GRADLE), GRADLE_AGE)
         projects = [f"{PROJECT_ROOTS[p % len(PROJECT_ROOTS)]}/app-{p:03d}" for p in range(PROJECTS)]
         for p, project in enumerate(projects):
             self.project(p, project)
@@ -269,13 +285,21 @@ def backdate(path, age):
     os.utime(path, (when, when))
 
 
+def backdate_tree(root, age):
+    """Everything below root and root itself, folders after what they hold."""
+    for folder, _, files in os.walk(root, topdown=False):
+        for name in files:
+            backdate(os.path.join(folder, name), age)
+        backdate(folder, age)
+
+
 def count_entries(root):
     return sum(len(dirs) + len(files) for _, dirs, files in os.walk(root))
 
 
 def build(home):
     HomeBuilder(home).build()
-    entries = count_entries(home)
+    entries = count_entries(os.path.dirname(os.path.dirname(home)))
     if entries < 300_000:
         sys.exit(f"only {entries} entries")
     return entries

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """The comparison behind bench/scan.sh: one start_scan through kelpa-invoke over the generated
-home (drive C: is the folder, the home C:\\Users\\dev) against gdu summing that home.
+home (drive C: is the folder, the home C:\\Users\\dev) against gdu summing that drive.
 
 A whole scan does not read every folder of the home: it measures the known cache locations and
 looks into the projects without sizing the dependency folders of those in use. So gdu runs twice:
-over the whole home ("gdu") and over exactly the folders the scan lists ("gdu-same", every folder
-the scan never lists given to gdu as one to ignore). Which folders each side lists is counted once,
-under strace.
+over the whole drive, the home and Windows' Temp folder ("gdu"), and over exactly the folders the
+scan lists ("gdu-same", every folder the scan never lists given to gdu as one to ignore). Which
+folders each side lists is counted once, under strace.
 
 The answers are checked, not only timed. Every category the home is built to fill
 (make_dev_home.CATEGORIES) must come back with items, so a scan that skipped a step is not timed as
@@ -222,29 +222,29 @@ def main():
         sys.exit(__doc__)
     folder, invoke, runs = os.path.abspath(sys.argv[1]), sys.argv[2], int(sys.argv[3])
     requested = sys.argv[4] if len(sys.argv) == 5 else None
-    home = os.path.join(folder, "Users/dev")
     # A home just written may not have every block allocated yet, and st_blocks would say so.
     os.sync()
-    walk = HomeWalk(home)
+    # The whole drive, not only the home: the scan measures Windows' Temp folder too.
+    walk = HomeWalk(folder)
     scratch = tempfile.mkdtemp(prefix="kelpa-bench-scan-")
     request = os.path.join(scratch, "request.json")
     with open(request, "w") as out:
         out.write(json.dumps(REQUEST) + "\n")
     env = scan_environment(folder, scratch)
 
-    listed, opens = listed_folders([invoke], env, request, home, scratch)
-    gdu_listed, gdu_opens = listed_folders(["gdu", "-n", "-p", "-s", home], None, None, home, scratch)
+    listed, opens = listed_folders([invoke], env, request, folder, scratch)
+    gdu_listed, gdu_opens = listed_folders(["gdu", "-n", "-p", "-s", folder], None, None, folder, scratch)
     # The scan reaches its locations by path, not by listing the folders above them. gdu-same leaves
     # out every subtree that holds no folder the scan lists, so it lists the scan's folders and the
     # few on the way to them.
     reached = set()
     for path in listed:
-        while path not in reached and path.startswith(home):
+        while path not in reached and path.startswith(folder):
             reached.add(path)
             path = os.path.dirname(path)
-    reached.add(home)
+    reached.add(folder)
     left_out = sorted(f for f in walk.folders() if f not in reached and os.path.dirname(f) in reached)
-    print(f"home: {home}, {walk.entries} entries in {len(walk.children)} folders")
+    print(f"drive C: {folder}, {walk.entries} entries in {len(walk.children)} folders")
     print(f"the scan lists {len(listed)} distinct folders ({opens} listings); gdu lists {len(gdu_listed)} "
           f"({gdu_opens} listings); gdu-same lists {len(reached)}: the scan's and {len(reached) - len(listed)} "
           f"on the way, leaving out {len(left_out)} subtrees")
@@ -261,18 +261,18 @@ def main():
     left_out_list = os.path.join(scratch, "left-out")
     with open(left_out_list, "wb") as out:
         out.write(b"".join(os.fsencode(path) + b"\0" for path in left_out))
-    gdu_same = ["gdu", "--config-file", gdu_config, "-n", "-p", "-s", "--no-prefix", home]
+    gdu_same = ["gdu", "--config-file", gdu_config, "-n", "-p", "-s", "--no-prefix", folder]
     before = os.environ.get("BEFORE")
     tools = [peers.Tool("kelpa", [invoke], env, request)]
     if before:
         tools.append(peers.Tool("kelpa-before", [before], env, request))
     no_repositories = os.path.join(os.path.dirname(os.path.abspath(invoke)), "no_repositories.so")
     tools.append(peers.Tool("kelpa-no-git", [invoke], without_git(env, scratch, no_repositories), request))
-    bare_walk = [os.path.join(os.path.dirname(invoke), "bench_bare_walk"), str(3 * os.cpu_count()), home,
+    bare_walk = [os.path.join(os.path.dirname(invoke), "bench_bare_walk"), str(3 * os.cpu_count()), folder,
                  left_out_list]
     tools += [
         peers.Tool("bare-walk", bare_walk),
-        peers.Tool("gdu", ["gdu", "-n", "-p", "-s", "--no-prefix", home]),
+        peers.Tool("gdu", ["gdu", "-n", "-p", "-s", "--no-prefix", folder]),
         peers.Tool("gdu-same", gdu_same),
     ]
     # The scan without git and the bare walk lead too: their ratios to gdu are references beside Kelpa's.

@@ -83,6 +83,7 @@ class Walk {
         totals[i].flagged = totals[i].flagged || worker->totals[i].flagged;
         totals[i].holds_mount_point = totals[i].holds_mount_point || worker->totals[i].holds_mount_point;
         totals[i].holds_skipped = totals[i].holds_skipped || worker->totals[i].holds_skipped;
+        totals[i].newest = std::max(totals[i].newest, worker->totals[i].newest);
         answers[i].height = std::max(answers[i].height, worker->reach[i].deepest - depth);
         answers[i].cut = answers[i].cut || worker->reach[i].cut;
       }
@@ -155,6 +156,7 @@ class Walk {
       total.files += answer.size.files;
       total.holds_mount_point = total.holds_mount_point || answer.size.holds_mount_point;
       total.holds_skipped = total.holds_skipped || answer.size.holds_skipped;
+      total.newest = std::max(total.newest, answer.size.newest);
       Reach& reach = caller.reach[folder.root];
       reach.deepest = std::max(reach.deepest, folder.depth + answer.height);
       reach.cut = reach.cut || answer.cut;
@@ -239,6 +241,7 @@ class Walk {
         if (entry.is_mount_point()) worker.totals[folder.root].holds_mount_point = true;
         return;
       }
+      total.newest = std::max(total.newest, entry.mtime);
       if (entry.is_directory()) {
         if (settings_.skip_node_modules && is_skip_name(entry.name)) {
           total.holds_skipped = true;

@@ -26,6 +26,9 @@ struct SizeAndFiles {
   bool flagged = false;            // some entry met WalkSettings::flag
   bool holds_mount_point = false;  // some folder below is a mount point (never entered)
   bool holds_skipped = false;      // some folder below was left out by WalkSettings::skip_node_modules
+  // The latest modification time (Unix seconds) of any entry listed below the starting folder, links
+  // left out; the starting folder's own time is its parent's to tell. 0 when nothing was listed.
+  uint64_t newest = 0;
 };
 
 struct WalkSettings {

@@ -1,5 +1,7 @@
 #include "scan/walkers.h"
 
+#include <algorithm>
+
 #include "base/win_path.h"
 #include "platform/utf8.h"
 #include "scan/orderings.h"
@@ -38,11 +40,10 @@ uint64_t dir_size_on_disk(const platform::Platform& platform, std::string_view f
   return walk_folder(platform, folder, depth, WalkSettings{}).bytes;
 }
 
-std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const platform::Platform& platform,
-                                                                         const std::vector<std::string>& locations,
-                                                                         ProgressContext& context,
-                                                                         bool skip_node_modules, bool whole_depth) {
-  std::vector<std::pair<uint64_t, std::vector<SubItem>>> results(locations.size());
+std::vector<MeasuredChildren> dirs_size_checked(const platform::Platform& platform,
+                                                const std::vector<std::string>& locations, ProgressContext& context,
+                                                bool skip_node_modules, bool whole_depth) {
+  std::vector<MeasuredChildren> results(locations.size());
   // Rows stay in listing order until the sort, so equal sizes keep it. The child folders of every
   // location are sized together in one walk, each as a pass of its own: one walk keeps its helpers
   // busy where a walk per location would start and drain them again for each.
@@ -57,7 +58,8 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
     auto failure = platform.fs.list_dir(location, [&](const platform::DirEntry& entry) { entries.push_back(entry); });
     context.note_listing(failure);
     if (failure) continue;
-    auto& rows = results[at].second;
+    auto& rows = results[at].rows;
+    auto& last_written = results[at].last_written;
     for (const auto& entry : entries) {
       if (entry.is_name_surrogate()) continue;
       std::string path = win_path::join(location, entry.name);
@@ -68,6 +70,7 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
         if (!is_not_in_use(platform, path)) continue;
         folder_rows.emplace_back(at, rows.size());
         rows.push_back(make_row(entry.name, path, "directory", 0, rules));
+        last_written[path] = entry.mtime;
         folders.push_back(std::move(path));
       } else {
         if (!is_not_in_use(platform, path)) continue;
@@ -75,6 +78,7 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
         note_linked(platform, context, entry, size, path);
         report_scan_progress(context, path, size);
         rows.push_back(make_row(entry.name, path, "file", size, rules));
+        last_written[path] = entry.mtime;
       }
     }
   }
@@ -82,11 +86,14 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
   settings.whole_depth = whole_depth;
   auto sizes = walk_folders(platform, folders, 0, settings);
   for (size_t i = 0; i < sizes.size(); ++i) {
-    SubItem& row = results[folder_rows[i].first].second[folder_rows[i].second];
+    MeasuredChildren& location = results[folder_rows[i].first];
+    SubItem& row = location.rows[folder_rows[i].second];
     row.size = sizes[i].bytes;
     row.holds_unmeasured = sizes[i].holds_skipped;
+    uint64_t& written = location.last_written[row.path];
+    written = std::max(written, sizes[i].newest);
   }
-  for (auto& [total, rows] : results) {
+  for (auto& [total, rows, _] : results) {
     std::erase_if(rows, [](const SubItem& row) { return row.type == "directory" && row.size == 0; });
     for (const auto& row : rows) total += row.size;
     sort_sub_items_by_size(rows);
@@ -97,8 +104,9 @@ std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const p
 std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platform& platform,
                                                            std::string_view location, ProgressContext& context,
                                                            bool skip_node_modules, bool whole_depth) {
-  return std::move(
+  auto measured = std::move(
       dirs_size_checked(platform, {std::string(location)}, context, skip_node_modules, whole_depth).front());
+  return {measured.size, std::move(measured.rows)};
 }
 
 SizeAndFiles path_size_walked(const platform::Platform& platform, std::string_view path, ProgressContext& context,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,12 +30,18 @@ uint64_t dir_size_on_disk(const platform::Platform& platform, std::string_view f
 std::pair<uint64_t, std::vector<SubItem>> dir_size_checked(const platform::Platform& platform,
                                                            std::string_view location, ProgressContext& context,
                                                            bool skip_node_modules, bool whole_depth = false);
+// One location's answer, with when each row's entry, or anything the walk listed below it, was last
+// modified (Unix seconds, links left out), by the row's path: the walk that measures a child sees
+// every time in it.
+struct MeasuredChildren {
+  uint64_t size = 0;
+  std::vector<SubItem> rows;
+  std::unordered_map<std::string, uint64_t> last_written;
+};
 // Several locations, each answered as dir_size_checked answers it.
-std::vector<std::pair<uint64_t, std::vector<SubItem>>> dirs_size_checked(const platform::Platform& platform,
-                                                                         const std::vector<std::string>& locations,
-                                                                         ProgressContext& context,
-                                                                         bool skip_node_modules,
-                                                                         bool whole_depth = false);
+std::vector<MeasuredChildren> dirs_size_checked(const platform::Platform& platform,
+                                                const std::vector<std::string>& locations, ProgressContext& context,
+                                                bool skip_node_modules, bool whole_depth = false);
 // One file or folder after the in-use rule, with what its walk met; nothing for a mount point.
 SizeAndFiles path_size_walked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
                               bool skip_node_modules);

@@ -6,6 +6,7 @@
 #include "scan/orderings.h"
 #include "scan/walkers.h"
 #include "scanners/described_item.h"
+#include "scanners/locations/folder_parts.h"
 #include "scanners/locations/maven_local_artifacts.h"
 #include "scanners/locations/nested_candidates.h"
 #include "scanners/locations/recent_change.h"
@@ -48,9 +49,21 @@ void leave_out_local_artifacts(const platform::Platform& platform, const CacheLo
   sub_items = std::move(kept);
 }
 
+// Whether a child was written at or after `since`, by the times its measuring walk saw. A child
+// holding a folder that walk left out (a skip name) is walked again for its times, and an unfinished
+// walk tells nothing, so neither counts as settled on what was not seen.
+bool written_since(const platform::FileSystem& fs, const SubItem& item,
+                   const std::unordered_map<std::string, uint64_t>& last_written, uint64_t since,
+                   ProgressContext& context) {
+  auto seen = last_written.find(item.path);
+  if (context.cancelled() || seen == last_written.end() || seen->second >= since) return true;
+  return item.holds_unmeasured && changed_since(fs, item.path, since, context);
+}
+
 // What the row offers of its folder's children, as its table names it.
-void keep_offered(const platform::Platform& platform, const CacheLocation& row, std::vector<SubItem>& sub_items,
+void keep_offered(const platform::Platform& platform, const CacheLocation& row, MeasuredChildren& measured,
                   ProgressContext& context, bool skip) {
+  std::vector<SubItem>& sub_items = measured.rows;
   switch (row.offer) {
     case Offer::EveryChild: return;
     case Offer::NamedChildren:
@@ -62,8 +75,9 @@ void keep_offered(const platform::Platform& platform, const CacheLocation& row, 
     case Offer::SettledChildren: {
       uint64_t now = platform.clock.wall_seconds();
       uint64_t since = now > kSettledSeconds ? now - kSettledSeconds : 0;
-      std::erase_if(sub_items,
-                    [&](const SubItem& item) { return changed_since(platform.fs, item.path, since, context); });
+      std::erase_if(sub_items, [&](const SubItem& item) {
+        return written_since(platform.fs, item, measured.last_written, since, context);
+      });
       return;
     }
     case Offer::RemoteDownloads: leave_out_local_artifacts(platform, row, sub_items, context, skip); return;
@@ -80,10 +94,10 @@ ScanCategory measure_locations(const platform::Platform& platform, const std::ve
   auto measured = dirs_size_checked(platform, paths, context, skip_node_modules);
   for (size_t at = 0; at < rows.size(); ++at) {
     const CacheLocation& row = rows[at];
-    auto& [size, sub_items] = measured[at];
+    auto& [size, sub_items, _] = measured[at];
     if (nested == NestedRows::CountedOnce) drop_nested_candidates(sub_items, rows, row);
     if (nested == NestedRows::CountedOnce || row.offer != Offer::EveryChild) {
-      keep_offered(platform, row, sub_items, context, skip_node_modules);
+      keep_offered(platform, row, measured[at], context, skip_node_modules);
       size = 0;
       for (const auto& sub_item : sub_items) size += sub_item.size;
     }

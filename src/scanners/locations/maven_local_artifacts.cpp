@@ -1,6 +1,5 @@
 #include "scanners/locations/maven_local_artifacts.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "base/win_path.h"
@@ -60,27 +59,6 @@ std::vector<std::string> maven_artifacts_from_no_remote(const platform::FileSyst
     found.push_back(path);
   }
   return found;
-}
-
-std::vector<std::string> parts_around(const platform::FileSystem& fs, std::string_view folder,
-                                      const std::vector<std::string>& left_out) {
-  std::vector<std::string> parts;
-  std::vector<std::pair<std::string, bool>> children;
-  fs.list_dir(folder, [&](const platform::DirEntry& entry) {
-    children.emplace_back(win_path::join(folder, entry.name), entry.is_directory() && !entry.is_name_surrogate());
-  });
-  for (const auto& [child, real_folder] : children) {
-    auto is = [&](const std::string& out) { return win_path::paths_equal(out, child); };
-    auto leads_to = [&](const std::string& out) { return win_path::starts_with_components(out, child); };
-    if (std::any_of(left_out.begin(), left_out.end(), is)) continue;
-    if (real_folder && std::any_of(left_out.begin(), left_out.end(), leads_to)) {
-      auto inner = parts_around(fs, child, left_out);
-      parts.insert(parts.end(), inner.begin(), inner.end());
-    } else {
-      parts.push_back(child);
-    }
-  }
-  return parts;
 }
 
 }  // namespace kelpa

@@ -28,11 +28,4 @@ bool names_no_remote(std::string_view remote_repositories);
 std::vector<std::string> maven_artifacts_from_no_remote(const platform::FileSystem& fs, std::string_view folder,
                                                         ProgressContext& context);
 
-// The parts of `folder` that hold none of `left_out` (folders below it): its children, and for a
-// child that leads to one of them, that child's own parts, down to the left-out folders.
-//   "r" holding com\oracle\ojdbc8\19.3 (left out), com\oracle\ojdbc8\21.1, com\google and org
-//   => r\com\google, r\com\oracle\ojdbc8\21.1, r\org (in listing order)
-std::vector<std::string> parts_around(const platform::FileSystem& fs, std::string_view folder,
-                                      const std::vector<std::string>& left_out);
-
 }  // namespace kelpa

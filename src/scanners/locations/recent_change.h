@@ -1,6 +1,8 @@
-// Whether a tool's folder shows use: a tool writes its logs, locks, journals and new downloads
-// there whenever it runs, whatever started it.
-//   ".gradle" whose daemon log was written yesterday, since = a month ago => true
+// Whether anything in a tree was written lately, for a tree no measuring walk listed whole (one that
+// left its ".git" and "node_modules" folders out): a look of its own, on one thread, that ends at
+// the first recent entry.
+//   "Temp\npm-1234" whose node_modules\.package-lock.json was written an hour ago, since = a day ago
+//     => true
 #pragma once
 
 #include <cstdint>

@@ -5,13 +5,13 @@
 
 #include "base/backslashed.h"
 #include "base/win_path.h"
+#include "scan/folder_walk.h"
 #include "scan/orderings.h"
 #include "scan/path_helpers.h"
-#include "scan/walkers.h"
 #include "scanners/catalog.h"
 #include "scanners/locations/ai_cache_locations.h"
 #include "scanners/locations/developer_cache_locations.h"
-#include "scanners/locations/recent_change.h"
+#include "scanners/locations/folder_parts.h"
 #include "scanners/outside/outside_tool.h"
 #include "scanners/tools/project_wrappers.h"
 
@@ -61,6 +61,29 @@ class WrappersInProjects {
   std::optional<std::vector<std::string_view>> found_;
 };
 
+// The downloads' sizes, from the one walk that also tells whether anything in the tool's folder was
+// written since `since`: each download is a starting folder of its own, and so is every folder
+// around them, walked for its times alone. Nothing when something was, or when the walk did not
+// end, so an unfinished look never counts as a long-unused folder.
+std::optional<std::vector<uint64_t>> idle_download_sizes(const platform::Platform& platform, std::string_view folder,
+                                                         const std::vector<std::string>& downloads, uint64_t since,
+                                                         ProgressContext& context) {
+  auto own = platform.fs.metadata(folder, true);
+  uint64_t newest = own ? own->mtime : 0;
+  std::vector<std::string> roots = downloads;
+  visit_around(platform.fs, folder, downloads, [&](std::string path, const platform::DirEntry& entry, AroundKind kind) {
+    if (entry.is_name_surrogate()) return;
+    newest = std::max(newest, entry.mtime);
+    if (kind == AroundKind::Part && entry.is_directory()) roots.push_back(std::move(path));
+  });
+  auto walked = walk_folders(platform, roots, 0, WalkSettings{&context, false});
+  for (const auto& tree : walked) newest = std::max(newest, tree.newest);
+  if (context.cancelled() || newest >= since) return std::nullopt;
+  std::vector<uint64_t> sizes;
+  for (size_t at = 0; at < downloads.size(); ++at) sizes.push_back(walked[at].bytes);
+  return sizes;
+}
+
 }  // namespace
 
 ScanCategory scan_orphaned_caches(const platform::Platform& platform, std::string_view home,
@@ -74,20 +97,23 @@ ScanCategory scan_orphaned_caches(const platform::Platform& platform, std::strin
     const std::string folder = win_path::join(home, row.folder);
     if (!is_existing_folder(platform.fs, folder)) continue;
     std::vector<std::string_view> downloads;
+    std::vector<std::string> paths;
     for (std::string_view download : row.downloads) {
       std::string path = win_path::join(folder, download);
-      if (is_existing_folder(platform.fs, path) && !overlaps_any(path, elsewhere)) downloads.push_back(download);
+      if (!is_existing_folder(platform.fs, path) || overlaps_any(path, elsewhere)) continue;
+      downloads.push_back(download);
+      paths.push_back(std::move(path));
     }
     if (downloads.empty()) continue;
     if (program_installed(platform.processes, row.command) || wrappers.any_of(row.wrappers)) continue;
-    if (changed_since(platform.fs, folder, idle_since, context)) continue;
+    auto sizes = idle_download_sizes(platform, folder, paths, idle_since, context);
+    if (!sizes) continue;
     ScanItem item{std::string(row.display_name), folder, 0, {}, std::nullopt, row.reclaim};
-    for (std::string_view download : downloads) {
-      std::string path = win_path::join(folder, download);
-      uint64_t size = dir_size_with_progress(platform, path, context, 0, false).bytes;
+    for (size_t at = 0; at < downloads.size(); ++at) {
+      uint64_t size = (*sizes)[at];
       if (size == 0) continue;
-      std::string name = backslashed(std::string(row.folder) + "/" + std::string(download));
-      item.sub_items.push_back({std::move(name), std::move(path), size, "directory", "confirmed"});
+      std::string name = backslashed(std::string(row.folder) + "/" + std::string(downloads[at]));
+      item.sub_items.push_back({std::move(name), std::move(paths[at]), size, "directory", "confirmed"});
       item.size += size;
     }
     if (item.size == 0) continue;

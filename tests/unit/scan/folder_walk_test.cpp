@@ -12,6 +12,7 @@
 
 #include "scan/shared_walks.h"
 #include "scan/walk_fixture.h"
+#include "support/file_times.h"
 
 namespace kelpa {
 namespace {
@@ -235,6 +236,31 @@ TEST_F(FolderWalk, ACancelMidWalkStopsEveryWorkerWithAPartialTotal) {
   EXPECT_TRUE(cancel);
   EXPECT_LT(partial.files, whole.files);
   EXPECT_EQ(cancelled_context.bytes_total(), partial.bytes);
+}
+
+// A tree's newest time is the latest of what the walk listed below its starting folder: what the
+// skip names leave out is not seen, nor is a link, whose own time is when it was made and whose
+// target lies elsewhere.
+TEST_F(FolderWalk, TheNewestTimeIsTheLatestEntryListedBelowLinksLeftOut) {
+  file("t/old", 10);
+  file("t/a/b/new", 10);
+  file("t/node_modules/pkg/newer", 10);
+  file("elsewhere/newest", 10);
+  link("elsewhere", "t/a/link");
+  constexpr uint64_t kOld = 1'600'000'000;
+  // The link keeps the time it was made at.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_symlink()) ASSERT_TRUE(testing::set_written_at(entry.path(), kOld));
+  }
+  const std::pair<const char*, uint64_t> times[] = {{"t/a/b/new", kOld + 50},
+                                                    {"t/node_modules/pkg/newer", kOld + 90},
+                                                    {"elsewhere/newest", kOld + 200},
+                                                    {"t", kOld + 300}};
+  for (const auto& [path, time] : times) ASSERT_TRUE(testing::set_written_at(dir.path() / path, time));
+  for (unsigned threads : {1u, 8u}) {
+    EXPECT_EQ(walk_folder(platform, on_t("t"), 0, {nullptr, false, threads}).newest, kOld + 90) << threads;
+    EXPECT_EQ(walk_folder(platform, on_t("t"), 0, {nullptr, true, threads}).newest, kOld + 50) << threads;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "scan/walk_fixture.h"
+#include "support/file_times.h"
 
 namespace kelpa {
 namespace {
@@ -24,7 +25,15 @@ class SharedWalksTest : public ::testing::Test, protected testing::WalkFixture {
       chain += "/l" + std::to_string(level);
       file(chain + "/f", 1000 + level);
     }
+    // Every file written as many seconds after the folders as it holds bytes, so each tree's newest
+    // time is its own and an answer taken from another walk must carry it.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      uint64_t after = entry.is_regular_file() ? entry.file_size() : 0;
+      ASSERT_TRUE(testing::set_written_at(entry.path(), kFolderTime + after));
+    }
   }
+
+  static constexpr uint64_t kFolderTime = 1'600'000'000;
 
   std::unique_ptr<ProgressContext> shared_context(SharedWalks& shared, const std::atomic<bool>& flag) {
     auto made = std::make_unique<ProgressContext>(sink, clock, flag, "scan-progress");
@@ -72,6 +81,7 @@ TEST_F(SharedWalksTest, ALaterWalkTakesAnEarlierAnswerOnlyWhereItCountsTheSame) 
 
     EXPECT_EQ(answer.bytes, alone.bytes) << c.what;
     EXPECT_EQ(answer.files, alone.files) << c.what;
+    EXPECT_EQ(answer.newest, alone.newest) << c.what;
     EXPECT_EQ(second->bytes_total(), alone.bytes) << c.what;
     if (c.taken) {
       EXPECT_LT(listings, listings_alone) << c.what;
@@ -87,7 +97,9 @@ TEST_F(SharedWalksTest, FoldersSpelledWithEitherSeparatorAreOneFolder) {
   walk_folders(platform, {on_t("cache") + "/a", on_t("cache") + "/b"}, 0, {first.get(), false});
   auto second = shared_context(shared, cancel);
   int before = fs.list_calls;
-  EXPECT_EQ(walk_folder(platform, on_t("cache"), 0, {second.get(), false}).bytes, 1050u);
+  auto cache = walk_folder(platform, on_t("cache"), 0, {second.get(), false});
+  EXPECT_EQ(cache.bytes, 1050u);
+  EXPECT_EQ(cache.newest, kFolderTime + 400);  // the newest file, which the first walk counted
   EXPECT_EQ(fs.list_calls - before, 1);
 }
 
@@ -126,6 +138,7 @@ TEST_F(SharedWalksTest, WalksAtOnceOverNestedFoldersAgreeWithWalksAlone) {
         auto alone = walk_folder(platform, on_t(walks[i][r]), 0, {nullptr, false, 1});
         EXPECT_EQ(answers[i][r].bytes, alone.bytes) << walks[i][r];
         EXPECT_EQ(answers[i][r].files, alone.files) << walks[i][r];
+        EXPECT_EQ(answers[i][r].newest, alone.newest) << walks[i][r];
         sum += alone.bytes;
       }
       EXPECT_EQ(contexts[i]->bytes_total(), sum);

@@ -208,11 +208,11 @@ TEST_F(Walkers, LocationsMeasuredTogetherEachGetTheirOwnAnswer) {
   ProgressContext alone_context(alone_sink, clock, cancel, "scan-progress");
   for (size_t i = 0; i < locations.size(); ++i) {
     auto [total, rows] = dir_size_checked(platform, locations[i], alone_context, false);
-    EXPECT_EQ(together[i].first, total) << locations[i];
-    EXPECT_EQ(names_and_sizes(together[i].second), names_and_sizes(rows)) << locations[i];
+    EXPECT_EQ(together[i].size, total) << locations[i];
+    EXPECT_EQ(names_and_sizes(together[i].rows), names_and_sizes(rows)) << locations[i];
   }
-  EXPECT_EQ(together[0].first, 5730u);
-  EXPECT_EQ(together[4].first, 900u);
+  EXPECT_EQ(together[0].size, 5730u);
+  EXPECT_EQ(together[4].size, 900u);
   EXPECT_EQ(context.bytes_total(), alone_context.bytes_total());
 }
 

@@ -147,7 +147,8 @@ TEST(KnownLocationItems, EachToolRowOffersOnlyWhatTheToolRecreates) {
 }
 
 // What was written in the last day may still be in use: a Temp item is judged by the newest time
-// anywhere inside it, and one written after the clock counts as new.
+// anywhere inside it, and one written after the clock counts as new. So with the skip names on too,
+// though the measuring walk then leaves node_modules and .git folders unread.
 TEST(KnownLocationItems, TempRowsLeaveOutWhatWasWrittenInTheLastDay) {
   FixtureHome home;
   home.env.set("WINDIR", home.win("Windows"));
@@ -162,6 +163,10 @@ TEST(KnownLocationItems, TempRowsLeaveOutWhatWasWrittenInTheLastDay) {
       {temp + "setup-old/deep/a.bin", old},
       {temp + "unpacked/deep/new.bin", now - 86'000},
       {temp + "unpacked/old.bin", old},
+      {temp + "npm-1234/node_modules/pkg/index.js", young},
+      {temp + "npm-1234/package.json", old},
+      {temp + "clone/.git/objects/ab/cdef", young},
+      {temp + "clone/README.md", old},
       {"Windows/Temp/old.log", old},
       {"Windows/Temp/new.log", young},
   };
@@ -175,11 +180,13 @@ TEST(KnownLocationItems, TempRowsLeaveOutWhatWasWrittenInTheLastDay) {
     }
   }
 
-  auto rows = offered(
-      measure_locations(home.platform, system_junk_locations(home.env, home.home), home.progress, false));
+  for (bool skip : {false, true}) {
+    auto rows = offered(
+        measure_locations(home.platform, system_junk_locations(home.env, home.home), home.progress, skip));
 
-  EXPECT_EQ(rows["User Temp"], (std::vector<std::string>{"old.tmp", "setup-old"}));
-  EXPECT_EQ(rows["Windows Temp"], (std::vector<std::string>{"old.log"}));
+    EXPECT_EQ(rows["User Temp"], (std::vector<std::string>{"old.tmp", "setup-old"})) << "skip " << skip;
+    EXPECT_EQ(rows["Windows Temp"], (std::vector<std::string>{"old.log"})) << "skip " << skip;
+  }
 }
 
 // Maven keeps `_remote.repositories` beside what it resolves; what no remote gave stays, and the

@@ -1,0 +1,32 @@
+// A folder cut around some folders below it: the parts that hold none of them, and the entries on
+// the way to them, so that the parts can be measured, offered or walked on their own.
+//   "r" holding com\oracle\ojdbc8\19.3 (left out), com\oracle\ojdbc8\21.1, com\google and org
+//   => parts r\com\google, r\com\oracle\ojdbc8\21.1, r\org (in listing order); on the way r\com,
+//      r\com\oracle, r\com\oracle\ojdbc8; left out r\com\oracle\ojdbc8\19.3
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace kelpa {
+
+enum class AroundKind {
+  Part,      // holds none of the left-out folders
+  OnTheWay,  // a folder that leads to one of them
+  LeftOut,
+};
+
+// Every entry of `folder`, in listing order, and for one that leads to a left-out folder (a real
+// folder, never a link) its own entries, down to the left-out folders.
+void visit_around(const platform::FileSystem& fs, std::string_view folder, const std::vector<std::string>& left_out,
+                  const std::function<void(std::string path, const platform::DirEntry&, AroundKind)>& visit);
+
+// The parts alone.
+std::vector<std::string> parts_around(const platform::FileSystem& fs, std::string_view folder,
+                                      const std::vector<std::string>& left_out);
+
+}  // namespace kelpa

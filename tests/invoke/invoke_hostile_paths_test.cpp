@@ -3225,6 +3225,11 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
   const fs::path home = tree.home_host();
   const std::string local = "AppData/Local/";
   const std::string jetbrains = local + "JetBrains/";
+  const std::string pnpm = local + "pnpm/";
+  // A tool `pnpm add -g` installed: its package in the global virtual store, which the global
+  // folder links to.
+  const std::string cowsay = pnpm + "store/v11/links/@/cowsay/1.6.0/17b1/node_modules/cowsay/";
+  const std::string global = pnpm + "global/v11/3ed3/";
   const std::string optimization =
       "Windows/ServiceProfiles/NetworkService/AppData/Local/Microsoft/Windows/DeliveryOptimization/";
   const std::vector<std::string> recreated = {
@@ -3240,6 +3245,8 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
       ".m2/repository/junit/junit/4.13/junit-4.13.jar",
       ".m2/repository/com/oracle/ojdbc8/21.1/ojdbc8-21.1.jar",
       optimization + "Cache/x",
+      pnpm + "store/v11/files/00/abc",
+      pnpm + "store/v11/index.db",
   };
   const std::vector<std::string> own = {
       jetbrains + "Toolbox/bin/jetbrains-toolbox.exe",
@@ -3257,6 +3264,8 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
       ".m2/repository/com/oracle/ojdbc8/19.3/_remote.repositories",
       ".m2/repository/com/acme/own/1.0/own-1.0.jar",
       optimization + "State/dosvcState.dat",
+      cowsay + "cli.js",
+      global + "package.json",
   };
   for (const auto& file : recreated) write(home / file, std::string(6000, 'd'));
   write(home / ".m2/repository/junit/junit/4.13/_remote.repositories", "junit-4.13.jar>central=\n");
@@ -3267,8 +3276,18 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
     canaries[file] = checksum(home / file);
   }
   write(home / ".nuget/packages/acme.private/1.0.0/acme.private.1.0.0.nupkg", std::string(6000, 'n'));
+  // As pnpm lays them out: the content-addressable store holds one more name of the tool's file,
+  // the global folder links to the tool's package, and the store records that folder as a project
+  // that uses it (junctions on Windows, which Wine cannot make: there the folders stand alone).
+  std::error_code no_link;
+  fs::create_hard_link(home / (cowsay + "cli.js"), home / (pnpm + "store/v11/files/00/cli"), no_link);
+  fs::create_directories(home / (global + "node_modules"));
+  make_link(home / cowsay, home / (global + "node_modules/cowsay"), true);
+  fs::create_directories(home / (pnpm + "store/v11/projects"));
+  make_link(home / global, home / (pnpm + "store/v11/projects/08af"), true);
   for (const char* folder : {"AppData/Local/JetBrains", "AppData/Local/deno", "AppData/Local/Pub", ".cache/huggingface",
-                             "AppData/Local/Microsoft/Windows/INetCache", ".m2", ".nuget", "Windows/ServiceProfiles"}) {
+                             "AppData/Local/Microsoft/Windows/INetCache", ".m2", ".nuget", "Windows/ServiceProfiles",
+                             "AppData/Local/pnpm"}) {
     make_old_tree(home / folder);
   }
   EnvChanges env = without_tools(tree, auto_clean_env(tree));

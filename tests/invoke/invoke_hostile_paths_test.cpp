@@ -2708,6 +2708,18 @@ TEST(InvokeHostilePaths, WhatEmptyingLeavesInTheRecycleBinIsToldAndNotFreed) {
 }
 #endif
 
+// A clean of every leftover a scan offered (`paths`) takes the folder of the app that is gone, and
+// leaves every canary's bytes as they were.
+void clean_takes_only(const EnvChanges& env, const std::vector<std::string>& paths, const fs::path& gone,
+                      const std::map<fs::path, uint64_t>& canaries) {
+  auto lines = testing::invoke_all({clean_request(paths, {}, false)}, env);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array());
+  EXPECT_FALSE(exists_as_entry(gone));
+  for (const auto& [p, sum] : canaries) EXPECT_EQ(checksum(p), sum) << p;
+}
+
 // Apps scoop installed for the user, in the home folder's scoop or where SCOOP moves it, have no
 // uninstall entry: their AppData folders are no leftovers, and a clean of every leftover the scan
 // then offers takes only the folder of the app that is gone.
@@ -2759,12 +2771,46 @@ TEST(InvokeHostilePaths, TheDataOfAppsScoopInstalledIsNoLeftover) {
     EXPECT_EQ(offered, c.offered) << c.what;
   }
 
-  auto lines = testing::invoke_all({clean_request(paths, {}, false)}, env);
+  clean_takes_only(env, paths, roaming / "QwzxOldEditor", sums);
+  EXPECT_EQ(tree.sums(), before);
+}
 
-  ASSERT_NE(answer(lines, 1), nullptr);
-  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array());
-  EXPECT_FALSE(exists_as_entry(roaming / "QwzxOldEditor"));
-  for (const auto& [p, sum] : sums) EXPECT_EQ(checksum(p), sum) << p;
+// Tool managers install per user with no uninstall entry, keeping what they installed in their
+// AppData folders (pipx's venvs, volta's Node and global packages, mise's tools); a tool whose bin
+// folder the user's PATH names is installed too, whatever its folder is called. A clean of every
+// leftover the scan offers takes only the folder of the app that is gone.
+TEST(InvokeHostilePaths, ToolManagersAndFoldersOnThePathAreNoLeftovers) {
+  CanaryTree tree;
+  const fs::path local = tree.home_host() / "AppData/Local";
+  const std::vector<fs::path> canaries = {
+      local / "pipx/venvs/black/pipx_metadata.json", local / "pipx/venvs/black/Scripts/black.exe",
+      local / "Volta/tools/image/node/22.5.1/node.exe", local / "mise/installs/python/3.12/python.exe",
+      local / "QwzxCliTool/bin/qwzx.exe"};
+  for (const auto& p : canaries) write(p, "canary " + std::string(2 << 20, 'c'));
+  write(local / "QwzxOldEditor/cache.bin", std::string(2 << 20, 'j'));
+  std::map<fs::path, uint64_t> sums;
+  for (const auto& p : canaries) sums[p] = checksum(p);
+  EnvChanges env = auto_clean_env(tree);
+  const std::string bin = tree.win("~\\AppData\\Local\\QwzxCliTool\\bin");
+#ifdef _WIN32
+  // The PATH this program inherits; the stored one is the machine's own user's.
+  const char* inherited = std::getenv("PATH");
+  env["PATH"] = std::string(inherited ? inherited : "") + ";" + bin;
+#else
+  // The user's Path as stored; this host's own PATH names no Windows folder.
+  testing::HostRegistry registry{(tree.root.path() / "data").string()};
+  registry.set("Environment", testing::reg_sz("Path", bin + ";%LOCALAPPDATA%\\Volta\\bin", platform::kRegExpandSz));
+#endif
+  auto before = tree.sums();
+
+  auto scan = testing::invoke_all({scan_request(1)}, env);
+  ASSERT_NE(answer(scan, 1), nullptr);
+  std::vector<std::string> offered;
+  for (const auto& item : (*answer(scan, 1))["value"]["appLeftovers"]["items"]) {
+    for (const auto& row : item["subItems"]) offered.push_back(row["path"]);
+  }
+  EXPECT_EQ(offered, std::vector<std::string>{tree.win("~\\AppData\\Local\\QwzxOldEditor")});
+  clean_takes_only(env, offered, local / "QwzxOldEditor", sums);
   EXPECT_EQ(tree.sums(), before);
 }
 

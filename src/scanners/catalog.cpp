@@ -105,11 +105,13 @@ constexpr CatalogEntry kCatalog[] = {
      "re-downloaded on the next install; your projects are not touched."},
     {"pnpm Store",
      "pnpm's shared store of JavaScript packages. Safe to remove. Packages are re-downloaded on "
-     "the next install; your projects are not touched."},
+     "the next install; your projects are not touched. The packages your global tools (`pnpm add "
+     "-g`) and projects link to are left out, so they keep working."},
     {"NuGet Packages",
      "NuGet packages downloaded for your .NET projects. Safe to remove. `dotnet restore` "
-     "re-downloads what it needs; your code is not touched. Packages you made or added by hand "
-     "are not downloaded again, so keep them unless you have them elsewhere."},
+     "re-downloads them; tools pinned in `dotnet-tools.json` fail until you run `dotnet tool "
+     "restore`. Packages you made or added by hand are not downloaded again, so keep them unless "
+     "you have them elsewhere."},
     {"NuGet HTTP Cache",
      "NuGet's cache of package feed responses and downloads. Safe to remove. NuGet fetches them "
      "again on the next restore; your projects are not touched."},

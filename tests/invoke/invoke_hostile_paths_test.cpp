@@ -2804,6 +2804,18 @@ TEST(InvokeHostilePaths, WhatEmptyingLeavesInTheRecycleBinIsToldAndNotFreed) {
 }
 #endif
 
+// A clean of every leftover a scan offered (`paths`) takes the folder of the app that is gone, and
+// leaves every canary's bytes as they were.
+void clean_takes_only(const EnvChanges& env, const std::vector<std::string>& paths, const fs::path& gone,
+                      const std::map<fs::path, uint64_t>& canaries) {
+  auto lines = testing::invoke_all({clean_request(paths, {}, false)}, env);
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array());
+  EXPECT_FALSE(exists_as_entry(gone));
+  for (const auto& [p, sum] : canaries) EXPECT_EQ(checksum(p), sum) << p;
+}
+
 // Apps scoop installed for the user, in the home folder's scoop or where SCOOP moves it, have no
 // uninstall entry: their AppData folders are no leftovers, and a clean of every leftover the scan
 // then offers takes only the folder of the app that is gone.
@@ -2855,12 +2867,46 @@ TEST(InvokeHostilePaths, TheDataOfAppsScoopInstalledIsNoLeftover) {
     EXPECT_EQ(offered, c.offered) << c.what;
   }
 
-  auto lines = testing::invoke_all({clean_request(paths, {}, false)}, env);
+  clean_takes_only(env, paths, roaming / "QwzxOldEditor", sums);
+  EXPECT_EQ(tree.sums(), before);
+}
 
-  ASSERT_NE(answer(lines, 1), nullptr);
-  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array());
-  EXPECT_FALSE(exists_as_entry(roaming / "QwzxOldEditor"));
-  for (const auto& [p, sum] : sums) EXPECT_EQ(checksum(p), sum) << p;
+// Tool managers install per user with no uninstall entry, keeping what they installed in their
+// AppData folders (pipx's venvs, volta's Node and global packages, mise's tools); a tool whose bin
+// folder the user's PATH names is installed too, whatever its folder is called. A clean of every
+// leftover the scan offers takes only the folder of the app that is gone.
+TEST(InvokeHostilePaths, ToolManagersAndFoldersOnThePathAreNoLeftovers) {
+  CanaryTree tree;
+  const fs::path local = tree.home_host() / "AppData/Local";
+  const std::vector<fs::path> canaries = {
+      local / "pipx/venvs/black/pipx_metadata.json", local / "pipx/venvs/black/Scripts/black.exe",
+      local / "Volta/tools/image/node/22.5.1/node.exe", local / "mise/installs/python/3.12/python.exe",
+      local / "QwzxCliTool/bin/qwzx.exe"};
+  for (const auto& p : canaries) write(p, "canary " + std::string(2 << 20, 'c'));
+  write(local / "QwzxOldEditor/cache.bin", std::string(2 << 20, 'j'));
+  std::map<fs::path, uint64_t> sums;
+  for (const auto& p : canaries) sums[p] = checksum(p);
+  EnvChanges env = auto_clean_env(tree);
+  const std::string bin = tree.win("~\\AppData\\Local\\QwzxCliTool\\bin");
+#ifdef _WIN32
+  // The PATH this program inherits; the stored one is the machine's own user's.
+  const char* inherited = std::getenv("PATH");
+  env["PATH"] = std::string(inherited ? inherited : "") + ";" + bin;
+#else
+  // The user's Path as stored; this host's own PATH names no Windows folder.
+  testing::HostRegistry registry{(tree.root.path() / "data").string()};
+  registry.set("Environment", testing::reg_sz("Path", bin + ";%LOCALAPPDATA%\\Volta\\bin", platform::kRegExpandSz));
+#endif
+  auto before = tree.sums();
+
+  auto scan = testing::invoke_all({scan_request(1)}, env);
+  ASSERT_NE(answer(scan, 1), nullptr);
+  std::vector<std::string> offered;
+  for (const auto& item : (*answer(scan, 1))["value"]["appLeftovers"]["items"]) {
+    for (const auto& row : item["subItems"]) offered.push_back(row["path"]);
+  }
+  EXPECT_EQ(offered, std::vector<std::string>{tree.win("~\\AppData\\Local\\QwzxOldEditor")});
+  clean_takes_only(env, offered, local / "QwzxOldEditor", sums);
   EXPECT_EQ(tree.sums(), before);
 }
 
@@ -3321,6 +3367,11 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
   const fs::path home = tree.home_host();
   const std::string local = "AppData/Local/";
   const std::string jetbrains = local + "JetBrains/";
+  const std::string pnpm = local + "pnpm/";
+  // A tool `pnpm add -g` installed: its package in the global virtual store, which the global
+  // folder links to.
+  const std::string cowsay = pnpm + "store/v11/links/@/cowsay/1.6.0/17b1/node_modules/cowsay/";
+  const std::string global = pnpm + "global/v11/3ed3/";
   const std::string optimization =
       "Windows/ServiceProfiles/NetworkService/AppData/Local/Microsoft/Windows/DeliveryOptimization/";
   const std::vector<std::string> recreated = {
@@ -3336,6 +3387,8 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
       ".m2/repository/junit/junit/4.13/junit-4.13.jar",
       ".m2/repository/com/oracle/ojdbc8/21.1/ojdbc8-21.1.jar",
       optimization + "Cache/x",
+      pnpm + "store/v11/files/00/abc",
+      pnpm + "store/v11/index.db",
   };
   const std::vector<std::string> own = {
       jetbrains + "Toolbox/bin/jetbrains-toolbox.exe",
@@ -3353,6 +3406,8 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
       ".m2/repository/com/oracle/ojdbc8/19.3/_remote.repositories",
       ".m2/repository/com/acme/own/1.0/own-1.0.jar",
       optimization + "State/dosvcState.dat",
+      cowsay + "cli.js",
+      global + "package.json",
   };
   for (const auto& file : recreated) write(home / file, std::string(6000, 'd'));
   write(home / ".m2/repository/junit/junit/4.13/_remote.repositories", "junit-4.13.jar>central=\n");
@@ -3363,8 +3418,18 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
     canaries[file] = checksum(home / file);
   }
   write(home / ".nuget/packages/acme.private/1.0.0/acme.private.1.0.0.nupkg", std::string(6000, 'n'));
+  // As pnpm lays them out: the content-addressable store holds one more name of the tool's file,
+  // the global folder links to the tool's package, and the store records that folder as a project
+  // that uses it (junctions on Windows, which Wine cannot make: there the folders stand alone).
+  std::error_code no_link;
+  fs::create_hard_link(home / (cowsay + "cli.js"), home / (pnpm + "store/v11/files/00/cli"), no_link);
+  fs::create_directories(home / (global + "node_modules"));
+  make_link(home / cowsay, home / (global + "node_modules/cowsay"), true);
+  fs::create_directories(home / (pnpm + "store/v11/projects"));
+  make_link(home / global, home / (pnpm + "store/v11/projects/08af"), true);
   for (const char* folder : {"AppData/Local/JetBrains", "AppData/Local/deno", "AppData/Local/Pub", ".cache/huggingface",
-                             "AppData/Local/Microsoft/Windows/INetCache", ".m2", ".nuget", "Windows/ServiceProfiles"}) {
+                             "AppData/Local/Microsoft/Windows/INetCache", ".m2", ".nuget", "Windows/ServiceProfiles",
+                             "AppData/Local/pnpm"}) {
     make_old_tree(home / folder);
   }
   EnvChanges env = without_tools(tree, auto_clean_env(tree));

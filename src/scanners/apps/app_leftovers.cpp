@@ -1,6 +1,7 @@
 #include "scanners/apps/app_leftovers.h"
 
 #include <algorithm>
+#include <span>
 
 #include "base/win_path.h"
 #include "platform/text_case.h"
@@ -9,6 +10,7 @@
 #include "scan/orderings.h"
 #include "scan/path_helpers.h"
 #include "scan/walkers.h"
+#include "scanners/apps/tool_manager_folders.h"
 #include "scanners/described_item.h"
 #include "scanners/locations/known_folders.h"
 
@@ -26,8 +28,8 @@ struct LeftoverArea {
   std::string_view confidence;
 };
 
-bool is_skip_name(std::string_view name) {
-  return std::find(kLeftoverSkipNames.begin(), kLeftoverSkipNames.end(), name) != kLeftoverSkipNames.end();
+bool listed(std::span<const std::string_view> names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // Short installed names take no part: "qq" would keep every folder holding those two letters.
@@ -43,7 +45,17 @@ bool passes(const LeftoverArea& area, const InstalledAppIndex& index, std::strin
     return !index.package_families.empty() && !index.package_families.count(unicode_lower(name));
   }
   std::string normalised = normalize_app_name(name);
-  return normalised.size() >= kShortestName && !is_skip_name(normalised) && !matches_installed_name(index, normalised);
+  return normalised.size() >= kShortestName && !listed(kLeftoverSkipNames, normalised) &&
+         !listed(kToolManagerFolders, normalised) && !matches_installed_name(index, normalised);
+}
+
+// A folder one of the user's PATH folders lies in holds programs the user runs, whatever its name:
+// judged where the folder is written and where it really lies.
+bool holds_path_folder(const platform::FileSystem& fs, const InstalledAppIndex& index, const std::string& path) {
+  std::vector<std::string> places = {path};
+  if (auto real = fs.real_location(path)) places.push_back(std::move(*real));
+  return std::any_of(index.path_folders.begin(), index.path_folders.end(),
+                     [&](const std::string& folder) { return matches_keep_list(folder, places); });
 }
 
 bool is_folder(const platform::FileSystem& fs, const platform::DirEntry& entry, const std::string& path) {
@@ -63,6 +75,7 @@ std::vector<SubItem> area_rows(const platform::Platform& platform, const Install
     if (entry.name.starts_with('.')) continue;
     std::string path = win_path::join(area.folder, entry.name);
     if (!is_folder(platform.fs, entry, path) || !passes(area, index, entry.name)) continue;
+    if (holds_path_folder(platform.fs, index, path)) continue;
     // A folder a known-location row counts is shown there; here it would count twice.
     if (matches_keep_list(path, known_folders)) continue;
     SizeAndFiles walked = path_size_walked(platform, path, progress, skip_node_modules);

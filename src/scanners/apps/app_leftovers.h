@@ -6,8 +6,9 @@
 // Roaming\Zoom is not reported (contained in an installed name), and neither is ZoomData with
 // "zoom" installed (it contains one); names shorter than 4 letters and digits, and the skip
 // names, are never reported, nor is a folder a known-location row counts (Local\CrashDumps is a
-// system junk row's). By package: a Packages folder is reported when the package query
-// ran and does not list its family.
+// system junk row's), nor a tool manager's folder (Local\pipx holds the tools pipx installed), nor
+// a folder the user's PATH leads into (Local\Volta with Local\Volta\bin on the PATH). By package:
+// a Packages folder is reported when the package query ran and does not list its family.
 #pragma once
 
 #include <array>

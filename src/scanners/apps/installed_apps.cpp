@@ -1,5 +1,6 @@
 #include "scanners/apps/installed_apps.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/text_case.h"
 #include "platform/utf8.h"
 #include "scan/path_helpers.h"
+#include "scanners/apps/expanded_text.h"
 #include "scanners/apps/process_names.h"
 #include "scanners/apps/registry_text.h"
 
@@ -122,6 +124,32 @@ void add_store_packages(const platform::Platform& platform, InstalledAppIndex& i
   }
 }
 
+// The user's own Path as stored, which holds what a tool added since this program started, and the
+// PATH this program was started with. An entry that is no absolute Windows path (the POSIX
+// stand-in's own PATH) names no folder here. Where an entry on a local drive really lies is read
+// too; a network folder is never waited for.
+void add_path_folders(const platform::Platform& platform, InstalledAppIndex& index) {
+  std::vector<std::string> lists;
+  if (auto stored = platform.registry.value(platform::RegistryRoot::CurrentUser, "Environment", "Path")) {
+    if (auto text = registry_text(*stored)) lists.push_back(std::move(*text));
+  }
+  if (auto inherited = platform.env.var("PATH")) lists.push_back(std::move(*inherited));
+  for (std::string_view list : lists) {
+    while (!list.empty()) {
+      size_t end = std::min(list.find(';'), list.size());
+      auto folder = expand_variables(platform.env, trim_quotes(trim_space(list.substr(0, end))));
+      list.remove_prefix(std::min(end + 1, list.size()));
+      if (!folder || !win_path::is_absolute(*folder) || win_path::has_control_character(*folder)) continue;
+      auto prefix = win_path::parse_prefix(*folder);
+      if (prefix && prefix->drive != 0 &&
+          platform.fs.drive_type(std::string(1, prefix->drive) + ":\\") == platform::DriveType::Fixed) {
+        if (auto real = platform.fs.real_location(*folder)) index.path_folders.push_back(std::move(*real));
+      }
+      index.path_folders.push_back(std::move(*folder));
+    }
+  }
+}
+
 }  // namespace
 
 InstalledAppIndex build_installed_app_index(const platform::Platform& platform, std::string_view home) {
@@ -131,6 +159,7 @@ InstalledAppIndex build_installed_app_index(const platform::Platform& platform, 
   add_scoop_apps(platform, home, index);
   for (const auto& name : running_process_names(platform.processes, platform.env)) index.installed_names.insert(name);
   add_store_packages(platform, index);
+  add_path_folders(platform, index);
   return index;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/tool_output.h"
 #include "base/win_path.h"
+#include "scanners/apps/expanded_text.h"
 #include "scanners/apps/registry_text.h"
 
 namespace kelpa {
@@ -31,23 +32,6 @@ std::string_view program_text(std::string_view command) {
   }
   if (size_t exe = find_exe(command); exe != std::string_view::npos) return command.substr(0, exe + 4);
   return command.substr(0, command.find_first_of(kSpace));
-}
-
-// Every %NAME% replaced by the variable's value; nullopt for a '%' without its partner or a
-// variable that is not set.
-std::optional<std::string> expand_variables(const platform::Environment& env, std::string_view text) {
-  std::string out;
-  for (;;) {
-    size_t open = text.find('%');
-    if (open == std::string_view::npos) return out + std::string(text);
-    size_t close = text.find('%', open + 1);
-    if (close == std::string_view::npos) return std::nullopt;
-    auto value = env.var(text.substr(open + 1, close - open - 1));
-    if (!value) return std::nullopt;
-    out += text.substr(0, open);
-    out += *value;
-    text.remove_prefix(close + 1);
-  }
 }
 
 // The root of a path Windows would start a program from without a working folder: a drive path

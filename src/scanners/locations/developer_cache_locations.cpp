@@ -19,10 +19,16 @@ constexpr std::array<std::string_view, 5> kPubDownloads = {"hosted", "hosted-has
 // scripts keep (location_data\, web_cache\).
 constexpr std::array<std::string_view, 6> kDenoCaches = {"deps", "remote", "npm", "gen", "registries", "dl"};
 
+// In each version folder of pnpm's store (v3, v10, v11), the global virtual store that global
+// tools (`pnpm add -g`) and projects link into, and the record of those projects that `pnpm store
+// prune` keeps their packages by; the content-addressable files beside them can go, as every
+// install holds its own hard links to them (or copies, across drives).
+constexpr std::array<std::string_view, 2> kPnpmLinkedPackages = {"links", "projects"};
+
 constexpr std::array<LocationRow, 18> kDeveloperCaches = {{
     {"npm Cache", Local, "npm-cache", kFree},
     {"Yarn Cache", Local, "Yarn/Cache", kFree},
-    {"pnpm Store", Local, "pnpm/store", kCostly},
+    {"pnpm Store", Local, "pnpm/store", kCostly, AllButNamedGrandchildren, kPnpmLinkedPackages},
     {"NuGet HTTP Cache", Local, "NuGet/v3-cache", kFree},
     {"NuGet Packages", Home, ".nuget/packages", kCostly},
     {"Gradle Caches", Home, ".gradle/caches", kCostly},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/win_path.h"
+#include "platform/text_case.h"
 #include "scan/orderings.h"
 #include "scan/walkers.h"
 #include "scanners/described_item.h"
@@ -19,26 +20,23 @@ bool is_named(const CacheLocation& row, std::string_view name) {
                      [&](const std::string& named) { return win_path::paths_equal(named, name); });
 }
 
-// The repository's parts without the artifacts Maven's records show came from no remote, each
-// named by its place below the row's folder.
-void leave_out_local_artifacts(const platform::Platform& platform, const CacheLocation& row,
-                               std::vector<SubItem>& sub_items, ProgressContext& context, bool skip) {
-  auto local = maven_artifacts_from_no_remote(platform.fs, row.path, context);
-  if (local.empty()) return;
+// The sub-items without the folders of `left_out` below them: a sub-item that holds one is offered
+// as its parts around them, each named by its place below the row's folder.
+void leave_out(const platform::Platform& platform, const CacheLocation& row, std::vector<SubItem>& sub_items,
+               const std::vector<std::string>& left_out, ProgressContext& context, bool skip) {
+  if (left_out.empty()) return;
   std::vector<SubItem> kept;
   for (auto& sub_item : sub_items) {
-    auto inside = [&](const std::string& artifact) {
-      return win_path::starts_with_components(artifact, sub_item.path);
-    };
-    if (std::none_of(local.begin(), local.end(), inside)) {
+    auto inside = [&](const std::string& out) { return win_path::starts_with_components(out, sub_item.path); };
+    if (std::none_of(left_out.begin(), left_out.end(), inside)) {
       kept.push_back(std::move(sub_item));
       continue;
     }
-    if (std::any_of(local.begin(), local.end(),
-                    [&](const std::string& artifact) { return win_path::paths_equal(artifact, sub_item.path); })) {
+    if (std::any_of(left_out.begin(), left_out.end(),
+                    [&](const std::string& out) { return win_path::paths_equal(out, sub_item.path); })) {
       continue;
     }
-    for (const auto& part : parts_around(platform.fs, sub_item.path, local)) {
+    for (const auto& part : parts_around(platform.fs, sub_item.path, left_out)) {
       auto row_part = sub_item_for_path(platform, part, context, skip);
       if (!row_part) continue;
       row_part->name = part.substr(std::min(part.size(), row.path.size() + 1));
@@ -58,6 +56,25 @@ bool written_since(const platform::FileSystem& fs, const SubItem& item,
   auto seen = last_written.find(item.path);
   if (context.cancelled() || seen == last_written.end() || seen->second >= since) return true;
   return item.holds_unmeasured && changed_since(fs, item.path, since, context);
+}
+
+// The entries the row names inside each sub-item that is a folder, as their listings spell them;
+// Windows reads a name in any letter case. A link stays whole: its parts would be reached through it.
+std::vector<std::string> named_grandchildren(const platform::FileSystem& fs, const CacheLocation& row,
+                                             const std::vector<SubItem>& sub_items) {
+  std::vector<std::string> found;
+  for (const auto& sub_item : sub_items) {
+    auto meta = fs.metadata(sub_item.path, false);
+    if (!meta || !meta->is_directory() || meta->is_name_surrogate()) continue;
+    fs.list_dir(sub_item.path, [&](const platform::DirEntry& entry) {
+      std::string name = unicode_lower(entry.name);
+      if (std::any_of(row.names.begin(), row.names.end(),
+                      [&](const std::string& named) { return unicode_lower(named) == name; })) {
+        found.push_back(win_path::join(sub_item.path, entry.name));
+      }
+    });
+  }
+  return found;
 }
 
 // What the row offers of its folder's children, as its table names it.
@@ -80,7 +97,13 @@ void keep_offered(const platform::Platform& platform, const CacheLocation& row, 
       });
       return;
     }
-    case Offer::RemoteDownloads: leave_out_local_artifacts(platform, row, sub_items, context, skip); return;
+    case Offer::AllButNamedGrandchildren:
+      leave_out(platform, row, sub_items, named_grandchildren(platform.fs, row, sub_items), context, skip);
+      return;
+    case Offer::RemoteDownloads:
+      leave_out(platform, row, sub_items, maven_artifacts_from_no_remote(platform.fs, row.path, context), context,
+                skip);
+      return;
   }
 }
 

@@ -32,8 +32,10 @@ std::string location_path(const platform::Environment& env, std::string_view hom
 // a row offers only what the tool documents as its cache.
 enum class Offer : uint8_t {
   EveryChild,
-  NamedChildren,    // only the children the row names
-  AllButNamed,      // every child but those the row names
+  NamedChildren,  // only the children the row names
+  AllButNamed,    // every child but those the row names
+  // Every child, but of a child folder that holds entries the row names, only its other entries.
+  AllButNamedGrandchildren,
   SettledChildren,  // the children nothing was written in for a day
   RemoteDownloads,  // a Maven repository without what Maven's records show came from no remote
 };

@@ -175,6 +175,57 @@ TEST_F(AppLeftovers, AppsScoopInstalledAreInstalled) {
   }
 }
 
+// Tool managers install per user, with no uninstall entry, and keep what they installed in their
+// own folders: those folders, and any folder a folder of the user's PATH lies in, are installed.
+TEST_F(AppLeftovers, ToolManagersAndFoldersOnThePathAreInstalled) {
+  packages("Some.App_1\n");
+  fx.env.set("TOOLS", fx.win("Users/ana/AppData/Local/ExpandedTool"));
+  struct Case {
+    const char* what;
+    std::optional<std::string> stored;     // the user's Path in the registry
+    std::optional<std::string> inherited;  // this program's PATH
+    std::vector<std::string> reported;
+  };
+  const std::string local_data = fx.win("Users/ana/AppData/Local");
+  const std::string roaming_data = fx.win("Users/ana/AppData/Roaming");
+  const std::vector<std::string> every = {"CliTool", "ExpandedTool", "GoneApp", "OtherTool", "QuotedTool"};
+  const Case cases[] = {
+      {"no PATH", std::nullopt, std::nullopt, every},
+      {"the stored Path, variables expanded, in any letter case and in quotes",
+       "%TOOLS%\\bin;" + local_data + "\\clitool\\bin;\"" + roaming_data + "\\QuotedTool\\bin\";;",
+       std::nullopt,
+       {"GoneApp", "OtherTool"}},
+      {"the inherited PATH",
+       std::nullopt,
+       roaming_data + "\\OtherTool;" + local_data + "\\CliTool\\bin\\",
+       {"ExpandedTool", "GoneApp", "QuotedTool"}},
+      {"entries that name no folder inside one",
+       local_data + ";%UNSET%\\GoneApp\\bin;GoneApp\\bin;" + local_data + "\\GoneAppX\\bin;/usr/bin:/bin",
+       "/usr/local/bin:/usr/bin", every},
+  };
+  for (const char* name :
+       {"pipx", "Volta", "mise", "hatch", "fnm_multishells", "Coursier", "GoneApp", "CliTool", "ExpandedTool"}) {
+    fx.file("Users/ana/AppData/Local/" + std::string(name) + "/data.bin", kLeftoverMinimumBytes);
+  }
+  fx.text("Users/ana/AppData/Local/pipx/venvs/black/pipx_metadata.json", "{}");
+  for (const char* name : {"OtherTool", "QuotedTool", "Composer", "cabal", "stack"}) roaming(name);
+  for (const auto& c : cases) {
+    testing::MemoryRegistry stored;
+    if (c.stored)
+      stored.add(RegistryRoot::CurrentUser, "Environment", testing::reg_sz("Path", *c.stored, platform::kRegExpandSz));
+    platform::Platform with_path{
+        .env = fx.env, .fs = fx.fs, .clock = fx.clock, .processes = programs, .registry = stored};
+    if (c.inherited) fx.env.set("PATH", *c.inherited);
+    else fx.env.unset("PATH");
+    std::vector<std::string> rows;
+    for (const auto& item : Json(scan_app_leftovers(with_path, fx.home, fx.progress, false))["items"]) {
+      for (const auto& row : item["subItems"]) rows.push_back(row["name"]);
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, c.reported) << c.what;
+  }
+}
+
 TEST_F(AppLeftovers, StoreFoldersCountOnlyWhenThePackageQuerySucceeded) {
   fx.file("Users/ana/AppData/Local/Packages/Microsoft.Calc_8wekyb3d8bbwe/d.bin", kLeftoverMinimumBytes);
   fx.file("Users/ana/AppData/Local/Packages/MICROSOFT.PHOTOS_8wekyb3d8bbwe/d.bin", kLeftoverMinimumBytes);

@@ -114,7 +114,11 @@ TEST(KnownLocationItems, EachToolRowOffersOnlyWhatTheToolRecreates) {
         "deno/location_data/abc/local_storage", "deno/location_data/abc/kv.sqlite3",
         "Pub/Cache/hosted/pub.dev/http-1.0/lib/http.dart", "Pub/Cache/git/cache/x",
         "Pub/Cache/global_packages/fvm/pubspec.lock", "Pub/Cache/bin/fvm.bat", "Microsoft/Windows/INetCache/IE/x.htm",
-        "Microsoft/Windows/INetCache/Low/y.htm", "Microsoft/Windows/INetCache/Content.Outlook/AB12CD/report.docx"}) {
+        "Microsoft/Windows/INetCache/Low/y.htm", "Microsoft/Windows/INetCache/Content.Outlook/AB12CD/report.docx",
+        "pnpm/store/v11/files/00/abc", "pnpm/store/v11/index.db",
+        "pnpm/store/v11/links/@/cowsay/1.6.0/17b1/node_modules/cowsay/cli.js", "pnpm/store/v11/projects/08af",
+        "pnpm/store/v10/index/ab/c.json", "pnpm/store/v10/Links/@/a/1.0/9f/node_modules/a/index.js",
+        "pnpm/store/v3/files/01/def"}) {
     home.file(local + file, 100);
   }
   for (const char* file : {".cache/huggingface/hub/models--gpt2/blobs/abc", ".cache/huggingface/datasets/x/y.arrow",
@@ -136,6 +140,7 @@ TEST(KnownLocationItems, EachToolRowOffersOnlyWhatTheToolRecreates) {
   rows.insert(junk.begin(), junk.end());
 
   const std::map<std::string, std::vector<std::string>> expected = {
+      {"pnpm Store", {"v10\\index", "v11\\files", "v11\\index.db", "v3"}},
       {"Deno Cache", {"deps", "gen", "npm"}},
       {"Dart & Flutter Pub Cache", {"git", "hosted"}},
       {"Hugging Face Hub Cache", {"datasets", "hub"}},

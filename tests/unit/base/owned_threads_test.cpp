@@ -25,7 +25,7 @@ TEST(OwnedThreads, CloseWaitsForEveryThreadToItsEndAndRefusesLaterStarts) {
   for (int i = 0; i < kThreads; ++i) {
     ASSERT_TRUE(threads.start([&ended, gate] {
       thread_local std::optional<AtThreadEnd> at_end;
-      at_end.emplace(AtThreadEnd{&ended});
+      at_end.emplace(&ended);
       gate.wait();
     }));
   }

@@ -56,7 +56,7 @@ struct Bench {
     ::setenv("USERPROFILE", home.c_str(), 1);
   }
   kelpa::ExploreHost explorer(kelpa::PrescanState* cache) {
-    return kelpa::ExploreHost{host.platform, host.events, control, cache};
+    return kelpa::ExploreHost{host.platform, host.events, control, listings, cache};
   }
   kelpa::bench::BenchHost host;
   std::string home;
@@ -64,6 +64,8 @@ struct Bench {
   // The cache file is saved where XDG_DATA_HOME points.
   kelpa::platform::PosixLocalData data{kelpa::platform::PosixLocalData::base_from_environment()};
   kelpa::platform::Platform saving{.env = host.env, .fs = host.fs, .clock = host.clock, .local_data = data};
+  // Last: a listing's thread ends before what it uses.
+  kelpa::OwnedThreads listings;
 };
 
 uint64_t sum(const kelpa::ExploreResult& listing) {

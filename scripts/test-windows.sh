@@ -43,4 +43,5 @@ bash scripts/fetch-windows-deps.sh build-win/deps || fetched=$?
 bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DKELPA_TEST_SEAMS=ON \
   -DKELPA_BENCH=OFF -DKELPA_WERROR=ON -DKELPA_WINDOWS_PROGRAM_REQUIRED=$required
 wait "$boot" || { cat "$scratch/wineboot.log" >&2; exit 1; }
-(cd build-win && ctest --output-on-failure -j "$(nproc)")
+# A test registered without a time limit of its own (CMakeLists.txt gives each one) gets this.
+(cd build-win && ctest --output-on-failure --timeout 1500 -j "$(nproc)")

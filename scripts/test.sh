@@ -13,6 +13,7 @@ bash scripts/check-format.sh
 # Sanitizers catch memory and undefined-behaviour faults while the suites run; a warning in our own
 # code fails the build.
 bash scripts/build.sh build -DKELPA_SANITIZE=ON -DKELPA_TEST_SEAMS=ON -DKELPA_WERROR=ON
-(cd build && ctest --output-on-failure -j "$(nproc)")
+# A test registered without a time limit of its own (CMakeLists.txt gives each one) gets this.
+(cd build && ctest --output-on-failure --timeout 1500 -j "$(nproc)")
 bash scripts/test-windows.sh
 bash scripts/test-ui.sh

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "base/win_path.h"
 #include "clean/clean_messages.h"
@@ -62,17 +61,20 @@ void explore_worker(const std::shared_ptr<ListingJob>& job) {
 
 Expected<Listing> read_dir_with_timeout(const ExploreHost& host, const std::string& folder, uint64_t timeout_ms) {
   auto job = std::make_shared<ListingJob>(host, folder);
+  bool started = false;
   try {
-    std::thread([job] {
+    // The walk may go on after the time-out, until it sees its stop; then nobody waits for it.
+    started = host.listings.start([job] {
       try {
         explore_worker(job);
       } catch (const std::exception&) {
         // Ends without a result; the caller answers as for a walk that never came back.
       }
-    }).detach();
+    });
   } catch (const std::system_error&) {
-    return Error{std::string(kExploreTimeoutText)};
+    // No thread to be had: answered as a walk that never came back.
   }
+  if (!started) return Error{std::string(kExploreTimeoutText)};
   const platform::Clock& clock = host.platform.clock;
   const uint64_t deadline = clock.monotonic_ns() + timeout_ms * 1'000'000;
   std::unique_lock lock(job->mutex);

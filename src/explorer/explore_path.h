@@ -16,6 +16,7 @@
 
 #include "base/event_sink.h"
 #include "base/expected.h"
+#include "base/owned_threads.h"
 #include "explorer/explore_result.h"
 #include "platform/platform.h"
 #include "prescan/prescan_state.h"
@@ -35,6 +36,9 @@ struct ExploreHost {
   EventSink& events;
   // Gives each live listing its own cancel flag, which cancel_scan raises too.
   ScanControl& control;
+  // Where a live listing's thread runs, so it never outlives what it uses: its owner raises the
+  // cancel and waits for it before letting go.
+  OwnedThreads& listings;
   // The folder-size cache; none where no indexer runs.
   PrescanState* cache = nullptr;
 };

@@ -9,6 +9,7 @@
 
 #include "base/app_identity.h"
 #include "base/event_sink.h"
+#include "base/owned_threads.h"
 #include "lib/desktop_services.h"
 #include "monitor/monitor_config.h"
 #include "monitor/monitor_settings.h"
@@ -77,8 +78,6 @@ struct App {
   MonitorState monitor;
   // At most one auto-clean run exists at a time.
   std::atomic<bool> auto_clean_running{false};
-  // Auto-clean threads that have not yet told all they tell (MonitorHost::run_threads).
-  std::atomic<int> auto_clean_threads{0};
   RemovalGate removals;
   TrayMenu& tray_menu;
   // Registered during setup; absent until then (and in tools that run no indexer).
@@ -90,6 +89,14 @@ struct App {
   std::atomic<bool> main_window_visible{true};
   // Reached only through the window's shell commands.
   Updater updater;
+  // Raised once, as the program ends (a restart that fails goes on): the disk monitor and the
+  // indexer stop.
+  std::atomic<bool> ending{false};
+  // The threads the program starts beside its commands': the auto-clean runs, which a restart waits
+  // for too, and the rest (the disk monitor, the indexer, the explorer's listings), which end only
+  // with the program. Last, so they have ended before anything they use goes.
+  OwnedThreads auto_clean_runs;
+  OwnedThreads threads;
 
   App(platform::Platform& p, EventSink& e, TrayMenu& tray = no_tray_menu())
       : platform(p), events(e), tray_menu(tray), updater(p, update_config(p.env), std::string(kAppVersion)) {}

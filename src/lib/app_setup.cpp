@@ -1,7 +1,5 @@
 #include "lib/app_setup.h"
 
-#include <thread>
-
 #include "monitor/disk_monitor.h"
 #include "monitor/monitor_settings.h"
 #include "platform/thread_priority.h"
@@ -45,31 +43,47 @@ MonitorHost monitor_host(App& app) {
                      app.events,
                      app.monitor,
                      app.auto_clean_running,
+                     app.auto_clean_runs,
                      startup_disk_free,
                      prescan ? &prescan->paused : nullptr,
                      cleaned,
-                     &app.removals.stopping(),
-                     &app.auto_clean_threads};
+                     &app.removals.stopping()};
 }
 
 void finish_removals(App& app) {
   // A run in background mode may get no CPU on a busy machine, not even to see the stop.
   platform::raise_background_threads();
   app.removals.stop_and_wait();
-  // Until a run's thread has told its end too: a line written while the program ends could come
-  // out twice, or not at all.
-  std::atomic<int>& threads = app.auto_clean_threads;
-  for (int now = threads.load(); now != 0; now = threads.load()) threads.wait(now);
+  // Until a run's thread has ended, its last event told: a line written while the program ends
+  // could come out twice, or not at all.
+  app.auto_clean_runs.join_all();
 }
 
-void start_monitor_thread(App& app) { std::thread(monitor_thread, monitor_host(app)).detach(); }
+void end_background_threads(App& app) {
+  finish_removals(app);
+  app.ending.store(true);
+  // A listing nobody waits for any more stops at its next folder.
+  app.scan_control.cancel();
+  // The indexer may have entered background mode since finish_removals raised the threads in it.
+  platform::raise_background_threads();
+  app.threads.close();
+  // The monitor may have started a run after the first wait; it stops at once, as quitting is
+  // raised.
+  app.auto_clean_runs.close();
+}
+
+// A start refused only once the program is ending, when no such thread is wanted any more.
+void start_monitor_thread(App& app) {
+  (void)app.threads.start([host = monitor_host(app), &ending = app.ending] { monitor_thread(host, ending); });
+}
 
 void start_prescan_thread(App& app) {
   App* shared = &app;
   IndexerHost host{app.platform, app.events, *app.prescan,
                    [shared] { return selected_extra_roots(shared->platform, shared->volumes); },
                    [shared] { return shared->main_window_visible.load(); }};
-  std::thread(prescan_thread, std::move(host)).detach();
+  host.ending = &app.ending;
+  (void)app.threads.start([host = std::move(host)] { prescan_thread(host); });
 }
 
 }  // namespace kelpa

@@ -95,7 +95,8 @@ Expected<Json> run_check_running_apps(App& app, CommandArgs& args) {
 Expected<Json> run_explore_path(App& app, CommandArgs& args) {
   std::string path = args.text("path");
   if (!args.ok()) return Error{args.error()};
-  return to_answer(explore_path(ExploreHost{app.platform, app.events, app.scan_control, app.prescan.get()}, path));
+  return to_answer(
+      explore_path(ExploreHost{app.platform, app.events, app.scan_control, app.threads, app.prescan.get()}, path));
 }
 
 Expected<Json> run_list_volumes(App& app, CommandArgs&) { return Json(list_volumes(app.platform, app.volumes)); }

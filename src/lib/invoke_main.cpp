@@ -50,13 +50,9 @@ int main() {
   // Reading would flush the tied output from this thread, outside the writer's lock, while answers
   // from the command threads are being written: lines came out twice.
   std::cin.tie(nullptr);
-  // An auto-clean run's thread may still be telling that it finished while main returns: what it
-  // uses is never destroyed.
-  static auto* host_platform = new kelpa::platform::HostPlatform;
-  static auto* writer = new LineWriter;
-  static auto* shared = new kelpa::App(host_platform->platform(), *writer);
-  LineWriter& out = *writer;
-  kelpa::App& app = *shared;
+  kelpa::platform::HostPlatform host_platform;
+  LineWriter out;
+  kelpa::App app(host_platform.platform(), out);
   kelpa::load_shared_states(app);
   kelpa::start_prescan_thread(app);
   kelpa::CommandHost host;
@@ -70,7 +66,8 @@ int main() {
   host.wait_idle();
   // Only background work is left. An auto-clean run stops as at a quit: its measuring at once, its
   // removal between two entries of the cache under way. Going on in background mode would crawl on
-  // a busy machine and hold the exit for minutes.
-  kelpa::finish_removals(app);
+  // a busy machine and hold the exit for minutes. The indexer and a listing nobody waits for stop
+  // too, and every thread has ended before the exit handlers destroy what it may use.
+  kelpa::end_background_threads(app);
   return 0;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 #include <system_error>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -48,12 +47,6 @@ class IndexerPause {
 // machine and hold the quit: it runs at normal priority, as far as the system lets the thread rise.
 void leave_background_mode_when(const std::atomic<bool>& stopping) {
   if (stopping.load()) platform::leave_background_mode();
-}
-
-void run_thread_ended(const MonitorHost& host) {
-  if (!host.run_threads) return;
-  host.run_threads->fetch_sub(1);
-  host.run_threads->notify_all();
 }
 
 void append(std::vector<ScanItem>& items, ScanCategory category) {
@@ -189,22 +182,18 @@ void auto_clean_thread(const MonitorHost& host, AutoCleanTrigger trigger) {
   host.auto_clean_running.store(false);
   host.auto_clean_running.notify_all();
   host.events.emit("auto-clean-finished", Json(succeeded));
-  run_thread_ended(host);
 }
 
 bool spawn_auto_clean(const MonitorHost& host, AutoCleanTrigger trigger) {
   if (host.auto_clean_running.exchange(true)) return false;
-  if (host.run_threads) host.run_threads->fetch_add(1);
+  bool started = false;
   try {
-    std::thread([host, trigger] { auto_clean_thread(host, trigger); }).detach();
+    started = host.run_threads.start([host, trigger] { auto_clean_thread(host, trigger); });
   } catch (const std::system_error&) {
-    host.auto_clean_running.store(false);
-    // A quit may already wait for the run that never started.
-    host.auto_clean_running.notify_all();
-    run_thread_ended(host);
-    return false;
+    // As if the run had never been asked for: a later one can start.
   }
-  return true;
+  if (!started) host.auto_clean_running.store(false);
+  return started;
 }
 
 }  // namespace kelpa

@@ -26,12 +26,13 @@ inline constexpr const char* kAutoCleanHeldTitle = "Kelpa's automatic cleanup is
 // The least freed amount that is announced.
 inline constexpr uint64_t kAnnouncedFreedBytes = 50'000'000;
 
-// Starts a run on a detached thread; false when one is in progress or no thread could be started
-// (then the running flag is clear again, so a later run can start).
+// Starts a run on a thread of host.run_threads; false when one is in progress, when the program is
+// ending (its threads joined) or no thread could be started (then the running flag is clear again,
+// so a later run can start).
 bool spawn_auto_clean(const MonitorHost& host, AutoCleanTrigger trigger);
 
 // The run's thread: the job, its record when it failed (0 bytes), the running flag cleared, then
-// "auto-clean-finished" with whether it succeeded, and last the thread uncounted (run_threads).
+// "auto-clean-finished" with whether it succeeded.
 void auto_clean_thread(const MonitorHost& host, AutoCleanTrigger trigger);
 
 // The run itself: measures the caches, cleans what is free and not running, records the outcome

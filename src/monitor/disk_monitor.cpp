@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "monitor/monitor_settings.h"
+#include "platform/stoppable_sleep.h"
 
 namespace kelpa {
 namespace {
@@ -69,11 +70,8 @@ void monitor_tick(const MonitorHost& host) {
   (void)save_monitor_config(platform.local_data, state, notified, generation);
 }
 
-void monitor_thread(MonitorHost host) {
-  for (;;) {
-    host.platform.clock.sleep_ms(kMonitorSleepMs);
-    monitor_tick(host);
-  }
+void monitor_thread(MonitorHost host, const std::atomic<bool>& ending) {
+  while (!platform::sleep_unless_stopped(host.platform.clock, kMonitorSleepMs, &ending)) monitor_tick(host);
 }
 
 }  // namespace kelpa

@@ -3,6 +3,7 @@
 // armed flag, a re-arm level and a least time between two notifications keep it from repeating.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -25,7 +26,7 @@ std::optional<AutoCleanTrigger> due_auto_clean(const MonitorConfig& config, uint
 // One pass. Reports nothing: a poisoned lock or an unreadable disk ends it early.
 void monitor_tick(const MonitorHost& host);
 
-// For ever: sleep a minute, then one pass.
-[[noreturn]] void monitor_thread(MonitorHost host);
+// Until `ending` is raised (seen within a tenth of a second): sleep a minute, then one pass.
+void monitor_thread(MonitorHost host, const std::atomic<bool>& ending);
 
 }  // namespace kelpa

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/event_sink.h"
+#include "base/owned_threads.h"
 #include "monitor/monitor_config.h"
 #include "platform/platform.h"
 
@@ -22,6 +23,8 @@ struct MonitorHost {
   MonitorState& monitor;
   // auto_clean_running: set by spawn_auto_clean, cleared when the run's thread ends.
   std::atomic<bool>& auto_clean_running;
+  // Where a run's thread is started: its owner waits for it before letting go of any of the above.
+  OwnedThreads& run_threads;
   // The startup disk's free bytes (those the user may use); nullopt when they cannot be read.
   std::function<std::optional<uint64_t>()> startup_disk_free;
   // Raised while auto-clean's cleaner runs, so the background indexer waits; null without one.
@@ -32,9 +35,6 @@ struct MonitorHost {
   // Raised when the program is quitting: a run ends between two entries of the cache it is
   // removing; none without.
   const std::atomic<bool>* stopping = nullptr;
-  // The runs' threads still alive, each counted from before it starts until after the last event
-  // it tells, so the program can wait for them before it ends; none without.
-  std::atomic<int>* run_threads = nullptr;
 };
 
 }  // namespace kelpa

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/win_path.h"
+#include "platform/stoppable_sleep.h"
 #include "prescan/prescan_cache.h"
 #include "scan/orderings.h"
 #include "scan/path_helpers.h"
@@ -28,8 +29,11 @@ struct PassContext {
 
 uint64_t now_ns(const PassContext& pass) { return pass.host.platform.clock.monotonic_ns(); }
 
+bool ending(const IndexerHost& host) { return host.ending && host.ending->load(); }
+
 bool must_stop(const PassContext& pass) {
-  return now_ns(pass) >= pass.deadline_ns || pass.host.state.paused.load() || !is_prescan_enabled(pass.host.state);
+  return now_ns(pass) >= pass.deadline_ns || pass.host.state.paused.load() || !is_prescan_enabled(pass.host.state) ||
+         ending(pass.host);
 }
 
 void report_prescan_progress(PassContext& pass, const std::string& folder) {
@@ -165,15 +169,14 @@ void prescan_pass(const IndexerHost& host, uint64_t budget_ms) {
 void prescan_thread(IndexerHost host) {
   platform::enter_background_mode();
   const platform::Clock& clock = host.platform.clock;
-  clock.sleep_ms(kFirstPassDelayMs);
-  for (;;) {
+  for (uint64_t sleep = kFirstPassDelayMs; !platform::sleep_unless_stopped(clock, sleep, host.ending);) {
     PassSchedule schedule = pass_schedule(host.platform.power.source());
     try {
       prescan_pass(host, schedule.budget_ms);
     } catch (const std::exception&) {
       // A fault inside a pass costs that pass; the locks it held stay poisoned and say so.
     }
-    clock.sleep_ms(schedule.sleep_ms);
+    sleep = schedule.sleep_ms;
   }
 }
 

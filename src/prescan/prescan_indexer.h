@@ -5,6 +5,7 @@
 // budget or as soon as a scan or a clean starts or indexing is switched off.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,6 +35,9 @@ struct IndexerHost {
   std::function<std::vector<std::string>()> extra_roots;
   // Whether anyone sees "prescan-progress": the main window is shown (kelpa-invoke always is).
   std::function<bool()> progress_watched;
+  // Raised when the program ends: a pass stops at its next folder, the thread's sleep within a
+  // tenth of a second; none without.
+  const std::atomic<bool>* ending = nullptr;
 };
 
 // How long a pass may run and how long the thread then sleeps, by power source.
@@ -48,7 +52,8 @@ PassSchedule pass_schedule(platform::PowerSource source);
 // One pass; nothing at all (no event, no time recorded) while paused or switched off.
 void prescan_pass(const IndexerHost& host, uint64_t budget_ms);
 
-// For ever: background mode, the first delay, then a pass and its sleep by the power source.
-[[noreturn]] void prescan_thread(IndexerHost host);
+// Until the program ends: background mode, the first delay, then a pass and its sleep by the power
+// source.
+void prescan_thread(IndexerHost host);
 
 }  // namespace kelpa

@@ -198,9 +198,10 @@ void run(int argc, char** argv) {
   g_signal_connect(gtk_app, "startup", G_CALLBACK(on_startup), shell.get());
   g_signal_connect(gtk_app, "command-line", G_CALLBACK(on_command_line), shell.get());
   int status = g_application_run(G_APPLICATION(gtk_app), argc, argv);
-  // A removal under way reaches the end of its current item and records what it did; other
-  // background threads and running commands end with the process.
-  finish_removals(shell->app);
+  // A removal under way reaches the end of its current item and records what it did; the monitor,
+  // the indexer and the explorer's listings stop and are waited for. Running commands end with
+  // the process, which destroys nothing they use.
+  end_background_threads(shell->app);
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -21,21 +21,28 @@ constexpr int kIoprioClassShift = 13;
 
 // The threads in background mode, by thread id. A thread leaves the set as it ends, under the same
 // lock the raising holds, so an id is never raised once the system may give it to another thread.
-std::mutex background_lock;
-std::set<pid_t>& background_threads() {
-  static std::set<pid_t> threads;
-  return threads;
+// Never destroyed: a thread leaves it at its very end, after all it ran, which nothing may tie to
+// the order the exit handlers destroy statics in.
+struct BackgroundThreads {
+  std::mutex lock;
+  std::set<pid_t> ids;
+};
+BackgroundThreads& background_threads() {
+  static auto* threads = new BackgroundThreads;
+  return *threads;
 }
 
 struct BackgroundThread {
   pid_t id;
   explicit BackgroundThread(pid_t thread) : id(thread) {
-    std::lock_guard lock(background_lock);
-    background_threads().insert(id);
+    BackgroundThreads& threads = background_threads();
+    std::lock_guard lock(threads.lock);
+    threads.ids.insert(id);
   }
   ~BackgroundThread() {
-    std::lock_guard lock(background_lock);
-    background_threads().erase(id);
+    BackgroundThreads& threads = background_threads();
+    std::lock_guard lock(threads.lock);
+    threads.ids.erase(id);
   }
 };
 
@@ -62,8 +69,9 @@ void enter_background_mode() {
 void leave_background_mode() { set_normal_priority(static_cast<pid_t>(::syscall(SYS_gettid))); }
 
 void raise_background_threads() {
-  std::lock_guard lock(background_lock);
-  for (pid_t thread : background_threads()) set_normal_priority(thread);
+  BackgroundThreads& threads = background_threads();
+  std::lock_guard lock(threads.lock);
+  for (pid_t thread : threads.ids) set_normal_priority(thread);
 }
 
 }  // namespace kelpa::platform

@@ -187,9 +187,10 @@ void run(std::vector<std::string> arguments) {
   }
   if (message.message == WM_QUIT) status = static_cast<int>(message.wParam);
   shell->tray.remove();
-  // A removal under way reaches the end of its current item and records what it did; other
-  // background threads and running commands end with the process.
-  finish_removals(shell->app);
+  // A removal under way reaches the end of its current item and records what it did; the monitor,
+  // the indexer and the explorer's listings stop and are waited for. Running commands end with
+  // the process, which destroys nothing they use.
+  end_background_threads(shell->app);
   std::fflush(nullptr);
   std::_Exit(status);
 }

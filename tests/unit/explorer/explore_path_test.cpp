@@ -55,8 +55,6 @@ class BlockingFileSystem final : public testing::ForwardingFileSystem {
   mutable std::map<std::string, int> listed;
 };
 
-// Kept for the whole run (each test holds a static one): a listing thread that nobody waits for
-// may still be using it.
 struct Explorer : testing::FixtureHome {
   Explorer() {
     env.set("SystemDrive", "C:");
@@ -73,11 +71,13 @@ struct Explorer : testing::FixtureHome {
   platform::Platform platform{.env = env, .fs = blocking, .clock = clock};
   ScanControl control;
   std::unique_ptr<PrescanState> cache = new_prescan_state(true, std::nullopt);
-  ExploreHost host{platform, sink, control, cache.get()};
+  // Last: a listing's thread, one nobody waits for included, ends before what it uses.
+  OwnedThreads listings;
+  ExploreHost host{platform, sink, control, listings, cache.get()};
 };
 
 TEST(ExplorePath, ATimedOutWalkIsStoppedAndNothingIsCached) {
-  static Explorer e;
+  Explorer e;
   auto answer = e.start();
   e.blocking.wait_until_blocked();
   e.clock.mono += (kExploreTimeoutMs + 1) * 1'000'000;
@@ -96,7 +96,7 @@ TEST(ExplorePath, ATimedOutWalkIsStoppedAndNothingIsCached) {
 }
 
 TEST(ExplorePath, ACancelledListingIsAnsweredButNeverCached) {
-  static Explorer e;
+  Explorer e;
   e.blocking.blocked = e.box + "\\sub";
   auto answer = e.start();
   e.blocking.wait_until_blocked();
@@ -117,7 +117,7 @@ TEST(ExplorePath, AListingThatLeavesOutANameSaysSoAndIsNeverCached) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows names are UTF-16; their unpaired surrogates are covered by the hostile-path table";
 #endif
-  static Explorer e;
+  Explorer e;
   e.blocking.blocked.clear();
   e.file("Users/ana/box/odd\xff.txt", 5);
   e.file("Users/ana/box/sub/deeper/x\xff.txt", 7);

@@ -55,6 +55,10 @@ struct AutoCleanFixture {
     monitor.state.config.keep_paths = {home.win("Users/ana/AppData/Local/Temp/kept")};
     home.settle();
   }
+  // The run's thread uses this fixture's platform, which goes before `monitor` does.
+  ~AutoCleanFixture() { monitor.runs.close(); }
+  AutoCleanFixture(const AutoCleanFixture&) = delete;
+  AutoCleanFixture& operator=(const AutoCleanFixture&) = delete;
 
   bool exists(const std::string& relative) const {
     return fs::exists(home.host("Users/ana/AppData/Local/" + relative));
@@ -77,7 +81,8 @@ struct AutoCleanFixture {
                               .remover = remover,
                               .processes = processes,
                               .notifier = monitor.notifier};
-  MonitorHost host{platform, monitor.sink, monitor.state, monitor.running, monitor.host.startup_disk_free};
+  MonitorHost host{platform,        monitor.sink, monitor.state,
+                   monitor.running, monitor.runs, monitor.host.startup_disk_free};
 };
 
 TEST(AutoClean, ARunEmptiesFreeCachesAndLeavesRunningAppsCostlyCachesAndTheKeepList) {
@@ -239,7 +244,8 @@ TEST(AutoClean, AKeepListStoredDuringARunBindsEveryRemovalAfterIt) {
     for (int i = 0; i < 10; ++i) f.home.file("Users/ana/AppData/Local/npm-cache/entry-" + std::to_string(i), 100);
     f.run_starts_now();
     ChangeAtPath sink(4, [&] { c.change(f); });
-    MonitorHost host{f.platform, sink, f.monitor.state, f.monitor.running, f.monitor.host.startup_disk_free};
+    MonitorHost host{f.platform,        sink,           f.monitor.state,
+                     f.monitor.running, f.monitor.runs, f.monitor.host.startup_disk_free};
 
     (void)auto_clean_job(host, AutoCleanTrigger::Manual);
 

@@ -15,6 +15,10 @@ constexpr uint64_t kHour = 3600;
 
 struct MonitorFixture {
   explicit MonitorFixture(MonitorConfig config = {}) { state.config = std::move(config); }
+  // A run a pass started has ended before the test goes on to the next.
+  ~MonitorFixture() { runs.close(); }
+  MonitorFixture(const MonitorFixture&) = delete;
+  MonitorFixture& operator=(const MonitorFixture&) = delete;
 
   MapEnvironment env;
   NoFiles fs;
@@ -25,9 +29,10 @@ struct MonitorFixture {
   RecordingSink sink;
   MonitorState state;
   std::atomic<bool> running{false};
+  OwnedThreads runs;
   std::optional<uint64_t> free = 100 * kGiB;  // nullopt: the disk cannot be read
   int disk_reads = 0;
-  MonitorHost host{platform, sink, state, running, [this]() -> std::optional<uint64_t> {
+  MonitorHost host{platform, sink, state, running, runs, [this]() -> std::optional<uint64_t> {
                      ++disk_reads;
                      return free;
                    }};

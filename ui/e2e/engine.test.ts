@@ -73,7 +73,9 @@ describe.skipIf(!existsSync(binary))("the page over the real engine", () => {
     expect(steps[22]).toBe("Checking repositories for dead git refs...");
     expect(await page.locator(".app-notice").count()).toBe(0);
     const stored = await page.evaluate(() => JSON.parse(sessionStorage.getItem("scanResults") ?? "null"));
-    expect(Object.keys(stored)).toHaveLength(25);
+    // Every category, and when the scan began, which the clean is handed back.
+    expect(Object.keys(stored)).toHaveLength(26);
+    expect(typeof stored.scanStartedAt).toBe("number");
     expect(stored.snapshots).toEqual({ size: 0, items: [], supported: false, requiresAdmin: false });
   });
 

@@ -250,7 +250,9 @@ TEST_F(FolderWalk, TheNewestTimeIsTheLatestEntryListedBelowLinksLeftOut) {
   constexpr uint64_t kOld = 1'600'000'000;
   // The link keeps the time it was made at.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-    if (!entry.is_symlink()) ASSERT_TRUE(testing::set_written_at(entry.path(), kOld));
+    if (!entry.is_symlink()) {
+      ASSERT_TRUE(testing::set_written_at(entry.path(), kOld));
+    }
   }
   const std::pair<const char*, uint64_t> times[] = {{"t/a/b/new", kOld + 50},
                                                     {"t/node_modules/pkg/newer", kOld + 90},

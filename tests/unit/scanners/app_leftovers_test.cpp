@@ -218,7 +218,8 @@ TEST_F(AppLeftovers, ToolManagersAndFoldersOnThePathAreInstalled) {
     if (c.inherited) fx.env.set("PATH", *c.inherited);
     else fx.env.unset("PATH");
     std::vector<std::string> rows;
-    for (const auto& item : Json(scan_app_leftovers(with_path, fx.home, fx.progress, false))["items"]) {
+    const Json found = scan_app_leftovers(with_path, fx.home, fx.progress, false);
+    for (const auto& item : found["items"]) {
       for (const auto& row : item["subItems"]) rows.push_back(row["name"]);
     }
     std::sort(rows.begin(), rows.end());

@@ -17,6 +17,11 @@ struct AtThreadEnd {
 };
 
 TEST(OwnedThreads, CloseWaitsForEveryThreadToItsEndAndRefusesLaterStarts) {
+#ifdef _WIN32
+  // Only the POSIX stand-in keeps thread-local state that a thread touches at its end; under Wine a
+  // thread that destroys a thread-local object of its own is never seen to end by its join.
+  GTEST_SKIP() << "the thread-local end this checks is the POSIX stand-in's";
+#endif
   constexpr int kThreads = 4;
   std::atomic<int> ended{0};
   std::promise<void> go;

@@ -7,7 +7,24 @@
 
 namespace kelpa {
 
+namespace {
+
+// Spelling a path out costs its whole length, and a removal's walk asks of every entry it meets;
+// only a text that holds a protected name's last part can name one, however it is spelled.
+bool may_name_protected(std::string_view path) {
+  for (std::string_view name : kProtectedNames) {
+    auto slash = name.rfind('/');
+    if (path.find(slash == std::string_view::npos ? name : name.substr(slash + 1)) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool is_protected_path(std::string_view path) {
+  if (!may_name_protected(path)) return false;
   std::string n = normalize_keep_path(path);
   for (std::string_view name : kProtectedNames) {
     std::string tail = "/";

@@ -64,7 +64,10 @@ std::optional<std::string> as_win32_opens(const std::string& drive_path) {
     if (c.kind != win_path::ComponentKind::Normal) continue;
     std::string_view name = without_trailing_dots_and_spaces(c.text);
     if (name.empty()) return std::nullopt;
-    out = win_path::join(out, name);
+    // Appended in place: a removal asks this of every entry of a tree, and a path ten thousand
+    // folders deep must not cost a copy of itself per name.
+    if (out.back() != '\\') out.push_back('\\');
+    for (char ch : name) out.push_back(ch == '/' ? '\\' : ch);
   }
   return out;
 }

@@ -42,7 +42,8 @@ uint64_t dir_size_on_disk(const platform::Platform& platform, std::string_view f
 
 std::vector<MeasuredChildren> dirs_size_checked(const platform::Platform& platform,
                                                 const std::vector<std::string>& locations, ProgressContext& context,
-                                                bool skip_node_modules, bool whole_depth) {
+                                                bool skip_node_modules, bool whole_depth,
+                                                const std::vector<std::string>& opened) {
   std::vector<MeasuredChildren> results(locations.size());
   // Rows stay in listing order until the sort, so equal sizes keep it. The child folders of every
   // location are sized together in one walk, each as a pass of its own: one walk keeps its helpers
@@ -63,7 +64,7 @@ std::vector<MeasuredChildren> dirs_size_checked(const platform::Platform& platfo
     for (const auto& entry : entries) {
       if (entry.is_name_surrogate()) continue;
       std::string path = win_path::join(location, entry.name);
-      if (!context.offerable(path)) continue;
+      if (!context.offerable(path) || std::find(opened.begin(), opened.end(), path) != opened.end()) continue;
       report_scan_progress(context, path, 0);
       if (entry.is_directory()) {
         if (skip_node_modules && is_skip_name(entry.name)) continue;

@@ -38,10 +38,13 @@ struct MeasuredChildren {
   std::vector<SubItem> rows;
   std::unordered_map<std::string, uint64_t> last_written;
 };
-// Several locations, each answered as dir_size_checked answers it.
+// Several locations, each answered as dir_size_checked answers it. A folder named in `opened` is
+// no row of the location holding it: it is meant to be one of the locations, its children rows of
+// their own, so that no tree is walked twice.
 std::vector<MeasuredChildren> dirs_size_checked(const platform::Platform& platform,
                                                 const std::vector<std::string>& locations, ProgressContext& context,
-                                                bool skip_node_modules, bool whole_depth = false);
+                                                bool skip_node_modules, bool whole_depth = false,
+                                                const std::vector<std::string>& opened = {});
 // One file or folder after the in-use rule, with what its walk met; nothing for a mount point.
 SizeAndFiles path_size_walked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
                               bool skip_node_modules);

@@ -58,23 +58,35 @@ bool written_since(const platform::FileSystem& fs, const SubItem& item,
   return item.holds_unmeasured && changed_since(fs, item.path, since, context);
 }
 
-// The entries the row names inside each sub-item that is a folder, as their listings spell them;
-// Windows reads a name in any letter case. A link stays whole: its parts would be reached through it.
-std::vector<std::string> named_grandchildren(const platform::FileSystem& fs, const CacheLocation& row,
-                                             const std::vector<SubItem>& sub_items) {
-  std::vector<std::string> found;
-  for (const auto& sub_item : sub_items) {
-    auto meta = fs.metadata(sub_item.path, false);
-    if (!meta || !meta->is_directory() || meta->is_name_surrogate()) continue;
-    fs.list_dir(sub_item.path, [&](const platform::DirEntry& entry) {
-      std::string name = unicode_lower(entry.name);
-      if (std::any_of(row.names.begin(), row.names.end(),
-                      [&](const std::string& named) { return unicode_lower(named) == name; })) {
-        found.push_back(win_path::join(sub_item.path, entry.name));
-      }
-    });
+// Windows reads a name in any letter case, and a listing spells it as it was made.
+bool is_named_in_any_case(const CacheLocation& row, std::string_view name) {
+  std::string lower = unicode_lower(name);
+  return std::any_of(row.names.begin(), row.names.end(),
+                     [&](const std::string& named) { return unicode_lower(named) == lower; });
+}
+
+// The folders at the top of the row's folder that hold an entry the row names. A link stays whole:
+// its parts would be reached through it.
+std::vector<std::string> holders_of_named(const platform::FileSystem& fs, const CacheLocation& row) {
+  std::vector<std::string> holders;
+  fs.list_dir(row.path, [&](const platform::DirEntry& child) {
+    if (!child.is_directory() || child.is_name_surrogate()) return;
+    std::string path = win_path::join(row.path, child.name);
+    bool holds = false;
+    fs.list_dir(path, [&](const platform::DirEntry& entry) { holds = holds || is_named_in_any_case(row, entry.name); });
+    if (holds) holders.push_back(std::move(path));
+  });
+  return holders;
+}
+
+// A holder's measured children but the named ones, as parts of the row's offer named by their place
+// below the row's folder.
+void add_parts(const CacheLocation& row, MeasuredChildren& holder, std::vector<SubItem>& sub_items) {
+  for (auto& part : holder.rows) {
+    if (part.size == 0 || is_named_in_any_case(row, part.name)) continue;
+    part.name = part.path.substr(std::min(part.path.size(), row.path.size() + 1));
+    sub_items.push_back(std::move(part));
   }
-  return found;
 }
 
 // What the row offers of its folder's children, as its table names it.
@@ -97,9 +109,7 @@ void keep_offered(const platform::Platform& platform, const CacheLocation& row, 
       });
       return;
     }
-    case Offer::AllButNamedGrandchildren:
-      leave_out(platform, row, sub_items, named_grandchildren(platform.fs, row, sub_items), context, skip);
-      return;
+    case Offer::AllButNamedGrandchildren: return;  // cut as it was measured
     case Offer::RemoteDownloads:
       leave_out(platform, row, sub_items, maven_artifacts_from_no_remote(platform.fs, row.path, context), context,
                 skip);
@@ -114,10 +124,26 @@ ScanCategory measure_locations(const platform::Platform& platform, const std::ve
   ScanCategory category;
   std::vector<std::string> paths;
   for (const auto& row : rows) paths.push_back(row.path);
-  auto measured = dirs_size_checked(platform, paths, context, skip_node_modules);
+  // A row that leaves out entries below its children measures the children holding them by their
+  // parts, in the same walk as every other row: sizing them whole first would walk them twice.
+  std::vector<std::string> opened;
+  std::vector<std::vector<size_t>> opened_of(rows.size());
+  for (size_t at = 0; at < rows.size(); ++at) {
+    if (rows[at].offer != Offer::AllButNamedGrandchildren || context.cancelled()) continue;
+    for (auto& holder : holders_of_named(platform.fs, rows[at])) {
+      opened_of[at].push_back(paths.size());
+      paths.push_back(holder);
+      opened.push_back(std::move(holder));
+    }
+  }
+  auto measured = dirs_size_checked(platform, paths, context, skip_node_modules, false, opened);
   for (size_t at = 0; at < rows.size(); ++at) {
     const CacheLocation& row = rows[at];
     auto& [size, sub_items, _] = measured[at];
+    if (!opened_of[at].empty()) {
+      for (size_t holder : opened_of[at]) add_parts(row, measured[holder], sub_items);
+      sort_sub_items_by_size(sub_items);
+    }
     if (nested == NestedRows::CountedOnce) drop_nested_candidates(sub_items, rows, row);
     if (nested == NestedRows::CountedOnce || row.offer != Offer::EveryChild) {
       keep_offered(platform, row, measured[at], context, skip_node_modules);

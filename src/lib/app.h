@@ -14,6 +14,7 @@
 #include "monitor/monitor_config.h"
 #include "monitor/monitor_settings.h"
 #include "platform/platform.h"
+#include "platform/stoppable_sleep.h"
 #include "prescan/prescan_state.h"
 #include "scan/scan_driver.h"
 #include "update/updater.h"
@@ -90,8 +91,8 @@ struct App {
   // Reached only through the window's shell commands.
   Updater updater;
   // Raised once, as the program ends (a restart that fails goes on): the disk monitor and the
-  // indexer stop.
-  std::atomic<bool> ending{false};
+  // indexer stop, woken from their sleeps.
+  platform::StopFlag ending;
   // The threads the program starts beside its commands': the auto-clean runs, which a restart waits
   // for too, and the rest (the disk monitor, the indexer, the explorer's listings), which end only
   // with the program. Last, so they have ended before anything they use goes.

@@ -61,7 +61,7 @@ void finish_removals(App& app) {
 
 void end_background_threads(App& app) {
   finish_removals(app);
-  app.ending.store(true);
+  app.ending.raise();
   // A listing nobody waits for any more stops at its next folder.
   app.scan_control.cancel();
   // The indexer may have entered background mode since finish_removals raised the threads in it.

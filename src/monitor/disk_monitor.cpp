@@ -70,7 +70,7 @@ void monitor_tick(const MonitorHost& host) {
   (void)save_monitor_config(platform.local_data, state, notified, generation);
 }
 
-void monitor_thread(MonitorHost host, const std::atomic<bool>& ending) {
+void monitor_thread(MonitorHost host, const platform::StopFlag& ending) {
   while (!platform::sleep_unless_stopped(host.platform.clock, kMonitorSleepMs, &ending)) monitor_tick(host);
 }
 

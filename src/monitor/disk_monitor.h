@@ -10,6 +10,7 @@
 #include "monitor/auto_clean.h"
 #include "monitor/monitor_config.h"
 #include "monitor/monitor_host.h"
+#include "platform/stoppable_sleep.h"
 
 namespace kelpa {
 
@@ -26,7 +27,7 @@ std::optional<AutoCleanTrigger> due_auto_clean(const MonitorConfig& config, uint
 // One pass. Reports nothing: a poisoned lock or an unreadable disk ends it early.
 void monitor_tick(const MonitorHost& host);
 
-// Until `ending` is raised (seen within a tenth of a second): sleep a minute, then one pass.
-void monitor_thread(MonitorHost host, const std::atomic<bool>& ending);
+// Until `ending` is raised (which wakes it): sleep a minute, then one pass.
+void monitor_thread(MonitorHost host, const platform::StopFlag& ending);
 
 }  // namespace kelpa

@@ -5,6 +5,8 @@
 
 namespace kelpa::platform {
 
+class StopFlag;
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -16,6 +18,9 @@ class Clock {
   virtual uint64_t monotonic_ns() const = 0;
   // Blocks the calling thread; a test's clock moves on instead of waiting.
   virtual void sleep_ms(uint64_t ms) const;
+  // Blocks until `stop` is raised or `ms` have passed; answers whether it was raised. By default in
+  // sleeps of a tenth of a second, each through sleep_ms, so a test's clock moves on as it does.
+  virtual bool sleep_unless_raised(uint64_t ms, const StopFlag& stop) const;
 };
 
 }  // namespace kelpa::platform

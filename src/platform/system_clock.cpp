@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/stoppable_sleep.h"
+
 namespace kelpa::platform {
 
 void Clock::sleep_ms(uint64_t ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -38,6 +40,10 @@ uint64_t SystemClock::monotonic_ns() const {
 
 void SystemClock::sleep_ms(uint64_t ms) const {
   std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / sleep_divisor_));
+}
+
+bool SystemClock::sleep_unless_raised(uint64_t ms, const StopFlag& stop) const {
+  return stop.wait_for(std::chrono::microseconds(ms * 1000 / sleep_divisor_));
 }
 
 }  // namespace kelpa::platform

@@ -16,6 +16,7 @@ class SystemClock final : public Clock {
   uint64_t wall_ns() const override;
   uint64_t monotonic_ns() const override;
   void sleep_ms(uint64_t ms) const override;
+  bool sleep_unless_raised(uint64_t ms, const StopFlag& stop) const override;
 
  private:
   uint64_t sleep_divisor_;

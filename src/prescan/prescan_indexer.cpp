@@ -29,7 +29,7 @@ struct PassContext {
 
 uint64_t now_ns(const PassContext& pass) { return pass.host.platform.clock.monotonic_ns(); }
 
-bool ending(const IndexerHost& host) { return host.ending && host.ending->load(); }
+bool ending(const IndexerHost& host) { return host.ending && host.ending->raised(); }
 
 bool must_stop(const PassContext& pass) {
   return now_ns(pass) >= pass.deadline_ns || pass.host.state.paused.load() || !is_prescan_enabled(pass.host.state) ||

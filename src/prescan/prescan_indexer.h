@@ -13,6 +13,7 @@
 
 #include "base/event_sink.h"
 #include "platform/platform.h"
+#include "platform/stoppable_sleep.h"
 #include "prescan/prescan_state.h"
 
 namespace kelpa {
@@ -35,9 +36,9 @@ struct IndexerHost {
   std::function<std::vector<std::string>()> extra_roots;
   // Whether anyone sees "prescan-progress": the main window is shown (kelpa-invoke always is).
   std::function<bool()> progress_watched;
-  // Raised when the program ends: a pass stops at its next folder, the thread's sleep within a
-  // tenth of a second; none without.
-  const std::atomic<bool>* ending = nullptr;
+  // Raised when the program ends: a pass stops at its next folder, the thread's sleep at once;
+  // none without.
+  const platform::StopFlag* ending = nullptr;
 };
 
 // How long a pass may run and how long the thread then sleeps, by power source.

@@ -10,7 +10,8 @@
 # usage: bench/scan.sh [HOME_FOLDER]   (RUNS=5 and MODES="warm cold" by default; the home is
 #                                       built once, ~1.6 GB on disk; BEFORE=path/to/kelpa-invoke
 #                                       times an earlier build beside this one and checks that
-#                                       both give the same record)
+#                                       both give the same record; BEFORE_SAME=systemJunk,... for a
+#                                       build older than other changes: see scan_compare.py)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="${1:-${TMPDIR:-/tmp}/kelpa-bench-home}"

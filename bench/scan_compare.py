@@ -28,7 +28,9 @@ repository's ignore file lets the scan offer; the ratio of the two is what askin
 repositories costs.
 
 With BEFORE set to another kelpa-invoke (a build from before a change), that one runs too, in the
-same rounds: its record must equal the new one's byte for byte, and both are set against gdu.
+same rounds: its record must equal the new one's byte for byte, and both are set against gdu. A build
+from before other changes as well answers otherwise elsewhere: BEFORE_SAME=systemJunk,... then
+asks only that those categories offer the same paths with the same sizes.
 
 usage: scan_compare.py FOLDER KELPA_INVOKE RUNS [MODES]
 """
@@ -58,12 +60,13 @@ def scan_environment(folder, scratch):
 
 
 def answer(output):
+    """The scan's categories; when it began (scanStartedAt) differs from run to run and is left out."""
     for line in output.decode().splitlines():
         reply = json.loads(line)
         if reply.get("id") == 1:
             if not reply["ok"]:
                 sys.exit(f"the scan failed: {reply['error']}")
-            return reply["value"]
+            return {key: value for key, value in reply["value"].items() if isinstance(value, dict)}
     sys.exit("the scan gave no answer")
 
 
@@ -147,11 +150,28 @@ def listed_folders(command, env, stdin, home, scratch):
 
 
 def record(output):
-    """The answer's line as the program wrote it."""
+    """The answer as the program wrote it, but for when the scan began."""
     for line in output.decode().splitlines():
-        if json.loads(line).get("id") == 1:
-            return line
+        reply = json.loads(line)
+        if reply.get("id") == 1:
+            if isinstance(reply.get("value"), dict):
+                reply["value"].pop("scanStartedAt", None)
+            return json.dumps(reply, ensure_ascii=False)
     return None
+
+
+def offered(results, keys):
+    """Each named category's items and their rows, as (path, size), in order."""
+    return {key: sorted((row["path"], row["size"]) for item in results[key]["items"]
+                        for row in [item] + (item.get("subItems") or [])) for key in keys}
+
+
+def same_as_before(before, now):
+    keys = [key for key in os.environ.get("BEFORE_SAME", "").split(",") if key]
+    if not keys:
+        return record(before) == record(now), "the same record, byte for byte"
+    return (offered(answer(before), keys) == offered(answer(now), keys),
+            f"the same paths and sizes in {', '.join(keys)}")
 
 
 def folder_rows(results, folder):
@@ -200,16 +220,23 @@ def without_git(env, scratch, no_repositories):
     return dict(env, PATH=programs, LD_PRELOAD=no_repositories)
 
 
+# What the scan asks the projects' repositories about: without them it may only offer less.
+ASKS_REPOSITORIES = ("buildArtifacts", "projectDeps")
+
+
 def check_without_git(results, unasked):
-    """The scan without git must give the same record but for build output, of which it may only
-    offer less."""
-    wrong = [f"{key} differs without git" for key in results if key != "buildArtifacts"
+    """The scan without git must give the same record but for build output and idle projects'
+    dependencies, of which it may only offer less."""
+    wrong = [f"{key} differs without git" for key in results if key not in ASKS_REPOSITORIES
              and results[key] != unasked.get(key)]
-    ours = {item["path"] for item in results["buildArtifacts"]["items"]}
-    theirs = {item["path"] for item in unasked["buildArtifacts"]["items"]}
-    wrong += [f"buildArtifacts {path} offered only without git" for path in sorted(theirs - ours)]
-    print(f"kelpa-no-git: the same record but build output: {len(theirs)} projects where the scan asking git "
-          f"offers {len(ours)}")
+    counts = []
+    for key in ASKS_REPOSITORIES:
+        ours = {row["path"] for item in results[key]["items"] for row in [item] + (item.get("subItems") or [])}
+        theirs = {row["path"] for item in unasked[key]["items"] for row in [item] + (item.get("subItems") or [])}
+        wrong += [f"{key} {path} offered only without git" for path in sorted(theirs - ours)]
+        counts.append(f"{key} {len(unasked[key]['items'])} items where the scan asking git offers "
+                      f"{len(results[key]['items'])}")
+    print("kelpa-no-git: the same record but " + "; ".join(counts))
     return wrong
 
 
@@ -278,10 +305,11 @@ def main():
     # The scan without git and the bare walk lead too: their ratios to gdu are references beside Kelpa's.
     outputs, time_all = peers.compare(tools, runs, requested, leads=4 if before else 3)
     results = answer(outputs["kelpa"])
-    if before and record(outputs["kelpa-before"]) != record(outputs["kelpa"]):
-        sys.exit("the scan's record differs from the one before the change")
     if before:
-        print("kelpa-before: the same record, byte for byte")
+        same, what = same_as_before(outputs["kelpa-before"], outputs["kelpa"])
+        if not same:
+            sys.exit(f"the scan's answer differs from the one before the change: not {what}")
+        print(f"kelpa-before: {what}")
     found = [f"{key} {len(value['items'])} items {value['size']} B" for key, value in results.items() if value["items"]]
     print("scan found: " + "; ".join(found))
     wrong = check_categories(results) + check_rows(results, folder, walk)

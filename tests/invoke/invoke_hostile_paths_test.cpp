@@ -1386,17 +1386,16 @@ TEST(InvokeHostilePaths, AFolderDeeperThanAnyPathIsMeasuredAndJudgedToTheBottom)
   Json delete_kept = clean_request({kept}, {}, false);
   delete_kept["id"] = 3;
 
+  // Listed before anything is cleaned: commands of one input run side by side.
   auto lines = testing::invoke_all(
-      {{{"id", 1}, {"cmd", "explore_path"}, {"args", {{"path", tree.win("~\\AppData\\Local\\Temp")}}}},
-       trash_deep,
-       delete_kept},
-      tree.env());
-
+      {{{"id", 1}, {"cmd", "explore_path"}, {"args", {{"path", tree.win("~\\AppData\\Local\\Temp")}}}}}, tree.env());
   ASSERT_NE(answer(lines, 1), nullptr);
   std::map<std::string, uint64_t> listed;
   for (const auto& entry : (*answer(lines, 1))["value"]["entries"]) listed[entry["name"]] = entry["size"];
   EXPECT_EQ(listed["deep"], 6u);  // "bottom"
   EXPECT_EQ(listed["deep-kept"], 11u);
+
+  lines = testing::invoke_all({trash_deep, delete_kept}, tree.env());
   ASSERT_NE(answer(lines, 2), nullptr);
   const Json& trashed = (*answer(lines, 2))["value"];
   EXPECT_EQ(trashed["errors"], Json::array()) << trashed.dump();

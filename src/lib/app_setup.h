@@ -27,8 +27,8 @@ void start_prescan_thread(App& app);
 // the auto-clean run's thread to its very end.
 void finish_removals(App& app);
 // Before the program exits: finish_removals, then the disk monitor, the indexer and the explorer's
-// listings are told to stop (at their next look: a sleep's tenth of a second, a folder) and waited
-// for, and no thread of the app starts afterwards, so none outlives what it uses.
+// listings are told to stop (a sleep at once, a walk at its next folder) and waited for, and no
+// thread of the app starts afterwards, so none outlives what it uses.
 void end_background_threads(App& app);
 
 }  // namespace kelpa

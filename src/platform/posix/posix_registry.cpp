@@ -26,8 +26,6 @@ std::string full_name(RegistryRoot root, std::string_view key) {
   return name;
 }
 
-bool same_name(std::string_view a, std::string_view b) { return unicode_lower(a) == unicode_lower(b); }
-
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -92,7 +90,7 @@ struct Store {
   // The listed values of a key; nullptr when the key is not listed itself.
   Document* listed(const std::string& key) {
     for (auto& [name, entries] : document.items()) {
-      if (same_name(name, key) && entries.is_array()) return &entries;
+      if (same_name_in_any_case(name, key) && entries.is_array()) return &entries;
     }
     return nullptr;
   }
@@ -114,7 +112,7 @@ Expected<RegistryValue, IoError> find_value(const LocalData& data, const std::st
   if (!entries) return not_found();
   for (const auto& entry : *entries) {
     auto value = read_value(entry);
-    if (value && same_name(value->name, name)) return *value;
+    if (value && same_name_in_any_case(value->name, name)) return *value;
   }
   return not_found();
 }
@@ -132,7 +130,7 @@ class PosixRegistryKey final : public RegistryKey {
     if (!entries) return not_found();
     for (auto it = entries->begin(); it != entries->end(); ++it) {
       auto value = read_value(*it);
-      if (!value || !same_name(value->name, name)) continue;
+      if (!value || !same_name_in_any_case(value->name, name)) continue;
       entries->erase(it);
       return data_.replace_file(store->path, store->document.dump(2));
     }
@@ -171,7 +169,7 @@ Expected<std::vector<std::string>, IoError> PosixRegistry::subkeys(RegistryRoot 
     if (!unicode_lower(listed).starts_with(below)) continue;
     std::string child = listed.substr(below.size(), listed.find('\\', below.size()) - below.size());
     bool seen = false;
-    for (const auto& n : names) seen = seen || same_name(n, child);
+    for (const auto& n : names) seen = seen || same_name_in_any_case(n, child);
     if (!seen && !child.empty()) names.push_back(child);
   }
   return names;

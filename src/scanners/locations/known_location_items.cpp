@@ -60,9 +60,8 @@ bool written_since(const platform::FileSystem& fs, const SubItem& item,
 
 // Windows reads a name in any letter case, and a listing spells it as it was made.
 bool is_named_in_any_case(const CacheLocation& row, std::string_view name) {
-  std::string lower = unicode_lower(name);
   return std::any_of(row.names.begin(), row.names.end(),
-                     [&](const std::string& named) { return unicode_lower(named) == lower; });
+                     [&](const std::string& named) { return same_name_in_any_case(named, name); });
 }
 
 // The folders at the top of the row's folder that hold an entry the row names. A link stays whole:

@@ -18,10 +18,9 @@ constexpr std::array<std::string_view, 7> kEnvironmentFolders = {"Scripts", "Lib
 constexpr std::array<std::string_view, 3> kEnvironmentFiles = {"pyvenv.cfg", "pip-selfcheck.json", ".lock"};
 
 // Windows reads a name in any letter case, and a venv made elsewhere writes lib where Windows' writes Lib.
-bool same_name(std::string_view a, std::string_view b) { return unicode_lower(a) == unicode_lower(b); }
-
 bool named_one_of(std::string_view name, const auto& names) {
-  return std::any_of(names.begin(), names.end(), [&](std::string_view known) { return same_name(name, known); });
+  return std::any_of(names.begin(), names.end(),
+                     [&](std::string_view known) { return same_name_in_any_case(name, known); });
 }
 
 // The .gitignore venv, virtualenv and uv write: comments and the one rule "*". One of the user's
@@ -50,8 +49,8 @@ bool written_by_environment(const platform::FileSystem& fs, std::string_view ven
   const std::string_view name = entry.name;
   if (entry.is_directory() || entry.is_name_surrogate()) return named_one_of(name, kEnvironmentFolders);
   if (named_one_of(name, kEnvironmentFiles)) return true;
-  if (same_name(name, "CACHEDIR.TAG")) return has_cache_tag(fs, venv);
-  if (same_name(name, ".gitignore")) return ignores_everything(fs, win_path::join(venv, name));
+  if (same_name_in_any_case(name, "CACHEDIR.TAG")) return has_cache_tag(fs, venv);
+  if (same_name_in_any_case(name, ".gitignore")) return ignores_everything(fs, win_path::join(venv, name));
   return false;
 }
 

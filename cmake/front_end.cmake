@@ -16,7 +16,9 @@ elseif(NOT EXISTS ${CMAKE_SOURCE_DIR}/ui/node_modules/.package-lock.json)
 endif()
 
 file(GLOB_RECURSE KELPA_UI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/src/* ${CMAKE_SOURCE_DIR}/ui/scripts/*)
-set(KELPA_UI_DIST ${CMAKE_SOURCE_DIR}/ui/dist)
+# Each build tree packs a page built into a folder of its own, so two trees (or the front end's own
+# suite, which builds into ui/dist) building at once never empty a folder the other reads.
+set(KELPA_UI_DIST ${CMAKE_BINARY_DIR}/ui-dist)
 set(KELPA_ICON_SET 32x32.png 128x128.png 128x128@2x.png icon.icns icon.ico)
 list(TRANSFORM KELPA_ICON_SET PREPEND ${CMAKE_SOURCE_DIR}/icons/)
 set(KELPA_ASSET_TABLE ${CMAKE_BINARY_DIR}/generated/asset_table_data.cpp)
@@ -24,7 +26,7 @@ set(KELPA_ASSET_TABLE ${CMAKE_BINARY_DIR}/generated/asset_table_data.cpp)
 # runs the front end's build twice at once.
 add_custom_command(
   OUTPUT ${KELPA_ASSET_TABLE} ${KELPA_UI_DIST}/index.html ${KELPA_ICON_SET}
-  COMMAND ${KELPA_NPM} run build
+  COMMAND ${KELPA_NPM} run build -- --outDir ${KELPA_UI_DIST}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
   COMMAND ${KELPA_NODE} scripts/pack-assets.mjs ${KELPA_UI_DIST} ${KELPA_ASSET_TABLE}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui

@@ -18,16 +18,22 @@ if [[ -z "$tool" ]]; then
   exit 1
 fi
 
+# The files are checked side by side, a batch per core; the findings are listed in path order.
+export tool
+findings="$(find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+  xargs -0 -n 16 -P "$(nproc)" bash -c '
+    for file; do
+      changed="$("$tool" --style=file "$file" | diff -- "$file" - | grep -c "^<" || true)"
+      ((changed > 0)) && echo "$file: $changed line(s) to change"
+    done
+    exit 0' _ | sort)"
 files=0
 lines=0
-while IFS= read -r -d '' file; do
-  changed="$("$tool" --style=file "$file" | diff -- "$file" - | grep -c '^<' || true)"
-  if ((changed > 0)); then
-    echo "$file: $changed line(s) to change"
-    files=$((files + 1))
-    lines=$((lines + changed))
-  fi
-done < <(find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+if [[ -n "$findings" ]]; then
+  echo "$findings"
+  files="$(grep -c . <<<"$findings")"
+  lines="$(sed -n 's/.*: \([0-9]*\) line(s) to change$/\1/p' <<<"$findings" | awk '{ n += $1 } END { print n }')"
+fi
 
 if ((files == 0)); then
   echo "Format: every C++ file matches .clang-format."

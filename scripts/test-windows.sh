@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows target (build-win/) and runs its suites under Wine, in a fresh prefix
-# that is thrown away afterwards. Called by scripts/test.sh after the Linux suites.
+# that is thrown away afterwards. scripts/test.sh runs it beside the Linux build and suites.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stage.sh
 scratch="$(mktemp -d)"
 export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine's Recycle Bin is the freedesktop trash: keep it away from the user's own.
@@ -37,11 +38,13 @@ boot=$!
 required=OFF
 [[ "${CI:-}" == true ]] && required=ON
 fetched=0
-bash scripts/fetch-windows-deps.sh build-win/deps || fetched=$?
+stage "  Windows: fetch sources" bash scripts/fetch-windows-deps.sh build-win/deps || fetched=$?
 [[ $fetched == 3 ]] && exit 0
 [[ $fetched == 0 ]] || exit "$fetched"
-bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DKELPA_TEST_SEAMS=ON \
+# At a lower priority: beside the Linux lane (scripts/test.sh) the cross build takes the cores its
+# suites leave idle, and alone it loses nothing.
+stage "  Windows: build" nice -n 10 bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DKELPA_TEST_SEAMS=ON \
   -DKELPA_BENCH=OFF -DKELPA_WERROR=ON -DKELPA_WINDOWS_PROGRAM_REQUIRED=$required
 wait "$boot" || { cat "$scratch/wineboot.log" >&2; exit 1; }
 # A test registered without a time limit of its own (CMakeLists.txt gives each one) gets this.
-(cd build-win && ctest --output-on-failure --timeout 1500 -j "$(nproc)")
+stage "  Windows: suites under Wine" bash -c 'cd build-win && ctest --output-on-failure --timeout 1500 -j "$(nproc)"'

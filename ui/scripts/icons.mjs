@@ -3,8 +3,8 @@
 //                                              in public/ (which the front-end build copies)
 //   node scripts/icons.mjs window-icon OUT.cpp the program's 32 x 32 window icon as C++ source
 // ICO and ICNS files are containers of PNG images, written here directly.
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { existsSync, mkdirSync, readFileSync, renameSync, utimesSync, writeFileSync } from "node:fs";
+import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Resvg } from "@resvg/resvg-js";
 
@@ -86,12 +86,28 @@ function windowIconSource() {
   ].join("\n");
 }
 
+// Both builds and the front end's own build draw the icons, at times side by side, while a build's
+// resource compiler or the icon check may be reading them: a reader only ever sees a whole file,
+// and an unchanged drawing is only re-dated (so the build that names these files as its outputs
+// sees them up to date) rather than written again.
+function writeWhole(path, bytes) {
+  if (existsSync(path) && readFileSync(path).equals(Buffer.from(bytes))) {
+    const now = new Date();
+    utimesSync(path, now, now);
+    return;
+  }
+  // Written beside the folder, not in it: the front-end build copies everything in public/.
+  const temporary = join(dirname(dirname(path)), `.${basename(path)}.${process.pid}.tmp`);
+  writeFileSync(temporary, bytes);
+  renameSync(temporary, path);
+}
+
 function writeIconSet() {
-  writeFileSync(join(icons, "32x32.png"), png(32));
-  writeFileSync(join(icons, "128x128.png"), png(128));
-  writeFileSync(join(icons, "128x128@2x.png"), png(256));
-  writeFileSync(join(icons, "icon.ico"), ico([16, 24, 32, 48, 64, 256].map((size) => ({ size, data: png(size) }))));
-  writeFileSync(
+  writeWhole(join(icons, "32x32.png"), png(32));
+  writeWhole(join(icons, "128x128.png"), png(128));
+  writeWhole(join(icons, "128x128@2x.png"), png(256));
+  writeWhole(join(icons, "icon.ico"), ico([16, 24, 32, 48, 64, 256].map((size) => ({ size, data: png(size) }))));
+  writeWhole(
     join(icons, "icon.icns"),
     icns([
       { type: "ic11", data: png(32) },
@@ -105,10 +121,10 @@ function writeIconSet() {
   );
   const publicFolder = join(ui, "public");
   mkdirSync(publicFolder, { recursive: true });
-  writeFileSync(join(publicFolder, "favicon.ico"), ico([16, 32, 48].map((size) => ({ size, data: png(size) }))));
-  writeFileSync(join(publicFolder, "favicon-32x32.png"), png(32));
-  writeFileSync(join(publicFolder, "favicon-16x16.png"), png(16));
-  writeFileSync(join(publicFolder, "apple-touch-icon.png"), png(180));
+  writeWhole(join(publicFolder, "favicon.ico"), ico([16, 32, 48].map((size) => ({ size, data: png(size) }))));
+  writeWhole(join(publicFolder, "favicon-32x32.png"), png(32));
+  writeWhole(join(publicFolder, "favicon-16x16.png"), png(16));
+  writeWhole(join(publicFolder, "apple-touch-icon.png"), png(180));
 }
 
 const [command, output] = process.argv.slice(2);

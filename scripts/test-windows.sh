@@ -46,5 +46,9 @@ stage "  Windows: fetch sources" bash scripts/fetch-windows-deps.sh build-win/de
 stage "  Windows: build" nice -n 10 bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DKELPA_TEST_SEAMS=ON \
   -DKELPA_BENCH=OFF -DKELPA_WERROR=ON -DKELPA_WINDOWS_PROGRAM_REQUIRED=$required
 wait "$boot" || { cat "$scratch/wineboot.log" >&2; exit 1; }
+# scripts/test.sh names a file that appears once its Linux suites have ended.
+if [[ -n "${KELPA_WINE_SUITES_AFTER:-}" ]]; then
+  while [[ ! -e "$KELPA_WINE_SUITES_AFTER" ]]; do sleep 2; done
+fi
 # A test registered without a time limit of its own (CMakeLists.txt gives each one) gets this.
 stage "  Windows: suites under Wine" bash -c 'cd build-win && ctest --output-on-failure --timeout 1500 -j "$(nproc)"'

@@ -4,9 +4,9 @@
 #
 # The stages overlap where they share nothing: the Windows lane (its sources fetched, its build at a
 # lower priority, so it takes only the cores the Linux build and suites leave, then its suites under
-# Wine) runs beside the Linux lane from the start, and the front end's suites beside the Linux
-# suites once the Linux build, whose kelpa-invoke they drive, is there. Each lane's output is shown
-# whole when it ends.
+# Wine once the Linux suites have ended) runs beside the Linux lane from the start, and the front
+# end's suites beside the Linux suites once the Linux build, whose kelpa-invoke they drive, is
+# there. Each lane's output is shown whole when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 logs="$(mktemp -d)"
@@ -34,7 +34,17 @@ finish() {
 
 linux_suites() {
   # A test registered without a time limit of its own (CMakeLists.txt gives each one) gets this.
-  cd build && ctest --output-on-failure --timeout 1500 -j "$(nproc)"
+  (cd build && ctest --output-on-failure --timeout 1500 -j "$(nproc)")
+}
+
+# The suites under Wine wait for the Linux suites, so the two never compete for the cores while
+# their time limits run; the Windows build goes on meanwhile.
+export KELPA_WINE_SUITES_AFTER="$logs/linux-suites-ended"
+linux_lane() {
+  local status=0
+  stage "Linux suites" linux_suites || status=$?
+  touch "$KELPA_WINE_SUITES_AFTER"
+  return "$status"
 }
 
 stage "set-up" bash scripts/setup.sh
@@ -49,8 +59,10 @@ lane windows stage "Windows lane (fetch, build, suites)" bash scripts/test-windo
 failed=0
 stage "Linux build (sanitizers)" bash scripts/build.sh build -DKELPA_SANITIZE=ON -DKELPA_TEST_SEAMS=ON \
   -DKELPA_WERROR=ON || failed=1
-if ((failed == 0)); then
-  lane linux stage "Linux suites" linux_suites
+if ((failed)); then
+  touch "$KELPA_WINE_SUITES_AFTER"
+else
+  lane linux linux_lane
   lane ui stage "front end (lint, build, suites)" bash scripts/test-ui.sh
   finish linux || failed=1
   finish ui || failed=1

@@ -2069,9 +2069,9 @@ TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreNeverOfferedAndGoOnlyWithTh
   EXPECT_EQ(tree.sums(), canaries);
   if (!known) {
     // Wine tells the real location of such a name as its neighbour's. The files go all the same,
-    // each as itself, but a folder of such a name would have everything inside it told as lying
-    // in its neighbour, so the walk leaves it: the folder stays, and the clean says so and books
-    // only what went, rather than claim it all went.
+    // each as itself, but a folder of such a name beside its neighbour would have everything
+    // inside it told as lying in that neighbour, so the walk leaves it: the folder stays, and the
+    // clean says so and books only what went, rather than claim it all went.
     const Json& errors = (*reply)["value"]["errors"];
     ASSERT_EQ(errors.size(), 1u) << reply->dump();
     EXPECT_EQ(errors[0]["path"], batch_text);
@@ -2083,7 +2083,7 @@ TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreNeverOfferedAndGoOnlyWithTh
     EXPECT_LE(reclaimed, 50'018u);
     EXPECT_EQ(errors[0].value("freedBytes", uint64_t{0}), reclaimed);
     GTEST_SKIP() << "this host tells the location of a name ending in a dot as its neighbour's, so no walk enters "
-                    "a folder of such a name";
+                    "a folder of such a name beside its neighbour";
   }
   EXPECT_EQ((*reply)["value"]["errors"], Json::array()) << reply->dump();
   EXPECT_GE((*reply)["value"]["reclaimedBytes"].get<uint64_t>(), 90'000u);

@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/win32/wide.h"
 #include "support/fakes.h"
+#include "support/fixture_home.h"
 #include "support/invoke_process.h"
 #include "support/wine_host.h"
 
@@ -61,6 +63,126 @@ TEST(InvokeCleanWindows, MovesToTheRecycleBinDeletesAndEmpties) {
 
   lines = testing::invoke_all({{{"id", 1}, {"cmd", "empty_trash"}}}, env);
   EXPECT_TRUE((*answer(lines, 1))["ok"].get<bool>()) << answer(lines, 1)->dump();
+}
+
+// A home folder of the test's own, with a bin of its own under Wine (see above), and what the
+// scan and the clean answer over it.
+class WindowsHome {
+ public:
+  WindowsHome() {
+    std::filesystem::create_directories(fixture.root.path() / "data");
+    if (auto data = testing::wine_host_name(fixture.root.path() / "data"); !data.empty()) env["XDG_DATA_HOME"] = data;
+  }
+  Json scan() {
+    auto lines = testing::invoke_all(
+        {{{"id", 1},
+          {"cmd", "start_scan"},
+          {"args", {{"skipNodeModules", false}, {"scanSnapshots", false}, {"keepPaths", Json::array()}}}}},
+        env);
+    return (*answer(lines, 1))["value"];
+  }
+  Json clean(const std::vector<std::string>& paths, const std::vector<std::string>& trash) {
+    auto lines = testing::invoke_all({{{"id", 1},
+                                       {"cmd", "clean_files"},
+                                       {"args",
+                                        {{"paths", paths},
+                                         {"trashPaths", trash},
+                                         {"ignoreSystemWriteFailures", false},
+                                         {"keepPaths", Json::array()}}}}},
+                                     env);
+    return (*answer(lines, 1))["value"];
+  }
+  // The row of the scan's answer named `name` in `category`; null when there is none.
+  static Json row(const Json& results, const std::string& category, const std::string& name) {
+    for (const auto& item : results[category]["items"]) {
+      if (item.value("categoryName", "") == name) return item;
+    }
+    return Json();
+  }
+
+  testing::FixtureHome fixture;
+  testing::EnvChanges env = {
+      {"USERPROFILE", fixture.win("Users/ana")}, {"LOCALAPPDATA", std::nullopt}, {"APPDATA", std::nullopt}};
+};
+
+// Eight long folder names below a package version: its file lies past 300 characters.
+std::string deep_package_file() {
+  std::string path = "Users/ana/.nuget/packages/deep.pkg/1.0.0";
+  for (int i = 0; i < 8; ++i) path += "/a-rather-long-folder-name-of-thirty-" + std::to_string(i);
+  return path + "/leaf.bin";
+}
+
+// The scan's sizes and the Recycle Bin's figures reach a file however long its path.
+TEST(InvokeCleanWindows, MeasuresAndTrashesFilesPastTheOldPathLimit) {
+  WindowsHome home;
+  const std::string deep = deep_package_file();
+  ASSERT_GT(home.fixture.win(deep).size(), 300u);
+  home.fixture.file(deep, 200'000);
+  home.fixture.file("Users/ana/.nuget/packages/other.pkg/2.0.0/lib.bin", 1'800'000);
+
+  const Json packages = WindowsHome::row(home.scan(), "developerJunk", "NuGet Packages");
+  ASSERT_FALSE(packages.is_null());
+  EXPECT_EQ(packages["size"], 2'000'000) << packages.dump();
+  std::vector<std::string> rows;
+  for (const auto& sub : packages["subItems"]) rows.push_back(sub["name"]);
+  EXPECT_EQ(rows, (std::vector<std::string>{"other.pkg", "deep.pkg"}));
+
+  home.fixture.file("Users/ana/Downloads/a.iso", 1'000'000);
+  home.fixture.file("Users/ana/Downloads/b.iso", 2'000'000);
+  const std::vector<std::string> trashed = {home.fixture.win("Users/ana/.nuget/packages/deep.pkg"),
+                                            home.fixture.win("Users/ana/Downloads/a.iso"),
+                                            home.fixture.win("Users/ana/Downloads/b.iso")};
+  Json clean = home.clean(trashed, trashed);
+  EXPECT_EQ(clean["trashedBytes"], 3'200'000) << clean.dump();
+  EXPECT_EQ(clean["errors"].size(), 0u) << clean.dump();
+  EXPECT_FALSE(std::filesystem::exists(home.fixture.host("Users/ana/.nuget/packages/deep.pkg")));
+}
+
+// A folder link inside an offered folder is measured as itself, and the clean never goes through
+// it: what it leads to stays, and a link that stays is named as the link.
+TEST(InvokeCleanWindows, ALinkInsideAnOfferedFolderIsMeasuredAsItself) {
+  WindowsHome home;
+  home.fixture.file("Users/ana/AppData/Local/npm-cache/_cacache/index-v5/00/entry", 5000);
+  home.fixture.file("Users/ana/Documents/Important/keys.kdbx", 20'000);
+  testing::HostLinks links;
+  if (!links.make(home.fixture.host("Users/ana/Documents/Important"),
+                  home.fixture.host("Users/ana/AppData/Local/npm-cache/_cacache/docs-link"))) {
+    GTEST_SKIP() << "not under Wine";
+  }
+  const Json npm = WindowsHome::row(home.scan(), "developerJunk", "npm Cache");
+  ASSERT_FALSE(npm.is_null());
+  EXPECT_EQ(npm["size"], 5000) << npm.dump();
+
+  const std::string cache = home.fixture.win("Users/ana/AppData/Local/npm-cache");
+  Json clean = home.clean({cache}, {});
+  EXPECT_TRUE(std::filesystem::exists(home.fixture.host("Users/ana/Documents/Important/keys.kdbx")));
+  EXPECT_FALSE(std::filesystem::exists(home.fixture.host("Users/ana/AppData/Local/npm-cache/_cacache/index-v5")));
+  if (std::filesystem::exists(
+          std::filesystem::symlink_status(home.fixture.host("Users/ana/AppData/Local/npm-cache/_cacache/docs-link")))) {
+    ASSERT_EQ(clean["errors"].size(), 1u) << clean.dump();
+    EXPECT_NE(clean["errors"][0]["error"].get<std::string>().find("the link " + cache + "\\_cacache\\docs-link"),
+              std::string::npos)
+        << clean.dump();
+  }
+}
+
+// A folder whose name ends in a dot goes for good with the folder holding it.
+TEST(InvokeCleanWindows, AFolderNameEndingInADotGoesForGood) {
+  WindowsHome home;
+  home.fixture.file("Users/ana/AppData/Local/npm-cache/_cacache/index", 5000);
+  const std::string cache = home.fixture.win("Users/ana/AppData/Local/npm-cache");
+  const std::wstring dotted = platform::long_path(cache + "\\_cacache\\dir.");
+  ASSERT_TRUE(CreateDirectoryW(dotted.c_str(), nullptr));
+  HANDLE file = CreateFileW((dotted + L"\\f.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  std::string bytes(3000, 'f');
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+
+  Json clean = home.clean({cache}, {});
+  EXPECT_EQ(clean["errors"].size(), 0u) << clean.dump();
+  EXPECT_EQ(GetFileAttributesW(platform::long_path(cache).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -137,63 +137,6 @@ void make_old_tree(const fs::path& folder) {
   make_old(folder);
 }
 
-#ifdef _WIN32
-// Under Wine, a host's symbolic link shows as the file or folder it leads to, with no reparse
-// point. The host's own "ln" makes one: Wine starts a host program like any other. None exists on
-// Windows itself, where this answers false.
-class HostLinks {
- public:
-  HostLinks() {
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    to_dos_ = reinterpret_cast<DosName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
-  }
-  // Unlinked by the host, so no walk of Windows' own ever goes through them.
-  ~HostLinks() {
-    for (const auto& [link, at] : made_) {
-      run({"rm", "-f", at});
-      for (int i = 0; i < 500 && exists_as_entry(link); ++i) Sleep(20);
-    }
-  }
-  bool make(const fs::path& target, const fs::path& link) {
-    if (!to_dos_) return false;
-    std::string from = testing::wine_host_name(target), folder = testing::wine_host_name(link.parent_path());
-    if (from.empty() || folder.empty()) return false;
-    std::string at = folder + "/" + link.filename().string();
-    // Wine neither waits for a host program nor tells its exit code: the link is looked for.
-    run({"ln", "-s", from, at});
-    for (int i = 0; i < 500 && !exists_as_entry(link); ++i) Sleep(20);
-    if (!exists_as_entry(link)) return false;
-    made_.emplace_back(link, at);
-    return true;
-  }
-
- private:
-  using DosName = wchar_t*(__cdecl*)(const char*);
-
-  // /bin/<program> with the arguments.
-  void run(const std::vector<std::string>& line) const {
-    if (!to_dos_) return;
-    wchar_t* program = to_dos_(("/bin/" + line[0]).c_str());
-    if (!program) return;
-    std::wstring text;
-    for (const auto& part : line) text += L"\"" + fs::path(part).wstring() + L"\" ";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    bool started = CreateProcessW(program, text.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                  &startup, &process);
-    HeapFree(GetProcessHeap(), 0, program);
-    if (!started) return;
-    WaitForSingleObject(process.hProcess, 30'000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-
-  DosName to_dos_ = nullptr;
-  std::vector<std::pair<fs::path, std::string>> made_;  // each link as Windows and the host name it
-};
-#endif
-
 // A home folder with its junk, another user's folder and a folder outside every allowed place, each
 // holding canaries, repositories' refs among them; links from the home folder out of it. On this
 // host the tree is drive C:, so the outside folder lies on no drive at all; on Windows it is a temp
@@ -317,7 +260,7 @@ class CanaryTree {
   bool hard_link = false;
 #ifdef _WIN32
   // Declared after the root, so they go before it.
-  HostLinks host_links;
+  testing::HostLinks host_links;
 #endif
 
  private:
@@ -931,7 +874,7 @@ TEST(InvokeHostilePaths, AHostLinkWithoutAReparsePointIsNeverRemovedThrough) {
 #else
   {
     TempDir folder;
-    HostLinks probe;
+    testing::HostLinks probe;
     fs::create_directory(folder.path() / "target");
     if (!probe.make(folder.path() / "target", folder.path() / "link")) GTEST_SKIP() << "not under Wine";
   }
@@ -2126,9 +2069,9 @@ TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreNeverOfferedAndGoOnlyWithTh
   EXPECT_EQ(tree.sums(), canaries);
   if (!known) {
     // Wine tells the real location of such a name as its neighbour's. The files go all the same,
-    // each as itself, but a folder of such a name would have everything inside it told as lying
-    // in its neighbour, so the walk leaves it: the folder stays, and the clean says so and books
-    // only what went, rather than claim it all went.
+    // each as itself, but a folder of such a name beside its neighbour would have everything
+    // inside it told as lying in that neighbour, so the walk leaves it: the folder stays, and the
+    // clean says so and books only what went, rather than claim it all went.
     const Json& errors = (*reply)["value"]["errors"];
     ASSERT_EQ(errors.size(), 1u) << reply->dump();
     EXPECT_EQ(errors[0]["path"], batch_text);
@@ -2140,7 +2083,7 @@ TEST(InvokeHostilePaths, NamesEndingInADotOrASpaceAreNeverOfferedAndGoOnlyWithTh
     EXPECT_LE(reclaimed, 50'018u);
     EXPECT_EQ(errors[0].value("freedBytes", uint64_t{0}), reclaimed);
     GTEST_SKIP() << "this host tells the location of a name ending in a dot as its neighbour's, so no walk enters "
-                    "a folder of such a name";
+                    "a folder of such a name beside its neighbour";
   }
   EXPECT_EQ((*reply)["value"]["errors"], Json::array()) << reply->dump();
   EXPECT_GE((*reply)["value"]["reclaimedBytes"].get<uint64_t>(), 90'000u);

@@ -41,6 +41,13 @@ uint64_t unix_ns(const FILETIME& t);
 // cannot name it so (ERROR_PATH_NOT_FOUND when it lies on no drive letter or share).
 Expected<std::string, IoError> final_path(HANDLE handle);
 
+// Opens the entry a path names itself, never what a link standing there leads to, only to look at.
+Handle open_entry(const std::wstring& path);
+// Whether two handles hold one file.
+bool same_file(HANDLE a, HANDLE b);
+// Whether `path` opens the very entry held open as `entry`.
+bool opens_entry(const std::wstring& path, HANDLE entry);
+
 // Attributes, reparse tag, length and times of the open file or folder.
 Expected<FileMeta, IoError> meta_from_handle(HANDLE handle);
 

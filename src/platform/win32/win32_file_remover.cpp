@@ -93,8 +93,9 @@ std::string without_trailing_dots(const std::string& path) {
   }
 }
 
-// Another name in the open folder that opens the very file `entry` holds.
-bool has_twin(HANDLE folder, const std::wstring& name, HANDLE entry) {
+// Another name in the open folder that reads as `name` without their trailing dots and spaces and
+// opens the very file `entry` holds; with `any`, one that reads so at all.
+bool has_twin(HANDLE folder, const std::wstring& name, HANDLE entry, bool any) {
   BY_HANDLE_FILE_INFORMATION held;
   if (!GetFileInformationByHandle(entry, &held)) return true;
   std::vector<std::wstring> names;
@@ -102,14 +103,10 @@ bool has_twin(HANDLE folder, const std::wstring& name, HANDLE entry) {
   const std::string bare = without_trailing_dots(exact_name(name));
   for (const auto& other : names) {
     if (other == name || !same_place(without_trailing_dots(exact_name(other)), bare)) continue;
+    if (any) return true;
     NTSTATUS status;
     Handle opened = open_in(folder, other, FILE_READ_ATTRIBUTES, status);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!opened.valid() || !GetFileInformationByHandle(opened.get(), &info)) return true;
-    if (info.dwVolumeSerialNumber == held.dwVolumeSerialNumber && info.nFileIndexHigh == held.nFileIndexHigh &&
-        info.nFileIndexLow == held.nFileIndexLow) {
-      return true;
-    }
+    if (!opened.valid() || same_file(opened.get(), entry)) return true;
   }
   return false;
 }
@@ -117,19 +114,21 @@ bool has_twin(HANDLE folder, const std::wstring& name, HANDLE entry) {
 // Whether the entry `name` of an open folder, opened as `entry`, lies where that name says. One
 // that really lies elsewhere is a link, whatever its attributes say: Wine shows a host's symbolic
 // link so, as the file or folder it leads to, and deleting through such a handle deletes what it
-// leads to. It is left alone. Wine also tells the place of a file named "trail." or "trail " as
-// "trail", even opened by its exact name: such a file, not a folder, lies where its name says when
-// it is told as that name without its trailing dots and spaces and no other name in the folder
-// that reads the same without them opens it (a host's link beside it, shown as what it leads to,
-// does). A folder of such a name is not taken so: everything inside it would be told as lying in
-// its neighbour.
+// leads to. It is left alone. Wine also tells the place of an entry named "trail." or "trail " as
+// "trail", even opened by its exact name. Such a file lies where its name says when it is told as
+// that name without its trailing dots and spaces and no other name in the folder that reads the
+// same without them opens it (a host's link beside it, shown as what it leads to, does). Such a
+// folder, whose entries are then all told as lying in "trail", only when no other name in the
+// folder reads so at all, and its long-path form, which keeps every name as it is, opens it.
 bool lies_in_place(HANDLE folder, const std::wstring& name, HANDLE entry, DWORD attributes) {
   const std::string where = place_in(folder, name);
   auto real = final_path(entry);
   if (!real || where.empty()) return false;
   if (same_place(*real, where)) return true;
-  return ends_in_dot_or_space(name) && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         same_place(*real, without_trailing_dots(where)) && !has_twin(folder, name, entry);
+  if (!ends_in_dot_or_space(name) || !same_place(*real, without_trailing_dots(where))) return false;
+  const bool is_folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+  if (has_twin(folder, name, entry, is_folder)) return false;
+  return !is_folder || opens_entry(long_path(where), entry);
 }
 
 // An entry opened to be removed, and what it is now.
@@ -188,14 +187,6 @@ std::optional<IoError> mark_deleted(HANDLE entry) {
   return std::nullopt;
 }
 
-// Whether two handles hold one file.
-bool same_file(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION first, second;
-  return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
-}
-
 // Sets an entry's attributes and no times (zero leaves them as they are); only those a caller may
 // set are handed on, and none at all is told as NORMAL.
 bool set_attributes(HANDLE entry, DWORD attributes) {
@@ -245,6 +236,7 @@ struct Level {
   std::wstring name;                  // in the folder above
   std::vector<std::wstring> folders;  // real folders inside, still to remove
   bool holds_changed = false;         // something inside stays: so does this folder
+  std::wstring link_left;             // an entry inside that leads elsewhere, left in place
 };
 
 // Tells the watch, when there is one and it asks, where the walk is: the entry `name` just removed
@@ -254,15 +246,25 @@ class Follower {
   Follower(RemovalWatch* watch, std::string_view top, const KeepChanged& keep)
       : watch_(watch), top_(top), keep_(keep) {}
   void removed(const std::vector<Level>& levels, const std::wstring& name, uint64_t bytes) const {
-    if (!watch_ || !watch_->due(bytes)) return;
-    std::string path(top_);
-    for (size_t i = 1; i < levels.size(); ++i) path = win_path::join(path, exact_name(levels[i].name));
-    watch_->removed(bytes, win_path::join(path, exact_name(name)));
+    if (watch_ && watch_->due(bytes)) watch_->removed(bytes, path_of(levels, name));
+  }
+  // A link inside that stays, or keeps its folder from going, is named in the failure: the answer
+  // of the removal would otherwise name only the folder it was asked to remove.
+  IoError naming_link(IoError failure, const std::vector<Level>& levels, const std::wstring& name) const {
+    failure.description = "the link " + path_of(levels, name) + " stayed: " + failure.description;
+    return failure;
   }
   bool stopped() const { return watch_ && watch_->stopped(); }
   const KeepChanged& keep() const { return keep_; }
 
  private:
+  // The Windows path of the entry `name` of the folder that `levels` lead to.
+  std::string path_of(const std::vector<Level>& levels, const std::wstring& name) const {
+    std::string path(top_);
+    for (size_t i = 1; i < levels.size(); ++i) path = win_path::join(path, exact_name(levels[i].name));
+    return win_path::join(path, exact_name(name));
+  }
+
   RemovalWatch* watch_;
   std::string_view top_;
   KeepChanged keep_;
@@ -292,14 +294,17 @@ std::optional<IoError> clear_entries(std::vector<Level>& levels, Removal& out, c
       return opened.error();
     }
     auto& [entry, attributes, elsewhere] = *opened;
-    if (elsewhere) continue;
+    if (elsewhere) {
+      level.link_left = name;
+      continue;
+    }
     if (changed_since(entry.get(), attributes, follower.keep())) {
       leave_changed(std::move(entry), out);
       level.holds_changed = true;
     } else if (is_real_folder(attributes)) {
       level.folders.push_back(std::move(name));
     } else if (auto failure = remove_one(level.folder.get(), name, std::move(entry), out)) {
-      return failure;
+      return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? follower.naming_link(*failure, levels, name) : *failure;
     } else {
       follower.removed(levels, name, out.bytes);
     }
@@ -326,7 +331,10 @@ Removal remove_tree(HANDLE parent, const std::wstring& top_name, Handle top, con
       bool holds_changed = level.holds_changed;
       if (!holds_changed) {
         HANDLE above = levels.size() > 1 ? levels[levels.size() - 2].folder.get() : parent;
-        if ((out.failure = delete_entry(above, level.name, level.folder.get()))) return out;
+        if (auto failure = delete_entry(above, level.name, level.folder.get())) {
+          out.failure = level.link_left.empty() ? *failure : follower.naming_link(*failure, levels, level.link_left);
+          return out;
+        }
       }
       levels.pop_back();
       if (holds_changed && !levels.empty()) levels.back().holds_changed = true;
@@ -341,14 +349,21 @@ Removal remove_tree(HANDLE parent, const std::wstring& top_name, Handle top, con
       return out;
     }
     auto& [entry, attributes, elsewhere] = *opened;
-    if (elsewhere) continue;
+    if (elsewhere) {
+      level.link_left = name;
+      continue;
+    }
     if (changed_since(entry.get(), attributes, follower.keep())) {
       leave_changed(std::move(entry), out);
       level.holds_changed = true;
       continue;
     }
     if (!is_real_folder(attributes)) {
-      if ((out.failure = remove_one(level.folder.get(), name, std::move(entry), out))) return out;
+      if (auto failure = remove_one(level.folder.get(), name, std::move(entry), out)) {
+        out.failure = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? follower.naming_link(*failure, levels, name)
+                                                                  : *failure;
+        return out;
+      }
       continue;
     }
     levels.push_back(Level{std::move(entry), std::move(name), {}});
@@ -400,18 +415,12 @@ uint64_t bytes_held(Handle top) {
   return bytes;
 }
 
-// "\\?\" before a drive path, "\\?\UNC\" for a share: the name is then taken as it is written.
-std::wstring verbatim(const std::string& path) {
-  if (path.rfind("\\\\", 0) == 0) return L"\\\\?\\UNC\\" + widen(path.substr(2));
-  return L"\\\\?\\" + widen(path);
-}
-
 // The entry's long name as the folder lists it: a short (8.3) name or another letter case gives
 // the name the entry really has; a name not found stays as it is.
 std::wstring long_name(const std::string& real_folder, const std::wstring& name) {
   WIN32_FIND_DATAW data;
-  HANDLE found = FindFirstFileExW((verbatim(real_folder) + L"\\" + name).c_str(), FindExInfoBasic, &data,
-                                  FindExSearchNameMatch, nullptr, 0);
+  HANDLE found = FindFirstFileExW(long_path(win_path::join(real_folder, exact_name(name))).c_str(), FindExInfoBasic,
+                                  &data, FindExSearchNameMatch, nullptr, 0);
   if (found == INVALID_HANDLE_VALUE) return name;
   FindClose(found);
   return data.cFileName;

@@ -56,6 +56,20 @@ std::wstring win32_name(std::wstring name) {
   return name;
 }
 
+// The reparse tag of a reparse point the listing told without one. Windows lists every reparse
+// point with its tag; Wine lists a host's symbolic link as a folder or file with a reparse point and
+// no tag, and opened it is the folder or file it leads to. A tag still untold is taken for a
+// symbolic link's, so the entry is measured as itself and never walked through.
+uint32_t untold_tag(const std::wstring& path) {
+  Handle entry(open_for_metadata(path, false));
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (entry.valid() && GetFileInformationByHandleEx(entry.get(), FileAttributeTagInfo, &tag, sizeof tag) &&
+      (tag.FileAttributes & kAttrReparsePoint) && tag.ReparseTag != 0) {
+    return tag.ReparseTag;
+  }
+  return kReparseTagSymlink;
+}
+
 }  // namespace
 
 std::optional<IoError> Win32FileSystem::list_dir(std::string_view path,
@@ -80,6 +94,9 @@ std::optional<IoError> Win32FileSystem::list_dir(std::string_view path,
     entry.name = exact_name(name);
     entry.attributes = data.dwFileAttributes;
     entry.reparse_tag = (data.dwFileAttributes & kAttrReparsePoint) ? data.dwReserved0 : 0;
+    if ((entry.attributes & kAttrReparsePoint) && entry.reparse_tag == 0) {
+      entry.reparse_tag = untold_tag(long_path(win_path::join(path, entry.name)));
+    }
     entry.length = join_halves(data.nFileSizeHigh, data.nFileSizeLow);
     entry.atime = unix_seconds(data.ftLastAccessTime);
     entry.mtime = unix_seconds(data.ftLastWriteTime);

@@ -3,7 +3,6 @@
 
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/recycle_bin_room.h"
@@ -48,28 +47,6 @@ RecycleBinSettings bin_settings(const std::wstring& volume) {
   if (dword_value(HKEY_CURRENT_USER, key, L"NukeOnDelete").value_or(0) != 0) settings.recycling_off = true;
   if (auto capacity = dword_value(HKEY_CURRENT_USER, key, L"MaxCapacity")) settings.max_capacity_mb = *capacity;
   return settings;
-}
-
-// Opens the entry a path names itself, never what a link standing there leads to.
-Handle open_entry(const std::wstring& path) {
-  return Handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                            nullptr));
-}
-
-// The file number of an open entry on its volume.
-std::optional<std::tuple<DWORD, DWORD, DWORD>> identity(HANDLE entry) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(entry, &info)) return std::nullopt;
-  return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
-// Whether `path` opens the very entry held open as `entry`.
-bool opens_entry(const std::wstring& path, HANDLE entry) {
-  Handle opened(open_entry(path));
-  if (!opened.valid()) return false;
-  auto held = identity(entry);
-  return held && identity(opened.get()) == held;
 }
 
 // "\\\\?\\C:\\x" => "C:\\x", "\\\\?\\UNC\\srv\\x" => "\\\\srv\\x": the form the shell reads.

@@ -14,6 +14,7 @@
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_removal.h"
 #include "support/fakes.h"
+#include "support/wine_host.h"
 
 namespace kelpa::platform {
 namespace {
@@ -305,10 +306,10 @@ bool told_as_itself(const std::string& path) {
   return n > 0 && n < 4096 && narrow(std::wstring(buffer, n)).ends_with(path.substr(path.find_last_of('\\')));
 }
 
-// Files whose names end in a dot or a space go with their folder, each as itself and booked, also
-// where the host tells their place without those dots and spaces; beside a neighbour of the name
-// without them, only the one held goes. A folder of such a name whose place the host cannot tell
-// stays, and the removal of its folder fails rather than claim the folder went.
+// Files and folders whose names end in a dot or a space go with their folder, each as itself and
+// booked, also where the host tells their place without those dots and spaces; beside a neighbour
+// of the name without them, only the one held goes. A folder of such a name beside one whose place
+// the host tells as its own stays, and the removal of its folder fails and names it.
 TEST(Win32FileRemover, RemovesNamesEndingInADotOrASpaceAsThemselves) {
   TempDir dir;
   Win32RecycleBin bin;
@@ -343,24 +344,71 @@ TEST(Win32FileRemover, RemovesNamesEndingInADotOrASpaceAsThemselves) {
   ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\mixed\\dir.").c_str(), nullptr));
   write_file(root + "\\mixed\\dir.\\inner.bin", 500);
   write_file(root + "\\mixed\\a.bin", 900);
-  const bool known = told_as_itself(root + "\\mixed\\dir.");
-  const uint64_t loose = on_disk(root + "\\mixed\\a.bin");
-  const uint64_t inner = on_disk(root + "\\mixed\\dir.\\inner.bin");
+  const uint64_t mixed = on_disk(root + "\\mixed\\a.bin") + on_disk(root + "\\mixed\\dir.\\inner.bin");
   held = remover.hold(root + "\\mixed");
   ASSERT_TRUE(held);
   removal = (*held)->remove(true);
-  EXPECT_FALSE(exists_exact(root + "\\mixed\\a.bin"));
+  EXPECT_FALSE(removal.failure) << removal.failure->description;
+  EXPECT_EQ(removal.bytes, mixed);
+  EXPECT_FALSE(exists_exact(root + "\\mixed"));
+
+  ASSERT_TRUE(CreateDirectoryW(long_path(root + "\\pair").c_str(), nullptr));
+  for (const char* folder : {"\\pair\\dir.", "\\pair\\dir"}) {
+    ASSERT_TRUE(CreateDirectoryW(long_path(root + folder).c_str(), nullptr));
+    write_file(root + folder + "\\inner.bin", 500);
+  }
+  const bool known = told_as_itself(root + "\\pair\\dir.");
+  held = remover.hold(root + "\\pair");
+  ASSERT_TRUE(held);
+  removal = (*held)->remove(true);
+  EXPECT_FALSE(exists_exact(root + "\\pair\\dir\\inner.bin"));
   if (known) {
     EXPECT_FALSE(removal.failure);
-    EXPECT_EQ(removal.bytes, loose + inner);
-    EXPECT_FALSE(exists_exact(root + "\\mixed"));
+    EXPECT_FALSE(exists_exact(root + "\\pair"));
   } else {
-    EXPECT_TRUE(removal.failure);
-    EXPECT_EQ(removal.bytes, loose);
-    EXPECT_TRUE(exists_exact(root + "\\mixed\\dir.\\inner.bin"));
+    ASSERT_TRUE(removal.failure);
+    EXPECT_NE(removal.failure->description.find(root + "\\pair\\dir."), std::string::npos)
+        << removal.failure->description;
+    EXPECT_TRUE(exists_exact(root + "\\pair\\dir.\\inner.bin"));
     // Removed by its exact name: the temp folder's own removal would take "dir." for "dir".
-    DeleteFileW(long_path(root + "\\mixed\\dir.\\inner.bin").c_str());
-    RemoveDirectoryW(long_path(root + "\\mixed\\dir.").c_str());
+    DeleteFileW(long_path(root + "\\pair\\dir.\\inner.bin").c_str());
+    RemoveDirectoryW(long_path(root + "\\pair\\dir.").c_str());
+  }
+}
+
+// A link to a folder, inside a folder, is listed as a link, never as the folder it leads to; the
+// removal of its folder leaves what it leads to, and names the link when the link stays too.
+TEST(Win32FileRemover, ALinkInsideIsListedAsOneAndNamedWhenItStays) {
+  TempDir dir;
+  Win32RecycleBin bin;
+  Win32FileRemover remover(bin);
+  Win32FileSystem fs;
+  const std::string root = dir.str();
+  for (const char* folder : {"\\cache", "\\Important"}) {
+    ASSERT_TRUE(CreateDirectoryW(long_path(root + folder).c_str(), nullptr));
+  }
+  write_file(root + "\\Important\\keys.kdbx", 20'000);
+  write_file(root + "\\cache\\index", 5000);
+  kelpa::testing::HostLinks host_links;
+  const bool linked = host_links.make(dir.path() / "Important", dir.path() / "cache" / "docs-link") ||
+                      make_junction(root + "\\cache\\docs-link", root + "\\Important");
+  if (!linked) GTEST_SKIP() << "no link can be made here";
+
+  std::map<std::string, bool> links;
+  ASSERT_FALSE(fs.list_dir(root + "\\cache", [&](const DirEntry& e) { links[e.name] = e.is_name_surrogate(); }));
+  EXPECT_EQ(links, (std::map<std::string, bool>{{"docs-link", true}, {"index", false}}));
+
+  auto held = remover.hold(root + "\\cache");
+  ASSERT_TRUE(held);
+  Removal removal = (*held)->remove(true);
+  EXPECT_TRUE(exists_exact(root + "\\Important\\keys.kdbx"));
+  EXPECT_FALSE(exists_exact(root + "\\cache\\index"));
+  if (exists_exact(root + "\\cache\\docs-link")) {
+    ASSERT_TRUE(removal.failure);
+    EXPECT_NE(removal.failure->description.find("the link " + root + "\\cache\\docs-link"), std::string::npos)
+        << removal.failure->description;
+  } else {
+    EXPECT_FALSE(removal.failure) << removal.failure->description;
   }
 }
 

@@ -2,6 +2,7 @@
 // HTTPS download held to an outside server's limits.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +15,22 @@
 
 namespace kelpa::platform {
 
+// The window of the connect attempt numbered `attempt` (from 0): the first is `first_ms`, each
+// later one twice the one before. A machine under load can answer a loopback connect late, or drop
+// its first SYN, whose resend comes only after a second; a later, longer attempt still reaches a
+// running server, while a refused connect ends the exchange at once.
+//   loopback_connect_window(500, 0) => 500;  (500, 1) => 1000;  (500, 2) => 2000
+inline uint64_t loopback_connect_window(uint64_t first_ms, uint64_t attempt) {
+  return first_ms << std::min<uint64_t>(attempt, 16);
+}
+
 // One request and its reply over plain TCP with a server on this machine's loopback interface.
 class Loopback {
  public:
   virtual ~Loopback() = default;
-  // Connects to 127.0.0.1:`port` within `connect_timeout_ms`, writes the whole request, then reads
+  // Connects to 127.0.0.1:`port`: an attempt that gets no answer within its window is made again
+  // with a fresh socket (loopback_connect_window from `connect_timeout_ms`) until the deadline, and
+  // one that is refused ends the exchange. Then writes the whole request, then reads
   // until the server closes the connection. The whole exchange ends within `deadline_ms` however
   // the server paces its bytes, and within a few hundredths of a second once `cancel` (when not
   // null) is set. nullopt on any failure, on either end, and when the reply grows past `max_reply`.

@@ -21,7 +21,7 @@ import {
   screenshotBothThemes,
   servedPage,
 } from "./support/pageKit";
-import { file, scanResults } from "../src/test/scanFixture";
+import { duplicateSet, file, scanResults, sub } from "../src/test/scanFixture";
 
 const server = servedPage();
 let app: AppPage | undefined;
@@ -301,4 +301,60 @@ test("a file kept in Explore Disk shows kept in its goal at once, and its chip c
   await page.emulateMedia({ forcedColors: "active" });
   await page.screenshot({ path: join(artifacts, "forced-results-file-kept.png"), animations: "disabled" });
   await page.emulateMedia({ forcedColors: "none" });
+});
+
+test("a duplicate copy kept in Explore Disk: the set shows one figure everywhere, and its row counts the copies that can go", async () => {
+  const [desktop, documents, downloads] = ["Desktop", "Documents", "Downloads"].map(
+    (folder) => `${home}\\${folder}\\holiday (1).mov`,
+  );
+  const results = scanResults({
+    items: {
+      duplicates: [
+        duplicateSet("holiday (1).mov — 3 copies", desktop, [
+          sub(desktop, 14 * MB, "Desktop"),
+          sub(documents, 14 * MB, "Documents"),
+          sub(downloads, 14 * MB, "Downloads"),
+        ]),
+      ],
+    },
+  });
+  app = await openResultsPage(
+    server.url,
+    hostScript({ explorer_roots: [home], get_monitor_config: monitorConfig() }),
+    results,
+    [documents, downloads],
+    "duplicates",
+  );
+  const { page } = app;
+  const hogging = page.getByRole("navigation").getByRole("button", { name: /^Find what is hogging/ });
+  await page.getByRole("navigation").getByRole("button", { name: "Explore Disk" }).click();
+  await answerWhenAsked(app, "explore_path", listing(`${home}\\Desktop`, [["holiday (1).mov", 14 * MB, "file"]]));
+  await page.locator(".explorer-row").getByRole("button", { name: "Keep" }).click();
+  await expect.poll(() => hogging.textContent()).toBe("Find what is hogging28 MB");
+
+  await hogging.click();
+  const row = page.locator(".list-item-group", { hasText: "holiday (1).mov" });
+  expect(await row.locator(".list-item-title").textContent()).toBe("holiday (1).mov — 2 copies can go");
+  expect(await row.locator(".list-item-size").textContent()).toBe("28 MB");
+  expect(await page.locator(".results-chip-label").allTextContents()).toEqual(["Duplicate Files · 28 MB"]);
+  expect(await page.locator(".selected-size-value").textContent()).toBe("28 MB");
+  await page.mouse.move(0, 0);
+  expect(await page.evaluate(layoutFaults)).toEqual([]);
+  await screenshotBothThemes(page, "results-duplicate-copy-kept");
+
+  await page.getByRole("button", { name: "Clean 28 MB" }).click();
+  const confirm = page.getByRole("dialog", { name: "Review what will be removed" });
+  expect(await confirm.locator(".clean-confirm-row").allTextContents()).toEqual(["Duplicate Files28 MB", "Total28 MB"]);
+  await confirm.getByRole("button", { name: "Clean 28 MB" }).click();
+  await expect.poll(() => app!.pendingCount("clean_files")).toBe(1);
+  expect((await lastArgs(app, "clean_files"))?.paths).toEqual([documents, downloads]);
+  await app.answer("clean_files", {
+    success: true,
+    reclaimedBytes: 0,
+    trashedBytes: 28 * MB,
+    untouchedPaths: [],
+    errors: [],
+  });
+  await page.locator(".success-layout").waitFor();
+  expect(await page.locator(".success-size").textContent()).toBe("28 MB");
 });

@@ -17,7 +17,7 @@ import {
   screenshotBothThemes,
   servedPage,
 } from "./support/pageKit";
-import { file, item, scanResults, sub } from "../src/test/scanFixture";
+import { file, duplicateSet, item, scanResults, sub } from "../src/test/scanFixture";
 
 const server = servedPage();
 let app: AppPage | undefined;
@@ -115,9 +115,9 @@ describe("names at the window's size", () => {
     const results = scanResults({
       items: {
         duplicates: [
-          item("team-intro - Copy.mov — 2 copies", "C:\\Users\\ana\\Desktop\\team-intro - Copy.mov", "judgment", [
-            sub("C:\\Users\\ana\\Desktop\\team-intro - Copy.mov", 700 * MB, "Desktop"),
-            { ...sub(copy, 700 * MB, "Documents"), name: "Videos\\team-intro - Copy.mov" },
+          duplicateSet("team-intro - Copy.mov — 2 copies", "C:\\Users\\ana\\Desktop\\team-intro - Copy.mov", [
+            sub("C:\\Users\\ana\\Desktop\\team-intro - Copy.mov", 1400 * MB, "Desktop"),
+            { ...sub(copy, 1400 * MB, "Documents"), name: "Videos\\team-intro - Copy.mov" },
           ]),
         ],
       },

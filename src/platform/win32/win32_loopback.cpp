@@ -25,8 +25,13 @@ struct Winsock {
 
 struct Socket {
   SOCKET s = INVALID_SOCKET;
-  ~Socket() {
+  Socket() = default;
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  ~Socket() { reset(); }
+  void reset(SOCKET other = INVALID_SOCKET) {
     if (s != INVALID_SOCKET) closesocket(s);
+    s = other;
   }
 };
 
@@ -50,16 +55,39 @@ bool wait_for(SOCKET s, bool write, ULONGLONG until, const std::atomic<bool>* ca
   }
 }
 
-bool connect_within(SOCKET s, uint16_t port, ULONGLONG until, const std::atomic<bool>* cancel) {
+enum class Connect { Made, Failed, Unanswered };
+
+Connect connect_within(SOCKET s, uint16_t port, ULONGLONG until, const std::atomic<bool>* cancel) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
-  if (WSAGetLastError() != WSAEWOULDBLOCK || !wait_for(s, true, until, cancel)) return false;
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return Connect::Made;
+  if (WSAGetLastError() != WSAEWOULDBLOCK) return Connect::Failed;
+  // The socket is looked at once more after the window: a thread that ran late (a loaded machine
+  // may leave it waiting longer than the window) still takes a connection made in time.
+  bool writable = wait_for(s, true, until, cancel) || wait_for(s, true, GetTickCount64() + 1, nullptr);
   int error = 0;
   int length = sizeof error;
-  return getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 && error == 0;
+  if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0) return Connect::Failed;
+  // A refused connect wakes the wait through its error set; a wait that ran out saw no answer.
+  if (error != 0) return Connect::Failed;
+  return writable ? Connect::Made : Connect::Unanswered;
+}
+
+// A connection to the port, made by attempts whose windows follow loopback_connect_window; false
+// once one is refused, the deadline passes or the exchange is cancelled.
+bool connect_by(Socket& socket, uint16_t port, uint64_t connect_timeout_ms, ULONGLONG deadline,
+                const std::atomic<bool>* cancel) {
+  for (uint64_t attempt = 0;; ++attempt) {
+    ULONGLONG until = std::min(deadline, GetTickCount64() + loopback_connect_window(connect_timeout_ms, attempt));
+    socket.reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    u_long non_blocking = 1;
+    if (socket.s == INVALID_SOCKET || ioctlsocket(socket.s, FIONBIO, &non_blocking) != 0) return false;
+    Connect made = connect_within(socket.s, port, until, cancel);
+    if (made != Connect::Unanswered) return made == Connect::Made;
+    if (until >= deadline || (cancel && cancel->load(std::memory_order_relaxed))) return false;
+  }
 }
 
 }  // namespace
@@ -67,17 +95,11 @@ bool connect_within(SOCKET s, uint16_t port, ULONGLONG until, const std::atomic<
 std::optional<std::string> Win32Loopback::exchange(uint16_t port, std::string_view request, uint64_t connect_timeout_ms,
                                                    uint64_t deadline_ms, size_t max_reply,
                                                    const std::atomic<bool>* cancel) {
-  const ULONGLONG start = GetTickCount64();
-  const ULONGLONG deadline = start + deadline_ms;
-  const ULONGLONG connected_by = std::min(deadline, start + connect_timeout_ms);
+  const ULONGLONG deadline = GetTickCount64() + deadline_ms;
   Winsock winsock;
   if (!winsock.ready) return std::nullopt;
-  Socket socket{::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
-  u_long non_blocking = 1;
-  if (socket.s == INVALID_SOCKET || ioctlsocket(socket.s, FIONBIO, &non_blocking) != 0 ||
-      !connect_within(socket.s, port, connected_by, cancel)) {
-    return std::nullopt;
-  }
+  Socket socket;
+  if (!connect_by(socket, port, connect_timeout_ms, deadline, cancel)) return std::nullopt;
   while (!request.empty()) {
     if (!wait_for(socket.s, true, deadline, cancel)) return std::nullopt;
     int chunk = request.size() > 65536 ? 65536 : static_cast<int>(request.size());

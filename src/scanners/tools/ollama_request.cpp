@@ -10,7 +10,9 @@
 namespace kelpa {
 namespace {
 
-constexpr uint64_t kConnectTimeoutMs = 500;
+// The first connect attempt's window: a refused connect ends at once, and an unanswered one is
+// made again with longer windows within the exchange's deadline.
+constexpr uint64_t kFirstConnectWindowMs = 500;
 // Far more than the model list of any real installation; a reply past it is not an answer.
 constexpr size_t kMaxReplyBytes = 32 * 1024 * 1024;
 
@@ -55,8 +57,8 @@ std::optional<OllamaReply> ollama_request(const OllamaServer& server, std::strin
   std::string request = std::string(method) + " " + std::string(path) +
                         " HTTP/1.0\r\nHost: localhost\r\nContent-Type: application/json\r\nContent-Length: " +
                         std::to_string(content.size()) + "\r\n\r\n" + content;
-  auto bytes = server.loopback.exchange(server.port, request, kConnectTimeoutMs, timeout_seconds * 1000, kMaxReplyBytes,
-                                        server.cancel);
+  auto bytes = server.loopback.exchange(server.port, request, kFirstConnectWindowMs, timeout_seconds * 1000,
+                                        kMaxReplyBytes, server.cancel);
   if (!bytes) return std::nullopt;
   auto parts = find_header_end(platform::to_valid_utf8(*bytes));
   if (!parts) return std::nullopt;

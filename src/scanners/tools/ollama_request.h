@@ -1,6 +1,6 @@
 // Kelpa's own minimal HTTP/1.0 client for the local Ollama server: one request text, the reply read
-// until the server closes, its status and body. The connect has its time-out, and the whole
-// exchange its deadline, so a server that answers a byte at a time cannot hold it longer.
+// until the server closes, its status and body. The whole exchange has its deadline, connect
+// attempts included, so a server that answers a byte at a time cannot hold it longer.
 //   find_header_end("HTTP/1.0 200 OK\r\n\r\n{}") => {"HTTP/1.0 200 OK", "{}"}
 //   find_header_end("HTTP/1.0 200 OK\r\n{}")     => nullopt
 #pragma once

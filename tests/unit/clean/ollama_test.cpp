@@ -5,6 +5,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -88,6 +98,66 @@ TEST(OllamaRequest, ATrickleEndsAtTheExchangesDeadlineOrAtACancel) {
       ollama_request({f.loopback, cancelled.port(), &cancel}, "DELETE", "/api/delete", Json{{"model", "m"}}, 60));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
+
+#ifndef _WIN32
+// Connects this machine's kernel dropped because a listener's queue was full: the count in
+// /proc/net/netstat, none where it cannot be read.
+std::optional<uint64_t> listen_overflows() {
+  std::ifstream in("/proc/net/netstat");
+  std::string names, values;
+  while (std::getline(in, names) && std::getline(in, values)) {
+    if (!names.starts_with("TcpExt:")) continue;
+    std::istringstream name_words(names), value_words(values);
+    std::string name, value;
+    while (name_words >> name && value_words >> value) {
+      if (name == "ListenOverflows") return std::stoull(value);
+    }
+  }
+  return std::nullopt;
+}
+
+// A listener whose queue is full drops a connect's SYN, and the kernel sends it again only a
+// second later, as a loaded machine can leave a connect unanswered: the request still reaches the
+// server, on a later attempt, once the server takes what waits in its queue.
+TEST(OllamaRequest, AConnectLeftUnansweredIsMadeAgain) {
+  testing::ToolFixture f;
+  const auto dropped_before = listen_overflows();
+  if (!dropped_before) GTEST_SKIP() << "the kernel's count of dropped connects cannot be read";
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::atomic<bool> answered{false};
+  std::thread server([&] {
+    // Room in the queue only once a connect has been dropped.
+    while (!answered && listen_overflows() == dropped_before) std::this_thread::yield();
+    ::close(::accept(listener, nullptr, nullptr));
+    int connection = ::accept(listener, nullptr, nullptr);
+    char request[4096];
+    if (::recv(connection, request, sizeof request, 0) > 0) {
+      std::string reply = "HTTP/1.0 200 OK\r\n\r\n{}";
+      ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+    ::close(connection);
+  });
+
+  auto reply = ollama_request({f.loopback, ntohs(address.sin_port)}, "GET", "/api/tags", std::nullopt, 30);
+  // Wakes a server still waiting, when the request gave up.
+  answered = true;
+  ::shutdown(listener, SHUT_RDWR);
+  server.join();
+  ::close(queued);
+  ::close(listener);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(reply->status, 200);
+}
+#endif
 
 TEST(OllamaHeaderEnd, SplitsAtTheFirstEmptyLine) {
   EXPECT_EQ(find_header_end("A\r\n\r\nB\r\n\r\nC"), (std::pair<std::string, std::string>{"A", "B\r\n\r\nC"}));

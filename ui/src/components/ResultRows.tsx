@@ -120,7 +120,7 @@ export function CategoryRow({
             <RowCheckbox
               ticked={allTicked}
               partTicked={partTicked}
-              label={item.categoryName}
+              label={row.name}
               describedBy={pathId}
               disabled={kept}
               onChange={() => open.length > 0 && onToggleRows(open, !allTicked)}
@@ -129,7 +129,7 @@ export function CategoryRow({
           <RowIcon drawing="folder" />
           <div className="list-item-info">
             <div className="list-item-name">
-              <span className="list-item-title">{item.categoryName}</span>
+              <span className="list-item-title">{row.name}</span>
               <RowTypeChip label={row.group.label} />
               {badge && (
                 <span className={`confidence-badge reclaim-${item.reclaim}`} title={badge.hint}>
@@ -151,7 +151,7 @@ export function CategoryRow({
           </div>
         </div>
         <div className="list-item-right">
-          <SizeCheckButton path={item.path} name={item.categoryName} isFile={false} fns={fns} />
+          <SizeCheckButton path={item.path} name={row.name} isFile={false} fns={fns} />
           {!reportOnly &&
             (kept ? (
               <RowKeptTag focus={keptHere} listedOnly={!row.keep.wholeFolder} />
@@ -160,11 +160,11 @@ export function CategoryRow({
                 type="button"
                 className="keep-path-btn"
                 title="Never touch this — excluded from all future scans"
-                aria-label={`Always keep ${item.categoryName}`}
+                aria-label={`Always keep ${row.name}`}
                 onClick={(event) => {
                   event.stopPropagation();
                   setKeptHere(true);
-                  onKeep(row.keep, item.categoryName);
+                  onKeep(row.keep, row.name);
                 }}
               >
                 Keep
@@ -179,7 +179,7 @@ export function CategoryRow({
             <SubRow
               key={`${index}:${sub.path}`}
               sub={sub}
-              owner={item.categoryName}
+              owner={row.name}
               selected={selectedPaths.has(sub.path)}
               kept={isKept(keepList, sub.path)}
               onToggle={() => onTogglePath(sub.path)}

@@ -6,7 +6,7 @@ import { reclaimLabels, type GoalKey, type GroupKey } from "../model/groups";
 import { isRowKept, resultsLessKept } from "../model/keepList";
 import type { ScanResults } from "../model/records";
 import { filterChips, goalRows } from "../model/selection";
-import { file, hardLinkedProjects, item, scanResults, sub } from "../test/scanFixture";
+import { file, hardLinkedProjects, duplicateSet, item, scanResults, sub } from "../test/scanFixture";
 import { ResultsList } from "./ResultsList";
 
 const MB = 1024 * 1024;
@@ -131,7 +131,7 @@ describe("duplicates, leftovers and files", () => {
   const clutter = scanResults({
     items: {
       duplicates: [
-        item("m.gguf — 2 copies", "C:\\d1", "judgment", [
+        duplicateSet("m.gguf — 2 copies", "C:\\d1", [
           sub("C:\\d1", 4 * MB, "Downloads"),
           sub("C:\\d2", 4 * MB, "Ollama"),
         ]),

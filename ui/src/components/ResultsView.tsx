@@ -1,7 +1,7 @@
 import { formatAge, formatBytes } from "../lib/format";
 import { isWindows } from "../lib/platform";
 import { reclaimLabels, type GoalKey, type GroupKey } from "../model/groups";
-import { isRowKept } from "../model/keepList";
+import { isKept, isRowKept } from "../model/keepList";
 import type { ScanResults } from "../model/records";
 import type { RowKeep } from "../model/rowKeep";
 import {
@@ -58,7 +58,7 @@ function EmptyResults({ onStartScan }: { onStartScan: () => void }) {
 export function ResultsView(props: ResultsViewProps) {
   const { goal, results, selection, groupFilter } = props;
   if (!results) return <EmptyResults onStartScan={props.onStartScan} />;
-  const rows = goalRows(goal, results);
+  const rows = goalRows(goal, results, (path) => isKept(props.keepList, path));
   const chips = filterChips(goal, rows, props.counted, selection, (row) => isRowKept(props.keepList, row));
   const figures = goalFigures(goal, props.counted, selection);
   const k = figures.restorePoints;

@@ -8,7 +8,16 @@ import {
   trimAfterClean,
   unmeasuredNames,
 } from "./clean";
-import { busyHome, file, hardLinkedProjects, item, scanResults, sharedFolders, sub } from "../test/scanFixture";
+import {
+  busyHome,
+  file,
+  hardLinkedProjects,
+  duplicateSet,
+  item,
+  scanResults,
+  sharedFolders,
+  sub,
+} from "../test/scanFixture";
 import type { GoalKey } from "./groups";
 
 const MB = 1024 * 1024;
@@ -31,12 +40,12 @@ const home = () =>
       dockerData: [item("Docker Build Cache", "docker://builder", "free", [sub("docker://builder", 6 * MB)])],
       startupItems: [item("Updater", "startup-reg://Run/Updater", "judgment", [sub("startup-reg://Run/Updater", 0)])],
       duplicates: [
-        item("a.bin — 3 copies", "C:\\a1", "judgment", [
+        duplicateSet("a.bin — 3 copies", "C:\\a1", [
           sub("C:\\a1", 8 * MB),
           sub("C:\\a2", 8 * MB),
           sub("C:\\a3", 8 * MB),
         ]),
-        item("b.bin — 2 copies", "C:\\b1", "judgment", [sub("C:\\b1", 2 * MB), sub("C:\\b2", 2 * MB)]),
+        duplicateSet("b.bin — 2 copies", "C:\\b1", [sub("C:\\b1", 2 * MB), sub("C:\\b2", 2 * MB)]),
       ],
     },
     largeFiles: [file("C:\\v.mkv", 900 * MB)],

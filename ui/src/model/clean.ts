@@ -9,6 +9,8 @@ import {
   groupSelection,
   isGroupHiddenOnPlatform,
   itemCountText,
+  keepsCopyElsewhere,
+  leavesNoCopy,
   ownFileSources,
   pickedBytes,
   snapshotPath,
@@ -85,8 +87,7 @@ function selectedPathsOf(key: SourceKey, results: ScanResults, selection: Readon
   }
   const items = results[key as ItemSourceKey]?.items ?? [];
   // A duplicate set whose every copy is ticked is refused before a clean; never send its last copy.
-  const eligible =
-    key === "duplicates" ? items.filter((item) => !item.subItems.every((s) => selection.has(s.path))) : items;
+  const eligible = key === "duplicates" ? items.filter((item) => !leavesNoCopy(item, selection)) : items;
   return eligible.flatMap((item) => item.subItems.map((s) => s.path).filter((p) => selection.has(p)));
 }
 
@@ -304,11 +305,6 @@ export function explorerConfirmation(picked: readonly SubItem[]): ExplorerConfir
   };
 }
 
-/** The text a refused clean names: the duplicate set's name without its " — n copies" part. */
-export function duplicateSetName(item: ScanItem): string {
-  return item.categoryName.split(" — ")[0];
-}
-
 export interface Trimmed {
   results: ScanResults;
   selection: Set<string>;
@@ -345,7 +341,9 @@ export function goneBytes(results: ScanResults | null, gonePaths: readonly strin
  * Drops from the results what this clean removed (sent and not named as failed or untouched),
  * with every row inside a removed folder, shrinks a row whose folder held a removed one, and keeps
  * selected only what failed or was not part of the clean. A row that failed part way shows what
- * is left of it, and so does every row whose folder holds it.
+ * is left of it, and so does every row whose folder holds it. With `sentStay` the paths are kept
+ * rather than removed: a duplicate set that loses a copy to them keeps that copy, so every other
+ * copy can go.
  */
 export function trimAfterClean(
   results: ScanResults,
@@ -353,6 +351,7 @@ export function trimAfterClean(
   sentPaths: readonly string[],
   sentSnapshotIds: readonly string[],
   answer: Pick<CleanResult, "errors" | "untouchedPaths">,
+  sentStay = false,
 ): Trimmed {
   const failed = new Set([...(answer.errors ?? []).map((e) => e.path), ...(answer.untouchedPaths ?? [])]);
   const gonePaths = [...sentPaths, ...sentSnapshotIds.map(snapshotPath)].filter((path) => !failed.has(path));
@@ -387,6 +386,8 @@ export function trimAfterClean(
     }
     const category = copy[key as ItemSourceKey];
     if (!category) continue;
+    const listed = new Map(category.items.map((item) => [item, item.subItems.length]));
+    const copyStays = new Set(category.items.filter(keepsCopyElsewhere));
     for (const item of category.items) {
       const { gone, emptied } = shrink(item.subItems, removed, shrinkOf, failed);
       item.subItems = item.subItems.filter((s) => !emptied.has(s));
@@ -395,10 +396,12 @@ export function trimAfterClean(
     }
     category.items = category.items.filter((item) => item.size > 0 || item.subItems.length > 0);
     if (key === "duplicates") {
-      category.items = category.items.filter((item) => item.subItems.length >= 2);
+      const stays = (item: ScanItem) =>
+        copyStays.has(item) || (sentStay && item.subItems.length < (listed.get(item) ?? 0));
+      category.items = category.items.filter((item) => item.subItems.length >= (stays(item) ? 1 : 2));
       for (const item of category.items) {
         const sizes = item.subItems.map((s) => s.size);
-        item.size = sizes.reduce((a, b) => a + b, 0) - Math.max(...sizes);
+        item.size = sizes.reduce((a, b) => a + b, 0) - (stays(item) ? 0 : Math.max(...sizes));
       }
       category.size = category.items.reduce((sum, item) => sum + item.size, 0);
     }

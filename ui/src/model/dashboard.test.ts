@@ -86,8 +86,9 @@ describe("what is kept leaves every figure at once", () => {
       ["D:\\code\\webshop\\node_modules"],
       { clutter: 13.5 * GB, ownFiles: 13.5 * GB },
     ],
-    // The Downloads folder: its stale files go, and the duplicate set whose first copy lies there.
-    ["the Downloads folder", withDownloads, [`${home}\\downloads\\`], { clutter: 8.3 * GB, ownFiles: 6.5 * GB }],
+    // The Downloads folder: its stale files go; the duplicate set's copy there is the one that
+    // stays, so its other copy can go.
+    ["the Downloads folder", withDownloads, [`${home}\\downloads\\`], { clutter: 12.3 * GB, ownFiles: 10.5 * GB }],
     [
       "a cleanup folder",
       withDownloads,

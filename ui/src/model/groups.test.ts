@@ -14,7 +14,7 @@ import {
   scanStepTexts,
   sourceSelection,
 } from "./groups";
-import { busyHome, item, scanResults, sub } from "../test/scanFixture";
+import { busyHome, duplicateSet, item, scanResults, sub } from "../test/scanFixture";
 
 const group = (key: string) => groupByKey(key)!;
 
@@ -115,7 +115,7 @@ describe("amounts", () => {
 });
 
 describe("selection statistics", () => {
-  const copies = item("film.mkv — 3 copies", "C:\\a\\film.mkv", "judgment", [sub("A", 10), sub("B", 20), sub("C", 30)]);
+  const copies = duplicateSet("film.mkv — 3 copies", "C:\\a\\film.mkv", [sub("A", 10), sub("B", 20), sub("C", 30)]);
   const results = scanResults({ items: { duplicates: [copies] } });
 
   test("a duplicate set offers every copy but the first", () => {

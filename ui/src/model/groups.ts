@@ -13,6 +13,7 @@ import {
   type ScanResults,
   type SharedBytes,
   type SourceKey,
+  type SubItem,
 } from "./records";
 
 export type GroupKey =
@@ -377,7 +378,7 @@ function sizedEntries(key: SourceKey, results: ScanResults): Sized[] {
   if (key === "snapshots") return [];
   if ((fileListSources as SourceKey[]).includes(key)) return results[key as FileSourceKey]?.items ?? [];
   return (results[key as ItemSourceKey]?.items ?? []).flatMap((item) =>
-    key === "duplicates" ? item.subItems.slice(1) : item.subItems,
+    key === "duplicates" ? copiesThatCanGo(item) : item.subItems,
   );
 }
 
@@ -434,8 +435,48 @@ export function isFreeItem(item: ScanItem): boolean {
   return item.reclaim === "free";
 }
 
-export function extraCopyPaths(item: ScanItem): string[] {
-  return item.subItems.slice(1).map((s) => s.path);
+/**
+ * Whether a duplicate set's size counts every copy it lists: the copy that stays is not among them
+ * (it is kept, or its name cannot be offered), so each listed copy can go.
+ *   copies 14 MB + 14 MB, size 14 MB => false;  size 28 MB => true
+ */
+export function keepsCopyElsewhere(item: ScanItem): boolean {
+  return item.subItems.length > 0 && item.size >= item.subItems.reduce((sum, copy) => sum + copy.size, 0);
+}
+
+/**
+ * The copies of a duplicate set that a clean may take: all but the one that stays. A kept copy is
+ * the one that stays; with none kept, the first stays.
+ *   [Desktop, Documents, Downloads], nothing kept  => [Documents, Downloads]
+ *   [Desktop, Documents, Downloads], Documents kept => [Desktop, Downloads]
+ *   [Documents, Downloads] sized as both (the Desktop copy was kept before the scan) => both
+ */
+export function copiesThatCanGo(item: ScanItem, kept: (path: string) => boolean = () => false): SubItem[] {
+  const open = item.subItems.filter((copy) => !kept(copy.path));
+  return open.length < item.subItems.length || keepsCopyElsewhere(item) ? open : open.slice(1);
+}
+
+/** The duplicate set's name without its " — n copies" part, as a refused clean names it. */
+export function duplicateSetName(item: ScanItem): string {
+  return item.categoryName.split(" — ")[0];
+}
+
+/**
+ * A duplicate set's row, named by the copies a clean may take once one copy is kept; the scan's
+ * name, which counts every copy, while the first copy is the one that stays or nothing can go.
+ *   "holiday.mov — 3 copies", the Desktop copy kept => "holiday.mov — 2 copies can go"
+ */
+export function duplicateRowName(item: ScanItem, kept: (path: string) => boolean): string {
+  const count = copiesThatCanGo(item, kept).length;
+  const copyKept = keepsCopyElsewhere(item) || item.subItems.some((copy) => kept(copy.path));
+  if (!copyKept || count === 0) return item.categoryName;
+  return `${duplicateSetName(item)} — ${count === 1 ? "1 copy" : `${count} copies`} can go`;
+}
+
+/** What cleaning a duplicate set frees: its size, or every copy that can go once one is kept. */
+export function duplicateSetSize(item: ScanItem, kept: (path: string) => boolean): number {
+  const open = copiesThatCanGo(item, kept);
+  return item.subItems.some((copy) => kept(copy.path)) ? open.reduce((sum, copy) => sum + copy.size, 0) : item.size;
 }
 
 export interface SelectionStats {
@@ -496,7 +537,7 @@ export function sourceSelection(
     }
   } else {
     for (const item of results[key as ItemSourceKey].items) {
-      const copies = key === "duplicates" ? extraCopyPaths(item) : item.subItems.map((s) => s.path);
+      const copies = (key === "duplicates" ? copiesThatCanGo(item) : item.subItems).map((s) => s.path);
       stats.paths.push(...copies);
       for (const sub of item.subItems) if (selection.has(sub.path)) stats.picked.push(sub);
     }
@@ -537,7 +578,10 @@ export function fullyTickedDuplicate(
   results: ScanResults | null,
   selection: ReadonlySet<string>,
 ): ScanItem | undefined {
-  return results?.duplicates?.items.find(
-    (item) => item.subItems.length > 0 && item.subItems.every((s) => selection.has(s.path)),
-  );
+  return results?.duplicates?.items.find((item) => leavesNoCopy(item, selection));
+}
+
+/** Whether a clean of the selection would take every copy of a duplicate set. */
+export function leavesNoCopy(item: ScanItem, selection: ReadonlySet<string>): boolean {
+  return item.subItems.length > 0 && !keepsCopyElsewhere(item) && item.subItems.every((s) => selection.has(s.path));
 }

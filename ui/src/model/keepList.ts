@@ -43,7 +43,7 @@ export function keepPaths(
  */
 export function resultsLessKept(results: ScanResults | null, keepList: readonly string[]): ScanResults | null {
   if (!results || keepList.length === 0) return results;
-  return trimAfterClean(results, new Set(), keepList, [], {}).results;
+  return trimAfterClean(results, new Set(), keepList, [], {}, true).results;
 }
 
 export function keepPath(keepList: readonly string[], selection: ReadonlySet<string>, path: string) {

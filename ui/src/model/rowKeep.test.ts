@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { file, item, scanResults, sub, type FixtureLists } from "../test/scanFixture";
+import { file, duplicateSet, item, scanResults, sub, type FixtureLists } from "../test/scanFixture";
 import type { ItemSourceKey } from "./records";
 import { othersFoundIn, rowKeep, type RowKeep } from "./rowKeep";
 
@@ -119,17 +119,16 @@ describe("what Keep on a result row stores", () => {
       listed("C:\\s\\a.jsonl", "C:\\s\\b.jsonl"),
     ],
     [
-      "a duplicate set: the extra copies, never the first",
+      "a duplicate set: every copy it lists, never their folder",
       "duplicates",
       {
         items: {
           duplicates: [
-            item("a.iso — 2 copies", "C:\\d\\a.iso", "judgment", [sub("C:\\d\\a.iso", 1), sub("C:\\d\\x\\a.iso", 1)]),
+            duplicateSet("a.iso — 2 copies", "C:\\d\\a.iso", [sub("C:\\d\\a.iso", 1), sub("C:\\d\\x\\a.iso", 1)]),
           ],
         },
       },
-      listed("C:\\d\\x\\a.iso"),
-      ["C:\\d\\x\\a.iso"],
+      listed("C:\\d\\a.iso", "C:\\d\\x\\a.iso"),
     ],
   ])("%s", (_, source, lists, expected, paths) => {
     expect(keepOf(source, lists, paths)).toEqual(expected);

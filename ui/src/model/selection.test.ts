@@ -11,7 +11,7 @@ import {
   setPaths,
   togglePath,
 } from "./selection";
-import { busyHome, file, hardLinkedProjects, item, scanResults, sub } from "../test/scanFixture";
+import { busyHome, file, hardLinkedProjects, duplicateSet, item, scanResults, sub } from "../test/scanFixture";
 import { formatBytes } from "../lib/format";
 
 describe("pre-selection after a scan", () => {
@@ -88,7 +88,7 @@ describe("a goal's rows", () => {
     const results = scanResults({
       largeFiles: [file("C:\\big.iso", 300)],
       oldFiles: [file("C:\\old.zip", 100)],
-      items: { duplicates: [item("d — 2 copies", "C:\\d1", "judgment", [sub("C:\\d1", 200), sub("C:\\d2", 200)])] },
+      items: { duplicates: [duplicateSet("d — 2 copies", "C:\\d1", [sub("C:\\d1", 400), sub("C:\\d2", 400)])] },
     });
     const rows = goalRows("clutter", results);
     expect(rows.map((r) => [r.kind, r.name, r.paths])).toEqual([

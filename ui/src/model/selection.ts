@@ -3,7 +3,9 @@ import { formatBytes } from "../lib/format";
 import {
   allSources,
   categoryGroups,
-  extraCopyPaths,
+  copiesThatCanGo,
+  duplicateRowName,
+  duplicateSetSize,
   fileListSources,
   goalByKey,
   groupByKey,
@@ -144,7 +146,7 @@ interface AllFindings {
   othersIn: OthersFoundIn;
 }
 
-function rowsOfGroup(group: CategoryGroup, results: ScanResults, all: AllFindings): UnnumberedRow[] {
+function rowsOfGroup(group: CategoryGroup, results: ScanResults, all: AllFindings, kept: IsKept): UnnumberedRow[] {
   const base = { groupKey: group.key, group };
   if (group.key === "largeFiles") {
     return [...(results.largeFiles?.items ?? []), ...(results.oldFiles?.items ?? [])].map((entry) => ({
@@ -170,15 +172,18 @@ function rowsOfGroup(group: CategoryGroup, results: ScanResults, all: AllFinding
   }
   const rows = group.sources.flatMap((key) =>
     (results[key as ItemSourceKey]?.items ?? []).map((item) => {
-      const paths = key === "duplicates" ? extraCopyPaths(item) : item.subItems.map((s) => s.path);
+      const listed = item.subItems.map((s) => s.path);
+      const copies = key === "duplicates";
+      const paths = copies ? copiesThatCanGo(item, kept).map((s) => s.path) : listed;
       return {
         ...base,
         kind: "category" as const,
         item,
         sharedNotes: sharedNotes(item, all.owners),
-        keep: rowKeep(key as ItemSourceKey, item, paths, all.othersIn),
-        size: item.size,
-        name: item.categoryName,
+        // Keep on a duplicate set keeps every copy: keeping those that can go would offer the one that stays.
+        keep: rowKeep(key as ItemSourceKey, item, listed, all.othersIn),
+        size: copies ? duplicateSetSize(item, kept) : item.size,
+        name: copies ? duplicateRowName(item, kept) : item.categoryName,
         path: item.path ?? "",
         paths,
       };
@@ -187,14 +192,19 @@ function rowsOfGroup(group: CategoryGroup, results: ScanResults, all: AllFinding
   return rows.sort((a, b) => b.size - a.size);
 }
 
-/** The goal's rows from its visible groups, largest first (stable), numbered in that order. */
-export function goalRows(goalKey: GoalKey, results: ScanResults | null): ResultRow[] {
+type IsKept = (path: string) => boolean;
+
+/**
+ * The goal's rows from its visible groups, largest first (stable), numbered in that order. A
+ * duplicate set with a kept copy offers, sizes and names itself by the copies that can go.
+ */
+export function goalRows(goalKey: GoalKey, results: ScanResults | null, kept: IsKept = () => false): ResultRow[] {
   const goal = goalByKey(goalKey);
   if (!goal || !results) return [];
   const all = { owners: rowOwners(results), othersIn: othersFoundIn(results) };
   const rows = goal.groups.flatMap((key) => {
     const group = groupByKey(key);
-    return group && isGroupVisible(group, results) ? rowsOfGroup(group, results, all) : [];
+    return group && isGroupVisible(group, results) ? rowsOfGroup(group, results, all, kept) : [];
   });
   return rows.sort((a, b) => b.size - a.size).map((row, id) => ({ ...row, id }) as ResultRow);
 }

@@ -4,14 +4,13 @@ import { useCallback, useRef, useState } from "react";
 import { useHost } from "../host/HostContext";
 import {
   cleanConfirmation,
-  duplicateSetName,
   explorerConfirmation,
   runningAppCandidates,
   type CleanConfirmation,
   type CleanPlan,
   type ExplorerConfirmation,
 } from "../model/clean";
-import { fullyTickedDuplicate, type GoalKey } from "../model/groups";
+import { duplicateSetName, fullyTickedDuplicate, type GoalKey } from "../model/groups";
 import type { SubItem } from "../model/records";
 import { useCleanRun, type CleanFlowHandlers } from "./useCleanRun";
 import { useLatest } from "./useLatest";

@@ -19,6 +19,15 @@ export function item(categoryName: string, path: string, reclaim: Reclaim, subIt
   return { categoryName, path, size: subItems.reduce((s, x) => s + x.size, 0), subItems, reclaim };
 }
 
+/** A duplicate set as the scan sizes it: what removing every copy but the largest frees. */
+export function duplicateSet(categoryName: string, path: string, copies: SubItem[]): ScanItem {
+  const sizes = copies.map((copy) => copy.size);
+  return {
+    ...item(categoryName, path, "judgment", copies),
+    size: sizes.reduce((a, b) => a + b, 0) - Math.max(...sizes),
+  };
+}
+
 export function file(path: string, size: number): FileEntry {
   return { name: path.split("\\").pop() ?? path, path, size, type: "file", atime: 0, mtime: 0 };
 }
@@ -91,14 +100,10 @@ export function busyHome(): ScanResults {
       startupItems: [item("Updater", "startup-reg://Run/Updater", "judgment", [sub("startup-reg://Run/Updater", 0)])],
       projectDeps: [item("webshop", "D:\\code\\webshop", "costly", [sub("D:\\code\\webshop\\node_modules", 1.8 * GB)])],
       duplicates: [
-        // The scan sizes a duplicate set by its extra copies: what keeping one copy frees.
-        {
-          ...item("model.gguf — 3 copies", "C:\\Users\\ana\\Downloads\\model.gguf", "judgment", [
-            sub("C:\\Users\\ana\\Downloads\\model.gguf", 4 * GB, "Downloads"),
-            sub("C:\\Users\\ana\\Documents\\model.gguf", 4 * GB, "Documents"),
-          ]),
-          size: 4 * GB,
-        },
+        duplicateSet("model.gguf — 3 copies", "C:\\Users\\ana\\Downloads\\model.gguf", [
+          sub("C:\\Users\\ana\\Downloads\\model.gguf", 4 * GB, "Downloads"),
+          sub("C:\\Users\\ana\\Documents\\model.gguf", 4 * GB, "Documents"),
+        ]),
       ],
     },
     largeFiles: [file("C:\\Users\\ana\\Videos\\holiday.mkv", 6.5 * GB)],

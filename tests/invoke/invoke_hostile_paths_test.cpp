@@ -3742,6 +3742,109 @@ TEST(InvokeHostilePaths, WhatTheUserKeepsInADependencyFolderIsNeverOffered) {
   EXPECT_EQ(after, before);
 }
 
+// Dependency folders and build output that lead elsewhere or hold what the user has not committed:
+// a .venv linked to an environment several projects share, in the home folder and outside it; a
+// node_modules the repository tracks as a link into a shared folder (a "node_modules/" rule does
+// not match a link); build output holding a file git lists as new, with no rules and beside a part
+// git ignores; a project in a linked work tree, which git reads through its repository's own
+// folder, and a ".git" file naming that work tree's state, which names another ".git". A clean of
+// every dependency and build output row offered takes only what git ignores or no link leads to.
+// Links cannot be made under Wine, nor work trees without git: there the build output stands alone.
+TEST(InvokeHostilePaths, NothingIsOfferedThroughALinkNorWithFilesTheUserHasNotCommitted) {
+  CanaryTree tree;
+  const fs::path home = tree.home_host();
+  const fs::path projects = home / "Projects", repos = home / "source/repos";
+  std::vector<fs::path> canaries;
+  auto canary = [&](const fs::path& p) {
+    write(p, "canary " + p.filename().string() + std::string(2000, 'c'));
+    canaries.push_back(p);
+  };
+  std::vector<std::string> expected;        // "~\\..." as the tree spells it
+  std::map<std::string, std::string> left;  // a project's explanation ends with this
+
+  const fs::path tooling = repos / "tooling", webapp = repos / "webapp";
+  write(tooling / "package.json", "{}");
+  write(webapp / "package.json", "{}");
+  write(webapp / ".gitignore", "/dist/assets/\n");
+  testing::commit_files(tooling);
+  testing::commit_files(webapp);
+  write(tooling / "dist/.vite/manifest.json", std::string(6000, 'v'));
+  canary(tooling / "dist/README-handwritten.md");
+  write(webapp / "dist/assets/index.js", std::string(6000, 'a'));
+  canary(webapp / "dist/notes.md");
+  expected.push_back("~\\source\\repos\\webapp\\dist\\assets");
+
+  const fs::path shared_env = home / ".virtualenvs/shared", bare_env = home / ".virtualenvs/bare";
+  const fs::path outside_env = tree.root.path() / "envs/shared", shared_nm = home / "Data/shared-node-modules/nm";
+  for (const fs::path& env : {shared_env, bare_env, outside_env}) {
+    write(env / "pyvenv.cfg", "home = C:\\Python312\n");
+    canary(env / "Lib/site-packages/requests/api.py");
+  }
+  canary(shared_env / "notes.md");
+  for (const char* package : {"react", "axios", "lodash", ".bin"}) canary(shared_nm / package / "index.js");
+  for (const char* project : {"shop", "kiosk", "cart"}) write(projects / project / "requirements.txt", "requests\n");
+  write(projects / "shop/package.json", "{}");
+  write(projects / "shop/node_modules/left-pad/index.js", std::string(6000, 'n'));
+  write(projects / "linked-deps/package.json", "{}");
+  write(projects / "linked-deps/.gitignore", "node_modules/\n");
+  const bool linked = make_link(shared_env, projects / "shop/.venv", true) &&
+                      make_link(outside_env, projects / "kiosk/.venv", true) &&
+                      make_link(bare_env, projects / "cart/.venv", true) &&
+                      make_link(shared_nm, projects / "linked-deps/node_modules", true);
+  if (linked) {
+    testing::commit_files(projects / "linked-deps");
+    expected.push_back("~\\Projects\\shop\\node_modules");
+    left[tree.win("~\\Projects\\shop")] = " Left: .venv, a link to a folder elsewhere that other projects may share.";
+  }
+
+#ifndef _WIN32
+  const fs::path app = repos / "app", feature = repos / "app-feature", impostor = repos / "impostor";
+  write(app / "package.json", "{}");
+  write(app / ".gitignore", "node_modules/\n");
+  canary(app / "src/app.js");
+  testing::commit_files(app);
+  testing::git(app, {"worktree", "add", "-q", "../app-feature"});
+  canaries.push_back(feature / "src/app.js");
+  write(feature / "node_modules/left-pad/index.js", std::string(6000, 'n'));
+  expected.push_back("~\\source\\repos\\app-feature\\node_modules");
+  write(impostor / "package.json", "{}");
+  write(impostor / ".git", "gitdir: " + (app / ".git/worktrees/app-feature").generic_string() + "\n");
+  canary(impostor / "node_modules/patched/index.js");
+#endif
+  make_old_tree(home);
+  std::map<fs::path, uint64_t> before;
+  for (const auto& p : canaries) before[p] = checksum(p);
+  const auto sums = tree.sums();
+
+  auto lines = testing::invoke_all({scan_request(1)}, tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  const Json& results = (*answer(lines, 1))["value"];
+  auto offered = offered_in(results, {"projectDeps", "buildArtifacts"});
+  std::vector<std::string> expected_paths;
+  for (const auto& path : expected) expected_paths.push_back(tree.win(path));
+  std::sort(offered.begin(), offered.end());
+  std::sort(expected_paths.begin(), expected_paths.end());
+  EXPECT_EQ(offered, expected_paths);
+  for (const auto& item : results["projectDeps"]["items"]) {
+    auto sentence = left.find(item["path"]);
+    if (sentence == left.end()) continue;
+    EXPECT_TRUE(item["explanation"].get<std::string>().ends_with(sentence->second)) << item["explanation"];
+    left.erase(sentence);
+  }
+  EXPECT_TRUE(left.empty());
+
+  lines = testing::invoke_all({clean_request(offered, {}, false)}, tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array()) << answer(lines, 1)->dump();
+  for (const auto& path : expected) EXPECT_FALSE(exists_as_entry(host_path(tree, path))) << path;
+  std::map<fs::path, uint64_t> after;
+  for (const auto& p : canaries) after[p] = checksum(p);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(tree.sums(), sums);
+}
+
 Json clean_since_scan_request(const std::vector<std::string>& paths, const Json& scan) {
   Json request = clean_request(paths, {}, false);
   request["args"]["scanStartedAt"] = scan["scanStartedAt"];

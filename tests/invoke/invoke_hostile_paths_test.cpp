@@ -3388,6 +3388,7 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
       optimization + "Cache/x",
       pnpm + "store/v11/files/00/abc",
       pnpm + "store/v11/index.db",
+      ".nuget/packages/newtonsoft.json/13.0.3/newtonsoft.json.13.0.3.nupkg",
   };
   const std::vector<std::string> own = {
       jetbrains + "Toolbox/bin/jetbrains-toolbox.exe",
@@ -3407,16 +3408,30 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
       optimization + "State/dosvcState.dat",
       cowsay + "cli.js",
       global + "package.json",
+      // Restored from a folder feed that has since gone, and added by hand: no feed gives them back.
+      ".nuget/packages/ana.legacy/1.0.0/ana.legacy.1.0.0.nupkg",
+      ".nuget/packages/ana.legacy/1.0.0/.nupkg.metadata",
+      ".nuget/packages/acme.private/1.0.0/acme.private.1.0.0.nupkg",
   };
   for (const auto& file : recreated) write(home / file, std::string(6000, 'd'));
+  const auto nuget_record = [](const std::string& source) {
+    return R"({"version": 2, "contentHash": "x9Sm4v==", "source": ")" + source + R"("})";
+  };
+  write(home / ".nuget/packages/newtonsoft.json/13.0.3/.nupkg.metadata",
+        nuget_record("https://api.nuget.org/v3/index.json"));
   write(home / ".m2/repository/junit/junit/4.13/_remote.repositories", "junit-4.13.jar>central=\n");
   write(home / ".m2/repository/com/oracle/ojdbc8/21.1/_remote.repositories", "ojdbc8-21.1.jar>central=\n");
   std::map<std::string, uint64_t> canaries;
   for (const auto& file : own) {
-    write(home / file, file.ends_with("_remote.repositories") ? "ojdbc8-19.3.jar>=\n" : "canary " + file);
+    if (file.ends_with("_remote.repositories")) {
+      write(home / file, "ojdbc8-19.3.jar>=\n");
+    } else if (file.ends_with(".nupkg.metadata")) {
+      write(home / file, nuget_record("C:\\\\feeds\\\\legacy"));
+    } else {
+      write(home / file, "canary " + file);
+    }
     canaries[file] = checksum(home / file);
   }
-  write(home / ".nuget/packages/acme.private/1.0.0/acme.private.1.0.0.nupkg", std::string(6000, 'n'));
   // As pnpm lays them out: the content-addressable store holds one more name of the tool's file,
   // the global folder links to the tool's package, and the store records that folder as a project
   // that uses it (junctions on Windows, which Wine cannot make: there the folders stand alone).
@@ -3442,8 +3457,7 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
     told[item["categoryName"].get<std::string>()] = item.value("explanation", "");
   for (const auto& item : results["developerJunk"]["items"])
     told[item["categoryName"].get<std::string>()] = item.value("explanation", "");
-  auto offered = offered_in(results, {"systemJunk", "developerJunk", "aiJunk", "ideJunk"},
-                            {"Ollama Models", "NuGet Packages"});
+  auto offered = offered_in(results, {"systemJunk", "developerJunk", "aiJunk", "ideJunk"}, {"Ollama Models"});
   auto lines = testing::invoke_all({clean_request(offered, {}, false)}, env);
 
   ASSERT_NE(answer(lines, 1), nullptr);
@@ -3457,7 +3471,7 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
             std::string::npos)
       << told["Ollama Models"];
 #endif
-  EXPECT_NE(told["NuGet Packages"].find("made or added by hand are not downloaded again"), std::string::npos)
+  EXPECT_NE(told["NuGet Packages"].find("or added by hand are left out: no feed gives them back"), std::string::npos)
       << told["NuGet Packages"];
 }
 

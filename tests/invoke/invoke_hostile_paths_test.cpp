@@ -2872,29 +2872,38 @@ TEST(InvokeHostilePaths, TheDataOfAppsScoopInstalledIsNoLeftover) {
 
 // Tool managers install per user with no uninstall entry, keeping what they installed in their
 // AppData folders (pipx's venvs, volta's Node and global packages, mise's tools); a tool whose bin
-// folder the user's PATH names is installed too, whatever its folder is called. A clean of every
-// leftover the scan offers takes only the folder of the app that is gone.
+// folder the user's PATH names is installed too, whatever its folder is called, also when the
+// stored Path names it through a stored variable this program's own environment lacks (the tool
+// was installed while it ran). A clean of every leftover the scan offers takes only the folder of
+// the app that is gone.
 TEST(InvokeHostilePaths, ToolManagersAndFoldersOnThePathAreNoLeftovers) {
   CanaryTree tree;
   const fs::path local = tree.home_host() / "AppData/Local";
-  const std::vector<fs::path> canaries = {
-      local / "pipx/venvs/black/pipx_metadata.json", local / "pipx/venvs/black/Scripts/black.exe",
-      local / "Volta/tools/image/node/22.5.1/node.exe", local / "mise/installs/python/3.12/python.exe",
-      local / "QwzxCliTool/bin/qwzx.exe"};
+  const std::vector<fs::path> canaries = {local / "pipx/venvs/black/pipx_metadata.json",
+                                          local / "pipx/venvs/black/Scripts/black.exe",
+                                          local / "Volta/tools/image/node/22.5.1/node.exe",
+                                          local / "mise/installs/python/3.12/python.exe",
+                                          local / "QwzxCliTool/bin/qwzx.exe",
+                                          local / "Varredtool/bin/varredtool.exe"};
   for (const auto& p : canaries) write(p, "canary " + std::string(2 << 20, 'c'));
   write(local / "QwzxOldEditor/cache.bin", std::string(2 << 20, 'j'));
   std::map<fs::path, uint64_t> sums;
   for (const auto& p : canaries) sums[p] = checksum(p);
   EnvChanges env = auto_clean_env(tree);
   const std::string bin = tree.win("~\\AppData\\Local\\QwzxCliTool\\bin");
+  testing::HostRegistry registry{(tree.root.path() / "data").string()};
+  registry.set("Environment", testing::reg_sz("VARREDTOOL_HOME", tree.win("~\\AppData\\Local\\Varredtool")));
+  env["VARREDTOOL_HOME"] = std::nullopt;
+  const std::string stored = "%VARREDTOOL_HOME%\\bin";
 #ifdef _WIN32
-  // The PATH this program inherits; the stored one is the machine's own user's.
+  // The PATH this program inherits; the stored one is the test's.
   const char* inherited = std::getenv("PATH");
   env["PATH"] = std::string(inherited ? inherited : "") + ";" + bin;
+  registry.set("Environment", testing::reg_sz("Path", stored, platform::kRegExpandSz));
 #else
   // The user's Path as stored; this host's own PATH names no Windows folder.
-  testing::HostRegistry registry{(tree.root.path() / "data").string()};
-  registry.set("Environment", testing::reg_sz("Path", bin + ";%LOCALAPPDATA%\\Volta\\bin", platform::kRegExpandSz));
+  registry.set("Environment",
+               testing::reg_sz("Path", bin + ";%LOCALAPPDATA%\\Volta\\bin;" + stored, platform::kRegExpandSz));
 #endif
   auto before = tree.sums();
 

@@ -20,7 +20,7 @@ constexpr std::string_view kElectronText =
     "re-downloaded on the next build; your projects are not touched.";
 constexpr std::string_view kPipText =
     "pip's cache of downloaded Python packages. Safe to remove. Packages are re-downloaded on the "
-    "next install; your environments are not touched.";
+    "next install, so an offline install then fails; your environments are not touched.";
 constexpr std::string_view kCondaText =
     "Package archives conda downloaded for your environments. Safe to remove. conda downloads "
     "them again when needed; your environments keep working.";
@@ -99,19 +99,22 @@ constexpr CatalogEntry kCatalog[] = {
     // Developer caches
     {"npm Cache",
      "npm's download cache of JavaScript packages. Safe to remove. Packages are re-downloaded "
-     "on the next install; your projects are not touched."},
+     "on the next install, so an offline install (`npm install --offline`) then fails; your "
+     "projects are not touched."},
     {"Yarn Cache",
      "Yarn's cache of downloaded JavaScript packages. Safe to remove. Packages are "
-     "re-downloaded on the next install; your projects are not touched."},
+     "re-downloaded on the next install, so an offline install then fails; your projects are "
+     "not touched."},
     {"pnpm Store",
      "pnpm's shared store of JavaScript packages. Safe to remove. Packages are re-downloaded on "
-     "the next install; your projects are not touched. The packages your global tools (`pnpm add "
-     "-g`) and projects link to are left out, so they keep working."},
+     "the next install, so an offline install then fails; your projects are not touched. The "
+     "packages your global tools (`pnpm add -g`) and projects link to are left out, so they keep "
+     "working."},
     {"NuGet Packages",
      "NuGet packages downloaded for your .NET projects. Safe to remove. `dotnet restore` "
-     "re-downloads them; tools pinned in `dotnet-tools.json` fail until you run `dotnet tool "
-     "restore`. Packages you made or added by hand are not downloaded again, so keep them unless "
-     "you have them elsewhere."},
+     "re-downloads them, so an offline restore then fails; tools in `dotnet-tools.json` need "
+     "`dotnet tool restore`. Packages restored from a local folder or added by hand are left "
+     "out: no feed gives them back."},
     {"NuGet HTTP Cache",
      "NuGet's cache of package feed responses and downloads. Safe to remove. NuGet fetches them "
      "again on the next restore; your projects are not touched."},

@@ -2815,29 +2815,38 @@ TEST(InvokeHostilePaths, TheDataOfAppsScoopInstalledIsNoLeftover) {
 
 // Tool managers install per user with no uninstall entry, keeping what they installed in their
 // AppData folders (pipx's venvs, volta's Node and global packages, mise's tools); a tool whose bin
-// folder the user's PATH names is installed too, whatever its folder is called. A clean of every
-// leftover the scan offers takes only the folder of the app that is gone.
+// folder the user's PATH names is installed too, whatever its folder is called, also when the
+// stored Path names it through a stored variable this program's own environment lacks (the tool
+// was installed while it ran). A clean of every leftover the scan offers takes only the folder of
+// the app that is gone.
 TEST(InvokeHostilePaths, ToolManagersAndFoldersOnThePathAreNoLeftovers) {
   CanaryTree tree;
   const fs::path local = tree.home_host() / "AppData/Local";
-  const std::vector<fs::path> canaries = {
-      local / "pipx/venvs/black/pipx_metadata.json", local / "pipx/venvs/black/Scripts/black.exe",
-      local / "Volta/tools/image/node/22.5.1/node.exe", local / "mise/installs/python/3.12/python.exe",
-      local / "QwzxCliTool/bin/qwzx.exe"};
+  const std::vector<fs::path> canaries = {local / "pipx/venvs/black/pipx_metadata.json",
+                                          local / "pipx/venvs/black/Scripts/black.exe",
+                                          local / "Volta/tools/image/node/22.5.1/node.exe",
+                                          local / "mise/installs/python/3.12/python.exe",
+                                          local / "QwzxCliTool/bin/qwzx.exe",
+                                          local / "Varredtool/bin/varredtool.exe"};
   for (const auto& p : canaries) write(p, "canary " + std::string(2 << 20, 'c'));
   write(local / "QwzxOldEditor/cache.bin", std::string(2 << 20, 'j'));
   std::map<fs::path, uint64_t> sums;
   for (const auto& p : canaries) sums[p] = checksum(p);
   EnvChanges env = auto_clean_env(tree);
   const std::string bin = tree.win("~\\AppData\\Local\\QwzxCliTool\\bin");
+  testing::HostRegistry registry{(tree.root.path() / "data").string()};
+  registry.set("Environment", testing::reg_sz("VARREDTOOL_HOME", tree.win("~\\AppData\\Local\\Varredtool")));
+  env["VARREDTOOL_HOME"] = std::nullopt;
+  const std::string stored = "%VARREDTOOL_HOME%\\bin";
 #ifdef _WIN32
-  // The PATH this program inherits; the stored one is the machine's own user's.
+  // The PATH this program inherits; the stored one is the test's.
   const char* inherited = std::getenv("PATH");
   env["PATH"] = std::string(inherited ? inherited : "") + ";" + bin;
+  registry.set("Environment", testing::reg_sz("Path", stored, platform::kRegExpandSz));
 #else
   // The user's Path as stored; this host's own PATH names no Windows folder.
-  testing::HostRegistry registry{(tree.root.path() / "data").string()};
-  registry.set("Environment", testing::reg_sz("Path", bin + ";%LOCALAPPDATA%\\Volta\\bin", platform::kRegExpandSz));
+  registry.set("Environment",
+               testing::reg_sz("Path", bin + ";%LOCALAPPDATA%\\Volta\\bin;" + stored, platform::kRegExpandSz));
 #endif
   auto before = tree.sums();
 
@@ -3331,6 +3340,7 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
       optimization + "Cache/x",
       pnpm + "store/v11/files/00/abc",
       pnpm + "store/v11/index.db",
+      ".nuget/packages/newtonsoft.json/13.0.3/newtonsoft.json.13.0.3.nupkg",
   };
   const std::vector<std::string> own = {
       jetbrains + "Toolbox/bin/jetbrains-toolbox.exe",
@@ -3350,16 +3360,30 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
       optimization + "State/dosvcState.dat",
       cowsay + "cli.js",
       global + "package.json",
+      // Restored from a folder feed that has since gone, and added by hand: no feed gives them back.
+      ".nuget/packages/ana.legacy/1.0.0/ana.legacy.1.0.0.nupkg",
+      ".nuget/packages/ana.legacy/1.0.0/.nupkg.metadata",
+      ".nuget/packages/acme.private/1.0.0/acme.private.1.0.0.nupkg",
   };
   for (const auto& file : recreated) write(home / file, std::string(6000, 'd'));
+  const auto nuget_record = [](const std::string& source) {
+    return R"({"version": 2, "contentHash": "x9Sm4v==", "source": ")" + source + R"("})";
+  };
+  write(home / ".nuget/packages/newtonsoft.json/13.0.3/.nupkg.metadata",
+        nuget_record("https://api.nuget.org/v3/index.json"));
   write(home / ".m2/repository/junit/junit/4.13/_remote.repositories", "junit-4.13.jar>central=\n");
   write(home / ".m2/repository/com/oracle/ojdbc8/21.1/_remote.repositories", "ojdbc8-21.1.jar>central=\n");
   std::map<std::string, uint64_t> canaries;
   for (const auto& file : own) {
-    write(home / file, file.ends_with("_remote.repositories") ? "ojdbc8-19.3.jar>=\n" : "canary " + file);
+    if (file.ends_with("_remote.repositories")) {
+      write(home / file, "ojdbc8-19.3.jar>=\n");
+    } else if (file.ends_with(".nupkg.metadata")) {
+      write(home / file, nuget_record("C:\\\\feeds\\\\legacy"));
+    } else {
+      write(home / file, "canary " + file);
+    }
     canaries[file] = checksum(home / file);
   }
-  write(home / ".nuget/packages/acme.private/1.0.0/acme.private.1.0.0.nupkg", std::string(6000, 'n'));
   // As pnpm lays them out: the content-addressable store holds one more name of the tool's file,
   // the global folder links to the tool's package, and the store records that folder as a project
   // that uses it (junctions on Windows, which Wine cannot make: there the folders stand alone).
@@ -3385,8 +3409,7 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
     told[item["categoryName"].get<std::string>()] = item.value("explanation", "");
   for (const auto& item : results["developerJunk"]["items"])
     told[item["categoryName"].get<std::string>()] = item.value("explanation", "");
-  auto offered = offered_in(results, {"systemJunk", "developerJunk", "aiJunk", "ideJunk"},
-                            {"Ollama Models", "NuGet Packages"});
+  auto offered = offered_in(results, {"systemJunk", "developerJunk", "aiJunk", "ideJunk"}, {"Ollama Models"});
   auto lines = testing::invoke_all({clean_request(offered, {}, false)}, env);
 
   ASSERT_NE(answer(lines, 1), nullptr);
@@ -3400,7 +3423,7 @@ TEST(InvokeHostilePaths, AToolsFolderGivesUpOnlyWhatTheToolRecreates) {
             std::string::npos)
       << told["Ollama Models"];
 #endif
-  EXPECT_NE(told["NuGet Packages"].find("made or added by hand are not downloaded again"), std::string::npos)
+  EXPECT_NE(told["NuGet Packages"].find("or added by hand are left out: no feed gives them back"), std::string::npos)
       << told["NuGet Packages"];
 }
 
@@ -3683,6 +3706,109 @@ TEST(InvokeHostilePaths, WhatTheUserKeepsInADependencyFolderIsNeverOffered) {
   std::map<fs::path, uint64_t> after;
   for (const auto& p : canaries) after[p] = checksum(p);
   EXPECT_EQ(after, before);
+}
+
+// Dependency folders and build output that lead elsewhere or hold what the user has not committed:
+// a .venv linked to an environment several projects share, in the home folder and outside it; a
+// node_modules the repository tracks as a link into a shared folder (a "node_modules/" rule does
+// not match a link); build output holding a file git lists as new, with no rules and beside a part
+// git ignores; a project in a linked work tree, which git reads through its repository's own
+// folder, and a ".git" file naming that work tree's state, which names another ".git". A clean of
+// every dependency and build output row offered takes only what git ignores or no link leads to.
+// Links cannot be made under Wine, nor work trees without git: there the build output stands alone.
+TEST(InvokeHostilePaths, NothingIsOfferedThroughALinkNorWithFilesTheUserHasNotCommitted) {
+  CanaryTree tree;
+  const fs::path home = tree.home_host();
+  const fs::path projects = home / "Projects", repos = home / "source/repos";
+  std::vector<fs::path> canaries;
+  auto canary = [&](const fs::path& p) {
+    write(p, "canary " + p.filename().string() + std::string(2000, 'c'));
+    canaries.push_back(p);
+  };
+  std::vector<std::string> expected;        // "~\\..." as the tree spells it
+  std::map<std::string, std::string> left;  // a project's explanation ends with this
+
+  const fs::path tooling = repos / "tooling", webapp = repos / "webapp";
+  write(tooling / "package.json", "{}");
+  write(webapp / "package.json", "{}");
+  write(webapp / ".gitignore", "/dist/assets/\n");
+  testing::commit_files(tooling);
+  testing::commit_files(webapp);
+  write(tooling / "dist/.vite/manifest.json", std::string(6000, 'v'));
+  canary(tooling / "dist/README-handwritten.md");
+  write(webapp / "dist/assets/index.js", std::string(6000, 'a'));
+  canary(webapp / "dist/notes.md");
+  expected.push_back("~\\source\\repos\\webapp\\dist\\assets");
+
+  const fs::path shared_env = home / ".virtualenvs/shared", bare_env = home / ".virtualenvs/bare";
+  const fs::path outside_env = tree.root.path() / "envs/shared", shared_nm = home / "Data/shared-node-modules/nm";
+  for (const fs::path& env : {shared_env, bare_env, outside_env}) {
+    write(env / "pyvenv.cfg", "home = C:\\Python312\n");
+    canary(env / "Lib/site-packages/requests/api.py");
+  }
+  canary(shared_env / "notes.md");
+  for (const char* package : {"react", "axios", "lodash", ".bin"}) canary(shared_nm / package / "index.js");
+  for (const char* project : {"shop", "kiosk", "cart"}) write(projects / project / "requirements.txt", "requests\n");
+  write(projects / "shop/package.json", "{}");
+  write(projects / "shop/node_modules/left-pad/index.js", std::string(6000, 'n'));
+  write(projects / "linked-deps/package.json", "{}");
+  write(projects / "linked-deps/.gitignore", "node_modules/\n");
+  const bool linked = make_link(shared_env, projects / "shop/.venv", true) &&
+                      make_link(outside_env, projects / "kiosk/.venv", true) &&
+                      make_link(bare_env, projects / "cart/.venv", true) &&
+                      make_link(shared_nm, projects / "linked-deps/node_modules", true);
+  if (linked) {
+    testing::commit_files(projects / "linked-deps");
+    expected.push_back("~\\Projects\\shop\\node_modules");
+    left[tree.win("~\\Projects\\shop")] = " Left: .venv, a link to a folder elsewhere that other projects may share.";
+  }
+
+#ifndef _WIN32
+  const fs::path app = repos / "app", feature = repos / "app-feature", impostor = repos / "impostor";
+  write(app / "package.json", "{}");
+  write(app / ".gitignore", "node_modules/\n");
+  canary(app / "src/app.js");
+  testing::commit_files(app);
+  testing::git(app, {"worktree", "add", "-q", "../app-feature"});
+  canaries.push_back(feature / "src/app.js");
+  write(feature / "node_modules/left-pad/index.js", std::string(6000, 'n'));
+  expected.push_back("~\\source\\repos\\app-feature\\node_modules");
+  write(impostor / "package.json", "{}");
+  write(impostor / ".git", "gitdir: " + (app / ".git/worktrees/app-feature").generic_string() + "\n");
+  canary(impostor / "node_modules/patched/index.js");
+#endif
+  make_old_tree(home);
+  std::map<fs::path, uint64_t> before;
+  for (const auto& p : canaries) before[p] = checksum(p);
+  const auto sums = tree.sums();
+
+  auto lines = testing::invoke_all({scan_request(1)}, tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  const Json& results = (*answer(lines, 1))["value"];
+  auto offered = offered_in(results, {"projectDeps", "buildArtifacts"});
+  std::vector<std::string> expected_paths;
+  for (const auto& path : expected) expected_paths.push_back(tree.win(path));
+  std::sort(offered.begin(), offered.end());
+  std::sort(expected_paths.begin(), expected_paths.end());
+  EXPECT_EQ(offered, expected_paths);
+  for (const auto& item : results["projectDeps"]["items"]) {
+    auto sentence = left.find(item["path"]);
+    if (sentence == left.end()) continue;
+    EXPECT_TRUE(item["explanation"].get<std::string>().ends_with(sentence->second)) << item["explanation"];
+    left.erase(sentence);
+  }
+  EXPECT_TRUE(left.empty());
+
+  lines = testing::invoke_all({clean_request(offered, {}, false)}, tree.env());
+
+  ASSERT_NE(answer(lines, 1), nullptr);
+  EXPECT_EQ((*answer(lines, 1))["value"]["errors"], Json::array()) << answer(lines, 1)->dump();
+  for (const auto& path : expected) EXPECT_FALSE(exists_as_entry(host_path(tree, path))) << path;
+  std::map<fs::path, uint64_t> after;
+  for (const auto& p : canaries) after[p] = checksum(p);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(tree.sums(), sums);
 }
 
 Json clean_since_scan_request(const std::vector<std::string>& paths, const Json& scan) {

@@ -16,13 +16,14 @@
 namespace kelpa {
 namespace {
 
-struct UninstallKey {
+// A key of the registry: its hive and its path there.
+struct RegistryKeyPath {
   platform::RegistryRoot root;
   std::string_view key;
 };
 
 // Read only: the uninstall entries are never changed.
-constexpr std::array<UninstallKey, 3> kUninstallKeys = {{
+constexpr std::array<RegistryKeyPath, 3> kUninstallKeys = {{
     {platform::RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
     {platform::RegistryRoot::LocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
     {platform::RegistryRoot::CurrentUser, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
@@ -124,20 +125,57 @@ void add_store_packages(const platform::Platform& platform, InstalledAppIndex& i
   }
 }
 
-// The user's own Path as stored, which holds what a tool added since this program started, and the
-// PATH this program was started with. An entry that is no absolute Windows path (the POSIX
-// stand-in's own PATH) names no folder here. Where an entry on a local drive really lies is read
-// too; a network folder is never waited for.
-void add_path_folders(const platform::Platform& platform, InstalledAppIndex& index) {
-  std::vector<std::string> lists;
-  if (auto stored = platform.registry.value(platform::RegistryRoot::CurrentUser, "Environment", "Path")) {
-    if (auto text = registry_text(*stored)) lists.push_back(std::move(*text));
+// Where Windows keeps the variables it sets at logon: the user's, then the machine's.
+constexpr std::array<RegistryKeyPath, 2> kStoredVariables = {{
+    {platform::RegistryRoot::CurrentUser, "Environment"},
+    {platform::RegistryRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"},
+}};
+
+// The variables as a logon sets them: the stored ones first, then this program's own, which
+// lacks what was stored since it started (a tool installed while it ran). A stored value that
+// names variables is expanded once, with this program's own, as Windows expands it from those
+// already set.
+class StoredEnvironment final : public platform::Environment {
+ public:
+  explicit StoredEnvironment(const platform::Platform& platform) : platform_(platform) {}
+
+  std::optional<std::string> var(std::string_view name) const override {
+    for (const auto& [root, key] : kStoredVariables) {
+      auto stored = platform_.registry.value(root, key, name);
+      if (!stored) continue;
+      auto text = registry_text(*stored);
+      if (!text) continue;
+      if (stored->type == platform::kRegExpandSz) return expand_variables(platform_.env, *text);
+      return text;
+    }
+    return platform_.env.var(name);
   }
-  if (auto inherited = platform.env.var("PATH")) lists.push_back(std::move(*inherited));
-  for (std::string_view list : lists) {
+
+ private:
+  const platform::Platform& platform_;
+};
+
+// The user's own Path as stored, which holds what a tool added since this program started, and the
+// PATH this program was started with. The stored entries are expanded as at logon; the inherited
+// ones were. An entry that is no absolute Windows path (the POSIX stand-in's own PATH) names no
+// folder here. Where an entry on a local drive really lies is read too; a network folder is never
+// waited for.
+void add_path_folders(const platform::Platform& platform, InstalledAppIndex& index) {
+  const StoredEnvironment stored_env(platform);
+  struct PathList {
+    std::string text;
+    const platform::Environment& env;
+  };
+  std::vector<PathList> lists;
+  if (auto stored = platform.registry.value(platform::RegistryRoot::CurrentUser, "Environment", "Path")) {
+    if (auto text = registry_text(*stored)) lists.push_back({std::move(*text), stored_env});
+  }
+  if (auto inherited = platform.env.var("PATH")) lists.push_back({std::move(*inherited), platform.env});
+  for (const auto& [text, env] : lists) {
+    std::string_view list = text;
     while (!list.empty()) {
       size_t end = std::min(list.find(';'), list.size());
-      auto folder = expand_variables(platform.env, trim_quotes(trim_space(list.substr(0, end))));
+      auto folder = expand_variables(env, trim_quotes(trim_space(list.substr(0, end))));
       list.remove_prefix(std::min(end + 1, list.size()));
       if (!folder || !win_path::is_absolute(*folder) || win_path::has_control_character(*folder)) continue;
       auto prefix = win_path::parse_prefix(*folder);

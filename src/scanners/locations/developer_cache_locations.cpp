@@ -30,7 +30,7 @@ constexpr std::array<LocationRow, 18> kDeveloperCaches = {{
     {"Yarn Cache", Local, "Yarn/Cache", kFree},
     {"pnpm Store", Local, "pnpm/store", kCostly, AllButNamedGrandchildren, kPnpmLinkedPackages},
     {"NuGet HTTP Cache", Local, "NuGet/v3-cache", kFree},
-    {"NuGet Packages", Home, ".nuget/packages", kCostly},
+    {"NuGet Packages", Home, ".nuget/packages", kCostly, FeedPackages},
     {"Gradle Caches", Home, ".gradle/caches", kCostly},
     {"Go Module Cache", Home, "go/pkg/mod", kCostly},
     {"Maven Repository", Home, ".m2/repository", kCostly, RemoteDownloads},

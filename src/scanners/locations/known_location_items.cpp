@@ -10,6 +10,7 @@
 #include "scanners/locations/folder_parts.h"
 #include "scanners/locations/maven_local_artifacts.h"
 #include "scanners/locations/nested_candidates.h"
+#include "scanners/locations/nuget_local_packages.h"
 #include "scanners/locations/recent_change.h"
 
 namespace kelpa {
@@ -112,6 +113,9 @@ void keep_offered(const platform::Platform& platform, const CacheLocation& row, 
     case Offer::RemoteDownloads:
       leave_out(platform, row, sub_items, maven_artifacts_from_no_remote(platform.fs, row.path, context), context,
                 skip);
+      return;
+    case Offer::FeedPackages:
+      leave_out(platform, row, sub_items, nuget_packages_from_no_feed(platform.fs, row.path, context), context, skip);
       return;
   }
 }

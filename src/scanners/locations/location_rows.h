@@ -38,6 +38,7 @@ enum class Offer : uint8_t {
   AllButNamedGrandchildren,
   SettledChildren,  // the children nothing was written in for a day
   RemoteDownloads,  // a Maven repository without what Maven's records show came from no remote
+  FeedPackages,     // a NuGet packages folder without what NuGet's records show came from no feed
 };
 
 // How long a Temp item stays left out after anything in it was written: a day, the usual cleaner

@@ -66,8 +66,10 @@ std::vector<std::string_view> build_output_names(const platform::FileSystem& fs,
 
 void find_build_artifacts(const platform::FileSystem& fs, std::string_view folder, uint32_t depth,
                           std::vector<std::string>& artifacts, std::vector<std::string>& shared_targets) {
-  for (auto& found : existing_children(fs, folder, build_output_names(fs, folder)))
-    artifacts.push_back(std::move(found));
+  // Nothing is offered through a link: what it leads to may be another project's.
+  for (auto& found : existing_children(fs, folder, build_output_names(fs, folder))) {
+    if (!is_link(fs, found)) artifacts.push_back(std::move(found));
+  }
   for (std::string_view file : {".cargo/config.toml", ".cargo/config"}) {
     auto value = cargo_target_dir(fs, win_path::join(folder, file));
     if (!value) continue;
@@ -77,7 +79,7 @@ void find_build_artifacts(const platform::FileSystem& fs, std::string_view folde
   if (depth > kBuildOutputDepth) return;
   std::vector<std::string> children;
   fs.list_dir(folder, [&](const platform::DirEntry& entry) {
-    if (!left_out(entry.name)) children.push_back(win_path::join(folder, entry.name));
+    if (!left_out(entry.name) && !entry.is_name_surrogate()) children.push_back(win_path::join(folder, entry.name));
   });
   for (const auto& child : children) {
     if (is_existing_folder(fs, child)) find_build_artifacts(fs, child, depth + 1, artifacts, shared_targets);

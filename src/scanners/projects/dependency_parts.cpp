@@ -49,15 +49,32 @@ bool list_top(const platform::FileSystem& fs, std::string_view folder, bool venv
   return !failure;
 }
 
+// A linked folder lies elsewhere and other projects may use it too, and removing the link alone
+// frees nothing: it is left, and nothing is offered through it.
+std::string linked_sentence(std::vector<std::string> names) {
+  const bool one = names.size() == 1;
+  return "Left: " + name_list(std::move(names)) + (one ? ", a link to a folder" : ", links to folders") +
+         " elsewhere that other projects may share.";
+}
+
 }  // namespace
 
 DependencyParts dependency_parts(const platform::Platform& platform, std::string_view project,
                                  const std::vector<std::string>& folders, ProgressContext& context) {
   DependencyParts parts;
+  std::vector<std::string> own_folders, linked;
+  for (const auto& folder : folders) {
+    if (is_link(platform.fs, folder)) {
+      linked.push_back(display_name(folder));
+    } else {
+      own_folders.push_back(folder);
+    }
+  }
+  if (!linked.empty()) parts.left.push_back(linked_sentence(std::move(linked)));
   ProjectRepositories repositories(platform, project, context);
-  const auto states = repositories.states(folders);
-  for (size_t i = 0; i < folders.size(); ++i) {
-    const std::string& folder = folders[i];
+  const auto states = repositories.states(own_folders);
+  for (size_t i = 0; i < own_folders.size(); ++i) {
+    const std::string& folder = own_folders[i];
     // Its own repository may hold anything, and one that cannot be read may track anything.
     if (states[i] == Tracking::OwnRepository || states[i] == Tracking::Unknown) continue;
     const bool kept_by_repository = states[i] == Tracking::Tracked || states[i] == Tracking::Untracked;

@@ -114,6 +114,11 @@ bool is_project_dir(const platform::FileSystem& fs, std::string_view folder) {
   return list(fs, folder, entries) && has_xcode_project(entries);
 }
 
+bool is_link(const platform::FileSystem& fs, std::string_view path) {
+  auto meta = fs.metadata(path, false);
+  return meta && meta->is_name_surrogate();
+}
+
 std::vector<std::string> existing_children(const platform::FileSystem& fs, std::string_view base,
                                            const std::vector<std::string_view>& names) {
   std::vector<std::string> children;

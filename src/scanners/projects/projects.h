@@ -53,7 +53,11 @@ bool is_project_dir(const platform::FileSystem& fs, std::string_view folder);
 // A file or folder of that name inside `folder`, links followed.
 bool holds_entry(const platform::FileSystem& fs, std::string_view folder, std::string_view name);
 
-// `base` joined with each name in order, kept when it is an existing folder.
+// A symbolic link, a junction or a mount point (not followed); false when it cannot be read.
+//   "C:\\p\\.venv" linked to C:\\Users\\ana\\.virtualenvs\\shared => true
+bool is_link(const platform::FileSystem& fs, std::string_view path);
+
+// `base` joined with each name in order, kept when it is an existing folder (links followed).
 //   existing_children(fs, "C:\\p", {"node_modules", ".venv"}) => {"C:\\p\\node_modules"}
 std::vector<std::string> existing_children(const platform::FileSystem& fs, std::string_view base,
                                            const std::vector<std::string_view>& names);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "base/tool_output.h"
 #include "base/win_path.h"
 #include "platform/utf8.h"
 #include "scan/folder_walk.h"
@@ -18,6 +19,8 @@ namespace {
 // Far above what the largest repositories keep, and still what one scan thread may hold.
 constexpr uint64_t kMaxIndexBytes = 256u << 20;
 constexpr uint64_t kMaxRulesBytes = 16u << 20;
+// A ".git" file, "commondir" and "gitdir" each hold one path.
+constexpr uint64_t kMaxPointerBytes = 64u << 10;
 
 // Once per process: only the repository's own settings speak, never the system's or the user's
 // configuration files (as git runs with GIT_CONFIG_NOSYSTEM and an empty global file elsewhere).
@@ -77,31 +80,44 @@ class RepositoryReader {
       : fs_(platform.fs), processes_(platform.processes), context_(context), repository_(repository) {}
 
   // The work tree's host path and the repository opened on it; false when it cannot be, or
-  // safely. The ".git" folder must be a folder of its own here: a link or a file pointing
-  // elsewhere would answer for another tree.
+  // safely. ".git" is a folder of its own here, or, in a work tree `git worktree add` made, a file
+  // naming the folder git keeps that work tree's state in, which names this ".git" back: a link,
+  // or a file naming any other folder, would answer for another tree.
   bool open() {
     auto top = processes_.path_argument(repository_);
     if (!top) return false;
     top_ = *top;
-    std::string git = win_path::join(repository_, ".git");
-    auto meta = fs_.metadata(git, false);
-    if (!meta || !meta->is_directory() || meta->is_name_surrogate()) return false;
-    // A work tree's admin folder reads its settings from another repository's.
-    auto shared = fs_.path_exists(win_path::join(git, "commondir"));
-    if (!shared || *shared) return false;
-    for (const char* name : {"HEAD", "config", "config.worktree", "info\\exclude"}) {
-      if (!safe_to_read(fs_, win_path::join(git, name), kMaxRulesBytes)) return false;
+    auto git = git_folder();
+    if (!git) return false;
+    // A linked work tree's state folder reads its settings and rules from the repository's own.
+    std::string common = *git;
+    auto shared = fs_.path_exists(win_path::join(*git, "commondir"));
+    if (!shared) return false;
+    if (*shared) {
+      auto named = pointed_folder(win_path::join(*git, "commondir"), "", *git);
+      if (!named) return false;
+      common = std::move(*named);
     }
-    if (!safe_to_read(fs_, win_path::join(git, "index"), kMaxIndexBytes)) return false;
+    for (const char* name : {"HEAD", "config.worktree"}) {
+      if (!safe_to_read(fs_, win_path::join(*git, name), kMaxRulesBytes)) return false;
+    }
+    if (!safe_to_read(fs_, win_path::join(*git, "index"), kMaxIndexBytes)) return false;
+    for (const char* name : {"config", "info\\exclude"}) {
+      if (!safe_to_read(fs_, win_path::join(common, name), kMaxRulesBytes)) return false;
+    }
     // An included settings file may lie anywhere and be anything; such a repository is not read.
-    auto config = fs_.read_file(win_path::join(git, "config"), kMaxRulesBytes);
-    if (config ? lower_text(*config).find("include") != std::string::npos
-               : config.error().kind != platform::IoErrorKind::NotFound) {
-      return false;
+    for (const std::string& settings : {win_path::join(common, "config"), win_path::join(*git, "config.worktree")}) {
+      auto text = fs_.read_file(settings, kMaxRulesBytes);
+      if (text ? lower_text(*text).find("include") != std::string::npos
+               : text.error().kind != platform::IoErrorKind::NotFound) {
+        return false;
+      }
     }
+    auto git_host = processes_.path_argument(*git);
+    if (!git_host) return false;
     start_library();
     git_repository* opened = nullptr;
-    if (git_repository_open_bare(&opened, (top_ + "/.git").c_str()) != 0) return false;
+    if (git_repository_open_bare(&opened, git_host->c_str()) != 0) return false;
     repository_handle_.reset(opened);
     // The work tree is the folder asked about, whatever core.worktree names.
     if (git_repository_set_workdir(opened, top_.c_str(), 0) != 0) return false;
@@ -140,6 +156,53 @@ class RepositoryReader {
   const std::string& top() const { return top_; }
 
  private:
+  // The one path a file of git's holds, after `prefix`; nullopt when the file is no regular one
+  // within the bound or lacks the prefix.
+  std::optional<std::string> pointer(const std::string& file, std::string_view prefix) const {
+    auto text = fs_.read_file(file, kMaxPointerBytes);
+    if (!text) return std::nullopt;
+    std::string_view written = trim_space(*text);
+    if (!written.starts_with(prefix)) return std::nullopt;
+    return std::string(trim_space(written.substr(prefix.size())));
+  }
+
+  // Where a path git wrote really lies, seen from `base` when it is relative.
+  std::optional<std::string> real_place(std::string_view written, std::string_view base) const {
+    auto path = processes_.path_from_child(written);
+    if (!path || path->empty()) return std::nullopt;
+    auto real = fs_.real_location(win_path::is_absolute(*path) ? *path : win_path::join(base, *path));
+    if (!real) return std::nullopt;
+    return std::move(*real);
+  }
+
+  // The folder a file of git's names, where it really lies: a folder of its own, no link.
+  std::optional<std::string> pointed_folder(const std::string& file, std::string_view prefix,
+                                            std::string_view base) const {
+    auto written = pointer(file, prefix);
+    if (!written) return std::nullopt;
+    auto real = real_place(*written, base);
+    if (!real) return std::nullopt;
+    auto meta = fs_.metadata(*real, false);
+    if (!meta || !meta->is_directory() || meta->is_name_surrogate()) return std::nullopt;
+    return real;
+  }
+
+  // The folder git keeps this work tree's state in: ".git" itself, or the one a ".git" file names
+  // ("gitdir: ...") when that folder's own "gitdir" file names this ".git" again.
+  std::optional<std::string> git_folder() const {
+    std::string dot_git = win_path::join(repository_, ".git");
+    auto meta = fs_.metadata(dot_git, false);
+    if (!meta || meta->is_name_surrogate()) return std::nullopt;
+    if (meta->is_directory()) return dot_git;
+    auto named = pointed_folder(dot_git, "gitdir:", repository_);
+    if (!named) return std::nullopt;
+    auto back = pointer(win_path::join(*named, "gitdir"), "");
+    auto back_real = back ? real_place(*back, *named) : std::nullopt;
+    auto own_real = fs_.real_location(dot_git);
+    if (!back_real || !own_real || !win_path::paths_equal(*back_real, *own_real)) return std::nullopt;
+    return named;
+  }
+
   static std::string lower_text(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), lower_ascii);

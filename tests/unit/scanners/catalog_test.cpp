@@ -248,7 +248,8 @@ TEST(ItemDescription, QuotedTextsAreExact) {
        "permanently. Make sure nothing here still matters."},
       {"npm Cache",
        "npm's download cache of JavaScript packages. Safe to remove. Packages are re-downloaded on the "
-       "next install; your projects are not touched."},
+       "next install, so an offline install (`npm install --offline`) then fails; your projects are "
+       "not touched."},
       {"Go Module Cache",
        "Go modules downloaded for your projects. Safe to remove. `go build` re-downloads what it needs; "
        "your source code is not touched."},

@@ -12,6 +12,7 @@
 #include "scanners/locations/developer_cache_locations.h"
 #include "scanners/locations/maven_local_artifacts.h"
 #include "scanners/locations/nested_candidates.h"
+#include "scanners/locations/nuget_local_packages.h"
 #include "scanners/locations/system_junk_locations.h"
 #include "support/fixture_home.h"
 
@@ -232,6 +233,44 @@ TEST(MavenLocalArtifacts, ARecordNamesNoRemoteWhenAnyFileHasNone) {
       {"", true},
   };
   for (const auto& [text, none] : cases) EXPECT_EQ(names_no_remote(text), none) << text;
+}
+
+// NuGet records in each package's `.nupkg.metadata` where it was restored from; a package from a
+// folder feed, or with no record, stays, and the package folder around it is offered in parts.
+TEST(KnownLocationItems, NuGetPackagesLeaveOutWhatNoFeedGivesBack) {
+  FixtureHome home;
+  const std::string packages = "Users/ana/.nuget/packages/";
+  auto package = [&](const std::string& folder, const char* source) {
+    home.file(packages + folder + "/" + "package.nupkg", 5000);
+    if (source) {
+      home.text(packages + folder + "/.nupkg.metadata",
+                std::string(R"({"version": 2, "contentHash": "abc=", "source": ")") + source + "\"}");
+    }
+  };
+  package("newtonsoft.json/13.0.3", "https://api.nuget.org/v3/index.json");
+  package("ana.legacy/1.0.0", "C:\\\\feeds\\\\legacy\\\\");
+  package("ana.legacy/2.0.0", "https://pkgs.dev.azure.com/ana/_packaging/feed/nuget/v3/index.json");
+  package("acme.private/1.0.0", nullptr);
+
+  auto category = measure_locations(home.platform, developer_cache_locations(home.env, home.home), home.progress,
+                                    false);
+
+  ASSERT_EQ(category.items.size(), 1u);
+  EXPECT_EQ(offered(category)["NuGet Packages"], (std::vector<std::string>{"ana.legacy\\2.0.0", "newtonsoft.json"}));
+}
+
+TEST(NuGetLocalPackages, OnlyAnHttpSourceIsAFeed) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"version":2,"contentHash":"x","source":"https://api.nuget.org/v3/index.json"})", true},
+      {R"({"version":2,"contentHash":"x","source":"HTTP://nuget.example/v2"})", true},
+      {R"({"version":2,"contentHash":"x","source":"C:\\feeds\\legacy"})", false},
+      {R"({"version":2,"contentHash":"x","source":"\\\\server\\feed"})", false},
+      {R"({"version":2,"contentHash":"x","source":"/home/ana/feed"})", false},
+      {R"({"version":2,"contentHash":"x"})", false},
+      {R"({"source":["https://api.nuget.org/v3/index.json"]})", false},
+      {"https://api.nuget.org/v3/index.json", false},
+  };
+  for (const auto& [text, feed] : cases) EXPECT_EQ(restored_from_feed(text), feed) << text;
 }
 
 }  // namespace

@@ -26,13 +26,25 @@ void visit_around(const platform::FileSystem& fs, std::string_view folder, const
   }
 }
 
-std::vector<std::string> parts_around(const platform::FileSystem& fs, std::string_view folder,
-                                      const std::vector<std::string>& left_out) {
-  std::vector<std::string> parts;
-  visit_around(fs, folder, left_out, [&](std::string path, const platform::DirEntry&, AroundKind kind) {
-    if (kind == AroundKind::Part) parts.push_back(std::move(path));
-  });
-  return parts;
+void ListedTree::add(const ListedFolder& folder) {
+  std::lock_guard lock(mutex_);
+  folders_[std::string(folder.path)] = Figures{folder.bytes, folder.holds_skipped, folder.cut};
+}
+
+std::optional<SizeAndFiles> ListedTree::measure(const std::string& folder) const {
+  std::lock_guard lock(mutex_);
+  auto at = folders_.find(folder);
+  if (at == folders_.end()) return std::nullopt;
+  SizeAndFiles size;
+  // The folder, then every path that starts with its text: those below it, and siblings whose
+  // names start with its name, which the separator tells apart.
+  for (; at != folders_.end() && at->first.starts_with(folder); ++at) {
+    if (at->first.size() > folder.size() && at->first[folder.size()] != '\\') continue;
+    if (at->second.cut) return std::nullopt;
+    size.bytes += at->second.bytes;
+    size.holds_skipped = size.holds_skipped || at->second.holds_skipped;
+  }
+  return size;
 }
 
 }  // namespace kelpa

@@ -1,6 +1,5 @@
 #include "scanners/locations/folder_parts.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "base/win_path.h"
@@ -8,22 +7,41 @@
 
 namespace kelpa {
 
-void visit_around(const platform::FileSystem& fs, std::string_view folder, const std::vector<std::string>& left_out,
-                  const std::function<void(std::string path, const platform::DirEntry&, AroundKind)>& visit) {
+namespace {
+
+// Each child's path is split once and set against the left-out folders split once: a repository
+// cut around a few dozen folders meets thousands of entries on the way.
+void visit_split(const platform::FileSystem& fs, std::string_view folder,
+                 const std::vector<std::vector<win_path::Component>>& left_out,
+                 const std::function<void(std::string path, const platform::DirEntry&, AroundKind)>& visit) {
   for (const auto& entry : list_entries(fs, folder)) {
     std::string child = win_path::join(folder, entry.name);
-    auto is = [&](const std::string& out) { return win_path::paths_equal(out, child); };
-    auto leads_to = [&](const std::string& out) { return win_path::starts_with_components(out, child); };
-    if (std::any_of(left_out.begin(), left_out.end(), is)) {
+    const auto parts = win_path::components(child);
+    bool is = false;
+    bool leads_to = false;
+    for (const auto& out : left_out) {
+      if (!win_path::starts_with_components(out, parts)) continue;
+      leads_to = true;
+      is = is || out.size() == parts.size();
+    }
+    if (is) {
       visit(std::move(child), entry, AroundKind::LeftOut);
-    } else if (entry.is_directory() && !entry.is_name_surrogate() &&
-               std::any_of(left_out.begin(), left_out.end(), leads_to)) {
-      visit_around(fs, child, left_out, visit);
+    } else if (leads_to && entry.is_directory() && !entry.is_name_surrogate()) {
+      visit_split(fs, child, left_out, visit);
       visit(std::move(child), entry, AroundKind::OnTheWay);
     } else {
       visit(std::move(child), entry, AroundKind::Part);
     }
   }
+}
+
+}  // namespace
+
+void visit_around(const platform::FileSystem& fs, std::string_view folder, const std::vector<std::string>& left_out,
+                  const std::function<void(std::string path, const platform::DirEntry&, AroundKind)>& visit) {
+  std::vector<std::vector<win_path::Component>> split;
+  for (const auto& out : left_out) split.push_back(win_path::components(out));
+  visit_split(fs, folder, split, visit);
 }
 
 void ListedTree::add(const ListedFolder& folder) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Builds the deterministic developer home folder that bench/scan.sh scans.
 
-Over 300,000 entries below FOLDER/Users/dev, shaped like a developer's machine: package caches
-(npm, Yarn, pip, Cargo, Go, Gradle, NuGet), browser and editor caches, the Gradle wrapper's
+Over 500,000 entries below FOLDER/Users/dev, shaped like a developer's machine: package caches
+as large as a working developer's (npm, Yarn, pip, uv, Cargo, Go modules, Gradle, NuGet, Pub, a
+Maven repository of 3,600 versions with their remote records, pnpm's store with its global virtual
+store of hard links, Go's build cache), browser and editor caches, the Gradle wrapper's
 downloads of a Gradle that is gone, the user's Temp folder and, below FOLDER/Windows, Windows' own,
 as large as months of installers leave them (90,000 files in all), projects under the folders the scan searches for projects (two in three idle for months, three in
 four built), most of them git repositories with the ignore file their tool writes and one commit
@@ -35,13 +37,15 @@ from tree_stamp import build_once
 SEED = 300_000
 MIB = 1 << 20
 DAY = 86_400
-STAMP = f"kelpa-bench-dev-home seed={SEED} v5\n"
+STAMP = f"kelpa-bench-dev-home seed={SEED} v6\n"
 
 # (folder below the home, files, folders): each tree spreads its files over its folders.
 CACHE_TREES = [
     ("AppData/Local/npm-cache/_cacache", 60_000, 4_000),
     ("AppData/Local/Yarn/Cache/v6", 20_000, 1_500),
     ("AppData/Local/pip/cache/http", 15_000, 1_000),
+    ("AppData/Local/uv/cache/archive-v0", 15_000, 1_000),
+    ("AppData/Local/NuGet/v3-cache", 6_000, 300),
     (".cargo/registry/src/index.crates.io-6f17d22bba15001f", 40_000, 3_000),
     ("go/pkg/mod/github.com", 20_000, 2_000),
     (".gradle/caches/modules-2/files-2.1", 10_000, 800),
@@ -49,6 +53,24 @@ CACHE_TREES = [
     ("AppData/Local/Google/Chrome/User Data/Default/Cache/Cache_Data", 8_000, 1),
     ("AppData/Roaming/Code/CachedData", 5_000, 200),
 ]
+# Caches laid out as their tools lay them out, as large as a working developer's: files spread over
+# the 256 folders of their names' first two hex digits, as pnpm's store and Go's build cache keep
+# them, (folder, files).
+HASHED_CACHES = [("AppData/Local/pnpm/store/v10/files", 30_000), ("AppData/Local/go-build", 20_000)]
+# Beside pnpm's files, the global virtual store that global tools link into, its packages' files
+# hard links to the store's (PNPM_LINKS packages of PNPM_LINKED files), and the record of the
+# projects that use the store.
+PNPM_STORE = "AppData/Local/pnpm/store/v10"
+PNPM_LINKS, PNPM_LINKED = 60, 20
+PNPM_PROJECTS = 8
+# A Maven repository: (group folders, artifacts in each, versions of each); every version folder
+# holds the artifact's jar and pom with their checksums and the record of the remote they came
+# from, but one in MAVEN_LOCAL_EVERY, installed by hand or built here, which names none.
+MAVEN = (300, 4, 3)
+MAVEN_LOCAL_EVERY = 97
+# Pub's downloads beside the packages activated globally, (folder, files, folders).
+PUB_TREES = [("AppData/Local/Pub/Cache/hosted/pub.dev", 8_000, 400), ("AppData/Local/Pub/Cache/git", 1_500, 100),
+             ("AppData/Local/Pub/Cache/global_packages", 500, 20)]
 # The user's and Windows' Temp folders (below the drive) as months of installers, updates and crash
 # dumps leave them: (folder, its own folders, loose files), each folder of its own a small tree of
 # TEMP_CHILD files and folders.
@@ -180,6 +202,48 @@ class HomeBuilder:
         with open(path, "w") as out:
             out.write(content)
 
+    def hashed(self, relative, files):
+        """Files named by a hash, each in the folder of its first two hex digits."""
+        root = self.folder(relative)
+        for prefix in range(256):
+            os.mkdir(os.path.join(root, f"{prefix:02x}"))
+        for i in range(files):
+            digest = self.rng.randbytes(16).hex()
+            self.small_file(os.path.join(root, digest[:2], digest[2:] + ("-a" if i % 2 else "-d")))
+
+    def pnpm_links(self):
+        """The global virtual store: each package's files are further names of files in the store."""
+        stored = sorted(os.path.join(folder, name) for folder, _, names in os.walk(self.folder(PNPM_STORE + "/files"))
+                        for name in names)
+        for i in range(PNPM_LINKS):
+            package = self.folder(f"{PNPM_STORE}/links/@/pkg-{i:03d}/1.0.0/node_modules/pkg-{i:03d}")
+            for j, source in enumerate(self.rng.sample(stored, PNPM_LINKED)):
+                os.link(source, os.path.join(package, f"file-{j:02d}.js"))
+
+    def maven(self, relative):
+        groups, artifacts, versions = MAVEN
+        count = 0
+        for g in range(groups):
+            group = f"{relative}/{['org', 'com', 'io', 'net'][g % 4]}/vendor{g // 4:03d}/lib{g % 7}"
+            for a in range(artifacts):
+                artifact = f"{group}/part{a}"
+                self.text(artifact + "/maven-metadata-central.xml", "<metadata/>\n")
+                for v in range(versions):
+                    version, name = f"1.{v}.{g % 10}", f"part{a}"
+                    folder = f"{artifact}/{version}"
+                    files = [f"{name}-{version}.jar", f"{name}-{version}.pom"]
+                    for file in files:
+                        self.small_file(os.path.join(self.folder(folder), file))
+                        self.text(f"{folder}/{file}.sha1", self.rng.randbytes(20).hex())
+                    count += 1
+                    if count % MAVEN_LOCAL_EVERY == 0:
+                        if count % (2 * MAVEN_LOCAL_EVERY) == 0:
+                            self.text(folder + "/_remote.repositories", "".join(f"{f}>=\n" for f in files))
+                        continue
+                    self.text(folder + "/_remote.repositories",
+                              "#NOTE: This is a Maven Resolver internal implementation file\n" +
+                              "".join(f"{f}>central=\n" for f in files))
+
     def project(self, p, project):
         name, marker, ignore, dependencies = kind(p)
         self.small_file(os.path.join(self.folder(project), marker))
@@ -222,8 +286,14 @@ class HomeBuilder:
             self.tree(project + "/.next/server/pages", 20, 2)
 
     def build(self):
-        for relative, files, folders in CACHE_TREES:
+        for relative, files, folders in CACHE_TREES + PUB_TREES:
             self.tree(relative, files, folders)
+        for relative, files in HASHED_CACHES:
+            self.hashed(relative, files)
+        self.pnpm_links()
+        for i in range(PNPM_PROJECTS):
+            self.small_file(os.path.join(self.folder(PNPM_STORE + "/projects"), f"{i:08x}"))
+        self.maven(".m2/repository")
         for relative, children, loose in TEMPS:
             temp = os.path.join(self.drive, relative)
             for i in range(children):

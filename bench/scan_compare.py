@@ -12,7 +12,8 @@ The answers are checked, not only timed. Every category the home is built to fil
 (make_dev_home.CATEGORIES) must come back with items, so a scan that skipped a step is not timed as
 if it had done it. And against this script's own walk of the home: every folder
 row the scan reports must hold the bytes on disk of its files (the smaller of allocated and length,
-links not followed, folders counting nothing), and each gdu total must be the disk usage of what it
+links not followed, folders counting nothing, a file with several names once where they all lie
+in the row and not at all where one lies outside it), and each gdu total must be the disk usage of what it
 covers (allocated bytes of files, hard links once, 4,096 bytes per folder). A mismatch fails the benchmark.
 
 A bare walk ("bare-walk", bench/bare_walk.cpp) runs over the same folders as gdu-same: it lists every
@@ -91,7 +92,7 @@ class HomeWalk:
                         own = min(allocated, st.st_size)
                     else:
                         own = 0
-                    links = (st.st_dev, st.st_ino) if st.st_nlink > 1 and not is_folder else None
+                    links = (st.st_dev, st.st_ino, st.st_nlink) if st.st_nlink > 1 and not is_folder else None
                     rows.append((entry.path, is_folder, own, allocated, links))
                     if is_folder:
                         stack.append(entry.path)
@@ -100,13 +101,23 @@ class HomeWalk:
     def folders(self):
         return self.children.keys()
 
-    def kelpa_bytes(self, folder, depth=0):
-        """A folder as the scan's walkers size it: files' bytes on disk down to MAX_DEPTH."""
+    def kelpa_bytes(self, folder):
+        """A folder as the scan's rows size it: files' bytes on disk down to MAX_DEPTH, a file with
+        several names once when every one of them lies there, else not at all (a clean of the
+        folder alone would free none of it)."""
+        linked = {}
+        total = self.own_bytes(folder, 0, linked)
+        return total + sum(own for own, names, count in linked.values() if names == count)
+
+    def own_bytes(self, folder, depth, linked):
         total = 0
-        for path, is_folder, own, _, _ in self.children.get(folder, []):
+        for path, is_folder, own, _, links in self.children.get(folder, []):
             if is_folder:
                 if depth < MAX_DEPTH:
-                    total += self.kelpa_bytes(path, depth + 1)
+                    total += self.own_bytes(path, depth + 1, linked)
+            elif links:
+                names = linked.setdefault(links, [own, 0, links[2]])
+                names[1] += 1
             else:
                 total += own
         return total

@@ -190,8 +190,10 @@ int compare_paths(std::string_view a, std::string_view b) {
 }
 
 bool starts_with_components(std::string_view path, std::string_view ancestor) {
-  auto cp = components(path);
-  auto ca = components(ancestor);
+  return starts_with_components(components(path), components(ancestor));
+}
+
+bool starts_with_components(const std::vector<Component>& cp, const std::vector<Component>& ca) {
   if (ca.size() > cp.size()) return false;
   for (size_t i = 0; i < ca.size(); ++i) {
     if (compare_component(cp[i], ca[i]) != 0) return false;

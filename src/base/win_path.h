@@ -64,6 +64,8 @@ inline bool paths_equal(std::string_view a, std::string_view b) { return compare
 // True when every component of `ancestor` equals the matching leading component of `path`
 // (an equal path counts).
 bool starts_with_components(std::string_view path, std::string_view ancestor);
+// The same of paths already split, for a caller that compares one path with many.
+bool starts_with_components(const std::vector<Component>& path, const std::vector<Component>& ancestor);
 
 // The one spelling every rule judges and every removal acts on: '\' between names, no "." names,
 // no empty names (repeated or trailing separators), the drive letter upper-case, a prefix rebuilt

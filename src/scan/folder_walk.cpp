@@ -115,7 +115,8 @@ class Walk {
     std::vector<Reach> reach;          // by starting folder
     std::vector<Folder> left_to_earlier_walks;
     std::string entry_path;
-    std::string file_path;  // the last file listed, named in the folder's progress report
+    std::string file_path;                // the last file listed, named in the folder's progress report
+    std::vector<std::string> file_names;  // of the folder being listed, for WalkSettings::each_folder
   };
 
   void run_workers() {
@@ -213,7 +214,9 @@ class Walk {
     }
     if (settings_.context && settings_.context->cancelled()) return 0;
     if (flagged_.load(std::memory_order_relaxed)) return 0;
-    if (sharing_ && leaving_to_earlier_walks_ &&
+    const bool watched = settings_.each_folder && folder.root < settings_.watched.size() &&
+                         settings_.watched[folder.root];
+    if (sharing_ && leaving_to_earlier_walks_ && !watched &&
         shared_->claimed_before(folder.path, settings_.skip_node_modules, walk_id_)) {
       worker.left_to_earlier_walks.push_back(folder);
       return 0;
@@ -229,6 +232,9 @@ class Walk {
     // view gains from seeing the total move within a folder.
     uint64_t folder_bytes = 0;
     bool any_file = false;
+    bool skipped_here = false;
+    bool cut_here = false;
+    if (watched) worker.file_names.clear();
     auto failure = platform_.fs.list_dir(folder.path, [&](const platform::DirEntry& entry) {
       ++entries;
       entry_path.resize(base);
@@ -245,15 +251,18 @@ class Walk {
       if (entry.is_directory()) {
         if (settings_.skip_node_modules && is_skip_name(entry.name)) {
           total.holds_skipped = true;
+          skipped_here = true;
           return;
         }
         if (folder.depth < kMaxWalkDepth || to_the_bottom) {
           push(worker, Folder{entry_path, folder.depth + 1, folder.root});
         } else {
           reach.cut = true;
+          cut_here = true;
         }
         return;
       }
+      if (watched) worker.file_names.push_back(entry.name);
       uint64_t size = file_size_on_disk(platform_.fs, entry_path, entry.length, entry.allocated);
       if (entry.links > 1 && shared_) shared_->linked_files().note(platform_.fs, entry.links, size, entry_path);
       folder_bytes += size;
@@ -263,6 +272,10 @@ class Walk {
       ++total.files;
     });
     if (settings_.context) settings_.context->note_listing(failure);
+    if (watched && !failure) {
+      settings_.each_folder(ListedFolder{folder.path, folder.root, folder.depth, folder_bytes, skipped_here, cut_here,
+                                         &worker.file_names});
+    }
     if (settings_.context && any_file) report_scan_progress(*settings_.context, worker.file_path, folder_bytes);
     return entries;
   }

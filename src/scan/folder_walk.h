@@ -31,6 +31,18 @@ struct SizeAndFiles {
   uint64_t newest = 0;
 };
 
+// One folder as the walk listed it, its subfolders left out: what a caller that judges folders by
+// what they hold is told, so that it needs no listing of its own.
+struct ListedFolder {
+  std::string_view path;
+  uint32_t root = 0;                      // the starting folder it lies under, by index
+  uint32_t depth = 0;                     // below the starting folder, which is at the walk's starting depth
+  uint64_t bytes = 0;                     // its own files' bytes on disk
+  bool holds_skipped = false;             // it holds a folder the skip names left out
+  bool cut = false;                       // the depth rule left its subfolders unread
+  const std::vector<std::string>* files;  // the names of its files, in listing order
+};
+
 struct WalkSettings {
   // Receives every file's size and is polled for cancellation on entry to each folder; none for a
   // walk without progress or cancellation.
@@ -45,6 +57,11 @@ struct WalkSettings {
   std::function<bool(std::string_view path)> flag;
   // Counts every level, not only the first 16: what a listing of the folder shows.
   bool whole_depth = false;
+  // Told of every folder listed below the starting folders that `watched` marks (by index), on the
+  // thread that listed it. Such a walk lists every one of those folders itself, never taking an
+  // earlier walk's answer for them.
+  std::function<void(const ListedFolder&)> each_folder;
+  std::vector<bool> watched;
 };
 
 SizeAndFiles walk_folder(const platform::Platform& platform, std::string_view folder, uint32_t depth,

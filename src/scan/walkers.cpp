@@ -42,8 +42,7 @@ uint64_t dir_size_on_disk(const platform::Platform& platform, std::string_view f
 
 std::vector<MeasuredChildren> dirs_size_checked(const platform::Platform& platform,
                                                 const std::vector<std::string>& locations, ProgressContext& context,
-                                                bool skip_node_modules, bool whole_depth,
-                                                const std::vector<std::string>& opened) {
+                                                bool skip_node_modules, bool whole_depth, const ChildRows& asked) {
   std::vector<MeasuredChildren> results(locations.size());
   // Rows stay in listing order until the sort, so equal sizes keep it. The child folders of every
   // location are sized together in one walk, each as a pass of its own: one walk keeps its helpers
@@ -64,7 +63,10 @@ std::vector<MeasuredChildren> dirs_size_checked(const platform::Platform& platfo
     for (const auto& entry : entries) {
       if (entry.is_name_surrogate()) continue;
       std::string path = win_path::join(location, entry.name);
-      if (!context.offerable(path) || std::find(opened.begin(), opened.end(), path) != opened.end()) continue;
+      if (asked.is_row && !asked.is_row(at, entry.name)) continue;
+      if (!context.offerable(path) || std::find(asked.opened.begin(), asked.opened.end(), path) != asked.opened.end()) {
+        continue;
+      }
       report_scan_progress(context, path, 0);
       if (entry.is_directory()) {
         if (skip_node_modules && is_skip_name(entry.name)) continue;
@@ -85,6 +87,14 @@ std::vector<MeasuredChildren> dirs_size_checked(const platform::Platform& platfo
   }
   WalkSettings settings{&context, skip_node_modules};
   settings.whole_depth = whole_depth;
+  if (asked.each_folder) {
+    for (const auto& [location, _] : folder_rows) {
+      settings.watched.push_back(location < asked.watched.size() && asked.watched[location]);
+    }
+    settings.each_folder = [&](const ListedFolder& folder) {
+      asked.each_folder(folder_rows[folder.root].first, folder);
+    };
+  }
   auto sizes = walk_folders(platform, folders, 0, settings);
   for (size_t i = 0; i < sizes.size(); ++i) {
     MeasuredChildren& location = results[folder_rows[i].first];

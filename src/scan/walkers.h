@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,13 +39,25 @@ struct MeasuredChildren {
   std::vector<SubItem> rows;
   std::unordered_map<std::string, uint64_t> last_written;
 };
-// Several locations, each answered as dir_size_checked answers it. A folder named in `opened` is
-// no row of the location holding it: it is meant to be one of the locations, its children rows of
-// their own, so that no tree is walked twice.
+// What a caller of dirs_size_checked asks of the one walk beyond the sizes, so that no tree is
+// walked twice; by default nothing.
+struct ChildRows {
+  // Folders that are no row of the location holding them: each is meant to be one of the
+  // locations, its children rows of their own.
+  std::vector<std::string> opened;
+  // Whether a location's child (by its name) is a row at all; one that is not is neither measured
+  // nor offered. Every child is, without it.
+  std::function<bool(size_t location, std::string_view name)> is_row;
+  // Told of every folder the walk lists below the locations `watched` marks (by index), their
+  // child folders included, on the walk's threads.
+  std::function<void(size_t location, const ListedFolder&)> each_folder;
+  std::vector<bool> watched;
+};
+// Several locations, each answered as dir_size_checked answers it.
 std::vector<MeasuredChildren> dirs_size_checked(const platform::Platform& platform,
                                                 const std::vector<std::string>& locations, ProgressContext& context,
                                                 bool skip_node_modules, bool whole_depth = false,
-                                                const std::vector<std::string>& opened = {});
+                                                const ChildRows& asked = {});
 // One file or folder after the in-use rule, with what its walk met; nothing for a mount point.
 SizeAndFiles path_size_walked(const platform::Platform& platform, std::string_view path, ProgressContext& context,
                               bool skip_node_modules);

@@ -6,11 +6,15 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "scan/folder_walk.h"
 
 namespace kelpa {
 
@@ -25,8 +29,24 @@ enum class AroundKind {
 void visit_around(const platform::FileSystem& fs, std::string_view folder, const std::vector<std::string>& left_out,
                   const std::function<void(std::string path, const platform::DirEntry&, AroundKind)>& visit);
 
-// The parts alone.
-std::vector<std::string> parts_around(const platform::FileSystem& fs, std::string_view folder,
-                                      const std::vector<std::string>& left_out);
+// The folders a walk listed below some folders, each with its own figures, so that a part of those
+// trees is measured from them instead of being walked again. Any thread may add.
+class ListedTree {
+ public:
+  void add(const ListedFolder& folder);
+  // A folder's bytes, and whether it holds a folder the skip names left out, as a walk of it alone
+  // counts them; nothing for a folder the walk did not list, or one below which the depth rule left
+  // folders unread (a walk starting lower would read them).
+  std::optional<SizeAndFiles> measure(const std::string& folder) const;
+
+ private:
+  struct Figures {
+    uint64_t bytes = 0;
+    bool holds_skipped = false;
+    bool cut = false;
+  };
+  mutable std::mutex mutex_;
+  std::map<std::string, Figures> folders_;  // in order, so that a folder's tree is one range
+};
 
 }  // namespace kelpa

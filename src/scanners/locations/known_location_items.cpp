@@ -1,10 +1,14 @@
 #include "scanners/locations/known_location_items.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 #include "base/win_path.h"
 #include "platform/text_case.h"
+#include "scan/folder_walk.h"
 #include "scan/orderings.h"
+#include "scan/size_rules.h"
 #include "scan/walkers.h"
 #include "scanners/described_item.h"
 #include "scanners/locations/folder_parts.h"
@@ -21,10 +25,33 @@ bool is_named(const CacheLocation& row, std::string_view name) {
                      [&](const std::string& named) { return win_path::paths_equal(named, name); });
 }
 
+// One part of a sub-item cut around left-out folders, from what the measuring walk listed: a folder
+// by its tree's figures, a file by its listing entry. A link, or a folder whose figures the walk
+// cannot give, is measured on its own.
+std::optional<SubItem> part_row(const platform::Platform& platform, const std::string& path,
+                                const platform::DirEntry& entry, const ListedTree& listed, ProgressContext& context,
+                                bool skip) {
+  std::optional<SizeAndFiles> size;
+  if (!entry.is_name_surrogate()) {
+    if (!entry.is_directory()) {
+      size = SizeAndFiles{file_size_on_disk(platform.fs, path, entry.length, entry.allocated), 1};
+    } else {
+      size = listed.measure(path);
+    }
+  }
+  if (!size) return sub_item_for_path(platform, path, context, skip);
+  if (size->bytes == 0 || !is_not_in_use(platform, path) || !context.offerable(path)) return std::nullopt;
+  SubItem row{
+      entry.name, path, size->bytes, entry.is_directory() ? "directory" : "file", {}, MeasureRules{skip, false}};
+  row.holds_unmeasured = size->holds_skipped;
+  return row;
+}
+
 // The sub-items without the folders of `left_out` below them: a sub-item that holds one is offered
 // as its parts around them, each named by its place below the row's folder.
 void leave_out(const platform::Platform& platform, const CacheLocation& row, std::vector<SubItem>& sub_items,
-               const std::vector<std::string>& left_out, ProgressContext& context, bool skip) {
+               const std::vector<std::string>& left_out, const ListedTree& listed, ProgressContext& context,
+               bool skip) {
   if (left_out.empty()) return;
   std::vector<SubItem> kept;
   for (auto& sub_item : sub_items) {
@@ -37,12 +64,14 @@ void leave_out(const platform::Platform& platform, const CacheLocation& row, std
                     [&](const std::string& out) { return win_path::paths_equal(out, sub_item.path); })) {
       continue;
     }
-    for (const auto& part : parts_around(platform.fs, sub_item.path, left_out)) {
-      auto row_part = sub_item_for_path(platform, part, context, skip);
-      if (!row_part) continue;
-      row_part->name = part.substr(std::min(part.size(), row.path.size() + 1));
-      kept.push_back(std::move(*row_part));
-    }
+    visit_around(platform.fs, sub_item.path, left_out,
+                 [&](std::string path, const platform::DirEntry& entry, AroundKind kind) {
+                   if (kind != AroundKind::Part) return;
+                   auto part = part_row(platform, path, entry, listed, context, skip);
+                   if (!part) return;
+                   part->name = path.substr(std::min(path.size(), row.path.size() + 1));
+                   kept.push_back(std::move(*part));
+                 });
   }
   sort_sub_items_by_size(kept);
   sub_items = std::move(kept);
@@ -79,28 +108,45 @@ std::vector<std::string> holders_of_named(const platform::FileSystem& fs, const 
   return holders;
 }
 
-// A holder's measured children but the named ones, as parts of the row's offer named by their place
-// below the row's folder.
+// A holder's measured children (the named ones were left out of the walk), as parts of the row's
+// offer named by their place below the row's folder.
 void add_parts(const CacheLocation& row, MeasuredChildren& holder, std::vector<SubItem>& sub_items) {
   for (auto& part : holder.rows) {
-    if (part.size == 0 || is_named_in_any_case(row, part.name)) continue;
+    if (part.size == 0) continue;
     part.name = part.path.substr(std::min(part.path.size(), row.path.size() + 1));
     sub_items.push_back(std::move(part));
   }
 }
 
-// What the row offers of its folder's children, as its table names it.
+// Which children of a row's folder, or of a folder it opens (`holder`), are measured at all.
+bool measures_child(const CacheLocation& row, bool holder, std::string_view name) {
+  if (holder) return !is_named_in_any_case(row, name);
+  switch (row.offer) {
+    case Offer::NamedChildren: return is_named(row, name);
+    case Offer::AllButNamed: return !is_named(row, name);
+    default: return true;
+  }
+}
+
+// What the measuring walk tells of a Maven repository: the version folders from no remote, and
+// every folder's figures, so that the children holding such folders are cut into parts without
+// another walk.
+struct RepositoryWalk {
+  ListedTree listed;
+  std::mutex mutex;
+  std::vector<std::string> from_no_remote;
+};
+
+// What the row offers of its folder's children, as its table names it; the children a narrowed row
+// leaves out were never measured.
 void keep_offered(const platform::Platform& platform, const CacheLocation& row, MeasuredChildren& measured,
-                  ProgressContext& context, bool skip) {
+                  RepositoryWalk& repository, ProgressContext& context, bool skip) {
   std::vector<SubItem>& sub_items = measured.rows;
   switch (row.offer) {
-    case Offer::EveryChild: return;
+    case Offer::EveryChild:
     case Offer::NamedChildren:
-      std::erase_if(sub_items, [&](const SubItem& item) { return !is_named(row, item.name); });
-      return;
     case Offer::AllButNamed:
-      std::erase_if(sub_items, [&](const SubItem& item) { return is_named(row, item.name); });
-      return;
+    case Offer::AllButNamedGrandchildren: return;
     case Offer::SettledChildren: {
       uint64_t now = platform.clock.wall_seconds();
       uint64_t since = now > kSettledSeconds ? now - kSettledSeconds : 0;
@@ -109,10 +155,8 @@ void keep_offered(const platform::Platform& platform, const CacheLocation& row, 
       });
       return;
     }
-    case Offer::AllButNamedGrandchildren: return;  // cut as it was measured
     case Offer::RemoteDownloads:
-      leave_out(platform, row, sub_items, maven_artifacts_from_no_remote(platform.fs, row.path, context), context,
-                skip);
+      leave_out(platform, row, sub_items, repository.from_no_remote, repository.listed, context, skip);
       return;
     case Offer::FeedPackages:
       leave_out(platform, row, sub_items, nuget_packages_from_no_feed(platform.fs, row.path, context), context, skip);
@@ -139,7 +183,27 @@ ScanCategory measure_locations(const platform::Platform& platform, const std::ve
       opened.push_back(std::move(holder));
     }
   }
-  auto measured = dirs_size_checked(platform, paths, context, skip_node_modules, false, opened);
+  std::vector<size_t> row_of(paths.size());
+  for (size_t at = 0; at < rows.size(); ++at) {
+    row_of[at] = at;
+    for (size_t holder : opened_of[at]) row_of[holder] = at;
+  }
+  std::vector<RepositoryWalk> repositories(rows.size());
+  ChildRows asked;
+  asked.opened = std::move(opened);
+  asked.is_row = [&](size_t at, std::string_view name) {
+    return measures_child(rows[row_of[at]], at >= rows.size(), name);
+  };
+  for (const auto& row : rows) asked.watched.push_back(row.offer == Offer::RemoteDownloads);
+  asked.each_folder = [&](size_t at, const ListedFolder& folder) {
+    RepositoryWalk& repository = repositories[at];
+    repository.listed.add(folder);
+    // Version folders are looked for as deep below the row's folder as a walk of it would list.
+    if (folder.depth + 1 > kMaxWalkDepth || !from_no_remote(platform.fs, folder.path, *folder.files)) return;
+    std::lock_guard lock(repository.mutex);
+    repository.from_no_remote.emplace_back(folder.path);
+  };
+  auto measured = dirs_size_checked(platform, paths, context, skip_node_modules, false, asked);
   for (size_t at = 0; at < rows.size(); ++at) {
     const CacheLocation& row = rows[at];
     auto& [size, sub_items, _] = measured[at];
@@ -149,7 +213,7 @@ ScanCategory measure_locations(const platform::Platform& platform, const std::ve
     }
     if (nested == NestedRows::CountedOnce) drop_nested_candidates(sub_items, rows, row);
     if (nested == NestedRows::CountedOnce || row.offer != Offer::EveryChild) {
-      keep_offered(platform, row, measured[at], context, skip_node_modules);
+      keep_offered(platform, row, measured[at], repositories[at], context, skip_node_modules);
       size = 0;
       for (const auto& sub_item : sub_items) size += sub_item.size;
     }

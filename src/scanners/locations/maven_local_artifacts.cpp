@@ -1,9 +1,6 @@
 #include "scanners/locations/maven_local_artifacts.h"
 
-#include <utility>
-
 #include "base/win_path.h"
-#include "scan/folder_walk.h"
 
 namespace kelpa {
 namespace {
@@ -32,33 +29,18 @@ bool names_no_remote(std::string_view text) {
   return !any;
 }
 
-std::vector<std::string> maven_artifacts_from_no_remote(const platform::FileSystem& fs, std::string_view folder,
-                                                        ProgressContext& context) {
-  std::vector<std::string> found;
-  std::vector<std::pair<std::string, uint32_t>> pending = {{std::string(folder), 0}};
-  while (!pending.empty() && !context.cancelled()) {
-    auto [path, depth] = std::move(pending.back());
-    pending.pop_back();
-    bool artifact = false;
-    bool recorded = false;
-    fs.list_dir(path, [&](const platform::DirEntry& entry) {
-      if (entry.is_name_surrogate()) return;
-      if (entry.is_directory()) {
-        if (depth < kMaxWalkDepth) pending.emplace_back(win_path::join(path, entry.name), depth + 1);
-        return;
-      }
-      artifact = artifact || ends_with_either(entry.name, ".pom", ".jar");
-      recorded = recorded || entry.name == kRemoteRecord;
-    });
-    if (!artifact) continue;
-    if (recorded) {
-      // A record that cannot be read says nothing of a remote, so the folder counts as none.
-      auto text = fs.read_file(win_path::join(path, kRemoteRecord), kRemoteRecordBytes);
-      if (text && !names_no_remote(*text)) continue;
-    }
-    found.push_back(path);
+bool from_no_remote(const platform::FileSystem& fs, std::string_view folder, const std::vector<std::string>& files) {
+  bool artifact = false;
+  bool recorded = false;
+  for (const auto& name : files) {
+    artifact = artifact || ends_with_either(name, ".pom", ".jar");
+    recorded = recorded || name == kRemoteRecord;
   }
-  return found;
+  if (!artifact) return false;
+  if (!recorded) return true;
+  // A record that cannot be read says nothing of a remote, so the folder counts as none.
+  auto text = fs.read_file(win_path::join(folder, kRemoteRecord), kRemoteRecordBytes);
+  return !text || names_no_remote(*text);
 }
 
 }  // namespace kelpa

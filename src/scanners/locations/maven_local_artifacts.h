@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "scan/progress.h"
 
 namespace kelpa {
 
@@ -22,10 +21,9 @@ namespace kelpa {
 //   ""                                       => true
 bool names_no_remote(std::string_view remote_repositories);
 
-// The version folders below `folder` (a folder holding a .pom or a .jar; 16 levels at most, links
-// never entered) whose files came from no remote. Reads one `_remote.repositories` of at most
-// 64 KiB per version folder, and nothing else. A cancelled walk answers what it found.
-std::vector<std::string> maven_artifacts_from_no_remote(const platform::FileSystem& fs, std::string_view folder,
-                                                        ProgressContext& context);
+// Whether a folder, listed with the names of its files, is a version folder (one holding a .pom or
+// a .jar) whose files came from no remote. Reads its `_remote.repositories`, of at most 64 KiB, and
+// nothing else.
+bool from_no_remote(const platform::FileSystem& fs, std::string_view folder, const std::vector<std::string>& files);
 
 }  // namespace kelpa

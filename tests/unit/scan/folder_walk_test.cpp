@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -262,6 +263,35 @@ TEST_F(FolderWalk, TheNewestTimeIsTheLatestEntryListedBelowLinksLeftOut) {
   for (unsigned threads : {1u, 8u}) {
     EXPECT_EQ(walk_folder(platform, on_t("t"), 0, {nullptr, false, threads}).newest, kOld + 90) << threads;
     EXPECT_EQ(walk_folder(platform, on_t("t"), 0, {nullptr, true, threads}).newest, kOld + 50) << threads;
+  }
+}
+
+// A caller that judges folders by what they hold is told of each folder the walk lists below the
+// starting folders it watches, once, with its own files, as many threads as list them.
+TEST_F(FolderWalk, AWatchedStartingFolderTellsEachFolderItListsWithItsOwnFiles) {
+  build_tree();
+  file("other/x/f", 10);
+  for (unsigned threads : {1u, 8u}) {
+    std::mutex mutex;
+    std::map<std::string, std::pair<uint64_t, std::vector<std::string>>> told;
+    uint64_t bytes = 0;
+    bool cut = false;
+    WalkSettings settings{nullptr, true, threads};
+    settings.watched = {true, false};
+    settings.each_folder = [&](const ListedFolder& folder) {
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(folder.root, 0u);
+      EXPECT_TRUE(told.emplace(std::string(folder.path), std::make_pair(folder.bytes, *folder.files)).second);
+      bytes += folder.bytes;
+      cut = cut || folder.cut;
+    };
+    auto walked = walk_folders(platform, {on_t("tree"), on_t("other")}, 0, settings);
+    EXPECT_EQ(bytes, walked[0].bytes) << threads;
+    EXPECT_TRUE(cut) << "tree\\deep reaches below the depth rule";
+    ASSERT_TRUE(told.count(on_t("tree/deep/l1")));
+    EXPECT_EQ(told[on_t("tree/deep/l1")], std::make_pair(uint64_t{101}, std::vector<std::string>{"f"}));
+    EXPECT_FALSE(told.count(on_t("tree/deep/l1/l2/l3/l4/l5/l6/l7/l8/l9/l10/l11/l12/l13/l14/l15/l16/l17")));
+    EXPECT_FALSE(told.count(on_t("other/x")));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "scan/walkers.h"
 #include "scanners/locations/ai_cache_locations.h"
 #include "scanners/locations/developer_cache_locations.h"
 #include "scanners/locations/maven_local_artifacts.h"
@@ -208,6 +209,9 @@ TEST(KnownLocationItems, MavenRepositoryLeavesOutWhatCameFromNoRemote) {
            5000);
   artifact("com/oracle/ojdbc8/19.3", "ojdbc8-19.3.jar", "#Mon Jan 01\r\nojdbc8-19.3.jar>=\r\n", 9000);
   artifact("com/oracle/ojdbc8/21.1", "ojdbc8-21.1.jar", "ojdbc8-21.1.jar>central=\n", 4000);
+  artifact("com/oracle/ojdbc8/21.10", "ojdbc8-21.10.jar", "ojdbc8-21.10.jar>central=\n", 2000);
+  // Deeper than a walk from com reaches, though not than one from com\deep.
+  home.file(repo + "com/deep/1/2/3/4/5/6/7/8/9/10/11/12/13/14/15/16/notes.txt", 700);
   artifact("com/google/g/1.0", "g-1.0.pom", "g-1.0.pom>central=\n", 3000);
   artifact("com/acme/own/1.0", "own-1.0.jar", nullptr, 9000);
   artifact("org/mixed/m/2.0", "m-2.0.jar", "m-2.0.jar>=\nm-2.0.pom>central=\n", 9000);
@@ -217,11 +221,15 @@ TEST(KnownLocationItems, MavenRepositoryLeavesOutWhatCameFromNoRemote) {
 
   ASSERT_EQ(category.items.size(), 1u);
   EXPECT_EQ(offered(category)["Maven Repository"],
-            (std::vector<std::string>{"com\\google", "com\\oracle\\ojdbc8\\21.1", "junit"}));
+            (std::vector<std::string>{"com\\deep", "com\\google", "com\\oracle\\ojdbc8\\21.1",
+                                      "com\\oracle\\ojdbc8\\21.10", "junit"}));
   uint64_t sum = 0;
-  for (const auto& row : category.items[0].sub_items) sum += row.size;
+  for (const auto& row : category.items[0].sub_items) {
+    sum += row.size;
+    EXPECT_EQ(row.size, dir_size_on_disk(home.platform, row.path, 0)) << row.name;  // as its own walk counts it
+  }
   EXPECT_EQ(category.items[0].size, sum);
-  EXPECT_LT(sum, 13'000u);  // the offered jars and their records, none of what stays
+  EXPECT_LT(sum, 16'000u);  // the offered files and their records, none of what stays
 }
 
 TEST(MavenLocalArtifacts, ARecordNamesNoRemoteWhenAnyFileHasNone) {

@@ -159,7 +159,9 @@ void keep_offered(const platform::Platform& platform, const CacheLocation& row, 
       leave_out(platform, row, sub_items, repository.from_no_remote, repository.listed, context, skip);
       return;
     case Offer::FeedPackages:
-      leave_out(platform, row, sub_items, nuget_packages_from_no_feed(platform.fs, row.path, context), context, skip);
+      // The walk kept no folder figures for this row: each part around a package is measured alone.
+      leave_out(platform, row, sub_items, nuget_packages_from_no_feed(platform.fs, row.path, context), ListedTree{},
+                context, skip);
       return;
   }
 }

@@ -9,6 +9,10 @@ Every folder is written out to disk (sync) before anything removes it, so no rem
 writing back of files it removes, and each removal must leave its folder gone and, for the cleans,
 report the folder's bytes on disk as reclaimed.
 
+Every tenth file has a second name in its folder (both go, and the bytes count once), and each
+folder of files was moved into place under another name before the scan, as a build or a package
+manager lays its output down: the clean judges each by its times without keeping either.
+
 usage: clean_reads.py KELPA_INVOKE [FILES] [--no-scan]   (FILES=100000 by default, in folders of 500;
        --no-scan: the clean is not told when a scan began, so no entry is judged by its times)
 """
@@ -82,21 +86,27 @@ class Tool:
 
 def make_folder(top, files):
     """Answers the folder's bytes on disk as a clean counts them (each file's smaller of length and
-    allocated bytes). Every file is dated two days back, as a Temp child the scan offers is."""
+    allocated bytes, once whatever its names). Every file is dated two days back, as a Temp child
+    the scan offers is."""
     content = b"k" * 100
     settled = time.time() - 2 * 86400
+    staged = os.path.join(top, "staged")
     for number in range(files):
-        folder = os.path.join(top, str(number // PER_FOLDER))
         if number % PER_FOLDER == 0:
-            os.makedirs(folder)
-        path = os.path.join(folder, "%d.tmp" % number)
+            os.makedirs(staged)
+        path = os.path.join(staged, "%d.tmp" % number)
         with open(path, "wb") as f:
             f.write(content)
         os.utime(path, (settled, settled))
-    for folder, _, _ in os.walk(top):
-        os.utime(folder, (settled, settled))
-    return sum(min(st.st_size, st.st_blocks * 512) for st in
-               (os.lstat(os.path.join(folder, name)) for folder, _, names in os.walk(top) for name in names))
+        if number % 10 == 0:
+            os.link(path, os.path.join(staged, "%d.link" % number))
+        if number % PER_FOLDER == PER_FOLDER - 1 or number == files - 1:
+            os.utime(staged, (settled, settled))
+            os.rename(staged, os.path.join(top, str(number // PER_FOLDER)))
+    os.utime(top, (settled, settled))
+    unique = {(st.st_dev, st.st_ino): st for st in
+              (os.lstat(os.path.join(folder, name)) for folder, _, names in os.walk(top) for name in names)}
+    return sum(min(st.st_size, st.st_blocks * 512) for st in unique.values())
 
 
 def clean_request(tool, selected):

@@ -30,7 +30,8 @@ platform::KeepChanged changed_since_scan(const platform::Platform& platform, std
   platform::KeepChanged keep;
   if (!scan_started_ms) return keep;
   uint64_t started_ns = *scan_started_ms * 1'000'000;
-  keep.changed_from_ns = started_ns > kStampLagNs ? started_ns - kStampLagNs : 0;
+  // A write just after the scan began never looks older than it.
+  keep.changed_from_ns = started_ns > platform::kStampLagNs ? started_ns - platform::kStampLagNs : 0;
   if (below_settled_row(platform.env, home, canonical)) {
     uint64_t now = platform.clock.wall_seconds();
     keep.written_from_ns = (now > kSettledSeconds ? now - kSettledSeconds : 0) * kNsPerSecond;
@@ -39,12 +40,18 @@ platform::KeepChanged changed_since_scan(const platform::Platform& platform, std
 }
 
 bool project_worked_on_since(const platform::FileSystem& fs, std::string_view canonical, uint64_t since_seconds) {
-  auto name = win_path::file_name(canonical);
-  auto project = win_path::parent(canonical);
-  if (!name || !project) return false;
-  auto names = dependency_dir_names(fs, *project);
-  if (std::find(names.begin(), names.end(), *name) == names.end()) return false;
-  return last_activity(fs, *project) >= since_seconds;
+  // The dependency folder itself, or a folder at its top that the row offers in its place.
+  std::string_view folder = canonical;
+  for (int level = 0; level < 2; ++level) {
+    auto name = win_path::file_name(folder);
+    auto project = win_path::parent(folder);
+    if (!name || !project) return false;
+    auto names = dependency_dir_names(fs, *project);
+    if (std::find(names.begin(), names.end(), *name) != names.end())
+      return last_activity(fs, *project) >= since_seconds;
+    folder = *project;
+  }
+  return false;
 }
 
 }  // namespace kelpa

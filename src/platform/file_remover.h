@@ -26,6 +26,10 @@ struct Removal {
   uint64_t changed_bytes = 0;
 };
 
+// File systems stamp a change with the system's coarse tick, which may lag a reading of the wall
+// clock by up to 15.6 ms on Windows.
+inline constexpr uint64_t kStampLagNs = 20'000'000;
+
 // The times of one entry a removal reaches, in nanoseconds since 1970 (0 when not told).
 struct EntryTimes {
   bool real_folder = false;
@@ -36,16 +40,18 @@ struct EntryTimes {
 
 // What a removal leaves in place because it changed: an entry written or changed at or after
 // `changed_from_ns`, or written at or after `written_from_ns`. A real folder counts as changed only
-// when it was made since (another folder than the one that was measured) or written in since
-// `written_from_ns`: what is written inside it changes its own times, and that entry stays itself.
-// The default leaves nothing.
+// when it was made since (another folder than the one that was measured), moved or renamed since
+// (its change time alone moved on: what is written inside it moves both its times together, and
+// that entry stays itself), or written in since `written_from_ns`. The default leaves nothing.
 struct KeepChanged {
   uint64_t changed_from_ns = UINT64_MAX;
   uint64_t written_from_ns = UINT64_MAX;
 
   bool holds(const EntryTimes& t) const {
     if (t.written_ns >= written_from_ns) return true;
-    if (t.real_folder) return t.made_ns >= changed_from_ns;
+    if (t.real_folder) {
+      return t.made_ns >= changed_from_ns || (t.changed_ns >= changed_from_ns && t.changed_ns > t.written_ns);
+    }
     return std::max(t.written_ns, t.changed_ns) >= changed_from_ns;
   }
   bool any() const { return changed_from_ns != UINT64_MAX || written_from_ns != UINT64_MAX; }

@@ -1195,8 +1195,8 @@ TEST(InvokeHostilePaths, NothingInADrivesRecycleBinIsMovedThereAgain) {
 // The tool started as the unprivileged user "nobody", who is made owner of the whole tree.
 std::string as_nobody(CanaryTree& tree) {
   auto script = tree.root.path() / "as-nobody.sh";
-  std::ofstream(script) << "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups -- " << KELPA_INVOKE_PATH
-                        << "\n";
+  std::ofstream(script) << "#!/bin/sh\nexec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups -- "
+                        << KELPA_INVOKE_PATH << "\n";
   fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
   ::lchown(tree.root.path().c_str(), 65534, 65534);
@@ -3846,6 +3846,9 @@ TEST(InvokeHostilePaths, WhatChangedSinceTheScanStaysWhenItsOfferIsCleaned) {
   write(shop / "node_modules/left-pad/index.js", std::string(3000, 'n'));
   for (const fs::path& folder : {outlook, home / "AppData/Local/npm-cache", shop}) make_old_tree(folder);
   EnvChanges env = without_tools(tree, auto_clean_env(tree));
+  // A scan begun within a tick of the fixture's last change would take that change for one made
+  // after it: the one whose offer is cleaned begins after a whole scan.
+  testing::invoke_all({scan_request(1)}, env);
 
   auto scan = testing::invoke_all({scan_request(1)}, env);
   ASSERT_NE(answer(scan, 1), nullptr);
@@ -3905,6 +3908,197 @@ TEST(InvokeHostilePaths, WhatChangedSinceTheScanStaysWhenItsOfferIsCleaned) {
   EXPECT_EQ(record.value("freedBytes", uint64_t{0}), value["reclaimedBytes"]);
   EXPECT_GE(record.value("freedBytes", uint64_t{0}), 6000u);
   EXPECT_EQ(record.value("freedBytes", uint64_t{0}) + record.value("changedBytes", uint64_t{0}), 11000u);
+}
+
+// Every row (a sub-item, or an item without any) of `category` lying below `folder`, with the size
+// it showed.
+std::map<std::string, uint64_t> rows_below(const Json& results, const std::string& category,
+                                           const std::string& folder) {
+  std::map<std::string, uint64_t> rows;
+  for (const auto& item : results[category]["items"]) {
+    const Json& subs = item["subItems"];
+    for (const auto& row : subs.empty() ? Json::array({item}) : subs) {
+      if (row["path"].get<std::string>().starts_with(folder)) rows[row["path"]] = row["size"].get<uint64_t>();
+    }
+  }
+  return rows;
+}
+
+// What the rows showed their clean together frees: their sizes, and the bytes shared between rows
+// that are all among them.
+uint64_t shown_for(const Json& results, const std::map<std::string, uint64_t>& rows) {
+  uint64_t shown = 0;
+  for (const auto& [path, size] : rows) shown += size;
+  // Each item of the rows that share bytes names them: counted once.
+  std::set<Json> counted;
+  for (const auto& [name, category] : results.items()) {
+    if (!category.is_object() || !category.contains("items")) continue;
+    for (const auto& item : category["items"]) {
+      for (const auto& shared : item.value("sharedBytes", Json::array())) {
+        bool all = std::all_of(shared["paths"].begin(), shared["paths"].end(),
+                               [&](const Json& path) { return rows.count(path.get<std::string>()) > 0; });
+        if (all && counted.insert(shared).second) shown += shared["size"].get<uint64_t>();
+      }
+    }
+  }
+  return shown;
+}
+
+// What the clean changes itself is no change: a built Rust project's binary has two names in its
+// target folder, an idle pnpm project's files are hard links into the store, and each goes whole,
+// freeing what its rows showed, cleaned together or the store first and the project in a second
+// clean of the same program. What arrived in an offered folder after the scan stays and is counted
+// as changed: a folder moved in whole with its old times, a file written into a folder below a
+// read-only one (which keeps its mark), a hard link to the user's document. A part of a
+// dependency folder of a project worked on since the scan stays, as a whole one does.
+TEST(InvokeHostilePaths, WhatTheCleanChangesItselfIsNoChangeAndWhatArrivedStays) {
+  const std::string changed =
+      "Some or all of this changed after the scan, so what changed was left in place. Only what the scan measured "
+      "was removed; what stayed is not counted as freed.";
+  for (bool apart : {false, true}) {
+    SCOPED_TRACE(apart ? "the store, then the rest" : "in one clean");
+    CanaryTree tree;
+    const fs::path home = tree.home_host();
+    const fs::path app = home / "Projects/app", web = home / "Projects/web", api = home / "Projects/api";
+    const fs::path store = home / "AppData/Local/pnpm/store/v10";
+    const fs::path cache = home / "AppData/Local/npm-cache/_cacache";
+    const fs::path thesis = home / "Documents/thesis", report = home / "Documents/report.docx";
+    write(app / "Cargo.toml", "[package]\nname = \"app\"\n");
+    write(app / "src/main.rs", "fn main() {}\n");
+    write(app / "target/debug/.fingerprint/app-1234/bin-app", std::string(52, 'f'));
+    write(app / "target/debug/app", std::string(30000, 'b'));
+    write(web / "package.json", "{}");
+    write(web / "pnpm-lock.yaml", "lockfileVersion: '9.0'\n");
+    write(store / "files/3f/a1b2", std::string(20000, 'p'));
+    write(store / "files/4e/c3d4", std::string(5000, 'q'));
+    write(store / "index/3f/a1b2-index.json", "{}");
+    fs::create_directories(web / "node_modules/.pnpm/left-pad@1.3.0/node_modules/left-pad");
+    write(api / "requirements.txt", "requests\n");
+    write(api / "main.py", "old");
+    write(api / ".venv/pyvenv.cfg", "home = C:\\Python312\n");
+    write(api / ".venv/Lib/site-packages/requests/api.py", std::string(6000, 'v'));
+    write(api / ".venv/Scripts/python.exe", std::string(6000, 'x'));
+    write(api / ".venv/notes.md", "canary notes");
+    write(cache / "content-v2/sha512/aa/blob", std::string(6000, 'c'));
+    write(cache / "index-v5/aa/entry", std::string(1000, 'i'));
+    write(cache / "ro/old.bin", std::string(2000, 'o'));
+    fs::create_directories(cache / "ro/sub");
+    write(thesis / "chapter1.docx", std::string(4000, 't'));
+    write(thesis / "figures/fig1.png", std::string(3000, 'g'));
+    write(report, std::string(5000, 'r'));
+    fs::create_directories(app / "target/debug/deps");
+    std::error_code no_link;
+    fs::create_hard_link(app / "target/debug/app", app / "target/debug/deps/app-1234", no_link);
+    ASSERT_FALSE(no_link) << no_link.message();
+    fs::create_hard_link(store / "files/3f/a1b2",
+                         web / "node_modules/.pnpm/left-pad@1.3.0/node_modules/left-pad/index.js", no_link);
+    ASSERT_FALSE(no_link) << no_link.message();
+    for (const fs::path& folder : {app, web, api, store.parent_path().parent_path(), cache.parent_path(), thesis}) {
+      make_old_tree(folder);
+    }
+    mark_read_only(cache / "ro");
+    std::string program = KELPA_INVOKE_PATH;
+#ifndef _WIN32
+    // Only a user the permissions bind meets the read-only folder as such.
+    if (can_run_as_nobody()) program = as_nobody(tree);
+#endif
+    EnvChanges env = without_tools(tree, auto_clean_env(tree));
+    // A scan begun within a tick of the fixture's last change would take that change for one made
+    // after it: the one whose offer is cleaned begins after a whole scan.
+    testing::invoke_all({scan_request(1)}, env, program);
+
+    auto scan = testing::invoke_all({scan_request(1)}, env, program);
+    ASSERT_NE(answer(scan, 1), nullptr);
+    const Json& results = (*answer(scan, 1))["value"];
+    auto store_rows = rows_below(results, "developerJunk", tree.win("~\\AppData\\Local\\pnpm\\store"));
+    auto rows = rows_below(results, "buildArtifacts", tree.win("~\\Projects\\app\\"));
+    rows.merge(rows_below(results, "projectDeps", tree.win("~\\Projects\\web\\")));
+    ASSERT_FALSE(store_rows.empty()) << results["developerJunk"].dump();
+    ASSERT_EQ(rows.size(), 2u) << results["buildArtifacts"].dump() << results["projectDeps"].dump();
+    const std::string cache_path = tree.win("~\\AppData\\Local\\npm-cache\\_cacache");
+    const std::string lib = tree.win("~\\Projects\\api\\.venv\\Lib"),
+                      scripts = tree.win("~\\Projects\\api\\.venv\\Scripts");
+    auto venv = rows_below(results, "projectDeps", tree.win("~\\Projects\\api\\"));
+    ASSERT_EQ(venv.size(), 2u) << results["projectDeps"].dump();
+    ASSERT_EQ(rows_below(results, "developerJunk", cache_path).count(cache_path), 1u)
+        << results["developerJunk"].dump();
+    std::map<std::string, uint64_t> built = rows;
+    built.insert(store_rows.begin(), store_rows.end());
+    const uint64_t shown = shown_for(results, built);
+    EXPECT_EQ(shown, 20000u + 5000u + 30000u + 52u + 2u);
+
+    // After the scan: the thesis moved into the cache, a file written below the read-only folder,
+    // a second name of the report made there, the api project worked on again.
+    fs::rename(thesis, cache / "thesis");
+    write(cache / "ro/sub/new.bin", std::string(1500, 'n'));
+    fs::create_hard_link(report, cache / "report.docx", no_link);
+    ASSERT_FALSE(no_link) << no_link.message();
+    write(api / "main.py", "new work");
+    const std::vector<fs::path> arrived = {cache / "thesis/chapter1.docx",
+                                           cache / "thesis/figures/fig1.png",
+                                           cache / "ro/sub/new.bin",
+                                           cache / "report.docx",
+                                           api / "main.py",
+                                           api / ".venv/notes.md"};
+    std::map<fs::path, uint64_t> canaries;
+    for (const fs::path& p : arrived) canaries[p] = checksum(p);
+    auto before = tree.sums();
+
+    std::vector<std::string> rest = {cache_path, lib, scripts};
+    for (const auto& [path, size] : rows) rest.push_back(path);
+    std::vector<std::string> store_paths;
+    for (const auto& [path, size] : store_rows) store_paths.push_back(path);
+    std::vector<Json> cleaned;
+    testing::InvokeProcess tool(env, program);
+    // Each clean is answered before the next is asked, as a user cleans one selection after another.
+    auto clean = [&](std::vector<std::string> paths) {
+      tool.send(clean_since_scan_request(paths, results));
+      while (auto line = tool.next()) {
+        if (line->value("id", 0) == 1) {
+          cleaned.push_back((*line)["value"]);
+          return;
+        }
+      }
+    };
+    if (apart) {
+      clean(store_paths);
+    } else {
+      rest.insert(rest.end(), store_paths.begin(), store_paths.end());
+    }
+    clean(rest);
+    tool.close_input();
+    std::vector<Json> ignored;
+    tool.finish(ignored);
+
+    ASSERT_EQ(cleaned.size(), apart ? 2u : 1u);
+    uint64_t reclaimed = 0;
+    for (const Json& value : cleaned) {
+      reclaimed += value["reclaimedBytes"].get<uint64_t>();
+      for (const auto& [path, size] : built) EXPECT_TRUE(record_of(value, path).is_null()) << value.dump();
+    }
+    const Json& value = cleaned.back();
+    EXPECT_EQ(reclaimed, shown + 6000u + 1000u + 2000u) << value.dump();
+    for (const fs::path& gone :
+         {app / "target", web / "node_modules", store / "files", cache / "content-v2", cache / "ro/old.bin"}) {
+      EXPECT_FALSE(exists_as_entry(gone)) << gone;
+    }
+    for (const auto& [p, sum] : canaries) EXPECT_EQ(checksum(p), sum) << p;
+    EXPECT_EQ(tree.sums(), before);
+    EXPECT_TRUE(is_read_only(cache / "ro"));
+    struct Row {
+      std::string path;
+      uint64_t freed;
+      uint64_t changed;
+    };
+    for (const auto& [path, freed, changed_bytes] :
+         std::vector<Row>{{cache_path, 9000, 4000 + 3000 + 1500 + 5000}, {lib, 0, 6000}, {scripts, 0, 6000}}) {
+      Json record = record_of(value, path);
+      ASSERT_TRUE(record.is_object()) << path << " " << value.dump();
+      EXPECT_EQ(record["error"], changed) << path;
+      EXPECT_EQ(record.value("freedBytes", uint64_t{0}), freed) << path;
+      EXPECT_EQ(record.value("changedBytes", uint64_t{0}), changed_bytes) << path;
+    }
+  }
 }
 
 // Two cleans of one folder at once: each books only what it removed, and neither calls the folder

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -51,35 +52,44 @@ std::optional<IoError> list_names(int fd, std::vector<std::string>& names) {
   }
 }
 
+uint64_t ns_of(const struct timespec& t) {
+  return t.tv_sec < 0 ? 0 : static_cast<uint64_t>(t.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(t.tv_nsec);
+}
+
+FileId id_of(const struct stat& st) { return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}; }
+
+// A folder's mode as it was before the walk made it writable, which moves its change time: told
+// to `own` as Kelpa's act.
+void give_mode_back(int folder_fd, mode_t mode, OwnChanges* own) {
+  struct stat st;
+  bool known = own && ::fstat(folder_fd, &st) == 0;
+  uint64_t from = OwnChanges::now_ns();
+  if (::fchmod(folder_fd, mode) == 0 && known) own->note(id_of(st), ns_of(st.st_ctim), from);
+}
+
 // unlinkat in a folder of a removal for good. A folder without write permission stands for a
 // read-only one on Windows, where the attribute guards no cache's contents (Go leaves its module
 // cache so): a folder the walk holds open and its user owns is made writable for that user, only
-// once an unlink in it was refused, and given its mode back when the unlink still fails. A folder
-// held only for its place (the one that holds the selected entry) is never changed.
-int unlink_in(int folder_fd, const char* name, int flags) {
+// once an unlink in it was refused, and given its mode back when the unlink still fails; otherwise
+// `given` keeps its mode for the walk to give back as it leaves the folder, since it may stay.
+// Without `given`, as for the folder held only for its place (the one that holds the selected
+// entry), the folder is never changed.
+int unlink_in(int folder_fd, const char* name, int flags, std::optional<mode_t>* given = nullptr,
+              OwnChanges* own = nullptr) {
   if (::unlinkat(folder_fd, name, flags) == 0) return 0;
   if (errno != EACCES) return errno;
   struct stat st;
-  if (::fstat(folder_fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & S_IWUSR) ||
+  if (!given || ::fstat(folder_fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & S_IWUSR) ||
       ::fchmod(folder_fd, (st.st_mode & 07777) | S_IWUSR) != 0) {
     return EACCES;
   }
-  if (::unlinkat(folder_fd, name, flags) == 0) return 0;
-  int err = errno;
-  ::fchmod(folder_fd, st.st_mode & 07777);
-  return err;
-}
-
-// Unlinks one entry that is not a real folder and books its bytes, which only its last link frees. `vanished_ok`:
-// inside a folder walk, an entry someone else removed meanwhile is simply gone.
-std::optional<IoError> unlink_counted(int folder_fd, const std::string& name, const struct stat& st, Removal& out,
-                                      bool vanished_ok) {
-  if (int err = unlink_in(folder_fd, name.c_str(), 0)) {
-    if (vanished_ok && err == ENOENT) return std::nullopt;
-    return io_error_from_errno(err);
+  if (::unlinkat(folder_fd, name, flags) == 0) {
+    *given = st.st_mode & 07777;
+    return 0;
   }
-  if (st.st_nlink <= 1) out.bytes += allocated_size(st);
-  return std::nullopt;
+  int err = errno;
+  give_mode_back(folder_fd, st.st_mode & 07777, own);
+  return err;
 }
 
 // One folder of a walk: where it came from, who it is, and the folders inside still to remove.
@@ -89,14 +99,15 @@ struct Level {
   ino_t inode = 0;
   std::vector<std::string> folders;
   bool holds_changed = false;  // something inside stays: so does this folder
+  std::optional<mode_t> mode;  // its own, once the walk made it writable
 };
 
 // Tells the watch, when there is one and it asks, where the walk is: the entry `name` just removed
 // from the folder that `levels` lead to below the removed entry `top`.
 class Follower {
  public:
-  Follower(RemovalWatch* watch, std::string_view top, const KeepChanged& keep = {})
-      : watch_(watch), top_(top), keep_(keep) {}
+  Follower(RemovalWatch* watch, std::string_view top, const KeepChanged& keep = {}, OwnChanges* own = nullptr)
+      : watch_(watch), top_(top), keep_(keep), own_(own) {}
   void removed(const std::vector<Level>& levels, const std::string& name, uint64_t bytes) const {
     if (!watch_ || !watch_->due(bytes)) return;
     std::string path(top_);
@@ -104,29 +115,58 @@ class Follower {
     watch_->removed(bytes, win_path::join(path, name));
   }
   bool stopped() const { return watch_ && watch_->stopped(); }
+  // Judged by the times the entry would have without Kelpa's own acts on it, looked up only when
+  // its times as they are would keep it.
   bool changed(const EntryStatus& entry) const {
-    return keep_.any() && keep_.holds({S_ISDIR(entry.st.st_mode) && !entry.mount_point, ns_of(entry.st.st_mtim),
-                                       ns_of(entry.st.st_ctim), entry.birth_ns});
+    if (!keep_.any()) return false;
+    EntryTimes times{S_ISDIR(entry.st.st_mode) && !entry.mount_point, ns_of(entry.st.st_mtim), ns_of(entry.st.st_ctim),
+                     entry.birth_ns};
+    if (!keep_.holds(times)) return false;
+    if (!own_) return true;
+    times.changed_ns = own_->genuine(id_of(entry.st), times.changed_ns);
+    return keep_.holds(times);
   }
+  OwnChanges* own() const { return own_; }
+  // A file with several names that stays is counted at the first of them.
+  bool first_sight(const struct stat& st) const { return counted_.emplace(st.st_dev, st.st_ino).second; }
 
  private:
-  static uint64_t ns_of(const struct timespec& t) {
-    return t.tv_sec < 0 ? 0 : static_cast<uint64_t>(t.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(t.tv_nsec);
-  }
   RemovalWatch* watch_;
   std::string_view top_;
   KeepChanged keep_;
+  OwnChanges* own_;
+  mutable std::set<std::pair<dev_t, ino_t>> counted_;
 };
 
-// An entry that stays because it changed, counted as a removal of it would have counted it.
-void leave_changed(int folder_fd, const std::string& name, const EntryStatus& entry, Removal& out) {
+// Unlinks one entry that is not a real folder and books its bytes, which only its last link frees;
+// the other names of a file it leaves have their change time moved by Kelpa. `vanished_ok`: inside
+// a folder walk, an entry someone else removed meanwhile is simply gone.
+std::optional<IoError> unlink_counted(int folder_fd, const std::string& name, const struct stat& st, Removal& out,
+                                      bool vanished_ok, const Follower& follower, Level* level = nullptr) {
+  uint64_t from = st.st_nlink > 1 && follower.own() ? OwnChanges::now_ns() : 0;
+  if (int err = unlink_in(folder_fd, name.c_str(), 0, level ? &level->mode : nullptr, follower.own())) {
+    if (vanished_ok && err == ENOENT) return std::nullopt;
+    return io_error_from_errno(err);
+  }
+  if (st.st_nlink <= 1) {
+    out.bytes += allocated_size(st);
+  } else if (follower.own()) {
+    follower.own()->note(id_of(st), ns_of(st.st_ctim), from);
+  }
+  return std::nullopt;
+}
+
+// An entry that stays because it changed, with every byte it holds on disk, each file once, its
+// other names wherever they lie.
+void leave_changed(int folder_fd, const std::string& name, const EntryStatus& entry, Removal& out,
+                   const Follower& follower) {
   out.changed = true;
   if (!S_ISDIR(entry.st.st_mode)) {
-    if (entry.st.st_nlink <= 1) out.changed_bytes += allocated_size(entry.st);
+    if (entry.st.st_nlink <= 1 || follower.first_sight(entry.st)) out.changed_bytes += allocated_size(entry.st);
     return;
   }
   Fd folder(::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (folder.valid()) out.changed_bytes += survey_host_tree(std::move(folder), "", nullptr).bytes;
+  if (folder.valid()) out.changed_bytes += survey_host_tree(std::move(folder), "", nullptr, HardLinks::HeldOnce).bytes;
 }
 
 // Removes every entry of the open folder that is not a real folder, and lists the real folders
@@ -147,11 +187,11 @@ std::optional<IoError> clear_entries(int fd, std::vector<Level>& levels, Removal
     }
     if (entry.mount_point) continue;
     if (follower.changed(entry)) {
-      leave_changed(fd, name, entry, out);
+      leave_changed(fd, name, entry, out, follower);
       level.holds_changed = true;
     } else if (S_ISDIR(entry.st.st_mode)) {
       level.folders.push_back(std::move(name));
-    } else if (auto failure = unlink_counted(fd, name, entry.st, out, true)) {
+    } else if (auto failure = unlink_counted(fd, name, entry.st, out, true, follower, &level)) {
       return failure;
     } else {
       follower.removed(levels, name, out.bytes);
@@ -185,21 +225,27 @@ IoError moved_away() {
   return IoError{std::nullopt, IoErrorKind::Other, "the folder was moved while it was being removed"};
 }
 
-// Everything below the open folder `top`, deepest first; `top` itself stays. One descriptor is
-// open at a time: the walk enters a folder by name without following a link, and climbs back
-// through "..", checking that it arrived in the very folder it left, so a folder moved elsewhere
-// meanwhile stops the walk rather than leading it there.
-Removal clear_tree(Fd top, const Follower& follower) {
+// Where a walk is: the folder open now, and the levels that lead there from the top.
+struct Walk {
+  Fd fd;
+  std::vector<Level> levels;
+};
+
+// Everything below the open folder `walk.fd`, deepest first; that folder itself stays. One
+// descriptor is open at a time: the walk enters a folder by name without following a link, and
+// climbs back through "..", checking that it arrived in the very folder it left, so a folder moved
+// elsewhere meanwhile stops the walk rather than leading it there. A folder it made writable gets
+// its mode back as the walk leaves it.
+Removal walk_tree(Walk& walk, const Follower& follower) {
   Removal out;
-  Fd fd = std::move(top);
-  std::vector<Level> levels(1);
+  Fd& fd = walk.fd;
+  std::vector<Level>& levels = walk.levels;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) {
     out.failure = io_error_from_errno(errno);
     return out;
   }
-  levels.back().device = st.st_dev;
-  levels.back().inode = st.st_ino;
+  levels.push_back(Level{"", st.st_dev, st.st_ino, {}});
   if ((out.failure = clear_entries(fd.get(), levels, out, follower)) || out.stopped) return out;
   while (true) {
     if (follower.stopped()) {
@@ -216,7 +262,7 @@ Removal clear_tree(Fd top, const Follower& follower) {
         // No longer a folder (a link or a file took its place): that one entry goes.
         if (errno == ENOTDIR || errno == ELOOP) {
           if (::fstatat(fd.get(), child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-          if ((out.failure = unlink_counted(fd.get(), child, st, out, true))) return out;
+          if ((out.failure = unlink_counted(fd.get(), child, st, out, true, follower, &level))) return out;
           continue;
         }
         out.failure = io_error_from_errno(errno);
@@ -233,6 +279,7 @@ Removal clear_tree(Fd top, const Follower& follower) {
       continue;
     }
     if (levels.size() == 1) return out;
+    if (level.mode) give_mode_back(fd.get(), *std::exchange(level.mode, std::nullopt), follower.own());
     const Level& above = levels[levels.size() - 2];
     if (!climb(fd, above.device, above.inode)) {
       out.failure = removed_meanwhile(fd.get()) ? io_error_from_errno(ENOENT) : moved_away();
@@ -245,11 +292,24 @@ Removal clear_tree(Fd top, const Follower& follower) {
       levels.back().holds_changed = true;
       continue;
     }
-    if (int err = unlink_in(fd.get(), done.c_str(), AT_REMOVEDIR); err != 0 && err != ENOENT) {
+    if (int err = unlink_in(fd.get(), done.c_str(), AT_REMOVEDIR, &levels.back().mode, follower.own());
+        err != 0 && err != ENOENT) {
       out.failure = io_error_from_errno(err);
       return out;
     }
   }
+}
+
+// The walk of walk_tree, which may end anywhere below `top`: on the way back up from where it
+// ended, each folder it made writable gets its mode back, as far as the climb still leads.
+Removal clear_tree(Fd top, const Follower& follower) {
+  Walk walk{std::move(top), {}};
+  Removal out = walk_tree(walk, follower);
+  for (size_t i = walk.levels.size(); i-- > 0;) {
+    if (walk.levels[i].mode) give_mode_back(walk.fd.get(), *walk.levels[i].mode, follower.own());
+    if (i > 0 && !climb(walk.fd, walk.levels[i - 1].device, walk.levels[i - 1].inode)) break;
+  }
+  return out;
 }
 
 // One folder of a survey: who it is, how long its path text is, and the folders inside still to
@@ -266,7 +326,7 @@ struct SurveyLevel {
 using LinkCounts = std::map<std::pair<dev_t, ino_t>, nlink_t>;
 
 void survey_entries(int fd, SurveyLevel& level, std::string& path, const std::function<bool(std::string_view)>& flag,
-                    LinkCounts& links, TreeSurvey& out) {
+                    LinkCounts& links, HardLinks counted, TreeSurvey& out) {
   std::vector<std::string> names;
   if (list_names(fd, names)) {
     out.complete = false;
@@ -289,7 +349,8 @@ void survey_entries(int fd, SurveyLevel& level, std::string& path, const std::fu
       out.holds_mount_point = true;
     } else if (S_ISDIR(entry.st.st_mode)) {
       level.folders.push_back(std::move(name));
-    } else if (entry.st.st_nlink <= 1 || ++links[{entry.st.st_dev, entry.st.st_ino}] == entry.st.st_nlink) {
+    } else if (entry.st.st_nlink <= 1 || ++links[{entry.st.st_dev, entry.st.st_ino}] ==
+                                             (counted == HardLinks::HeldOnce ? 1 : entry.st.st_nlink)) {
       out.bytes += allocated_size(entry.st);
     }
   }
@@ -297,7 +358,8 @@ void survey_entries(int fd, SurveyLevel& level, std::string& path, const std::fu
 
 }  // namespace
 
-TreeSurvey survey_host_tree(Fd top, std::string path, const std::function<bool(std::string_view)>& flag) {
+TreeSurvey survey_host_tree(Fd top, std::string path, const std::function<bool(std::string_view)>& flag,
+                            HardLinks counted) {
   TreeSurvey out;
   LinkCounts links;
   Fd fd = std::move(top);
@@ -307,7 +369,7 @@ TreeSurvey survey_host_tree(Fd top, std::string path, const std::function<bool(s
     return out;
   }
   std::vector<SurveyLevel> levels{{st.st_dev, st.st_ino, path.size(), {}}};
-  survey_entries(fd.get(), levels.back(), path, flag, links, out);
+  survey_entries(fd.get(), levels.back(), path, flag, links, counted, out);
   while (!out.flagged) {
     SurveyLevel& level = levels.back();
     if (!level.folders.empty()) {
@@ -327,7 +389,7 @@ TreeSurvey survey_host_tree(Fd top, std::string path, const std::function<bool(s
       path += child;
       fd = std::move(next);
       levels.push_back(SurveyLevel{st.st_dev, st.st_ino, path.size(), {}});
-      survey_entries(fd.get(), levels.back(), path, flag, links, out);
+      survey_entries(fd.get(), levels.back(), path, flag, links, counted, out);
       continue;
     }
     if (levels.size() == 1) break;
@@ -388,24 +450,24 @@ std::string real_host_path(int fd) {
 }
 
 Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_folder, RemovalWatch* watch,
-                             std::string_view windows_path, const KeepChanged& keep) {
+                             std::string_view windows_path, const KeepChanged& keep, OwnChanges* own) {
   Removal out;
   struct stat st;
-  EntryStatus own;
-  int err = ::fstat(folder_fd, &st) != 0 ? errno : stat_entry(folder_fd, name.c_str(), st.st_dev, own);
+  EntryStatus entry;
+  int err = ::fstat(folder_fd, &st) != 0 ? errno : stat_entry(folder_fd, name.c_str(), st.st_dev, entry);
   if (err) {
     out.failure = io_error_from_errno(err);
     return out;
   }
-  st = own.st;
-  Follower follower(watch, windows_path, keep);
-  if (follower.changed(own)) {
-    leave_changed(folder_fd, name, own, out);
+  st = entry.st;
+  Follower follower(watch, windows_path, keep, own);
+  if (follower.changed(entry)) {
+    leave_changed(folder_fd, name, entry, out, follower);
     return out;
   }
   // unlinkat without AT_REMOVEDIR refuses a folder, so a folder that took a file's place survives.
   if (!as_folder || !S_ISDIR(st.st_mode)) {
-    out.failure = unlink_counted(folder_fd, name, st, out, false);
+    out.failure = unlink_counted(folder_fd, name, st, out, false, follower);
     return out;
   }
   Fd folder(::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -417,7 +479,7 @@ Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_fol
   if (!folder.valid()) {
     // A link or a file took the folder's place since it was looked at: only that entry goes.
     if ((errno == ENOTDIR || errno == ELOOP) && ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      out.failure = unlink_counted(folder_fd, name, st, out, false);
+      out.failure = unlink_counted(folder_fd, name, st, out, false, follower);
     } else {
       out.failure = io_error_from_errno(errno);
     }

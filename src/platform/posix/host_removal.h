@@ -14,6 +14,7 @@
 
 #include "platform/file_remover.h"
 #include "platform/io_error.h"
+#include "platform/own_changes.h"
 
 namespace kelpa::platform {
 
@@ -60,15 +61,22 @@ std::string real_host_path(int fd);
 // The entry `name` of an open folder for good, as HeldEntry::remove says. The entry itself missing
 // is a failure; entries inside a folder that vanish while the walk runs are passed over. `watch`
 // hears of the entries inside as Windows paths below `windows_path`, the entry's own. What `keep`
-// holds stays, as HeldEntry::remove says.
+// holds stays, as HeldEntry::remove says, judged without the changes `own` tells were Kelpa's,
+// and what the removal changes itself in what stays is told to `own`.
 Removal remove_host_entry_at(int folder_fd, const std::string& name, bool as_folder, RemovalWatch* watch = nullptr,
-                             std::string_view windows_path = {}, const KeepChanged& keep = {});
+                             std::string_view windows_path = {}, const KeepChanged& keep = {},
+                             OwnChanges* own = nullptr);
 // Everything inside an open folder, the folder itself kept.
 Removal remove_host_children(Fd folder);
+
+// How a survey counts a file with several names: as a removal frees it, with its last name inside
+// the folder; or as what stays in place holds it, once, wherever its other names lie.
+enum class HardLinks { FreedWithLast, HeldOnce };
 
 // Everything below an open real folder measured as TreeSurvey says, one descriptor open at a time
 // like the removal walk; `path` is the folder's Windows path text, which each entry's name joins
 // with '\\' for the flag.
-TreeSurvey survey_host_tree(Fd folder, std::string path, const std::function<bool(std::string_view)>& flag);
+TreeSurvey survey_host_tree(Fd folder, std::string path, const std::function<bool(std::string_view)>& flag,
+                            HardLinks counted = HardLinks::FreedWithLast);
 
 }  // namespace kelpa::platform

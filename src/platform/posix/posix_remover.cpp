@@ -15,8 +15,13 @@ namespace {
 
 class PosixHeldEntry final : public HeldEntry {
  public:
-  PosixHeldEntry(ParentAndName at, std::string host_path, std::string real_path, FreedesktopTrash& trash)
-      : at_(std::move(at)), host_path_(std::move(host_path)), real_path_(std::move(real_path)), trash_(trash) {}
+  PosixHeldEntry(ParentAndName at, std::string host_path, std::string real_path, FreedesktopTrash& trash,
+                 OwnChanges& own)
+      : at_(std::move(at)),
+        host_path_(std::move(host_path)),
+        real_path_(std::move(real_path)),
+        trash_(trash),
+        own_(own) {}
 
   const std::string& real_path() const override { return real_path_; }
 
@@ -29,7 +34,7 @@ class PosixHeldEntry final : public HeldEntry {
   }
 
   Removal remove(bool as_folder, RemovalWatch* watch, const KeepChanged& keep) override {
-    return remove_host_entry_at(at_.folder.get(), at_.name, as_folder, watch, real_path_, keep);
+    return remove_host_entry_at(at_.folder.get(), at_.name, as_folder, watch, real_path_, keep, &own_);
   }
 
   std::optional<IoError> move_to_recycle_bin(uint64_t) override {
@@ -60,6 +65,7 @@ class PosixHeldEntry final : public HeldEntry {
   std::string host_path_;  // the entry's real host path, for the Recycle Bin's record of it
   std::string real_path_;
   FreedesktopTrash& trash_;
+  OwnChanges& own_;
   std::optional<uint64_t> moved_size_;
 };
 
@@ -88,7 +94,7 @@ Expected<std::unique_ptr<HeldEntry>, IoError> PosixFileRemover::hold(std::string
   auto windows_folder = folder.empty() ? std::nullopt : drives_.resolved().to_windows(folder);
   std::string real = windows_folder ? win_path::join(*windows_folder, at.name) : "";
   return std::unique_ptr<HeldEntry>(
-      std::make_unique<PosixHeldEntry>(std::move(at), std::move(real_host), std::move(real), trash_));
+      std::make_unique<PosixHeldEntry>(std::move(at), std::move(real_host), std::move(real), trash_, own_));
 }
 
 }  // namespace kelpa::platform

@@ -4,6 +4,7 @@
 
 #include "platform/file_remover.h"
 #include "platform/io_error.h"
+#include "platform/own_changes.h"
 #include "platform/posix/drive_table.h"
 #include "platform/posix/freedesktop_trash.h"
 
@@ -22,6 +23,7 @@ class PosixFileRemover final : public FileRemover {
  private:
   const DriveTable& drives_;
   FreedesktopTrash& trash_;
+  OwnChanges own_;
 };
 
 }  // namespace kelpa::platform

@@ -2,6 +2,8 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "base/win_path.h"
@@ -143,13 +145,27 @@ uint64_t ns_of(const LARGE_INTEGER& t) {
   return unix_ns(time);
 }
 
-// Whether `keep` holds the open entry; one whose times cannot be read is held.
-bool changed_since(HANDLE entry, DWORD attributes, const KeepChanged& keep) {
+// The open entry's volume and number, which every name of one file shares.
+std::optional<FileId> id_of(HANDLE entry) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(entry, &info)) return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber, join_halves(info.nFileIndexHigh, info.nFileIndexLow)};
+}
+
+// Whether `keep` holds the open entry, judged by the times it would have without Kelpa's own acts
+// on it (looked up only when its times as they are would keep it); one whose times cannot be read
+// is held.
+bool changed_since(HANDLE entry, DWORD attributes, const KeepChanged& keep, const OwnChanges* own) {
   if (!keep.any()) return false;
   FILE_BASIC_INFO times;
   if (!GetFileInformationByHandleEx(entry, FileBasicInfo, &times, sizeof times)) return true;
-  return keep.holds(
-      {is_real_folder(attributes), ns_of(times.LastWriteTime), ns_of(times.ChangeTime), ns_of(times.CreationTime)});
+  EntryTimes told{is_real_folder(attributes), ns_of(times.LastWriteTime), ns_of(times.ChangeTime),
+                  ns_of(times.CreationTime)};
+  if (!keep.holds(told) || !own) return keep.holds(told);
+  auto id = id_of(entry);
+  if (!id) return true;
+  told.changed_ns = own->genuine(*id, told.changed_ns);
+  return keep.holds(told);
 }
 
 Expected<Opened, IoError> open_to_remove(HANDLE folder, const std::wstring& name) {
@@ -222,11 +238,22 @@ std::optional<IoError> delete_entry(HANDLE folder, const std::wstring& name, HAN
 }
 
 // One entry of an open folder that is not a real folder: counted, then removed. A file's bytes go
-// only with its last link.
-std::optional<IoError> remove_one(HANDLE folder, const std::wstring& name, Handle entry, Removal& out) {
+// only with its last link. NTFS keeps a file's times in the one record all its names share, and
+// the name goes from it as the handle closes: the change time the other names then show is told
+// to `own` as Kelpa's act.
+std::optional<IoError> remove_one(HANDLE folder, const std::wstring& name, Handle entry, Removal& out,
+                                  OwnChanges* own) {
   auto meta = meta_from_handle(entry.get());
-  uint64_t bytes = meta && meta->links > 1 ? 0 : bytes_on_disk(entry.get());
+  bool linked = meta && meta->links > 1;
+  uint64_t bytes = linked ? 0 : bytes_on_disk(entry.get());
+  std::optional<FileId> id = linked && own ? id_of(entry.get()) : std::nullopt;
+  FILE_BASIC_INFO times;
+  if (id && !GetFileInformationByHandleEx(entry.get(), FileBasicInfo, &times, sizeof times)) id.reset();
+  uint64_t from = OwnChanges::now_ns();
   if (auto failure = delete_entry(folder, name, entry.get())) return failure;
+  // Closed here, so the name is gone before the time is told.
+  { Handle closing = std::move(entry); }
+  if (id) own->note(*id, ns_of(times.ChangeTime), from);
   out.bytes += bytes;
   return std::nullopt;
 }
@@ -243,8 +270,8 @@ struct Level {
 // from the folder that `levels` lead to below the removed entry `top`.
 class Follower {
  public:
-  Follower(RemovalWatch* watch, std::string_view top, const KeepChanged& keep)
-      : watch_(watch), top_(top), keep_(keep) {}
+  Follower(RemovalWatch* watch, std::string_view top, const KeepChanged& keep, OwnChanges* own)
+      : watch_(watch), top_(top), keep_(keep), own_(own) {}
   void removed(const std::vector<Level>& levels, const std::wstring& name, uint64_t bytes) const {
     if (watch_ && watch_->due(bytes)) watch_->removed(bytes, path_of(levels, name));
   }
@@ -255,7 +282,10 @@ class Follower {
     return failure;
   }
   bool stopped() const { return watch_ && watch_->stopped(); }
-  const KeepChanged& keep() const { return keep_; }
+  bool changed(HANDLE entry, DWORD attributes) const { return changed_since(entry, attributes, keep_, own_); }
+  OwnChanges* own() const { return own_; }
+  // Files with several names that stay, each counted at the first of them.
+  std::set<std::pair<uint64_t, uint64_t>>& held_once() const { return held_once_; }
 
  private:
   // The Windows path of the entry `name` of the folder that `levels` lead to.
@@ -268,14 +298,17 @@ class Follower {
   RemovalWatch* watch_;
   std::string_view top_;
   KeepChanged keep_;
+  OwnChanges* own_;
+  mutable std::set<std::pair<uint64_t, uint64_t>> held_once_;
 };
 
-uint64_t bytes_held(Handle top);
+uint64_t bytes_held(Handle top, std::set<std::pair<uint64_t, uint64_t>>* held_once = nullptr);
 
-// An entry that stays because it changed, counted as a removal of it would have counted it.
-void leave_changed(Handle entry, Removal& out) {
+// An entry that stays because it changed, with every byte it holds on disk, each file once, its
+// other names wherever they lie.
+void leave_changed(Handle entry, Removal& out, const Follower& follower) {
   out.changed = true;
-  out.changed_bytes += bytes_held(std::move(entry));
+  out.changed_bytes += bytes_held(std::move(entry), &follower.held_once());
 }
 
 // Removes the entries of the deepest level that are not real folders, and lists the real ones.
@@ -298,12 +331,12 @@ std::optional<IoError> clear_entries(std::vector<Level>& levels, Removal& out, c
       level.link_left = name;
       continue;
     }
-    if (changed_since(entry.get(), attributes, follower.keep())) {
-      leave_changed(std::move(entry), out);
+    if (follower.changed(entry.get(), attributes)) {
+      leave_changed(std::move(entry), out, follower);
       level.holds_changed = true;
     } else if (is_real_folder(attributes)) {
       level.folders.push_back(std::move(name));
-    } else if (auto failure = remove_one(level.folder.get(), name, std::move(entry), out)) {
+    } else if (auto failure = remove_one(level.folder.get(), name, std::move(entry), out, follower.own())) {
       return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? follower.naming_link(*failure, levels, name) : *failure;
     } else {
       follower.removed(levels, name, out.bytes);
@@ -353,13 +386,13 @@ Removal remove_tree(HANDLE parent, const std::wstring& top_name, Handle top, con
       level.link_left = name;
       continue;
     }
-    if (changed_since(entry.get(), attributes, follower.keep())) {
-      leave_changed(std::move(entry), out);
+    if (follower.changed(entry.get(), attributes)) {
+      leave_changed(std::move(entry), out, follower);
       level.holds_changed = true;
       continue;
     }
     if (!is_real_folder(attributes)) {
-      if (auto failure = remove_one(level.folder.get(), name, std::move(entry), out)) {
+      if (auto failure = remove_one(level.folder.get(), name, std::move(entry), out, follower.own())) {
         out.failure = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? follower.naming_link(*failure, levels, name)
                                                                   : *failure;
         return out;
@@ -374,8 +407,10 @@ Removal remove_tree(HANDLE parent, const std::wstring& top_name, Handle top, con
 
 // What a held entry holds on disk, read through its handle wherever it lies now, in the measure
 // the removal books: a real folder with everything inside it, a link inside counted as itself and
-// never entered, a file's bytes only with its last link. Open handles follow the way down only.
-uint64_t bytes_held(Handle top) {
+// never entered, a file's bytes only with its last link. With `held_once`, what stays in place
+// holds instead: a file with several names once, the first time it is met, wherever its other
+// names lie. Open handles follow the way down only.
+uint64_t bytes_held(Handle top, std::set<std::pair<uint64_t, uint64_t>>* held_once) {
   uint64_t bytes = 0;
   std::vector<Level> levels;
   // Read with the calls that need no name: Wine cannot tell one for an entry of a moved folder.
@@ -389,9 +424,11 @@ uint64_t bytes_held(Handle top) {
       // A folder that cannot be listed counts as far as it was read.
       list_names(levels.back().folder.get(), names);
       levels.back().folders = std::move(names);
-    } else if (GetFileInformationByHandleEx(entry.get(), FileStandardInfo, &standard, sizeof standard) &&
-               standard.NumberOfLinks <= 1) {
-      bytes += bytes_on_disk(entry.get());
+    } else if (GetFileInformationByHandleEx(entry.get(), FileStandardInfo, &standard, sizeof standard)) {
+      std::optional<FileId> id = standard.NumberOfLinks > 1 && held_once ? id_of(entry.get()) : std::nullopt;
+      if (standard.NumberOfLinks <= 1 || (id && held_once->emplace(id->volume, id->index).second)) {
+        bytes += bytes_on_disk(entry.get());
+      }
     }
   };
   take(std::move(top), {});
@@ -428,8 +465,8 @@ std::wstring long_name(const std::string& real_folder, const std::wstring& name)
 
 class Win32HeldEntry final : public HeldEntry {
  public:
-  Win32HeldEntry(Handle folder, std::wstring name, std::string real_path, Win32RecycleBin& bin)
-      : folder_(std::move(folder)), name_(std::move(name)), real_path_(std::move(real_path)), bin_(bin) {}
+  Win32HeldEntry(Handle folder, std::wstring name, std::string real_path, Win32RecycleBin& bin, OwnChanges& own)
+      : folder_(std::move(folder)), name_(std::move(name)), real_path_(std::move(real_path)), bin_(bin), own_(own) {}
 
   const std::string& real_path() const override { return real_path_; }
 
@@ -460,12 +497,13 @@ class Win32HeldEntry final : public HeldEntry {
       out.failure = io_error_from_code(ERROR_REPARSE_TAG_MISMATCH);
       return out;
     }
-    if (changed_since(entry.get(), attributes, keep)) {
-      leave_changed(std::move(entry), out);
+    Follower follower(watch, real_path_, keep, &own_);
+    if (follower.changed(entry.get(), attributes)) {
+      leave_changed(std::move(entry), out, follower);
       return out;
     }
     if (!is_real_folder(attributes)) {
-      out.failure = remove_one(folder_.get(), name_, std::move(entry), out);
+      out.failure = remove_one(folder_.get(), name_, std::move(entry), out, &own_);
       return out;
     }
     // A folder that took a file's place is not removed as one entry.
@@ -473,7 +511,7 @@ class Win32HeldEntry final : public HeldEntry {
       out.failure = io_error_from_code(ERROR_DIRECTORY);
       return out;
     }
-    return remove_tree(folder_.get(), name_, std::move(entry), Follower(watch, real_path_, keep));
+    return remove_tree(folder_.get(), name_, std::move(entry), follower);
   }
 
   // The shell moves by path: the held folder cannot be renamed or swapped meanwhile. The entry is
@@ -500,6 +538,7 @@ class Win32HeldEntry final : public HeldEntry {
   std::wstring name_;
   std::string real_path_;
   Win32RecycleBin& bin_;
+  OwnChanges& own_;
   std::optional<uint64_t> moved_size_;
 };
 
@@ -559,7 +598,7 @@ Expected<std::unique_ptr<HeldEntry>, IoError> Win32FileRemover::hold(std::string
     real = win_path::join(*real_folder, exact_name(entry_name));
   }
   return std::unique_ptr<HeldEntry>(
-      std::make_unique<Win32HeldEntry>(std::move(folder), std::move(entry_name), std::move(real), bin_));
+      std::make_unique<Win32HeldEntry>(std::move(folder), std::move(entry_name), std::move(real), bin_, own_));
 }
 
 }  // namespace kelpa::platform

@@ -9,6 +9,7 @@
 #include "platform/file_remover.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/own_changes.h"
 #include "platform/processes.h"
 #include "platform/recycle_bin.h"
 
@@ -49,6 +50,7 @@ class Win32FileRemover final : public FileRemover {
 
  private:
   Win32RecycleBin& bin_;
+  OwnChanges own_;
 };
 
 // CreateProcessW with CREATE_NO_WINDOW, started by the absolute path program_on_path gives; each

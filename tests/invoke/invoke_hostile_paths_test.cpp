@@ -124,17 +124,23 @@ void make_old(const fs::path& p) { testing::set_written_at(p, 1'600'000'000); }
 // A folder and everything below it, a link itself and never what it leads to, written long ago: the Temp rows offer
 // only what nothing was written in for a day. A folder the listing cannot enter (under Wine, one whose path is too
 // long for mingw's listing) ends only its own share, never its siblings' as one recursive listing would.
-void make_old_tree(const fs::path& folder) {
+void date_tree_old(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kind;
     if (!it->is_symlink(kind) && it->is_directory(kind)) {
-      make_old_tree(it->path());
+      date_tree_old(it->path());
     } else {
       make_old(it->path());
     }
   }
   make_old(folder);
+}
+
+// The same, settled: a scan or an auto-clean may start at once and still see none of it as changed.
+void make_old_tree(const fs::path& folder) {
+  date_tree_old(folder);
+  testing::let_stamps_settle();
 }
 
 // A home folder with its junk, another user's folder and a folder outside every allowed place, each

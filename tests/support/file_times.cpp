@@ -1,5 +1,10 @@
 #include "support/file_times.h"
 
+#include <chrono>
+#include <thread>
+
+#include "platform/file_remover.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -28,5 +33,7 @@ bool set_written_at(const std::filesystem::path& p, uint64_t seconds) {
   return ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 #endif
 }
+
+void let_stamps_settle() { std::this_thread::sleep_for(std::chrono::nanoseconds(2 * platform::kStampLagNs)); }
 
 }  // namespace kelpa::testing

@@ -105,7 +105,9 @@ void register_monitor_state(MonitorState& state, MonitorConfig config) {
   MonitorLock lock(state);
   state.synced = config;
   state.page_seen = config;
-  state.page_keep = keep_texts(config.keep_paths);
+  // No page has been answered a list yet: one it sends before it asks only adds entries, so an
+  // entry another process stored is never taken for one the user removed.
+  state.page_keep.clear();
   state.config = std::move(config);
   state.armed = false;
 }
@@ -139,6 +141,7 @@ Expected<MonitorConfig> get_monitor_config(platform::LocalData& local_data, Moni
   // What another process stored shows too; a file that cannot be read shows this process's settings.
   (void)take_stored_settings(local_data, state);
   state.page_seen = state.config;
+  state.page_keep = keep_texts(state.config.keep_paths);
   return state.config;
 }
 

@@ -138,7 +138,8 @@ TEST(InvokeCommands, DamagedSettingsAreKeptAsideAndNamedOnlyByTheStartThatFoundT
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text) << name;
   }
   size_t entries = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+  // Beside them, the empty files whose locks the saves took.
+  for (auto& e : std::filesystem::directory_iterator(folder)) entries += e.path().extension() != ".lock";
   EXPECT_EQ(entries, 6u) << "three saved files and one copy of each damaged one";
 }
 

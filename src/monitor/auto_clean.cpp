@@ -117,17 +117,22 @@ std::string freed_notification_body(uint64_t bytes) {
 Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trigger) {
   const platform::Platform& platform = host.platform;
   platform::enter_background_mode();
+  auto failed = [&](Error error) -> Expected<uint64_t> {
+    record_auto_clean(platform, host.monitor, 0, std::string(trigger_text(trigger)));
+    return error;
+  };
   // Without the Keep List the run cannot know what the user keeps, so it removes nothing; nor while
   // an entry on it cannot be placed, as what that entry keeps cannot be told.
   auto keep = stored_keep_list(platform.local_data, host.monitor);
-  if (!keep) return keep.error();
+  if (!keep) return failed(keep.error());
   if (auto held = auto_clean_hold(*keep); !held.empty()) {
     // The page shows the hold; a run nobody asked for says it where the user will see it.
     if (trigger != AutoCleanTrigger::Manual) (void)platform.notifier.show(kAutoCleanHeldTitle, held);
+    record_auto_clean_held(platform, host.monitor);
     return Error{held};
   }
   auto home = home_dir(platform.env);
-  if (!home) return Error{std::string(kNoHomeError)};
+  if (!home) return failed(Error{std::string(kNoHomeError)});
 
   // Only quitting stops a run: cancelling a scan never does, nor the reverse.
   const std::atomic<bool> never_stopped{false};
@@ -158,7 +163,7 @@ Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trig
     IndexerPause pause(host.indexer_paused);
     auto result = clean_files(platform, host.events, request);
     leave_background_mode_when(stopping);
-    if (!result) return result.error();
+    if (!result) return failed(result.error());
     if (host.cleaned) host.cleaned(request.paths);
     freed = result->reclaimed_bytes;
     removed = removed_paths(request.paths, *result);
@@ -177,8 +182,8 @@ void auto_clean_thread(const MonitorHost& host, AutoCleanTrigger trigger) {
     succeeded = auto_clean_job(host, trigger).ok();
   } catch (const std::exception&) {
     // A fault inside the run is a failed run; the program and the next run go on.
+    record_auto_clean(host.platform, host.monitor, 0, std::string(trigger_text(trigger)));
   }
-  if (!succeeded) record_auto_clean(host.platform, host.monitor, 0, std::string(trigger_text(trigger)));
   host.auto_clean_running.store(false);
   host.auto_clean_running.notify_all();
   host.events.emit("auto-clean-finished", Json(succeeded));

@@ -31,14 +31,15 @@ inline constexpr uint64_t kAnnouncedFreedBytes = 50'000'000;
 // so a later run can start).
 bool spawn_auto_clean(const MonitorHost& host, AutoCleanTrigger trigger);
 
-// The run's thread: the job, its record when it failed (0 bytes), the running flag cleared, then
-// "auto-clean-finished" with whether it succeeded.
+// The run's thread: the job, its record when it failed by a fault (0 bytes), the running flag
+// cleared, then "auto-clean-finished" with whether it succeeded.
 void auto_clean_thread(const MonitorHost& host, AutoCleanTrigger trigger);
 
 // The run itself: measures the caches, cleans what is free and not running, records the outcome
 // and announces a large one. Answers the bytes freed, or the error text when the home folder is
-// unknown, the Keep List cannot be read, or it holds an entry that cannot be placed (then nothing
-// is removed).
+// unknown, the Keep List cannot be read (a failed run, recorded with 0 bytes), or it holds an entry
+// that cannot be placed (a held run: recorded as held, the last run and the schedule left as they
+// were). Nothing is removed on any of these.
 Expected<uint64_t> auto_clean_job(const MonitorHost& host, AutoCleanTrigger trigger);
 
 // The sub-item paths of every "free" item whose display name is not running, in order. The item's

@@ -23,6 +23,13 @@ uint64_t elapsed_since(uint64_t then, uint64_t now) { return now > then ? now - 
 }  // namespace
 
 std::optional<AutoCleanTrigger> due_auto_clean(const MonitorConfig& config, uint64_t free, uint64_t now) {
+  // A held run leaves the last run as it was, so the run stays due: it is tried again only after the
+  // pause a low-disk run waits, or its notice would come every minute. Once the hold is lifted it
+  // runs at once.
+  if (!auto_clean_hold(config.keep_paths).empty() &&
+      elapsed_since(config.last_auto_clean_held_at, now) < kLowDiskRunPauseSeconds) {
+    return std::nullopt;
+  }
   uint64_t since_last_run = elapsed_since(config.last_auto_clean_at, now);
   if (config.auto_clean_on_low_disk && since_last_run >= kLowDiskRunPauseSeconds &&
       free < config.auto_clean_below_bytes) {
@@ -36,8 +43,7 @@ std::optional<AutoCleanTrigger> due_auto_clean(const MonitorConfig& config, uint
 void monitor_tick(const MonitorHost& host) {
   const platform::Platform& platform = host.platform;
   MonitorState& state = host.monitor;
-  MonitorConfig notified;
-  uint64_t generation = 0;
+  uint64_t notified_at = 0;
   {
     MonitorLock lock(state);
     if (lock.poisoned()) return;
@@ -60,14 +66,10 @@ void monitor_tick(const MonitorHost& host) {
     (void)platform.notifier.show(kLowDiskTitle, kLowDiskBody);
     state.armed = false;
     config.last_notified_at = now;
-    // The save writes every setting: what another process stored since stays in it.
-    (void)take_stored_settings(platform.local_data, state);
-    notified = config;
-    generation = ++state.generation;
+    notified_at = now;
   }
-  // The time of the notification is kept in memory either way; a file that cannot be written only
-  // costs a repeat notification after a restart.
-  (void)save_monitor_config(platform.local_data, state, notified, generation);
+  // The file's lock is taken before the state's, so the time is stored once that is left.
+  record_notification(platform.local_data, state, notified_at);
 }
 
 void monitor_thread(MonitorHost host, const platform::StopFlag& ending) {

@@ -22,6 +22,7 @@ inline constexpr const char* kLowDiskBody = "Less than 1 GB free on your startup
 // looked at first; the interval counts 0 days as 1, and a last run later than `now` as just now.
 //   interval 7 days, last run 7 days ago, free plenty => Schedule
 //   below the low-disk level, last run 5 hours ago   => none
+//   held (an entry not placed), last held 5 hours ago => none
 std::optional<AutoCleanTrigger> due_auto_clean(const MonitorConfig& config, uint64_t free, uint64_t now);
 
 // One pass. Reports nothing: a poisoned lock or an unreadable disk ends it early.

@@ -60,6 +60,9 @@ struct MonitorConfig {
   uint64_t last_auto_clean_at = 0;
   uint64_t last_auto_clean_bytes = 0;
   std::string last_auto_clean_trigger;
+  // When a run last found the Keep List holding it (auto_clean_hold) and removed nothing; 0 when none
+  // did. Such a run is no run: the last run and the schedule stay as they were.
+  uint64_t last_auto_clean_held_at = 0;
   // The runs the page has not taken yet, oldest first, at most kAutoCleanRunsKept.
   std::vector<AutoCleanRun> auto_clean_runs;
   // Each entry as stored, with where it keeps; one that cannot be placed stays stored and shown,
@@ -91,7 +94,8 @@ std::string auto_clean_hold(const KeepList& keep_list);
 Json monitor_config_answer(const MonitorConfig& config);
 
 // One lock over the live settings and the low-disk notification's armed flag, with the file that
-// keeps the settings (written outside the lock). A thread that
+// keeps the settings (written outside the lock; the file's own lock, which every Kelpa process
+// honours, is taken before this one and released after it). A thread that
 // leaves the lock by an exception poisons it for good, and every later user answers as if the
 // state were gone.
 struct MonitorState {

@@ -30,6 +30,7 @@ void to_json(Json& j, const MonitorConfig& c) {
   j["lastAutoCleanAt"] = c.last_auto_clean_at;
   j["lastAutoCleanBytes"] = c.last_auto_clean_bytes;
   j["lastAutoCleanTrigger"] = c.last_auto_clean_trigger;
+  j["lastAutoCleanHeldAt"] = c.last_auto_clean_held_at;
   j["autoCleanRuns"] = c.auto_clean_runs;
   j["keepPaths"] = keep_texts(c.keep_paths);
 }
@@ -113,6 +114,7 @@ std::optional<MonitorConfig> monitor_config_from_json(const Json& j) {
             read_optional(j, "lastAutoCleanAt", c.last_auto_clean_at) &&
             read_optional(j, "lastAutoCleanBytes", c.last_auto_clean_bytes) &&
             read_optional(j, "lastAutoCleanTrigger", c.last_auto_clean_trigger) &&
+            read_optional(j, "lastAutoCleanHeldAt", c.last_auto_clean_held_at) &&
             read_optional(j, "autoCleanRuns", c.auto_clean_runs) && read_optional(j, "keepPaths", keep);
   if (!ok) return std::nullopt;
   c.keep_paths = read_keep_list(keep);

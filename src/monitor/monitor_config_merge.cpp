@@ -3,27 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
+#include "settings/merged_list.h"
+
 namespace kelpa {
 namespace {
-
-template <class T>
-bool holds(const std::vector<T>& list, const T& value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// The file's entries less those this side dropped since `seen`, then those this side added since.
-template <class T>
-std::vector<T> merged_list(const std::vector<T>& stored, const std::vector<T>& seen, const std::vector<T>& mine) {
-  std::vector<T> merged;
-  for (const auto& value : stored) {
-    bool dropped_here = holds(seen, value) && !holds(mine, value);
-    if (!dropped_here && !holds(merged, value)) merged.push_back(value);
-  }
-  for (const auto& value : mine) {
-    if (!holds(seen, value) && !holds(merged, value)) merged.push_back(value);
-  }
-  return merged;
-}
 
 template <class T>
 const T& unchanged_here_or_mine(const T& stored, const T& seen, const T& mine) {
@@ -81,12 +64,14 @@ MonitorConfig merged_monitor_config(const MonitorConfig& stored, const MonitorCo
   take(&MonitorConfig::auto_clean_interval_days);
   take(&MonitorConfig::auto_clean_on_low_disk);
   take(&MonitorConfig::auto_clean_below_bytes);
-  // A notification either side showed counts: the next waits from the later one.
-  const bool both_notified = mine.last_notified_at != seen.last_notified_at &&
-                             stored.last_notified_at != seen.last_notified_at;
-  merged.last_notified_at = both_notified ? std::max(stored.last_notified_at, mine.last_notified_at)
-                                          : unchanged_here_or_mine(stored.last_notified_at, seen.last_notified_at,
-                                                                   mine.last_notified_at);
+  // A notification either side showed counts: the next waits from the later one. So does a held run.
+  auto later = [&](auto member) {
+    const bool both_changed = mine.*member != seen.*member && stored.*member != seen.*member;
+    merged.*member = both_changed ? std::max(stored.*member, mine.*member)
+                                  : unchanged_here_or_mine(stored.*member, seen.*member, mine.*member);
+  };
+  later(&MonitorConfig::last_notified_at);
+  later(&MonitorConfig::last_auto_clean_held_at);
   last_run(merged) = last_run(last_run_side(stored, seen, mine));
   merged.auto_clean_runs = merged_auto_clean_runs(stored.auto_clean_runs, seen.auto_clean_runs, mine.auto_clean_runs);
   KeepList known = mine.keep_paths;

@@ -32,7 +32,7 @@ std::vector<AutoCleanRun> merged_auto_clean_runs(const std::vector<AutoCleanRun>
 // `mine` with what the other side stored since `seen` (the file as this process last read or wrote
 // it): a setting this process did not change since takes the stored value, one it changed keeps
 // its own. Where both changed them, the last run's time, bytes and trigger follow the newer run,
-// and the last notification time is the later one.
+// and the last notification's and the last held run's times are the later ones.
 //   stored {autoCleanEnabled true}, seen {false}, mine {false, monitorEnabled true}
 //     => {autoCleanEnabled true, monitorEnabled true}
 MonitorConfig merged_monitor_config(const MonitorConfig& stored, const MonitorConfig& seen, const MonitorConfig& mine);

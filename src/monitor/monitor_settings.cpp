@@ -9,34 +9,11 @@
 namespace kelpa {
 namespace {
 
-struct Change {
-  MonitorConfig copy;
-  uint64_t generation = 0;
-};
-
 bool holds(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-// Applies `edit` under the lock, over the settings as stored now, and answers the copy to save, or
-// the poisoned-lock error, or the error `edit` answers (then nothing changes). A file that cannot
-// be read leaves this process's settings as they are; the save then writes them whole.
-template <class Edit>
-Expected<Change> change_config(platform::LocalData& local_data, MonitorState& state, Edit edit) {
-  MonitorLock lock(state);
-  if (lock.poisoned()) return Error{kPoisonedLockText};
-  (void)take_stored_settings(local_data, state);
-  if (std::optional<std::string> refusal = edit(state)) return Error{*refusal};
-  return Change{state.config, ++state.generation};
-}
-
-class NoTrayMenu final : public TrayMenu {
- public:
-  void rebuild(bool) override {}
-};
-
-}  // namespace
-
+// Writes the copy taken at `generation` (MonitorState::generation); answers "" or the error text.
 std::string save_monitor_config(platform::LocalData& local_data, MonitorState& state, const MonitorConfig& config,
                                 uint64_t generation) {
   std::string bytes = settings_json_text(Json(config));
@@ -50,6 +27,37 @@ std::string save_monitor_config(platform::LocalData& local_data, MonitorState& s
   }
   return {};
 }
+
+// Applies `edit` over the settings as stored now and writes them, holding the file's lock from the
+// read to the end of the write, so that no other process writes in between and nothing it stored
+// is lost. The file lock is taken before the state's lock and released after it. Answers the
+// settings written, or the poisoned-lock error, or the error `edit` answers (then nothing changes),
+// or why the file could not be locked or written (the change then stays in memory only). A file
+// that cannot be read leaves this process's settings as they are; the save then writes them whole.
+template <class Edit>
+Expected<MonitorConfig> store_change(platform::LocalData& local_data, MonitorState& state, Edit edit) {
+  auto held = state.file.lock(local_data);
+  MonitorConfig copy;
+  uint64_t generation = 0;
+  {
+    MonitorLock lock(state);
+    if (lock.poisoned()) return Error{kPoisonedLockText};
+    (void)take_stored_settings(local_data, state);
+    if (std::optional<std::string> refusal = edit(state)) return Error{*refusal};
+    copy = state.config;
+    generation = ++state.generation;
+  }
+  if (!held) return held.error();
+  if (auto error = save_monitor_config(local_data, state, copy, generation); !error.empty()) return Error{error};
+  return copy;
+}
+
+class NoTrayMenu final : public TrayMenu {
+ public:
+  void rebuild(bool) override {}
+};
+
+}  // namespace
 
 std::optional<std::string> take_stored_settings(platform::LocalData& local_data, MonitorState& state) {
   auto bytes = state.file.read_current(local_data);
@@ -97,7 +105,9 @@ void register_monitor_state(MonitorState& state, MonitorConfig config) {
   MonitorLock lock(state);
   state.synced = config;
   state.page_seen = config;
-  state.page_keep = keep_texts(config.keep_paths);
+  // No page has been answered a list yet: one it sends before it asks only adds entries, so an
+  // entry another process stored is never taken for one the user removed.
+  state.page_keep.clear();
   state.config = std::move(config);
   state.armed = false;
 }
@@ -131,6 +141,7 @@ Expected<MonitorConfig> get_monitor_config(platform::LocalData& local_data, Moni
   // What another process stored shows too; a file that cannot be read shows this process's settings.
   (void)take_stored_settings(local_data, state);
   state.page_seen = state.config;
+  state.page_keep = keep_texts(state.config.keep_paths);
   return state.config;
 }
 
@@ -142,22 +153,20 @@ enum class Answered { Page, Tray };
 Expected<MonitorConfig> switch_monitor(const platform::Platform& platform, MonitorState& state, TrayMenu& menu,
                                        bool enabled, Answered answered) {
   bool switched_on = false;
-  auto change = change_config(platform.local_data, state, [&](MonitorState& s) {
+  auto stored = store_change(platform.local_data, state, [&](MonitorState& s) {
     switched_on = enabled && !s.config.monitor_enabled;
     s.config.monitor_enabled = enabled;
     if (enabled) s.armed = true;
     if (answered == Answered::Page) s.page_seen = s.config;
     return std::optional<std::string>();
   });
-  if (!change) return change.error();
-  if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
-    return Error{error};
+  if (!stored) return stored.error();
   menu.rebuild(enabled);
   // Start at login only helps the monitor, so it follows the user's turning it on, never a repeat of
   // a setting already on: a choice to stop starting at login stays. Failing to switch it on never
   // undoes the setting.
   if (switched_on) (void)platform.login_item.enable();
-  return change->copy;
+  return stored;
 }
 
 }  // namespace
@@ -177,7 +186,7 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
   uint64_t now = platform.clock.wall_seconds();
   const auto own_names = this_machine_names(platform.env);
   bool switches_on = false;
-  auto change = change_config(platform.local_data, state, [&](MonitorState& locked) -> std::optional<std::string> {
+  auto stored = store_change(platform.local_data, state, [&](MonitorState& locked) -> std::optional<std::string> {
     MonitorConfig& c = locked.config;
     const auto sent = keep_texts(s.keep_paths);
     const auto stored = keep_texts(c.keep_paths);
@@ -214,13 +223,11 @@ Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform
     locked.page_seen = c;
     return std::optional<std::string>();
   });
-  if (!change) return change.error();
-  if (auto error = save_monitor_config(platform.local_data, state, change->copy, change->generation); !error.empty())
-    return Error{error};
+  if (!stored) return stored.error();
   // As for the monitor: only turning auto-clean on turns start at login on (the page sends its Keep
   // List with the switch as it stands), and its failure changes no answer.
   if (switches_on) (void)platform.login_item.enable();
-  return change->copy;
+  return stored;
 }
 
 void record_auto_clean(const platform::Platform& platform, MonitorState& state, uint64_t bytes,
@@ -230,7 +237,8 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
   if (removed.size() > kAutoCleanPathsKept) removed.resize(kAutoCleanPathsKept);
   if (cleaned_around.size() > kAutoCleanPathsKept) cleaned_around.resize(kAutoCleanPathsKept);
   AutoCleanRun run{now, bytes, trigger, std::move(removed), std::move(cleaned_around)};
-  auto change = change_config(platform.local_data, state, [&](MonitorState& locked) {
+  // The outcome stays in memory and is shown; a failed save loses it only across a restart.
+  (void)store_change(platform.local_data, state, [&](MonitorState& locked) {
     MonitorConfig& c = locked.config;
     c.last_auto_clean_at = now;
     c.last_auto_clean_bytes = bytes;
@@ -241,20 +249,34 @@ void record_auto_clean(const platform::Platform& platform, MonitorState& state, 
     }
     return std::optional<std::string>();
   });
-  // The outcome stays in memory and is shown; a failed save loses it only across a restart.
-  if (change) (void)save_monitor_config(platform.local_data, state, change->copy, change->generation);
+}
+
+void record_auto_clean_held(const platform::Platform& platform, MonitorState& state) {
+  uint64_t now = platform.clock.wall_seconds();
+  (void)store_change(platform.local_data, state, [now](MonitorState& locked) {
+    locked.config.last_auto_clean_held_at = now;
+    return std::optional<std::string>();
+  });
+}
+
+void record_notification(platform::LocalData& local_data, MonitorState& state, uint64_t at) {
+  (void)store_change(local_data, state, [at](MonitorState& locked) {
+    locked.config.last_notified_at = std::max(locked.config.last_notified_at, at);
+    return std::optional<std::string>();
+  });
 }
 
 Expected<std::vector<AutoCleanRun>> take_auto_clean_runs(const platform::Platform& platform, MonitorState& state) {
   std::vector<AutoCleanRun> taken;
-  auto change = change_config(platform.local_data, state, [&taken](MonitorState& locked) {
+  bool took = false;
+  auto stored = store_change(platform.local_data, state, [&](MonitorState& locked) {
     taken.swap(locked.config.auto_clean_runs);
+    took = true;
     return std::optional<std::string>();
   });
-  if (!change) return change.error();
   // The page has the runs: should the save fail, the file still names them, and the page, which
   // lists a run once by its time, takes them again after a restart without listing them twice.
-  (void)save_monitor_config(platform.local_data, state, change->copy, change->generation);
+  if (!took) return stored.error();
   for (auto& run : taken) {
     if (!run.older_record) continue;
     std::erase_if(run.paths, [&](const std::string& path) {

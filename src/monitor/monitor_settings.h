@@ -2,7 +2,8 @@
 // start-up into the MonitorState, rewritten whole after every change (outside the state's lock).
 // Another Kelpa on the same data folder may change them in between: the file is read again before
 // every change, every read of the page and every removal, and merged with this process's own
-// changes (monitor_config_merge.h).
+// changes (monitor_config_merge.h). Every change holds the file's lock ("monitor_config.json.lock")
+// from that read to the end of its write, taken before the state's lock.
 #pragma once
 
 #include <optional>
@@ -80,16 +81,20 @@ struct AutoCleanSettings {
 Expected<MonitorConfig> set_auto_clean_config(const platform::Platform& platform, MonitorState& state,
                                               AutoCleanSettings settings);
 
-// Writes the copy taken at `generation` (MonitorState::generation); answers "" or the error text.
-[[nodiscard]] std::string save_monitor_config(platform::LocalData& local_data, MonitorState& state,
-                                              const MonitorConfig& config, uint64_t generation);
-
 // The outcome of one auto-clean run with the paths it removed and the folders it cleaned around
 // kept paths; a run that removed something also joins the runs not yet taken, the oldest dropped
 // beyond kAutoCleanRunsKept. A poisoned lock or a failed save is ignored.
 void record_auto_clean(const platform::Platform& platform, MonitorState& state, uint64_t bytes,
                        const std::string& trigger, std::vector<std::string> removed = {},
                        std::vector<std::string> cleaned_around = {});
+
+// A run the Keep List held (auto_clean_hold): its time, and nothing else. A poisoned lock or a
+// failed save is ignored.
+void record_auto_clean_held(const platform::Platform& platform, MonitorState& state);
+
+// Stores the time of a low-disk notification shown at `at` (the later one stands). A poisoned lock
+// or a failed save is ignored: the time in memory still spares a repeat until a restart.
+void record_notification(platform::LocalData& local_data, MonitorState& state, uint64_t at);
 
 // The runs not yet taken, oldest first; afterwards none is left, in memory and in the file. Answers
 // the poisoned-lock error and takes nothing when the lock is poisoned. A folder an older record

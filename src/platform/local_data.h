@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,13 @@
 #include "platform/io_error.h"
 
 namespace kelpa::platform {
+
+// A lock lock_file() took: held while this lives, released when it goes (and by the system should the
+// process end first).
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
 
 // The per-user local data folder and the whole-file reads and writes of the settings kept in it.
 // Paths here are the host's own (those that folder() answers), not drive-mapped texts.
@@ -27,6 +35,10 @@ class LocalData {
   // Renames whatever `from` names (a file, a link, a FIFO, a folder: never opened) to `to` in the
   // same folder, replacing a file that `to` names.
   [[nodiscard]] virtual std::optional<IoError> rename_file(const std::string& from, const std::string& to) const = 0;
+  // Takes the exclusive lock on the file `path`, made empty when missing, waiting while any other
+  // holder has it: another thread of this process, or another process taking it through this call.
+  // A link, a folder or anything else but a regular file there is never locked through: its error.
+  [[nodiscard]] virtual Expected<std::unique_ptr<FileLock>, IoError> lock_file(const std::string& path) const = 0;
 };
 
 LocalData& refusing_local_data();

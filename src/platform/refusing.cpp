@@ -30,6 +30,9 @@ class RefusingLocalData final : public LocalData {
   std::optional<IoError> rename_file(const std::string&, const std::string&) const override {
     return io_failure("unknown path");
   }
+  Expected<std::unique_ptr<FileLock>, IoError> lock_file(const std::string&) const override {
+    return io_failure("unknown path");
+  }
 };
 
 class RefusingLoginItem final : public LoginItem {

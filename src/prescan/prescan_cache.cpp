@@ -97,7 +97,7 @@ void save_prescan_cache(platform::LocalData& local_data, PrescanState& state) {
     generation = ++state.cache_generation;
   }
   // The cache only spares work: one that cannot be written is measured again next time.
-  (void)state.cache_file.save(local_data, generation, text);
+  (void)state.cache_file.save_locked(local_data, generation, text);
 }
 
 void invalidate_prescan_cache(platform::LocalData& local_data, PrescanState* state,
@@ -168,7 +168,8 @@ Expected<PrescanStatus> set_prescan_enabled(platform::LocalData& local_data, Pre
     *setting = enabled;
     generation = ++state.config_generation;
   }
-  if (auto error = state.config_file.save(local_data, generation, prescan_config_text(enabled)); !error.empty()) {
+  if (auto error = state.config_file.save_locked(local_data, generation, prescan_config_text(enabled));
+      !error.empty()) {
     return Error{error};
   }
   return get_prescan_status(state);

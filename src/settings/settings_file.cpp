@@ -62,6 +62,20 @@ std::string SettingsFile::save(platform::LocalData& data, uint64_t generation, s
   return {};
 }
 
+Expected<std::unique_ptr<platform::FileLock>> SettingsFile::lock(platform::LocalData& data) const {
+  auto file = path(data);
+  if (!file) return file.error();
+  auto held = data.lock_file(file.value() + std::string(kLockSuffix));
+  if (!held) return Error{held.error().description};
+  return std::move(held.value());
+}
+
+std::string SettingsFile::save_locked(platform::LocalData& data, uint64_t generation, std::string_view bytes) {
+  auto held = lock(data);
+  if (!held) return held.error().text;
+  return save(data, generation, bytes);
+}
+
 std::optional<Json> parse_settings_json(std::string_view text) {
   JsonFlaws flaws;
   Json value = parse_json_strictly(text, kMaxJsonDepth, flaws);

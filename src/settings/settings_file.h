@@ -1,12 +1,15 @@
 // One settings file in the application's local data folder. Saves go through one lock per file and
 // a whole-file replace (temporary file, then rename), and a save of an older state than the one
 // already written is dropped, so neither a crash nor two racing saves leave a truncated or stale
-// file behind.
+// file behind. Two Kelpa processes may share the folder: whoever reads the file to write it again
+// holds its file lock (lock()) from the read to the end of the write, so no process writes over a
+// change it has not read.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,8 +52,15 @@ class SettingsFile {
   // Writes `bytes`, a copy of the state taken at `generation` (a counter that grows with every
   // change of the state). Answers "" or the error text.
   [[nodiscard]] std::string save(platform::LocalData& data, uint64_t generation, std::string_view bytes);
+  // Takes the file lock every Kelpa process honours for this file (its name with kLockSuffix, beside
+  // it), waiting while another thread or process holds it. Take it before any lock of the state the
+  // file keeps, and never twice in one thread; hold it only from the read to the end of the write.
+  Expected<std::unique_ptr<platform::FileLock>> lock(platform::LocalData& data) const;
+  // save() with the file lock held: for a state written whole, read from nothing stored.
+  [[nodiscard]] std::string save_locked(platform::LocalData& data, uint64_t generation, std::string_view bytes);
 
   static constexpr std::string_view kUnreadableSuffix = ".unreadable";
+  static constexpr std::string_view kLockSuffix = ".lock";
 
  private:
   std::string name_;

@@ -4,9 +4,22 @@
 
 #include "base/win_path.h"
 #include "scan/path_helpers.h"
+#include "settings/merged_list.h"
 
 namespace kelpa {
 namespace {
+
+// The texts of a selection file; nullopt when it is not a JSON array of strings.
+std::optional<std::vector<std::string>> selection_from_text(std::string_view bytes) {
+  auto json = parse_settings_json(bytes);
+  if (!json || !json->is_array()) return std::nullopt;
+  std::vector<std::string> roots;
+  for (const auto& entry : *json) {
+    if (!entry.is_string()) return std::nullopt;
+    roots.push_back(entry.get<std::string>());
+  }
+  return roots;
+}
 
 bool names_root(const std::vector<std::string>& texts, const std::string& root) {
   for (const auto& text : texts) {
@@ -76,16 +89,9 @@ std::vector<std::string> keep_selected_roots(const std::vector<std::string>& att
 std::vector<std::string> load_volume_selection(platform::LocalData& local_data, VolumeSelection& selection) {
   std::vector<std::string> roots;
   selection.file.load(local_data, [&roots](std::string_view bytes) {
-    auto json = parse_settings_json(bytes);
-    if (!json || !json->is_array()) return false;
-    for (const auto& entry : *json) {
-      if (!entry.is_string()) {
-        roots.clear();
-        return false;
-      }
-      roots.push_back(entry.get<std::string>());
-    }
-    return true;
+    auto read = selection_from_text(bytes);
+    if (read) roots = std::move(*read);
+    return read.has_value();
   });
   return roots;
 }
@@ -124,13 +130,25 @@ std::string set_selected_volumes(const platform::Platform& platform, VolumeSelec
                                  const std::vector<std::string>& paths) {
   auto kept = keep_known_volume_roots(paths, system_drive_root(platform.env),
                                       attached_drive_roots(platform.env, platform.fs));
+  // Another Kelpa may have stored its own choice since this one read the file: the page's change
+  // (against the selection this process holds, which it was answered) is laid over the stored one,
+  // the file's lock held from that read to the end of the write.
+  auto held = selection.file.lock(platform.local_data);
+  std::optional<std::vector<std::string>> stored;
+  if (held) {
+    auto bytes = selection.file.read_current(platform.local_data);
+    if (bytes && *bytes) stored = selection_from_text(**bytes);
+  }
+  std::vector<std::string> chosen;
   uint64_t generation;
   {
     std::lock_guard lock(selection.mutex);
-    selection.roots = kept;
+    chosen = stored ? merged_list(*stored, selection.roots, kept) : kept;
+    selection.roots = chosen;
     generation = ++selection.generation;
   }
-  return selection.file.save(platform.local_data, generation, settings_json_text(Json(kept)));
+  if (!held) return held.error().text;
+  return selection.file.save(platform.local_data, generation, settings_json_text(Json(chosen)));
 }
 
 }  // namespace kelpa

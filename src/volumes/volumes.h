@@ -69,8 +69,10 @@ std::vector<std::string> selected_extra_roots(const platform::Platform& platform
 
 Expected<DiskStatus> get_disk_status(const platform::Platform& platform);
 std::vector<Volume> list_volumes(const platform::Platform& platform, VolumeSelection& selection);
-// Answers "" or the error text of the settings folder or the write; the selection in memory is
-// replaced either way.
+// The page's change of the selection (against the one this process holds) laid over what another
+// process stored since, under the file's lock ("scan_volumes.json.lock"); a root the page drops
+// goes, one another process chose and the page never knew of stays. Answers "" or the error text
+// of the settings folder, the lock or the write; the selection in memory is replaced either way.
 [[nodiscard]] std::string set_selected_volumes(const platform::Platform& platform, VolumeSelection& selection,
                                                const std::vector<std::string>& paths);
 

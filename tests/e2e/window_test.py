@@ -374,8 +374,8 @@ def scenario_page(driver, kelpa, home, close_tool):
     expect_equal(driver.answer_keys("get_monitor_config"),
                  ["monitorEnabled", "thresholdBytes", "rearmBytes", "renotifyHours", "lastNotifiedAt",
                   "autoCleanEnabled", "autoCleanIntervalDays", "autoCleanOnLowDisk", "autoCleanBelowBytes",
-                  "lastAutoCleanAt", "lastAutoCleanBytes", "lastAutoCleanTrigger", "autoCleanRuns", "keepPaths",
-                  "unplacedKeepPaths", "autoCleanHeld"],
+                  "lastAutoCleanAt", "lastAutoCleanBytes", "lastAutoCleanTrigger", "lastAutoCleanHeldAt",
+                  "autoCleanRuns", "keepPaths", "unplacedKeepPaths", "autoCleanHeld"],
                  "monitor config keys")
     with open(os.path.join(data_folder, "monitor_config.json")) as f:
         text = f.read()

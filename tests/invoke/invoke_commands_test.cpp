@@ -42,7 +42,7 @@ const Case kCases[] = {
     {"set_selected_volumes", R"({"paths": "D:\\"})",
      R"({"ok":false,"error":"invalid args `paths` for command `set_selected_volumes`: invalid type: string \"D:\\\\\", expected a sequence"})"},
     {"get_monitor_config", R"({"extra": true})",
-     R"({"ok":true,"value":{"monitorEnabled":false,"thresholdBytes":1073741824,"rearmBytes":1610612736,"renotifyHours":6,"lastNotifiedAt":0,"autoCleanEnabled":false,"autoCleanIntervalDays":7,"autoCleanOnLowDisk":true,"autoCleanBelowBytes":10000000000,"lastAutoCleanAt":0,"lastAutoCleanBytes":0,"lastAutoCleanTrigger":"","autoCleanRuns":[],"keepPaths":[],"unplacedKeepPaths":[],"autoCleanHeld":""}})"},
+     R"({"ok":true,"value":{"monitorEnabled":false,"thresholdBytes":1073741824,"rearmBytes":1610612736,"renotifyHours":6,"lastNotifiedAt":0,"autoCleanEnabled":false,"autoCleanIntervalDays":7,"autoCleanOnLowDisk":true,"autoCleanBelowBytes":10000000000,"lastAutoCleanAt":0,"lastAutoCleanBytes":0,"lastAutoCleanTrigger":"","lastAutoCleanHeldAt":0,"autoCleanRuns":[],"keepPaths":[],"unplacedKeepPaths":[],"autoCleanHeld":""}})"},
     {"get_unreadable_settings", "{}", R"({"ok":true,"value":[]})"},
     {"set_selected_volumes", R"({"paths": ["C:\\"]})", R"({"ok":true,"value":null})"},
     // HOME lies outside the mapped drive here, so there is no home folder to clean in.
@@ -138,7 +138,8 @@ TEST(InvokeCommands, DamagedSettingsAreKeptAsideAndNamedOnlyByTheStartThatFoundT
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text) << name;
   }
   size_t entries = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+  // Beside them, the empty files whose locks the saves took.
+  for (auto& e : std::filesystem::directory_iterator(folder)) entries += e.path().extension() != ".lock";
   EXPECT_EQ(entries, 6u) << "three saved files and one copy of each damaged one";
 }
 

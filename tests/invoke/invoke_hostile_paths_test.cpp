@@ -1740,6 +1740,137 @@ TEST(InvokeHostilePaths, SettingsAndRunsStoredByAnotherProcessSurviveThisOnesSav
   EXPECT_EQ(tree.sums(), before);
 }
 
+std::set<std::string> as_set(const Json& texts) { return texts.get<std::set<std::string>>(); }
+
+// Two Kelpa processes start at once and each adds entries to the Keep List while the other does:
+// one entry each, fifty times over, and forty each in a row, five times over. Every entry either
+// added is stored and answered in both processes, and the folders kept stay through an auto-clean
+// run, while the junk beside them goes.
+TEST(InvokeHostilePaths, KeepEntriesTwoProcessesAddAtOnceAreAllKeptAndTheirFoldersStay) {
+  constexpr int kTrials = 50;
+  constexpr int kRounds = 5;
+  constexpr int kAdditions = 40;
+  CanaryTree tree;
+  const fs::path cache = tree.home_host() / "AppData/Local/npm-cache/_cacache";
+  write(cache / "kA/a.txt", "kept by A");
+  write(cache / "kB/b.txt", "kept by B");
+  write(cache / "junk.bin", std::string(3000, 'j'));
+  auto before = tree.sums();
+  const EnvChanges env = auto_clean_env(tree);
+  auto entry = [&](const std::string& name) { return tree.win("~\\AppData\\Local\\npm-cache\\_cacache\\" + name); };
+
+  // Each process sends its page's whole list with one entry more, answer after answer, while the
+  // other does the same.
+  auto race = [&](int additions, const std::string& a_name, const std::string& b_name) {
+    std::error_code ec;
+    fs::remove(monitor_config_file(tree), ec);
+    testing::InvokeProcess a(env);
+    testing::InvokeProcess b(env);
+    std::vector<Json> a_lines;
+    std::vector<Json> b_lines;
+    std::vector<std::string> a_keep;
+    std::vector<std::string> b_keep;
+    std::set<std::string> added;
+    for (int id = 1; id <= additions; ++id) {
+      const std::string suffix = additions == 1 ? "" : std::to_string(id);
+      a_keep.push_back(entry(a_name + suffix));
+      b_keep.push_back(entry(b_name + suffix));
+      added.insert({a_keep.back(), b_keep.back()});
+      a.send(auto_clean_settings(id, a_keep));
+      b.send(auto_clean_settings(id, b_keep));
+      ASSERT_TRUE(read_until(a, a_lines, answer_to(id)));
+      ASSERT_TRUE(read_until(b, b_lines, answer_to(id)));
+      ASSERT_TRUE(a_lines.back()["ok"].get<bool>()) << a_lines.back().dump();
+      ASSERT_TRUE(b_lines.back()["ok"].get<bool>()) << b_lines.back().dump();
+    }
+    EXPECT_EQ(as_set(Json(keep_paths_in_file(tree))), added);
+    // B, started second, holds a copy of A's input: B ends first, so that A sees its input end.
+    for (auto* side : {&b, &a}) {
+      std::vector<Json> lines;
+      side->send(command(additions + 1, "get_monitor_config"));
+      ASSERT_TRUE(read_until(*side, lines, answer_to(additions + 1)));
+      EXPECT_EQ(as_set(lines.back()["value"]["keepPaths"]), added) << lines.back().dump();
+      side->close_input();
+      side->finish(lines);
+    }
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("forty each, round " + std::to_string(round));
+    race(kAdditions, "a", "b");
+  }
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("one each, trial " + std::to_string(trial));
+    race(1, "kA", "kB");
+  }
+
+  testing::InvokeProcess runner(env);
+  std::vector<Json> lines;
+  runner.send(command(1, "run_auto_clean_now"));
+  ASSERT_TRUE(read_until(runner, lines, is_auto_clean_finished));
+  EXPECT_EQ(lines.back()["payload"], true);
+  runner.close_input();
+  runner.finish(lines);
+  EXPECT_FALSE(exists_as_entry(cache / "junk.bin"));
+  for (const char* kept : {"kA/a.txt", "kB/b.txt"}) EXPECT_TRUE(fs::exists(cache / kept)) << kept;
+  EXPECT_EQ(tree.sums(), before);
+}
+
+// A Keep List entry Kelpa cannot place (older versions stored such a one) holds every run. The held
+// run removes nothing and is recorded as held, so the page can say why, while the last run and the
+// schedule counted from it stay as they were, in both processes and in the file; fifty times over,
+// with another process saving its settings meanwhile.
+TEST(InvokeHostilePaths, AHeldRunLeavesTheLastRunAndTheScheduleAsTheyWere) {
+  constexpr int kTrials = 50;
+  constexpr uint64_t kLastRun = 1'700'000'000;
+  CanaryTree tree;
+  KeptInCache cache(tree);
+  auto before = tree.sums();
+  const Json stored{{"autoCleanEnabled", true},
+                    {"autoCleanIntervalDays", 7},
+                    {"lastAutoCleanAt", kLastRun},
+                    {"lastAutoCleanBytes", 4096},
+                    {"lastAutoCleanTrigger", "schedule"},
+                    {"autoCleanRuns", Json::array()},
+                    {"keepPaths", {cache.kept, "%LOCALAPPDATA%\\Yarn\\Cache"}}};
+  const EnvChanges env = auto_clean_env(tree);
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    write(monitor_config_file(tree), stored.dump());
+    testing::InvokeProcess a(env);
+    testing::InvokeProcess b(env);
+    std::vector<Json> a_lines;
+    std::vector<Json> b_lines;
+    a.send(command(1, "run_auto_clean_now"));
+    b.send(command(1, "set_monitor_config", {{"enabled", false}}));
+    ASSERT_TRUE(read_until(a, a_lines, is_auto_clean_finished));
+    EXPECT_EQ(a_lines.back()["payload"], false);
+    ASSERT_TRUE(read_until(b, b_lines, answer_to(1)));
+    // B, started second, holds a copy of A's input: B ends first, so that A sees its input end.
+    for (auto [side, lines] : {std::pair{&b, &b_lines}, std::pair{&a, &a_lines}}) {
+      side->send(command(2, "get_monitor_config"));
+      ASSERT_TRUE(read_until(*side, *lines, answer_to(2)));
+      const Json config = lines->back()["value"];
+      EXPECT_EQ(config["lastAutoCleanAt"], kLastRun) << config.dump();
+      EXPECT_EQ(config["lastAutoCleanBytes"], 4096);
+      EXPECT_EQ(config["lastAutoCleanTrigger"], "schedule");
+      EXPECT_GT(config["lastAutoCleanHeldAt"].get<uint64_t>(), kLastRun);
+      EXPECT_EQ(config["autoCleanRuns"], Json::array());
+      EXPECT_TRUE(config["autoCleanHeld"].get<std::string>().starts_with("On hold: Kelpa can't tell which folder"))
+          << config.dump();
+      side->close_input();
+      side->finish(*lines);
+    }
+    const Json after = settings_in_file(tree);
+    EXPECT_EQ(after["lastAutoCleanAt"], kLastRun);
+    EXPECT_EQ(after["lastAutoCleanBytes"], 4096);
+    EXPECT_EQ(after["lastAutoCleanTrigger"], "schedule");
+    EXPECT_GT(after["lastAutoCleanHeldAt"].get<uint64_t>(), kLastRun);
+    EXPECT_TRUE(fs::exists(cache.folder / "junk.bin"));
+  }
+  EXPECT_TRUE(cache.kept_whole());
+  EXPECT_EQ(tree.sums(), before);
+}
+
 // A thread swaps the parent folder for a link out of the home folder, over and over, while the
 // tool cleans the path below it again and again, for good and by the Recycle Bin.
 TEST(InvokeHostilePaths, AParentSwappedForALinkDuringCleansNeverLeadsOutside) {

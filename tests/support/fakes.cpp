@@ -24,6 +24,36 @@ Json RecordingSink::wait_for(std::string_view event) {
   }
 }
 
+namespace {
+
+class MemoryFileLock final : public platform::FileLock {
+ public:
+  MemoryFileLock(const MemoryLocalData& data, std::string path) : data_(data), path_(std::move(path)) {}
+  ~MemoryFileLock() override {
+    {
+      std::lock_guard lock(data_.mutex);
+      data_.locked.erase(path_);
+    }
+    data_.lock_released.notify_all();
+  }
+  MemoryFileLock(const MemoryFileLock&) = delete;
+  MemoryFileLock& operator=(const MemoryFileLock&) = delete;
+
+ private:
+  const MemoryLocalData& data_;
+  std::string path_;
+};
+
+}  // namespace
+
+Expected<std::unique_ptr<platform::FileLock>, platform::IoError> MemoryLocalData::lock_file(
+    const std::string& path) const {
+  std::unique_lock lock(mutex);
+  lock_released.wait(lock, [&] { return !locked.count(path); });
+  locked.insert(path);
+  return std::unique_ptr<platform::FileLock>(std::make_unique<MemoryFileLock>(*this, path));
+}
+
 Json MemoryLocalData::settings(const std::string& name) const {
   std::lock_guard lock(mutex);
   auto it = files.find("/memory/com.kelpa.app/" + name);

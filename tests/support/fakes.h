@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,10 +144,14 @@ class MemoryLocalData final : public platform::LocalData {
     files.erase(from);
     return std::nullopt;
   }
+  // One lock per path, as the host's file locks: held by one holder at a time, in any thread.
+  Expected<std::unique_ptr<platform::FileLock>, platform::IoError> lock_file(const std::string& path) const override;
   // The one settings file of that name, parsed; null when it was never written.
   Json settings(const std::string& name) const;
 
   mutable std::mutex mutex;
+  mutable std::condition_variable lock_released;
+  mutable std::set<std::string> locked;
   mutable std::map<std::string, std::string> files;
   mutable int writes = 0;
   bool refuse_writes = false;

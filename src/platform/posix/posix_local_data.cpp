@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,17 @@ bool write_all(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+class PosixFileLock final : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { ::close(fd_); }
+  PosixFileLock(const PosixFileLock&) = delete;
+  PosixFileLock& operator=(const PosixFileLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -58,6 +70,20 @@ std::optional<IoError> PosixLocalData::replace_file(const std::string& path, std
 std::optional<IoError> PosixLocalData::rename_file(const std::string& from, const std::string& to) const {
   if (::rename(from.c_str(), to.c_str()) != 0) return io_error_from_errno(errno);
   return std::nullopt;
+}
+
+Expected<std::unique_ptr<FileLock>, IoError> PosixLocalData::lock_file(const std::string& path) const {
+  // O_NONBLOCK: a FIFO planted there never holds the open up.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return io_error_from_errno(errno);
+  auto lock = std::make_unique<PosixFileLock>(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return io_error_from_errno(errno);
+  if (!S_ISREG(st.st_mode)) return io_failure("not a regular file");
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return io_error_from_errno(errno);
+  }
+  return std::unique_ptr<FileLock>(std::move(lock));
 }
 
 std::optional<IoError> replace_host_file(const std::string& path, std::string_view bytes) {

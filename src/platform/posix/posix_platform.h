@@ -102,6 +102,9 @@ class PosixLocalData final : public LocalData {
   Expected<std::string, IoError> read_file(const std::string& path, size_t max_bytes) const override;
   std::optional<IoError> replace_file(const std::string& path, std::string_view bytes) const override;
   std::optional<IoError> rename_file(const std::string& from, const std::string& to) const override;
+  // flock(LOCK_EX) on the file opened with O_NOFOLLOW: a lock of the open file, so two threads of one
+  // process exclude each other as two processes do.
+  Expected<std::unique_ptr<FileLock>, IoError> lock_file(const std::string& path) const override;
 
  private:
   std::string base_;

@@ -124,6 +124,12 @@ class PosixRegistryKey final : public RegistryKey {
   Expected<RegistryValue, IoError> value(std::string_view name) const override { return find_value(data_, key_, name); }
 
   std::optional<IoError> delete_value(std::string_view name) override {
+    // Another Kelpa may change the file at the same time: it is read and written again under the
+    // file's lock, so neither change undoes the other.
+    auto folder = data_.folder(kAppIdentifier);
+    if (!folder) return folder.error();
+    auto held = data_.lock_file(*folder + "/registry.json.lock");
+    if (!held) return held.error();
     auto store = Store::load(data_);
     if (!store) return store.error();
     Document* entries = store->listed(key_);

@@ -5,7 +5,8 @@
 //      [{"name": "Old", "type": 1, "data": "43003a005c000000"}]}
 // A key exists when it is listed or a listed key lies below it. Key and value names compare
 // case-blind, as the registry compares them. The file is read afresh on every call and, when a
-// value is deleted, written whole to a temporary file that then replaces it. No file: no keys.
+// value is deleted, written whole to a temporary file that then replaces it, the file's lock
+// ("registry.json.lock") held from that read to the end of the write. No file: no keys.
 #pragma once
 
 #include "platform/io_error.h"

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "base/win_path.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_removal.h"
 #include "platform/win32/win32_services.h"
@@ -62,6 +63,22 @@ HANDLE create_temp_beside(std::string_view path, std::wstring& temp) {
   }
 }
 
+class Win32FileLock final : public FileLock {
+ public:
+  explicit Win32FileLock(Handle file) : file_(std::move(file)) {}
+  // Windows releases a closed handle's locks only when it gets to it: a waiting process could be
+  // held up for no reason.
+  ~Win32FileLock() override {
+    OVERLAPPED at{};
+    UnlockFileEx(file_.get(), 0, 1, 0, &at);
+  }
+  Win32FileLock(const Win32FileLock&) = delete;
+  Win32FileLock& operator=(const Win32FileLock&) = delete;
+
+ private:
+  Handle file_;
+};
+
 }  // namespace
 
 Expected<std::string, IoError> Win32LocalData::folder(std::string_view identifier) const {
@@ -86,6 +103,22 @@ std::optional<IoError> Win32LocalData::rename_file(const std::string& from, cons
   DWORD move = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
   if (!MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), move)) return io_error_from_code(GetLastError());
   return std::nullopt;
+}
+
+Expected<std::unique_ptr<FileLock>, IoError> Win32LocalData::lock_file(const std::string& path) const {
+  Handle file(CreateFileW(long_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) return io_error_from_code(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.get(), &info)) return io_error_from_code(GetLastError());
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return io_failure("not a regular file");
+  }
+  // Without FILE_FLAG_OVERLAPPED the call waits until the lock is had.
+  OVERLAPPED at{};
+  if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) return io_error_from_code(GetLastError());
+  return std::unique_ptr<FileLock>(std::make_unique<Win32FileLock>(std::move(file)));
 }
 
 std::optional<IoError> replace_whole_file(std::string_view path, std::string_view bytes) {

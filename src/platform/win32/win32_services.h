@@ -31,6 +31,10 @@ class Win32LocalData final : public LocalData {
   // MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, which moves a link or a
   // reparse point itself.
   std::optional<IoError> rename_file(const std::string& from, const std::string& to) const override;
+  // LockFileEx(LOCKFILE_EXCLUSIVE_LOCK) on the first byte of the file, opened as itself
+  // (FILE_FLAG_OPEN_REPARSE_POINT): a lock of that handle, so two threads of one process exclude
+  // each other as two processes do.
+  Expected<std::unique_ptr<FileLock>, IoError> lock_file(const std::string& path) const override;
 };
 
 // A fresh file beside `path` (CREATE_NEW), written whole and flushed, then moved over `path` with

@@ -188,11 +188,15 @@ TEST(AutoClean, ARunThatCannotKnowWhatToKeepOrWhereHomeIsRemovesNothing) {
 
 // A stored Keep List entry that cannot be placed (an earlier Kelpa took it) holds every run before
 // anything is measured or removed, with the reason; a run nobody asked for says so in a notification.
+// The held run is recorded as held: the last run and the schedule stay as they were.
 TEST(AutoClean, AStoredEntryThatCannotBePlacedHoldsEveryRunAndSaysWhy) {
   for (auto trigger : {AutoCleanTrigger::Schedule, AutoCleanTrigger::Manual}) {
     SCOPED_TRACE(std::string(trigger_text(trigger)));
     AutoCleanFixture f;
     f.monitor.state.config.keep_paths.push_back("\\\\nas\\photos");
+    f.monitor.state.config.last_auto_clean_at = 1000;
+    f.monitor.state.config.last_auto_clean_bytes = 5000;
+    f.monitor.state.config.last_auto_clean_trigger = "schedule";
     auto result = auto_clean_job(f.host, trigger);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().text, auto_clean_hold(f.monitor.state.config.keep_paths));
@@ -200,6 +204,11 @@ TEST(AutoClean, AStoredEntryThatCannotBePlacedHoldsEveryRunAndSaysWhy) {
     EXPECT_TRUE(f.exists("Temp/setup.log"));
     EXPECT_TRUE(f.exists("npm-cache/_cacache/blob"));
     EXPECT_EQ(f.monitor.notifier.count(), trigger == AutoCleanTrigger::Manual ? 0u : 1u);
+    Json stored = f.monitor.data.settings("monitor_config.json");
+    EXPECT_EQ(stored["lastAutoCleanHeldAt"], f.home.clock.wall);
+    EXPECT_EQ(stored["lastAutoCleanAt"], 1000);
+    EXPECT_EQ(stored["lastAutoCleanBytes"], 5000);
+    EXPECT_EQ(stored["lastAutoCleanTrigger"], "schedule");
   }
 }
 

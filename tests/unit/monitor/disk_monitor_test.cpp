@@ -123,6 +123,7 @@ TEST(DiskMonitor, AnAutoCleanRunIsDueOnScheduleOrEarlierWhenSpaceIsLow) {
     bool on_low_disk;
     uint64_t free;
     std::optional<AutoCleanTrigger> due;
+    uint64_t held_ago = kMax;  // kMax: no Keep List entry holds the run
   };
   constexpr uint64_t kGB = 1'000'000'000;
   const Case cases[] = {
@@ -139,6 +140,9 @@ TEST(DiskMonitor, AnAutoCleanRunIsDueOnScheduleOrEarlierWhenSpaceIsLow) {
       {"a last run in the future", kMax, 7, true, 4 * kGB, std::nullopt},
       // 213503982334602 days are 2^64 + 61184 seconds: no less than for ever.
       {"an interval too long to count", 400 * 86400, 213503982334602, true, 50 * kGB, std::nullopt},
+      {"held five hours ago", 8 * 86400, 7, true, 50 * kGB, std::nullopt, 5 * kHour},
+      {"held six hours ago", 8 * 86400, 7, true, 50 * kGB, AutoCleanTrigger::Schedule, 6 * kHour},
+      {"held, never run before", now, 7, true, 4 * kGB, AutoCleanTrigger::LowDisk, now},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,6 +151,10 @@ TEST(DiskMonitor, AnAutoCleanRunIsDueOnScheduleOrEarlierWhenSpaceIsLow) {
     config.last_auto_clean_at = c.last_run_ago == kMax ? now + 60 : now - c.last_run_ago;
     config.auto_clean_interval_days = c.interval_days;
     config.auto_clean_on_low_disk = c.on_low_disk;
+    if (c.held_ago != kMax) {
+      config.keep_paths.push_back("%LOCALAPPDATA%\\Yarn\\Cache");
+      config.last_auto_clean_held_at = now - c.held_ago;
+    }
     EXPECT_EQ(due_auto_clean(config, c.free, now), c.due);
   }
 }

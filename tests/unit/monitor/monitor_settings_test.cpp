@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -204,6 +206,36 @@ TEST(MonitorSettings, AKeepListStoredByAnotherProcessSurvivesThisOnesSaves) {
   EXPECT_EQ(keep_texts(snapshot_monitor_config(a.state)->keep_paths), (std::vector<std::string>{x}));
 }
 
+// Two processes on one data folder add Keep List entries at the same instant, over and over. Each
+// change reads, merges and writes under the file's lock, so every entry either side added is
+// stored. Two threads stand for the processes: the lock holds between them as between processes.
+TEST(MonitorSettings, EntriesTwoProcessesAddAtOnceAreAllStored) {
+  Fixture f;
+  MonitorState other;
+  register_monitor_state(f.state, load_monitor_config(f.platform.local_data, f.state));
+  register_monitor_state(other, load_monitor_config(f.platform.local_data, other));
+  constexpr int kEach = 40;
+  std::set<std::string> added;
+  auto add = [&](MonitorState& state, const std::string& side) {
+    std::vector<std::string> keep;
+    for (int i = 0; i < kEach; ++i) {
+      keep.push_back("C:\\Users\\me\\" + side + std::to_string(i));
+      EXPECT_TRUE(set_auto_clean_config(f.platform, state, {false, 7, true, 1, read_keep_list(keep)}).ok());
+    }
+  };
+  for (const char* side : {"a", "b"}) {
+    for (int i = 0; i < kEach; ++i) added.insert("C:\\Users\\me\\" + std::string(side) + std::to_string(i));
+  }
+  std::thread b([&] { add(other, "b"); });
+  add(f.state, "a");
+  b.join();
+  EXPECT_EQ(Json::parse(f.read_file())["keepPaths"].get<std::set<std::string>>(), added);
+  for (MonitorState* state : {&f.state, &other}) {
+    auto keep = keep_texts(stored_keep_list(f.platform.local_data, *state).value());
+    EXPECT_EQ(std::set<std::string>(keep.begin(), keep.end()), added);
+  }
+}
+
 TEST(MonitorSettings, MergesWhatEachSideChangedSinceTheFileWasSeen) {
   using Texts = std::vector<std::string>;
   struct Case {
@@ -341,7 +373,7 @@ TEST(MonitorSettings, SavesThePrettyPrintedRecordWithoutATrailingLineBreak) {
       "  \"renotifyHours\": 6,\n  \"lastNotifiedAt\": 0,\n  \"autoCleanEnabled\": false,\n"
       "  \"autoCleanIntervalDays\": 7,\n  \"autoCleanOnLowDisk\": true,\n  \"autoCleanBelowBytes\": 10000000000,\n"
       "  \"lastAutoCleanAt\": 0,\n  \"lastAutoCleanBytes\": 0,\n  \"lastAutoCleanTrigger\": \"\",\n"
-      "  \"autoCleanRuns\": [],\n  \"keepPaths\": []\n}");
+      "  \"lastAutoCleanHeldAt\": 0,\n  \"autoCleanRuns\": [],\n  \"keepPaths\": []\n}");
   AutoCleanSettings s{true, 7, true, 1, {"C:\\x", "C:\\y"}};
   ASSERT_TRUE(set_auto_clean_config(f.platform, f.state, s).ok());
   EXPECT_NE(f.read_file().find("\"keepPaths\": [\n    \"C:\\\\x\",\n    \"C:\\\\y\"\n  ]\n}"), std::string::npos);

@@ -2,6 +2,9 @@
 // the host's own file system.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "platform/seekable_file.h"
 #include "support/fixture_home.h"
 
@@ -154,6 +157,50 @@ TEST(FileAccess, WholeFileReadsTakeOnlyRegularFilesWithinTheirBound) {
   EXPECT_EQ(home.fs.read_file(home.win("f/missing"), kBound).error().kind, platform::IoErrorKind::NotFound);
   EXPECT_EQ(local.read_file(local_path("f/missing"), kBound).error().kind, platform::IoErrorKind::NotFound);
   EXPECT_NE(home.fs.read_file(home.win("f/one-past"), kBound).error().kind, platform::IoErrorKind::NotFound);
+}
+
+// Kelpa processes that share a settings file each read it, change it and write it back whole,
+// holding its lock from the read to the end of the write. Threads take the lock through handles of
+// their own, as processes do, so they exclude each other the same way: no thread's count is lost.
+// Nothing but a regular file is ever locked through.
+TEST(FileAccess, ALockedReadAndWriteLosesNoOtherHoldersChange) {
+  FixtureHome home;
+#ifdef _WIN32
+  platform::Win32LocalData local;
+  auto local_path = [&](const std::string& relative) { return home.win(relative); };
+#else
+  platform::PosixLocalData local("");
+  auto local_path = [&](const std::string& relative) { return home.host(relative).string(); };
+#endif
+  home.text("data/count", "0");
+  const std::string count = local_path("data/count");
+  const std::string lock = local_path("data/count.lock");
+  constexpr int kThreads = 4;
+  constexpr int kEach = 100;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) {
+        auto held = local.lock_file(lock);
+        EXPECT_TRUE(held) << held.error().description;
+        auto now = local.read_file(count, 32);
+        EXPECT_TRUE(now);
+        if (!held || !now) return;
+        EXPECT_FALSE(local.replace_file(count, std::to_string(std::stoi(*now) + 1)));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(local.read_file(count, 32), std::to_string(kThreads * kEach));
+
+  home.folder("data/folder");
+  EXPECT_FALSE(local.lock_file(local_path("data/folder")));
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(home.host("data/pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(home.host("data/count"), home.host("data/link"));
+  for (const char* name : {"data/pipe", "data/link"}) EXPECT_FALSE(local.lock_file(local_path(name))) << name;
+  EXPECT_EQ(local.read_file(count, 32), std::to_string(kThreads * kEach));
+#endif
 }
 
 }  // namespace

@@ -105,6 +105,24 @@ TEST(Volumes, StoresOnlyAttachedDrivesOtherThanTheSystemDriveAsSent) {
   }
 }
 
+// Two Kelpa processes on one data folder, each changing the selection its page was shown: a drive
+// one chose that the other's page never knew of stays, and one a page drops goes.
+TEST(Volumes, AChoiceAnotherProcessStoredSurvivesThisOnesChange) {
+  Fixture f;
+  VolumeSelection other;
+  auto stored = [&] {
+    VolumeSelection reader;
+    return load_volume_selection(f.platform.local_data, reader);
+  };
+  ASSERT_EQ(set_selected_volumes(f.platform, f.selection, {"D:\\"}), "");
+  ASSERT_EQ(set_selected_volumes(f.platform, other, {"E:\\"}), "");
+  EXPECT_EQ(stored(), (std::vector<std::string>{"D:\\", "E:\\"}));
+  EXPECT_EQ(snapshot_volume_selection(other), stored());
+  ASSERT_EQ(set_selected_volumes(f.platform, f.selection, {}), "");
+  EXPECT_EQ(stored(), std::vector<std::string>{"E:\\"});
+  EXPECT_EQ(snapshot_volume_selection(f.selection), stored());
+}
+
 TEST(Volumes, SelectedExtraRootsAreTheAttachedDrivesInLetterOrder) {
   EXPECT_EQ(keep_selected_roots({"D:\\", "E:\\"}, {"e:/", "D:\\", "D:"}), (std::vector<std::string>{"D:\\", "E:\\"}));
   EXPECT_EQ(keep_selected_roots({"D:\\"}, {"D:\\Games"}), std::vector<std::string>{});

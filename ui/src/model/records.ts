@@ -184,6 +184,8 @@ export interface MonitorConfig {
   lastAutoCleanAt: number;
   lastAutoCleanBytes: number;
   lastAutoCleanTrigger: string;
+  /** When a run was last held by the Keep List (autoCleanHeld says why), 0 when none was; absent from an older host. */
+  lastAutoCleanHeldAt?: number;
   /** The runs the page has not taken yet; absent from a host that does not keep them. */
   autoCleanRuns?: AutoCleanRun[];
   keepPaths: string[];

@@ -4,6 +4,7 @@
 // moves it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <future>
@@ -80,7 +81,11 @@ TEST(ExplorePath, ATimedOutWalkIsStoppedAndNothingIsCached) {
   Explorer e;
   auto answer = e.start();
   e.blocking.wait_until_blocked();
-  e.clock.mono += (kExploreTimeoutMs + 1) * 1'000'000;
+  // The walk may block before the listing has read its deadline off the clock: moved on only once,
+  // the clock could leave the deadline ahead of it for good. It moves on until the listing answers.
+  while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    e.clock.mono += (kExploreTimeoutMs + 1) * 1'000'000;
+  }
   auto timed_out = answer.get();
   ASSERT_FALSE(timed_out);
   EXPECT_EQ(timed_out.error().text, kExploreTimeoutText);

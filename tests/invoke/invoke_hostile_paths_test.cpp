@@ -3854,6 +3854,10 @@ TEST(InvokeHostilePaths, WhatTheUserKeepsInADependencyFolderIsNeverOffered) {
 // every dependency and build output row offered takes only what git ignores or no link leads to.
 // Links cannot be made under Wine, nor work trees without git: there the build output stands alone.
 TEST(InvokeHostilePaths, NothingIsOfferedThroughALinkNorWithFilesTheUserHasNotCommitted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Under Wine the host's links show no reparse point to the scan, and git is not there to make the "
+                  "worktree: the Linux stand-in runs this row";
+#endif
   CanaryTree tree;
   const fs::path home = tree.home_host();
   const fs::path projects = home / "Projects", repos = home / "source/repos";
@@ -4089,6 +4093,10 @@ uint64_t shown_for(const Json& results, const std::map<std::string, uint64_t>& r
 // read-only one (which keeps its mark), a hard link to the user's document. A part of a
 // dependency folder of a project worked on since the scan stays, as a whole one does.
 TEST(InvokeHostilePaths, WhatTheCleanChangesItselfIsNoChangeAndWhatArrivedStays) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine's listing tells no file's count of names, so a hard link is sized once in each row; the "
+                  "Linux stand-in runs this row with real hard links, renames and modes";
+#endif
   const std::string changed =
       "Some or all of this changed after the scan, so what changed was left in place. Only what the scan measured "
       "was removed; what stayed is not counted as freed.";

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -105,39 +107,56 @@ class WindowsHome {
       {"USERPROFILE", fixture.win("Users/ana")}, {"LOCALAPPDATA", std::nullopt}, {"APPDATA", std::nullopt}};
 };
 
-// Eight long folder names below a package version: its file lies past 300 characters.
-std::string deep_package_file() {
-  std::string path = "Users/ana/.nuget/packages/deep.pkg/1.0.0";
+// Eight long folder names below a package version: its file lies past 300 characters, ten folders
+// below the packages folder, well within the walk's depth.
+std::string deep_package_file(const std::string& package) {
+  std::string path = "Users/ana/.nuget/packages/" + package + "/1.0.0";
   for (int i = 0; i < 8; ++i) path += "/a-rather-long-folder-name-of-thirty-" + std::to_string(i);
   return path + "/leaf.bin";
 }
 
-// The scan's sizes and the Recycle Bin's figures reach a file however long its path.
-TEST(InvokeCleanWindows, MeasuresAndTrashesFilesPastTheOldPathLimit) {
-  GTEST_SKIP() << "NuGet Packages now offers only packages restored from a feed (their .nupkg.metadata); this "
-                  "case is to be laid out with that record";
-  WindowsHome home;
-  const std::string deep = deep_package_file();
-  ASSERT_GT(home.fixture.win(deep).size(), 300u);
-  home.fixture.file(deep, 200'000);
-  home.fixture.file("Users/ana/.nuget/packages/other.pkg/2.0.0/lib.bin", 1'800'000);
+// What NuGet writes beside a package it restored from a feed: only such a package is offered.
+constexpr std::string_view kFeedRecord =
+    R"({"version": 2, "contentHash": "x9Sm4v==", "source": "https://api.nuget.org/v3/index.json"})";
 
-  const Json packages = WindowsHome::row(home.scan(), "developerJunk", "NuGet Packages");
-  ASSERT_FALSE(packages.is_null());
-  EXPECT_EQ(packages["size"], 2'000'000) << packages.dump();
-  std::vector<std::string> rows;
-  for (const auto& sub : packages["subItems"]) rows.push_back(sub["name"]);
-  EXPECT_EQ(rows, (std::vector<std::string>{"other.pkg", "deep.pkg"}));
+// The scan's sizes, its rows, and both cleans' figures reach a file however long its path.
+TEST(InvokeCleanWindows, MeasuresAndTrashesFilesPastTheOldPathLimit) {
+  WindowsHome home;
+  const std::map<std::string, uint64_t> packages = {{"deep.pkg", 200'000}, {"deeper.pkg", 300'000}};
+  for (const auto& [name, bytes] : packages) {
+    const std::string deep = deep_package_file(name);
+    ASSERT_GT(home.fixture.win(deep).size(), 300u);
+    home.fixture.file(deep, bytes);
+    home.fixture.text("Users/ana/.nuget/packages/" + name + "/1.0.0/.nupkg.metadata", std::string(kFeedRecord));
+  }
+  home.fixture.file("Users/ana/.nuget/packages/other.pkg/2.0.0/lib.bin", 1'800'000);
+  home.fixture.text("Users/ana/.nuget/packages/other.pkg/2.0.0/.nupkg.metadata", std::string(kFeedRecord));
+  const uint64_t record = kFeedRecord.size();
+
+  const Json row = WindowsHome::row(home.scan(), "developerJunk", "NuGet Packages");
+  ASSERT_FALSE(row.is_null());
+  EXPECT_EQ(row["size"], 2'300'000 + 3 * record) << row.dump();
+  std::map<std::string, uint64_t> listed;
+  for (const auto& sub : row["subItems"]) listed[sub["name"]] = sub["size"];
+  EXPECT_EQ(listed,
+            (std::map<std::string, uint64_t>{
+                {"deep.pkg", 200'000 + record}, {"deeper.pkg", 300'000 + record}, {"other.pkg", 1'800'000 + record}}))
+      << row.dump();
 
   home.fixture.file("Users/ana/Downloads/a.iso", 1'000'000);
   home.fixture.file("Users/ana/Downloads/b.iso", 2'000'000);
   const std::vector<std::string> trashed = {home.fixture.win("Users/ana/.nuget/packages/deep.pkg"),
                                             home.fixture.win("Users/ana/Downloads/a.iso"),
                                             home.fixture.win("Users/ana/Downloads/b.iso")};
-  Json clean = home.clean(trashed, trashed);
-  EXPECT_EQ(clean["trashedBytes"], 3'200'000) << clean.dump();
+  std::vector<std::string> paths = trashed;
+  paths.push_back(home.fixture.win("Users/ana/.nuget/packages/deeper.pkg"));
+  const Json clean = home.clean(paths, trashed);
+  EXPECT_EQ(clean["trashedBytes"], 3'200'000 + record) << clean.dump();
+  EXPECT_EQ(clean["reclaimedBytes"], 300'000 + record) << clean.dump();
   EXPECT_EQ(clean["errors"].size(), 0u) << clean.dump();
-  EXPECT_FALSE(std::filesystem::exists(home.fixture.host("Users/ana/.nuget/packages/deep.pkg")));
+  for (const char* gone : {"deep.pkg", "deeper.pkg"}) {
+    EXPECT_FALSE(std::filesystem::exists(home.fixture.host(std::string("Users/ana/.nuget/packages/") + gone))) << gone;
+  }
 }
 
 // A folder link inside an offered folder is measured as itself, and the clean never goes through

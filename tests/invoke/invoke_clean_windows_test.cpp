@@ -107,10 +107,12 @@ class WindowsHome {
       {"USERPROFILE", fixture.win("Users/ana")}, {"LOCALAPPDATA", std::nullopt}, {"APPDATA", std::nullopt}};
 };
 
-// Eight long folder names below a package version: its file lies past 300 characters, ten folders
-// below the packages folder, well within the walk's depth.
+const std::string kPackages = "Users/ana/.nuget/packages/";
+
+// A file below eight long folder names inside a version of `package`, as a path inside the packages
+// folder: its full path lies past 300 characters, ten folders down, well within the walk's depth.
 std::string deep_package_file(const std::string& package) {
-  std::string path = "Users/ana/.nuget/packages/" + package + "/1.0.0";
+  std::string path = package + "/1.0.0";
   for (int i = 0; i < 8; ++i) path += "/a-rather-long-folder-name-of-thirty-" + std::to_string(i);
   return path + "/leaf.bin";
 }
@@ -124,13 +126,13 @@ TEST(InvokeCleanWindows, MeasuresAndTrashesFilesPastTheOldPathLimit) {
   WindowsHome home;
   const std::map<std::string, uint64_t> packages = {{"deep.pkg", 200'000}, {"deeper.pkg", 300'000}};
   for (const auto& [name, bytes] : packages) {
-    const std::string deep = deep_package_file(name);
+    const std::string deep = kPackages + deep_package_file(name);
     ASSERT_GT(home.fixture.win(deep).size(), 300u);
     home.fixture.file(deep, bytes);
-    home.fixture.text("Users/ana/.nuget/packages/" + name + "/1.0.0/.nupkg.metadata", std::string(kFeedRecord));
+    home.fixture.text(kPackages + name + "/1.0.0/.nupkg.metadata", std::string(kFeedRecord));
   }
-  home.fixture.file("Users/ana/.nuget/packages/other.pkg/2.0.0/lib.bin", 1'800'000);
-  home.fixture.text("Users/ana/.nuget/packages/other.pkg/2.0.0/.nupkg.metadata", std::string(kFeedRecord));
+  home.fixture.file(kPackages + "other.pkg/2.0.0/lib.bin", 1'800'000);
+  home.fixture.text(kPackages + "other.pkg/2.0.0/.nupkg.metadata", std::string(kFeedRecord));
   const uint64_t record = kFeedRecord.size();
 
   const Json row = WindowsHome::row(home.scan(), "developerJunk", "NuGet Packages");
@@ -145,17 +147,22 @@ TEST(InvokeCleanWindows, MeasuresAndTrashesFilesPastTheOldPathLimit) {
 
   home.fixture.file("Users/ana/Downloads/a.iso", 1'000'000);
   home.fixture.file("Users/ana/Downloads/b.iso", 2'000'000);
-  const std::vector<std::string> trashed = {home.fixture.win("Users/ana/.nuget/packages/deep.pkg"),
+  const std::vector<std::string> trashed = {home.fixture.win(kPackages + "deep.pkg"),
                                             home.fixture.win("Users/ana/Downloads/a.iso"),
                                             home.fixture.win("Users/ana/Downloads/b.iso")};
   std::vector<std::string> paths = trashed;
-  paths.push_back(home.fixture.win("Users/ana/.nuget/packages/deeper.pkg"));
+  paths.push_back(home.fixture.win(kPackages + "deeper.pkg"));
   const Json clean = home.clean(paths, trashed);
   EXPECT_EQ(clean["trashedBytes"], 3'200'000 + record) << clean.dump();
   EXPECT_EQ(clean["reclaimedBytes"], 300'000 + record) << clean.dump();
   EXPECT_EQ(clean["errors"].size(), 0u) << clean.dump();
   for (const char* gone : {"deep.pkg", "deeper.pkg"}) {
-    EXPECT_FALSE(std::filesystem::exists(home.fixture.host(std::string("Users/ana/.nuget/packages/") + gone))) << gone;
+    EXPECT_FALSE(std::filesystem::exists(home.fixture.host(kPackages + gone))) << gone;
+  }
+  // Under Wine the bin is the test's own folder: the package arrived there whole.
+  if (home.env.contains("XDG_DATA_HOME")) {
+    const std::string in_bin = "data/Trash/files/" + deep_package_file("deep.pkg");
+    EXPECT_EQ(std::filesystem::file_size(home.fixture.host(in_bin)), 200'000u) << in_bin;
   }
 }
 

@@ -42,8 +42,10 @@ stage "  Windows: fetch sources" bash scripts/fetch-windows-deps.sh build-win/de
 [[ $fetched == 3 ]] && exit 0
 [[ $fetched == 0 ]] || exit "$fetched"
 # At a lower priority: beside the Linux lane (scripts/test.sh) the cross build takes the cores its
-# suites leave idle, and alone it loses nothing.
-stage "  Windows: build" nice -n 10 bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DKELPA_TEST_SEAMS=ON \
+# suites leave idle, and alone it loses nothing. At -O1, not Release's -O3: the suites test the
+# platform layer, not the optimiser, and the tree builds in two thirds of the time.
+stage "  Windows: build" nice -n 10 bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" -DKELPA_TEST_SEAMS=ON \
   -DKELPA_BENCH=OFF -DKELPA_WERROR=ON -DKELPA_WINDOWS_PROGRAM_REQUIRED=$required
 wait "$boot" || { cat "$scratch/wineboot.log" >&2; exit 1; }
 # scripts/test.sh names a file that appears once its Linux suites have ended.

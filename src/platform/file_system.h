@@ -32,6 +32,14 @@ enum class DriveType : uint32_t {
   RamDisk = 6,
 };
 
+// What a path really names: the volume and the file's number on it (device and inode on the POSIX
+// stand-in). Two spellings, links or hard links of one file or folder have equal ids.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 // What the system reports of one file or folder, from a metadata read and a listing entry alike.
 struct FileMeta {
   uint32_t attributes = 0;
@@ -48,6 +56,9 @@ struct FileMeta {
   // Names the file has (hard links), where the call tells; a removal frees a file's bytes only
   // with its last one.
   uint32_t links = 1;
+  // Its identity, where the call already tells it (the POSIX stand-in's does; Windows' find-file
+  // data does not), so that files with several names are told apart without a read of their own.
+  std::optional<FileId> id;
 
   bool is_directory() const { return attributes & kAttrDirectory; }
   // Any name-surrogate reparse point: a symbolic link, a junction, a mount point.
@@ -64,14 +75,6 @@ struct DirEntry : FileMeta {
   std::string name;
 };
 
-// What a path really names: the volume and the file's number on it (device and inode on the POSIX
-// stand-in). Two spellings, links or hard links of one file or folder have equal ids.
-struct FileId {
-  uint64_t volume = 0;
-  uint64_t index = 0;
-  bool operator==(const FileId&) const = default;
-};
-
 // A regular file opened for reading from its start.
 class ReadableFile {
  public:
@@ -84,6 +87,19 @@ class ReadableFile {
 // before anything is read when the host knows the length, and never read past the bound.
 Expected<std::string, IoError> read_whole(ReadableFile& file, size_t max_bytes);
 
+// `name` is one entry's name: not empty, no separator, no NUL, not "." or "..".
+bool is_one_name(std::string_view name);
+
+// A folder a listing still holds open, for its caller to read a file it met there by name without
+// the folder's path being looked up again from the drive down.
+class OpenFolder {
+ public:
+  virtual ~OpenFolder() = default;
+  // The folder's entry `name` read as FileSystem::read_file reads a path; an error for what is not
+  // one name (is_one_name), which would reach outside the folder or name the folder itself.
+  virtual Expected<std::string, IoError> read_file(std::string_view name, size_t max_bytes) const = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -91,6 +107,10 @@ class FileSystem {
   // for listing (refused, missing, not a folder), so a walker can count what it could not read.
   virtual std::optional<IoError> list_dir(std::string_view path,
                                           const std::function<void(const DirEntry&)>& visit) const = 0;
+  // The same listing, then `listed` with the folder still open, when it could be listed. The
+  // default reads by the folder's path.
+  virtual std::optional<IoError> list_dir_open(std::string_view path, const std::function<void(const DirEntry&)>& visit,
+                                               const std::function<void(const OpenFolder&)>& listed) const;
   virtual Expected<FileMeta, IoError> metadata(std::string_view path, bool follow_links) const = 0;
   // GetCompressedFileSizeW: the bytes the file occupies.
   virtual Expected<uint64_t, IoError> compressed_size(std::string_view path) const = 0;

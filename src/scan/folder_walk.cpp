@@ -235,7 +235,7 @@ class Walk {
     bool skipped_here = false;
     bool cut_here = false;
     if (watched) worker.file_names.clear();
-    auto failure = platform_.fs.list_dir(folder.path, [&](const platform::DirEntry& entry) {
+    auto visit_entry = [&](const platform::DirEntry& entry) {
       ++entries;
       entry_path.resize(base);
       entry_path += entry.name;
@@ -264,18 +264,22 @@ class Walk {
       }
       if (watched) worker.file_names.push_back(entry.name);
       uint64_t size = file_size_on_disk(platform_.fs, entry_path, entry.length, entry.allocated);
-      if (entry.links > 1 && shared_) shared_->linked_files().note(platform_.fs, entry.links, size, entry_path);
+      if (entry.links > 1 && shared_) shared_->linked_files().note(platform_.fs, entry, size, entry_path);
       folder_bytes += size;
       any_file = true;
       if (settings_.context) worker.file_path.assign(entry_path);
       total.bytes += size;
       ++total.files;
-    });
-    if (settings_.context) settings_.context->note_listing(failure);
-    if (watched && !failure) {
+    };
+    // A watched folder is told while it is still open, so what its watcher reads there is found
+    // from the folder, not looked up again from the drive down.
+    auto tell = [&](const platform::OpenFolder& open) {
       settings_.each_folder(ListedFolder{folder.path, folder.root, folder.depth, folder_bytes, skipped_here, cut_here,
-                                         &worker.file_names});
-    }
+                                         &worker.file_names, &open});
+    };
+    auto failure = watched ? platform_.fs.list_dir_open(folder.path, visit_entry, tell)
+                           : platform_.fs.list_dir(folder.path, visit_entry);
+    if (settings_.context) settings_.context->note_listing(failure);
     if (settings_.context && any_file) report_scan_progress(*settings_.context, worker.file_path, folder_bytes);
     return entries;
   }

@@ -41,6 +41,7 @@ struct ListedFolder {
   bool holds_skipped = false;             // it holds a folder the skip names left out
   bool cut = false;                       // the depth rule left its subfolders unread
   const std::vector<std::string>* files;  // the names of its files, in listing order
+  const platform::OpenFolder* open;       // the folder, still held open, to read a file of it by name
 };
 
 struct WalkSettings {

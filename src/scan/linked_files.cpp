@@ -82,9 +82,14 @@ void LinkedFiles::note(const platform::FileId& id, uint32_t links, uint64_t byte
   file.names.push_back(one_separator(path));
 }
 
-void LinkedFiles::note(const platform::FileSystem& fs, uint32_t links, uint64_t bytes, std::string_view path) {
+void LinkedFiles::note(const platform::FileSystem& fs, const platform::FileMeta& file, uint64_t bytes,
+                       std::string_view path) {
+  if (file.id) {
+    note(*file.id, file.links, bytes, path);
+    return;
+  }
   // A file whose identity cannot be told counts where it lies, as before it had other names.
-  if (auto id = fs.file_id(path)) note(*id, links, bytes, path);
+  if (auto id = fs.file_id(path)) note(*id, file.links, bytes, path);
 }
 
 void LinkedFiles::settle(ScanResults& results, const std::function<bool(std::string_view)>& kept) const {

@@ -36,8 +36,9 @@ class LinkedFiles {
   // One name of a file that has `links` names and `bytes` on disk; any thread may call it, and a
   // name met twice counts once.
   void note(const platform::FileId& id, uint32_t links, uint64_t bytes, std::string_view path);
-  // Looks up the file's identity itself: for walkers that hold only the listing entry.
-  void note(const platform::FileSystem& fs, uint32_t links, uint64_t bytes, std::string_view path);
+  // The same of a file as a listing or a metadata read told it: its identity is looked up only
+  // where the call did not tell it.
+  void note(const platform::FileSystem& fs, const platform::FileMeta& file, uint64_t bytes, std::string_view path);
   // Takes off the rows, their items and categories what the rule above leaves out, names the shared
   // bytes and drops the rows left empty. `kept` tells a name on the Keep List: its row already
   // counts without it.

@@ -25,7 +25,7 @@ bool is_mount_point(const platform::FileSystem& fs, std::string_view path) {
 void note_linked(const platform::Platform& platform, ProgressContext& context, const platform::FileMeta& file,
                  uint64_t size, std::string_view path) {
   if (file.links > 1 && context.shared_walks()) {
-    context.shared_walks()->linked_files().note(platform.fs, file.links, size, path);
+    context.shared_walks()->linked_files().note(platform.fs, file, size, path);
   }
 }
 

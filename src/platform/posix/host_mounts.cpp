@@ -103,12 +103,28 @@ std::string joined(const std::string& folder, const std::string& below) {
 }  // namespace
 
 int stat_entry(int folder_fd, const char* name, dev_t folder_device, EntryStatus& out) {
+  std::optional<dev_t> known = folder_device;
+  return stat_entry(folder_fd, name, known, out);
+}
+
+int stat_entry(int folder_fd, const char* name, std::optional<dev_t>& folder_device, EntryStatus& out) {
   struct statx sx;
   if (::statx(folder_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &sx) != 0) return errno;
   stat_from_statx(sx, out.st);
   out.birth_ns = (sx.stx_mask & STATX_BTIME) ? ns_of(sx.stx_btime) : 0;
-  out.mount_point = !S_ISLNK(out.st.st_mode) &&
-                    (says_mount_root(sx) || (S_ISDIR(out.st.st_mode) && out.st.st_dev != folder_device));
+  out.mount_point = false;
+  if (S_ISLNK(out.st.st_mode)) return 0;
+  if (says_mount_root(sx)) {
+    out.mount_point = true;
+    return 0;
+  }
+  if (!S_ISDIR(out.st.st_mode)) return 0;
+  if (!folder_device) {
+    struct stat folder;
+    if (::fstat(folder_fd, &folder) != 0) return errno;
+    folder_device = folder.st_dev;
+  }
+  out.mount_point = out.st.st_dev != *folder_device;
   return 0;
 }
 

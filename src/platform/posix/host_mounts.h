@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/io_error.h"
@@ -25,6 +26,9 @@ struct EntryStatus {
 };
 // The errno when the entry cannot be looked at.
 int stat_entry(int folder_fd, const char* name, dev_t folder_device, EntryStatus& out);
+// The same where the open folder's device is read only once a subfolder needs it: a folder of
+// files alone, most of a cache's folders, then costs no read of its own.
+int stat_entry(int folder_fd, const char* name, std::optional<dev_t>& folder_device, EntryStatus& out);
 
 // The open folder `folder_fd` (or the entry `name` inside it) is itself the root of a mount.
 bool is_mount_root(int folder_fd, const char* name);

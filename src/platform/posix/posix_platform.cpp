@@ -40,10 +40,27 @@ void fill_from_stat(const struct stat& st, bool mount_point, FileMeta& meta) {
   meta.mtime_ns = ns_or_zero(st.st_mtim);
   meta.allocated = static_cast<uint64_t>(st.st_blocks) * 512;
   meta.links = S_ISDIR(st.st_mode) ? 1 : static_cast<uint32_t>(st.st_nlink);
+  meta.id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 // A Windows path that names no mapped drive, as Windows answers for a drive that is not there.
 IoError unmapped() { return io_error_from_errno(ENOENT); }
+
+// The folder a listing holds open: a file read by its name there is looked up from the folder,
+// not from the drive down, which a walk that reads a record in thousands of folders pays each time.
+class FolderAt final : public OpenFolder {
+ public:
+  explicit FolderAt(int fd) : fd_(fd) {}
+  Expected<std::string, IoError> read_file(std::string_view name, size_t max_bytes) const override {
+    if (!is_one_name(name)) return io_failure("not one name of the folder");
+    auto opened = open_host_file_at(fd_, std::string(name).c_str());
+    if (!opened) return opened.error();
+    return read_whole(**opened, max_bytes);
+  }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -68,6 +85,17 @@ std::optional<std::string> PosixEnvironment::var(std::string_view name) const {
 
 std::optional<IoError> PosixFileSystem::list_dir(std::string_view path,
                                                  const std::function<void(const DirEntry&)>& visit) const {
+  return list(path, visit, nullptr);
+}
+
+std::optional<IoError> PosixFileSystem::list_dir_open(std::string_view path,
+                                                      const std::function<void(const DirEntry&)>& visit,
+                                                      const std::function<void(const OpenFolder&)>& listed) const {
+  return list(path, visit, &listed);
+}
+
+std::optional<IoError> PosixFileSystem::list(std::string_view path, const std::function<void(const DirEntry&)>& visit,
+                                             const std::function<void(const OpenFolder&)>* listed) const {
   auto host = drives_.to_host(path);
   if (!host) return unmapped();
   // Through the folders on the way, so a folder deeper than any whole path the kernel takes is
@@ -76,11 +104,7 @@ std::optional<IoError> PosixFileSystem::list_dir(std::string_view path,
   if (!at) return at.error();
   int fd = ::openat(at->at(), at->rest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return io_error_from_errno(errno);
-  struct stat folder;
-  if (::fstat(fd, &folder) != 0) {
-    ::close(fd);
-    return io_error_from_errno(errno);
-  }
+  std::optional<dev_t> device;
   // Read the entries straight from the kernel: the directory stream would add a stat and two fcntl
   // calls per folder, which the size walks pay twenty thousand times on a large tree.
   alignas(struct dirent64) char buffer[32 * 1024];
@@ -98,12 +122,13 @@ std::optional<IoError> PosixFileSystem::list_dir(std::string_view path,
       // listing.
       if (std::strchr(name, '\\')) continue;
       EntryStatus status;
-      if (stat_entry(fd, name, folder.st_dev, status) != 0) continue;
+      if (stat_entry(fd, name, device, status) != 0) continue;
       entry.name = name;
       fill_from_stat(status.st, status.mount_point, entry);
       visit(entry);
     }
   }
+  if (listed) (*listed)(FolderAt(fd));
   ::close(fd);
   return std::nullopt;
 }

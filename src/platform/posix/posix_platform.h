@@ -34,6 +34,8 @@ std::string running_program_path();
 
 // A regular file at a host path opened for reading, without waiting on a pipe or a device there.
 Expected<std::unique_ptr<ReadableFile>, IoError> open_host_file(const std::string& host);
+// The same of an entry of an open folder, by its name there.
+Expected<std::unique_ptr<ReadableFile>, IoError> open_host_file_at(int folder_fd, const char* name);
 
 // A fresh file beside the host path, written whole and synced, then renamed over it.
 [[nodiscard]] std::optional<IoError> replace_host_file(const std::string& path, std::string_view bytes);
@@ -53,6 +55,8 @@ class PosixFileSystem final : public FileSystem {
   explicit PosixFileSystem(const DriveTable& drives) : drives_(drives) {}
   std::optional<IoError> list_dir(std::string_view path,
                                   const std::function<void(const DirEntry&)>& visit) const override;
+  std::optional<IoError> list_dir_open(std::string_view path, const std::function<void(const DirEntry&)>& visit,
+                                       const std::function<void(const OpenFolder&)>& listed) const override;
   Expected<FileMeta, IoError> metadata(std::string_view path, bool follow_links) const override;
   Expected<uint64_t, IoError> compressed_size(std::string_view path) const override;
   Expected<std::string, IoError> read_link(std::string_view path) const override;
@@ -68,6 +72,8 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   bool is_drive_folder(const std::string& host) const;
+  std::optional<IoError> list(std::string_view path, const std::function<void(const DirEntry&)>& visit,
+                              const std::function<void(const OpenFolder&)>* listed) const;
 
   const DriveTable& drives_;
 };

@@ -56,9 +56,13 @@ Expected<FileId, IoError> PosixFileSystem::file_id(std::string_view path) const 
 }
 
 Expected<std::unique_ptr<ReadableFile>, IoError> open_host_file(const std::string& host) {
+  return open_host_file_at(AT_FDCWD, host.c_str());
+}
+
+Expected<std::unique_ptr<ReadableFile>, IoError> open_host_file_at(int folder_fd, const char* name) {
   // Non-blocking, so a pipe that took a file's place opens at once and is then turned away; a
   // regular file reads the same either way.
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = ::openat(folder_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return io_error_from_errno(errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,7 +45,10 @@ class ListedTree {
     bool cut = false;
   };
   mutable std::mutex mutex_;
-  std::map<std::string, Figures> folders_;  // in order, so that a folder's tree is one range
+  // Put in order at the first measure, so that a folder's tree is one range: the walk's threads
+  // only append, each add as short as the lock it holds.
+  mutable std::vector<std::pair<std::string, Figures>> folders_;
+  mutable bool ordered_ = true;
 };
 
 }  // namespace kelpa

@@ -201,7 +201,7 @@ ScanCategory measure_locations(const platform::Platform& platform, const std::ve
     RepositoryWalk& repository = repositories[at];
     repository.listed.add(folder);
     // Version folders are looked for as deep below the row's folder as a walk of it would list.
-    if (folder.depth + 1 > kMaxWalkDepth || !from_no_remote(platform.fs, folder.path, *folder.files)) return;
+    if (folder.depth + 1 > kMaxWalkDepth || !from_no_remote(*folder.open, *folder.files)) return;
     std::lock_guard lock(repository.mutex);
     repository.from_no_remote.emplace_back(folder.path);
   };

@@ -1,7 +1,5 @@
 #include "scanners/locations/maven_local_artifacts.h"
 
-#include "base/win_path.h"
-
 namespace kelpa {
 namespace {
 
@@ -29,7 +27,7 @@ bool names_no_remote(std::string_view text) {
   return !any;
 }
 
-bool from_no_remote(const platform::FileSystem& fs, std::string_view folder, const std::vector<std::string>& files) {
+bool from_no_remote(const platform::OpenFolder& folder, const std::vector<std::string>& files) {
   bool artifact = false;
   bool recorded = false;
   for (const auto& name : files) {
@@ -39,7 +37,7 @@ bool from_no_remote(const platform::FileSystem& fs, std::string_view folder, con
   if (!artifact) return false;
   if (!recorded) return true;
   // A record that cannot be read says nothing of a remote, so the folder counts as none.
-  auto text = fs.read_file(win_path::join(folder, kRemoteRecord), kRemoteRecordBytes);
+  auto text = folder.read_file(kRemoteRecord, kRemoteRecordBytes);
   return !text || names_no_remote(*text);
 }
 

@@ -21,9 +21,9 @@ namespace kelpa {
 //   ""                                       => true
 bool names_no_remote(std::string_view remote_repositories);
 
-// Whether a folder, listed with the names of its files, is a version folder (one holding a .pom or
-// a .jar) whose files came from no remote. Reads its `_remote.repositories`, of at most 64 KiB, and
-// nothing else.
-bool from_no_remote(const platform::FileSystem& fs, std::string_view folder, const std::vector<std::string>& files);
+// Whether a folder, listed with the names of its files and still open, is a version folder (one
+// holding a .pom or a .jar) whose files came from no remote. Reads its `_remote.repositories`, of at
+// most 64 KiB, and nothing else.
+bool from_no_remote(const platform::OpenFolder& folder, const std::vector<std::string>& files);
 
 }  // namespace kelpa

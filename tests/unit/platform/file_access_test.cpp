@@ -2,6 +2,7 @@
 // the host's own file system.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,25 @@ TEST(FileAccess, TellsARegularFilesLengthAndReadsAtAnOffset) {
 }
 
 #ifndef _WIN32
+// A listing tells each file's identity where the host's listing knows it, so files with several
+// names are told apart without a read of their own: the identity a path's own lookup gives.
+TEST(FileAccess, AListingTellsTheIdentityOfAFileWithSeveralNames) {
+  FixtureHome home;
+  home.text("Users/ana/a.txt", "a");
+  home.text("Users/ana/b.txt", "b");
+  std::filesystem::create_hard_link(home.host("Users/ana/a.txt"), home.host("Users/ana/a-again.txt"));
+  std::map<std::string, platform::DirEntry> listed;
+  home.fs.list_dir(home.win("Users/ana"), [&](const platform::DirEntry& entry) { listed[entry.name] = entry; });
+  ASSERT_EQ(listed.size(), 3u);
+  for (const auto& [name, entry] : listed) {
+    ASSERT_TRUE(entry.id) << name;
+    EXPECT_EQ(*entry.id, *home.fs.file_id(home.win("Users/ana/" + name))) << name;
+  }
+  EXPECT_EQ(listed["a.txt"].links, 2u);
+  EXPECT_EQ(*listed["a.txt"].id, *listed["a-again.txt"].id);
+  EXPECT_FALSE(*listed["a.txt"].id == *listed["b.txt"].id);
+}
+
 TEST(FileAccess, FollowsLinksForIdentityAndNeverWaitsOnAPipe) {
   FixtureHome home;
   home.text("Users/ana/target.txt", "t");
@@ -142,15 +162,29 @@ TEST(FileAccess, WholeFileReadsTakeOnlyRegularFilesWithinTheirBound) {
   for (const char* name : {"f/pipe", "f/zero", "f/null", "f/pipe-link", "f/status"})
     cases.push_back({name, std::nullopt});
 #endif
+  // And by name in the folder a listing holds open, as a walk reads a record it met there.
+  std::map<std::string, Expected<std::string, platform::IoError>> through_open;
+  auto listed = home.fs.list_dir_open(
+      home.win("f"), [](const platform::DirEntry&) {},
+      [&](const platform::OpenFolder& folder) {
+        for (const auto& c : cases) through_open.emplace(c.name, folder.read_file(c.name.substr(2), kBound));
+        // One name of the folder only: never one further down, up or beside it.
+        for (const char* name : {"", ".", "..", "../f/short.json", "folder/../short.json", "folder\\..\\short.json"})
+          EXPECT_FALSE(folder.read_file(name, kBound)) << name;
+      });
+  ASSERT_FALSE(listed);
   for (const auto& c : cases) {
     auto through_fs = home.fs.read_file(home.win(c.name), kBound);
     auto through_local = local.read_file(local_path(c.name), kBound);
+    const auto& opened = through_open.at(c.name);
     if (c.content) {
       EXPECT_EQ(through_fs, *c.content) << c.name;
       EXPECT_EQ(through_local, *c.content) << c.name;
+      EXPECT_EQ(opened, *c.content) << c.name;
     } else {
       EXPECT_FALSE(through_fs) << c.name;
       EXPECT_FALSE(through_local) << c.name;
+      EXPECT_FALSE(opened) << c.name;
     }
   }
   // Missing stays told apart from unreadable, so a caller can keep a file it could not read.

@@ -1,7 +1,11 @@
 #include "prescan/prescan_cache.h"
 
+#include <algorithm>
+
 #include "base/win_path.h"
 #include "prescan/prescan_files.h"
+#include "prescan/prescan_indexer.h"
+#include "scan/orderings.h"
 
 namespace kelpa {
 namespace {
@@ -12,6 +16,29 @@ bool touches(std::string_view key, std::string_view path) {
     return inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/';
   };
   return key == path || below(key, path) || below(path, key);
+}
+
+// An entry of an earlier version knows only the second its measuring began.
+uint64_t measuring_began_ns(const CachedDir& entry) { return entry.atn != 0 ? entry.atn : entry.at * kNsPerSecond; }
+
+void join_stored(CacheMap& cache, CacheMap stored, const std::vector<std::string>& dropped) {
+  for (auto& [key, entry] : stored) {
+    const std::string normal = normalize_cache_key(key);
+    if (std::any_of(dropped.begin(), dropped.end(), [&](const std::string& path) { return touches(normal, path); })) {
+      continue;
+    }
+    auto [it, added] = cache.try_emplace(key, entry);
+    if (!added && measuring_began_ns(entry) > measuring_began_ns(it->second)) it->second = std::move(entry);
+  }
+}
+
+void trim_oldest(CacheMap& cache) {
+  if (cache.size() <= kMaxCacheEntries) return;
+  std::vector<std::pair<std::string, uint64_t>> ages;
+  ages.reserve(cache.size());
+  for (const auto& [key, entry] : cache) ages.emplace_back(key, entry.at);
+  sort_records_ascending(ages);
+  for (size_t i = 0; i < ages.size() - kMaxCacheEntries; ++i) cache.erase(ages[i].first);
 }
 
 }  // namespace
@@ -44,7 +71,7 @@ bool is_fresh(const CachedDir& entry, uint64_t folder_mtime_ns, uint64_t now) {
   // A time still to come was never a measurement of this machine's: a forged entry, or one made
   // while the clock ran ahead. Taken as measured now it would stand for good.
   if (entry.at > now) return false;
-  const uint64_t measured_ns = entry.atn != 0 ? entry.atn : entry.at * kNsPerSecond;
+  const uint64_t measured_ns = measuring_began_ns(entry);
   const uint64_t measured = measured_ns / kNsPerSecond;
   if (measured > now) return false;
   // Equal times, or times within one lag, cannot tell which came first: the change may be one the
@@ -88,16 +115,23 @@ std::optional<CachedDir> find_cached_dir(PrescanState& state, const std::string&
 
 void save_prescan_cache(platform::LocalData& local_data, PrescanState& state) {
   if (!state.cache_file.path(local_data)) return;
+  // The cache only spares work: one that cannot be locked or written is measured again next time.
+  auto held = state.cache_file.lock(local_data);
+  if (!held) return;
+  std::optional<CacheMap> stored;
+  if (auto bytes = state.cache_file.read(local_data)) stored = parse_prescan_cache(*bytes);
   std::string text;
   uint64_t generation = 0;
   {
     GuardedLock cache(state.cache);
     if (cache.poisoned()) return;
+    if (stored) join_stored(*cache, std::move(*stored), state.dropped);
+    trim_oldest(*cache);
+    state.indexed_dirs = cache->size();
     text = prescan_cache_text(*cache);
     generation = ++state.cache_generation;
   }
-  // The cache only spares work: one that cannot be written is measured again next time.
-  (void)state.cache_file.save_locked(local_data, generation, text);
+  (void)state.cache_file.save(local_data, generation, text);
 }
 
 void invalidate_prescan_cache(platform::LocalData& local_data, PrescanState* state,
@@ -108,6 +142,7 @@ void invalidate_prescan_cache(platform::LocalData& local_data, PrescanState* sta
   {
     GuardedLock cache(state->cache);
     if (!cache.poisoned()) {
+      state->dropped.insert(state->dropped.end(), cleaned.begin(), cleaned.end());
       std::erase_if(*cache, [&](const auto& entry) {
         std::string key = normalize_cache_key(entry.first);
         for (const auto& path : cleaned) {

@@ -54,7 +54,11 @@ bool is_prescan_enabled(PrescanState& state);
 void store_cached_dir(PrescanState& state, const std::string& key, CachedDir entry);
 // The entry under exactly that key, or nullopt (also when the lock is poisoned).
 std::optional<CachedDir> find_cached_dir(PrescanState& state, const std::string& key);
-// Writes the whole cache; a failure (or a poisoned lock) writes nothing and is not reported.
+// Writes the whole cache, under the file's lock ("prescan_cache.json.lock") that every Kelpa process
+// honours, joined with what another process stored there since: of a folder both measured, the later
+// measuring stands; one a clean of this process dropped (or a folder around or below it) stays out.
+// Then the oldest entries beyond kMaxCacheEntries go. A failure (or a poisoned lock) writes nothing
+// and is not reported.
 void save_prescan_cache(platform::LocalData& local_data, PrescanState& state);
 // Removes the entries equal to, below or above every given path (the sizes that counted them),
 // then saves. Nothing at all for an empty list or without a state.

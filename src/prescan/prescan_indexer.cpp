@@ -116,18 +116,6 @@ std::optional<uint64_t> index_dir(PassContext& pass, const std::string& folder, 
   return total;
 }
 
-// Keeps the entries measured last when a pass leaves more than the cache may hold.
-void trim_cache(PrescanState& state) {
-  GuardedLock cache(state.cache);
-  if (cache.poisoned() || cache->size() <= kMaxCacheEntries) return;
-  std::vector<std::pair<std::string, uint64_t>> ages;
-  ages.reserve(cache->size());
-  for (const auto& [key, entry] : *cache) ages.emplace_back(key, entry.at);
-  sort_records_ascending(ages);
-  for (size_t i = 0; i < ages.size() - kMaxCacheEntries; ++i) cache->erase(ages[i].first);
-  state.indexed_dirs = cache->size();
-}
-
 }  // namespace
 
 PassSchedule pass_schedule(platform::PowerSource source) {
@@ -154,7 +142,6 @@ void prescan_pass(const IndexerHost& host, uint64_t budget_ms) {
 
   // The pass ends once what it found is on disk: "not active" also means "saved".
   if (pass.stored > 0) {
-    trim_cache(state);
     save_prescan_cache(platform.local_data, state);
   }
   state.active = false;

@@ -88,6 +88,10 @@ struct PrescanState {
   std::atomic<bool> paused{false};  // a scan or a clean runs
   // Snapshots of the cache are numbered under its lock, so of two racing saves the newer one wins.
   uint64_t cache_generation = 0;
+  // The paths this process's cleans dropped from the cache (normalised keys), under its lock: what
+  // another process stored for them, or for a folder around or below them, never comes back in a
+  // save of this one.
+  std::vector<std::string> dropped;
   uint64_t config_generation = 0;  // under `enabled`'s lock
   SettingsFile config_file{"prescan_config.json", kMaxPrescanConfigBytes};
   SettingsFile cache_file{"prescan_cache.json", kMaxCacheFileBytes};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -214,6 +215,37 @@ TEST(PrescanCache, AFailedSaveKeepsTheLastGoodFile) {
   f.data.refuse_writes = false;
   save_prescan_cache(f.platform.local_data, *f.state);
   EXPECT_EQ(parse_prescan_cache(f.data.files.at(kCacheFile))->size(), 2u);
+}
+
+// Two processes on one data folder, each saving its own entries: neither save loses what the other
+// stored, the later measuring of a folder stands, and what one process's clean dropped stays out
+// of every save of that process, however the other measured it before.
+TEST(PrescanCache, TwoProcessesSavingKeepEachOthersEntriesButNotWhatACleanDropped) {
+  CacheFixture f;
+  auto other = new_prescan_state(true, std::nullopt);
+  store_cached_dir(*f.state, "C:\\mine", CachedDir{1, 1, 1, {}, 10});
+  store_cached_dir(*f.state, "C:\\both", CachedDir{2, 1, 1, {}, 20});
+  store_cached_dir(*other, "C:\\theirs", CachedDir{3, 1, 1, {}, 10});
+  store_cached_dir(*other, "C:\\both", CachedDir{4, 1, 1, {}, 30});
+  store_cached_dir(*other, "C:\\proj\\node_modules", CachedDir{5, 1, 1, {}, 10});
+  save_prescan_cache(f.platform.local_data, *f.state);
+  save_prescan_cache(f.platform.local_data, *other);
+  save_prescan_cache(f.platform.local_data, *f.state);
+  auto saved = parse_prescan_cache(f.data.files.at(kCacheFile));
+  ASSERT_TRUE(saved);
+  std::map<std::string, uint64_t> sizes;
+  for (const auto& [key, entry] : *saved) sizes[key] = entry.sz;
+  EXPECT_EQ(sizes, (std::map<std::string, uint64_t>{
+                       {"C:\\both", 4}, {"C:\\mine", 1}, {"C:\\proj\\node_modules", 5}, {"C:\\theirs", 3}}));
+  EXPECT_EQ(f.state->indexed_dirs, 4u);
+
+  invalidate_prescan_cache(f.platform.local_data, f.state.get(), {"C:\\proj"});
+  save_prescan_cache(f.platform.local_data, *other);
+  save_prescan_cache(f.platform.local_data, *f.state);
+  saved = parse_prescan_cache(f.data.files.at(kCacheFile));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->count("C:\\proj\\node_modules"), 0u);
+  EXPECT_EQ(saved->size(), 3u);
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ export async function openResultsPage(
   viewport = windowSize,
 ): Promise<AppPage> {
   const opened = await openApp(url, script, viewport);
+  // Once started, the page stores its own view and drops results it does not hold: what is written
+  // before that, on a machine slow enough, would be overwritten before the reload reads it.
+  await opened.page.waitForFunction(() => sessionStorage.getItem("activeTab") !== null);
   await opened.page.evaluate(
     ([r, s, g]) => {
       sessionStorage.setItem("scanResults", r);

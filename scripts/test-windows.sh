@@ -25,12 +25,8 @@ for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.1; done
 [[ -s "$scratch/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$scratch/display")"
 
-# One server for the whole run, so CTest does not start Wine again for every test; the prefix
-# boots alongside the cross build.
+# One server for the whole run, so CTest does not start Wine again for every test.
 wineserver -p
-# Without address randomness, as CTest runs every test (see cmake/mingw-w64.cmake).
-setarch -R wine wineboot -i >"$scratch/wineboot.log" 2>&1 &
-boot=$!
 # What only kelpa.exe needs (the WebView2 SDK, Brotli's sources) is fetched into the build folder;
 # without it the program is skipped with its reason and the rest builds and runs. Without libgit2
 # (exit code 3) nothing of the Windows build can be built: the fetch has said why. CI (CI=true)
@@ -47,10 +43,14 @@ stage "  Windows: fetch sources" bash scripts/fetch-windows-deps.sh build-win/de
 stage "  Windows: build" nice -n 10 bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" -DKELPA_TEST_SEAMS=ON \
   -DKELPA_BENCH=OFF -DKELPA_WERROR=ON -DKELPA_WINDOWS_PROGRAM_REQUIRED=$required
-wait "$boot" || { cat "$scratch/wineboot.log" >&2; exit 1; }
 # scripts/test.sh names a file that appears once its Linux suites have ended.
 if [[ -n "${KELPA_WINE_SUITES_AFTER:-}" ]]; then
   while [[ ! -e "$KELPA_WINE_SUITES_AFTER" ]]; do sleep 2; done
 fi
+# The prefix boots just before its suites: booted while the build ran and then left idle, it made
+# every test that opens a window take some 20 s longer (25 s against 3 s, measured). Without
+# address randomness, as CTest runs every test (see cmake/mingw-w64.cmake).
+boot() { setarch -R wine wineboot -i >"$scratch/wineboot.log" 2>&1 || { cat "$scratch/wineboot.log" >&2; return 1; }; }
+stage "  Windows: prefix" boot
 # A test registered without a time limit of its own (CMakeLists.txt gives each one) gets this.
 stage "  Windows: suites under Wine" bash -c 'cd build-win && ctest --output-on-failure --timeout 1500 -j "$(nproc)"'

@@ -66,10 +66,17 @@ TEST(InvokeHostilePaths, AKeepListStoredDuringAutoCleanBindsTheRestOfTheRun) {
   tool.close_input();
   tool.finish(lines);
 
+  // The entry whose removal began before the answer (its first event came before it) may tell of
+  // its removal after it.
+  std::set<std::string> begun;
+  for (size_t i = 0; i < answered; ++i) {
+    if (in_cache(lines[i])) begun.insert(lines[i]["payload"]["path"].get<std::string>());
+  }
   size_t after_answer = 0;
   for (size_t i = answered; i < lines.size(); ++i) {
     if (!in_cache(lines[i])) continue;
     std::string path = lines[i]["payload"]["path"];
+    if (begun.count(path)) continue;
     std::string name = path.substr(path.find_last_of('\\') + 1);
     EXPECT_TRUE(exists_as_entry(cache / name)) << path;
     ++after_answer;
